@@ -1,0 +1,23 @@
+#pragma once
+// The one place where text meets bytes: customs documents travel as
+// ISO-8859-1, HTML templates and written pages are Windows-1252, the database
+// and everything inside the program is Unicode.
+
+#include <QByteArray>
+#include <QString>
+
+namespace korvanda {
+
+// Characters that ISO-8859-1 cannot hold are replaced by `sustituto` here, in
+// the text, so that what is signed is exactly what travels.
+QString ajusto_a_latin1(const QString& texto, QChar sustituto = QLatin1Char('?'));
+QByteArray a_latin1(const QString& texto);
+QString de_latin1(const QByteArray& bytes);
+
+QByteArray a_win1252(const QString& texto, char sustituto = '?');
+QString de_win1252(const QByteArray& bytes);
+
+QByteArray a_utf8(const QString& texto);
+QString de_utf8(const QByteArray& bytes);
+
+} // namespace korvanda

@@ -1,0 +1,314 @@
+#include "DBobj.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace korvanda {
+
+namespace g {
+DBConn* base_datos = nullptr;
+TDBParameters parametros_bd;
+}
+
+std::u16string a_sqlw(const QString& s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+}
+
+static QString de_sqlw(const SQLWCHAR* w, qsizetype n = -1)
+{
+    if (n < 0) {
+        n = 0;
+        while (w[n]) ++n;
+    }
+    return QString(reinterpret_cast<const QChar*>(w), n);
+}
+
+EDatabaseError::EDatabaseError(const QString& mensaje, const QString& sqlstate, int nativo)
+    : std::runtime_error(mensaje.toStdString()), Message(mensaje), SqlState(sqlstate), CodigoNativo(nativo)
+{
+}
+
+bool EDatabaseError::es_clave_duplicada() const
+{
+    return SqlState.startsWith(QLatin1String("23")) || (SqlState == QLatin1String("HY000") && CodigoNativo == 19)
+        || Message.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)
+        || Message.contains(QLatin1String("duplicate key"), Qt::CaseInsensitive);
+}
+
+SQLHENV entorno_odbc()
+{
+    static SQLHENV env = [] {
+        SQLHENV h = SQL_NULL_HENV;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h);
+        SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return h;
+    }();
+    return env;
+}
+
+EDatabaseError error_odbc(SQLSMALLINT tipo_handle, SQLHANDLE h, const QString& contexto)
+{
+    QStringList textos;
+    QString primer_estado;
+    int primer_nativo = 0;
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLWCHAR estado[6] = {};
+        SQLINTEGER nativo = 0;
+        SQLWCHAR texto[2048];
+        SQLSMALLINT largo = 0;
+        SQLRETURN r = SQLGetDiagRecW(tipo_handle, h, i, estado, &nativo, texto, SQLSMALLINT(std::size(texto)), &largo);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        QString t = de_sqlw(texto, qMin<qsizetype>(largo, qsizetype(std::size(texto)) - 1));
+        // psqlODBC appends a line of its own after the server's message
+        t.remove(QLatin1String(";\nError while executing the query"));
+        t.remove(QLatin1String("\nError while executing the query"));
+        t = t.trimmed();
+        if (i == 1) {
+            primer_estado = de_sqlw(estado, 5);
+            primer_nativo = nativo;
+        }
+        if (!t.isEmpty())
+            textos << t;
+    }
+    QString mensaje = textos.join(QLatin1Char('\n'));
+    if (mensaje.isEmpty())
+        mensaje = contexto.isEmpty() ? QStringLiteral("Error de base de datos") : contexto;
+    return EDatabaseError(mensaje, primer_estado, primer_nativo);
+}
+
+QString descripcion_origen(const QString& alias)
+{
+    SQLHENV env = entorno_odbc();
+    SQLWCHAR nombre[SQL_MAX_DSN_LENGTH + 1];
+    SQLWCHAR descripcion[512];
+    SQLSMALLINT ln = 0, ld = 0;
+    SQLUSMALLINT direccion = SQL_FETCH_FIRST;
+    QString encontrada;
+    while (SQL_SUCCEEDED(SQLDataSourcesW(env, direccion, nombre, SQLSMALLINT(std::size(nombre)), &ln, descripcion,
+                                         SQLSMALLINT(std::size(descripcion)), &ld))) {
+        direccion = SQL_FETCH_NEXT;
+        // the user's data sources come first, as the registry look-up of the
+        // current user did before the machine-wide one
+        if (encontrada.isEmpty() && de_sqlw(nombre).compare(alias, Qt::CaseInsensitive) == 0)
+            encontrada = de_sqlw(descripcion);
+    }
+    return encontrada;
+}
+
+QString dialecto_de_descripcion(const QString& descripcion)
+{
+    static const std::pair<const char*, const char*> palabras[] = {
+        {"ACCESS", "ACCESS"},        {"INTERBASE", "INTERBASE"}, {"ADAPTIVE", "SYBASE"},
+        {"IB7", "INTERBASE"},        {"SQL SERVER", "SQLSERVER"}, {"ORACLE", "ORACLE"},
+        {"MYSQL", "MYSQL"},          {"DBASE", "DBF"},           {"SQLITE", "SQLITE"},
+        {"POSTGRES", "POSTGRESQL"},
+    };
+    const QString d = descripcion.toUpper();
+    QString resultado;
+    for (const auto& [palabra, dialecto] : palabras)
+        if (d.contains(QLatin1String(palabra)))
+            resultado = QLatin1String(dialecto);
+    return resultado;
+}
+
+QString motor_de_origen(const QString& alias)
+{
+    return dialecto_de_descripcion(descripcion_origen(alias.toUpper()));
+}
+
+static QString entre_llaves(const QString& v)
+{
+    // a value in braces may hold ';' and '='; a closing brace is doubled
+    QString t = v;
+    t.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + t + QLatin1Char('}');
+}
+
+DBConn::DBConn() = default;
+
+DBConn::~DBConn()
+{
+    Disconnect();
+}
+
+bool DBConn::Connect(TDBParameters& Parameters, const QString&)
+{
+    tipo = Parameters.Tipo;
+    TipoMotor = motor_de_origen(Parameters.Alias);
+    if (Parameters.Username.isEmpty())
+        Parameters.Username = QStringLiteral("sysdba");
+    if (Parameters.Password.isEmpty())
+        Parameters.Password = QStringLiteral("plumbtide");
+    Alias = Parameters.Alias;
+    Usuario = Parameters.Username;
+    Password = Parameters.Password;
+    UniDirectional = Parameters.UniDirectional;
+
+    switch (tipo) {
+    case TDBAccess::BDAdo:
+    case TDBAccess::BDSqlConn:
+    case TDBAccess::BDFireDac:
+        break;
+    default:
+        return false;
+    }
+    // unixODBC falls back to a "Default" data source for an unknown name: an
+    // alias that is not registered must fail here instead
+    UltimoError.clear();
+    if (Alias.isEmpty() || descripcion_origen(Alias).isEmpty()) {
+        UltimoError = QStringLiteral("Origen de datos no registrado: ") + Alias;
+        return false;
+    }
+    Disconnect();
+
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, entorno_odbc(), &dbc)))
+        return false;
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
+    // The SQLite driver has no user; PostgreSQL takes its own from the data
+    // source unless the program's defaults were changed by the caller.
+    // Drivers read the DSN value as written (no braces): a name that could
+    // break the connection string is refused.
+    if (Alias.contains(QLatin1Char(';')) || Alias.contains(QLatin1Char('{')) || Alias.contains(QLatin1Char('='))) {
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        UltimoError = QStringLiteral("Nombre de origen de datos no válido: ") + Alias;
+        return false;
+    }
+    QString cadena = QStringLiteral("DSN=") + Alias + QLatin1Char(';');
+    if (Usuario != QLatin1String("sysdba") || Password != QLatin1String("plumbtide"))
+        cadena += QStringLiteral("UID=") + entre_llaves(Usuario) + QStringLiteral(";PWD=") + entre_llaves(Password)
+            + QLatin1Char(';');
+    const std::u16string w = a_sqlw(cadena);
+    SQLRETURN r = SQLDriverConnectW(dbc, nullptr, (SQLWCHAR*)w.c_str(), SQLSMALLINT(w.size()), nullptr, 0, nullptr,
+                                    SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(r)) {
+        UltimoError = error_odbc(SQL_HANDLE_DBC, dbc).Message;
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        return false;
+    }
+    dbc_ = dbc;
+    // A corrupt SQLite file connects and fails on first use: probe it now so a
+    // broken database is refused at start-up, not in the middle of a save.
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+    const std::u16string probe = a_sqlw(TipoMotor == QLatin1String("SQLITE")
+                                            ? QStringLiteral("select count(*) from sqlite_master")
+                                            : QStringLiteral("select 1"));
+    bool ok = TipoMotor.isEmpty() || SQL_SUCCEEDED(SQLExecDirectW(st, (SQLWCHAR*)probe.c_str(), SQLINTEGER(probe.size())));
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    if (!ok) {
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+void DBConn::Disconnect()
+{
+    if (dbc_ == SQL_NULL_HDBC)
+        return;
+    if (profundidad_ > 0) {
+        SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        profundidad_ = 0;
+    }
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    dbc_ = SQL_NULL_HDBC;
+}
+
+void DBConn::begin()
+{
+    if (dbc_ == SQL_NULL_HDBC)
+        throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+    if (profundidad_ == 0) {
+        anulada_ = false;
+        SQLRETURN r = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+        if (!SQL_SUCCEEDED(r))
+            throw error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo iniciar la transacción"));
+    }
+    ++profundidad_;
+}
+
+void DBConn::termino_transaccion(SQLSMALLINT como)
+{
+    SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, como);
+    EDatabaseError error = error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo terminar la transacción"));
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    profundidad_ = 0;
+    if (!SQL_SUCCEEDED(r))
+        throw error;
+}
+
+void DBConn::commit()
+{
+    if (profundidad_ == 0)
+        return;
+    if (--profundidad_ > 0)
+        return;
+    if (anulada_) {
+        termino_transaccion(SQL_ROLLBACK);
+        throw EDatabaseError(QStringLiteral("La transacción fue anulada"));
+    }
+    termino_transaccion(SQL_COMMIT);
+}
+
+void DBConn::rollback()
+{
+    if (profundidad_ == 0)
+        return;
+    if (profundidad_ > 1) {
+        --profundidad_;
+        anulada_ = true;
+        return;
+    }
+    termino_transaccion(SQL_ROLLBACK);
+}
+
+TTransaccion::TTransaccion(DBConn* db) : db_(db)
+{
+    db_->begin();
+}
+
+TTransaccion::~TTransaccion()
+{
+    if (!cerrada_) {
+        try {
+            db_->rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void TTransaccion::commit()
+{
+    cerrada_ = true;
+    db_->commit();
+}
+
+QString texto_sql(const QString& texto, bool sin_comillas, bool recortar)
+{
+    QString t = texto;
+    t.remove(QLatin1Char('`'));
+    t.remove(QLatin1Char('\''));
+    if (sin_comillas)
+        t.replace(QLatin1Char('"'), QLatin1Char(' '));
+    if (recortar) {
+        qsizetype i = 0, j = t.size();
+        while (i < j && t.at(i).unicode() <= 32) ++i;
+        while (j > i && t.at(j - 1).unicode() <= 32) --j;
+        if (j > i)
+            t = t.mid(i, j - i);
+    }
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString espacios_a_ceros_sql(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return t;
+}
+
+} // namespace korvanda

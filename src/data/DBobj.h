@@ -1,0 +1,110 @@
+#pragma once
+// The program's one database connection and the record of its parameters,
+// over unixODBC's raw API (SQLSTATE, SQLDataSources and exact NULLs are needed).
+
+#include <QString>
+#include <stdexcept>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace korvanda {
+
+// Access layer of a connection. Every layer that opens something opens the
+// ODBC data source named by the alias; the last four never open anything.
+enum class TDBAccess { BDAdo, BDSqlConn, BDFireDac, BDParadox, BDBDE, BDUnDefined, BdWebData };
+
+struct TDBParameters {
+    QString Alias;
+    QString Username;
+    QString Password;
+    TDBAccess Tipo = TDBAccess::BDAdo;
+    QString Server;
+    QString Path;
+    bool UniDirectional = true;
+};
+
+// A statement or connection failure, with the driver's own message.
+class EDatabaseError : public std::runtime_error {
+public:
+    EDatabaseError(const QString& mensaje, const QString& sqlstate = {}, int nativo = 0);
+    QString Message;
+    QString SqlState;
+    int CodigoNativo = 0;
+    // A unique or primary key refused the row: SQLSTATE class 23, or SQLite's
+    // generic HY000 with its constraint code 19.
+    bool es_clave_duplicada() const;
+};
+
+class DBConn {
+public:
+    DBConn();
+    ~DBConn();
+    DBConn(const DBConn&) = delete;
+    DBConn& operator=(const DBConn&) = delete;
+
+    bool Connect(TDBParameters& Parameters, const QString& dbName = {});
+    void Disconnect();
+    bool conectado() const { return dbc_ != SQL_NULL_HDBC; }
+
+    QString Usuario;
+    QString Password;
+    QString Alias;
+    QString TipoMotor;
+    TDBAccess tipo = TDBAccess::BDFireDac;
+    bool UniDirectional = true;
+    // why the last Connect failed (the driver's message)
+    QString UltimoError;
+    QString _usuario() const { return Usuario; }
+
+    // A record saved as several statements is saved in one transaction.
+    // Calls nest: only the outermost begin and commit reach the database, and a
+    // rollback at any depth undoes the whole transaction.
+    void begin();
+    void commit();
+    void rollback();
+    bool en_transaccion() const { return profundidad_ > 0; }
+
+    SQLHDBC handle() const { return dbc_; }
+
+private:
+    void termino_transaccion(SQLSMALLINT como);
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+    int profundidad_ = 0;
+    bool anulada_ = false;
+};
+
+// Begins a transaction on construction and rolls it back on destruction unless
+// commit() was called, so an exception half-way through a save undoes it.
+class TTransaccion {
+public:
+    explicit TTransaccion(DBConn* db);
+    ~TTransaccion();
+    void commit();
+private:
+    DBConn* db_;
+    bool cerrada_ = false;
+};
+
+// The shared ODBC environment handle (ODBC 3).
+SQLHENV entorno_odbc();
+// Text of the diagnostic records of a handle, and the first SQLSTATE and native code.
+EDatabaseError error_odbc(SQLSMALLINT tipo_handle, SQLHANDLE h, const QString& contexto = {});
+
+// Driver description of a registered data source ("" when not registered).
+QString descripcion_origen(const QString& alias);
+// SQL dialect of a data source, from its driver description.
+QString motor_de_origen(const QString& alias);
+QString dialecto_de_descripcion(const QString& descripcion);
+
+QString texto_sql(const QString& texto, bool sin_comillas, bool recortar);
+QString espacios_a_ceros_sql(const QString& texto);
+
+// UTF-16 <-> SQLWCHAR (2 bytes on unixODBC)
+std::u16string a_sqlw(const QString& s);
+
+namespace g {
+extern DBConn* base_datos;
+extern TDBParameters parametros_bd;
+}
+
+} // namespace korvanda

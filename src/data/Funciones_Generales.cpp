@@ -1,0 +1,477 @@
+#include "Funciones_Generales.h"
+
+#include "Mensajes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <clocale>
+#include <langinfo.h>
+
+namespace korvanda {
+
+void fijo_formatos_proceso()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    const char* juego = nl_langinfo(CODESET);
+    if (!juego || QByteArray(juego).toUpper().replace("-", "") != "UTF8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// ---------------------------------------------------------------- messages
+
+void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,
+                      const QString& otros_datos)
+{
+    QStringList lineas;
+    lineas << QStringLiteral("Formulario: ") + modulo << QStringLiteral("Descripción: ") + descripcion;
+    if (error)
+        lineas << QStringLiteral("Error: ") + QString::fromUtf8(error->what());
+    lineas << QString() << QStringLiteral("Otros Datos: ") + otros_datos;
+    Mensajes::error_sistema(lineas.join(QLatin1Char('\n')));
+}
+
+void mensaje_error(const QString& texto)
+{
+    Mensajes::error(texto);
+}
+
+void mensaje_informacion(const QString& texto)
+{
+    Mensajes::informacion(texto);
+}
+
+bool mensaje_confirmacion(const QString& texto)
+{
+    return Mensajes::confirmacion(texto);
+}
+
+// ---------------------------------------------------------------- text
+
+static bool es_blanco(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+QString recorto(const QString& texto)
+{
+    qsizetype i = 0, j = texto.size();
+    while (i < j && es_blanco(texto.at(i))) ++i;
+    while (j > i && es_blanco(texto.at(j - 1))) --j;
+    return texto.mid(i, j - i);
+}
+
+// Splits as the field splitter does: separators outside double quotes and
+// every "|" end a field; double quotes are removed from the pieces.
+static QStringList campos(const QString& texto, QChar separador)
+{
+    QString t = texto;
+    bool comillas = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t.at(i) == QLatin1Char('"'))
+            comillas = !comillas;
+        else if (!comillas && t.at(i) == separador)
+            t[i] = QLatin1Char('|');
+    }
+    QStringList piezas = t.split(QLatin1Char('|'));
+    for (QString& p : piezas)
+        p.remove(QLatin1Char('"'));
+    return piezas;
+}
+
+QString doy_campo(const QString& texto, int n, QChar separador, bool recortar)
+{
+    if (texto.isEmpty() || n < 1)
+        return {};
+    const QStringList piezas = campos(texto, separador);
+    if (n > piezas.size())
+        return {};
+    return recortar ? recorto(piezas.at(n - 1)) : piezas.at(n - 1);
+}
+
+QString reemplazo(const QString& texto, const QString& buscado, const QString& nuevo, int flags)
+{
+    if (buscado.isEmpty())
+        return texto;
+    const bool todos = flags & rfReplaceAll;
+    const Qt::CaseSensitivity cs = (flags & rfIgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    QString r;
+    qsizetype i = 0;
+    bool hecho = false;
+    while (i < texto.size()) {
+        if (!hecho && QStringView(texto).mid(i, buscado.size()).compare(buscado, cs) == 0) {
+            r += nuevo;
+            i += buscado.size();
+            if (!todos)
+                hecho = true;
+        } else {
+            r += texto.at(i);
+            ++i;
+        }
+    }
+    return r;
+}
+
+QString reemplazo_todo(const QString& texto, const QString& buscado, const QString& nuevo)
+{
+    return reemplazo(texto, buscado, nuevo, rfReplaceAll);
+}
+
+QString solo_alfanumericos(const QString& texto)
+{
+    QString r;
+    for (QChar c : texto) {
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z'))
+            r += c;
+    }
+    return r;
+}
+
+QString solo_digitos(const QString& texto)
+{
+    QString r;
+    for (QChar c : texto)
+        if (c.unicode() >= '0' && c.unicode() <= '9')
+            r += c;
+    return r;
+}
+
+bool solo_mayusculas_digitos(const QString& texto)
+{
+    for (QChar c : texto) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')))
+            return false;
+    }
+    return true;
+}
+
+QString espacios_a_ceros(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char(' '), QLatin1Char('0'));
+    return t;
+}
+
+QString relleno_ceros(const QString& texto, int largo, bool izquierda)
+{
+    if (texto.size() >= largo)
+        return texto;
+    const QString ceros(largo - texto.size(), QLatin1Char('0'));
+    return izquierda ? ceros + texto : texto + ceros;
+}
+
+QString real_a_texto(double valor)
+{
+    return QString::number(valor, 'f', 3);
+}
+
+QString escapo_xml(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    t.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    t.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    t.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    t.replace(QLatin1Char('\''), QLatin1String("&apos;"));
+    t.remove(QLatin1Char('\r'));
+    t.remove(QLatin1Char('\n'));
+    return recorto(t);
+}
+
+QString limpio_texto(const QString& texto, int maximo)
+{
+    QString t = texto;
+    t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    t.remove(QLatin1Char('<'));
+    t.remove(QLatin1Char('>'));
+    static const std::pair<char16_t, char16_t> acentos[] = {
+        {u'Á', u'A'}, {u'É', u'E'}, {u'Í', u'I'}, {u'Ó', u'O'}, {u'Ú', u'U'}, {u'á', u'a'},
+        {u'é', u'e'}, {u'í', u'i'}, {u'ó', u'o'}, {u'ú', u'u'}, {u'Ñ', u'N'}, {u'ñ', u'n'},
+    };
+    for (auto [de, a] : acentos)
+        t.replace(QChar(de), QChar(a));
+    auto par = [](char16_t a, char16_t b) { return QString(QChar(a)) + QChar(b); };
+    t.replace(par(195, 177), QStringLiteral("n"));
+    t.replace(par(195, 179), QStringLiteral("o"));
+    t.replace(par(195, 173), QStringLiteral("i"));
+    t.replace(par(195, 8216), QStringLiteral("N"));
+    t.remove(QLatin1Char('\n'));
+    t.remove(QLatin1Char('\r'));
+    t.replace(QChar(195), QLatin1Char('A'));
+    t.remove(QLatin1Char('?'));
+    t.remove(QChar(129));
+    QString r;
+    r.reserve(t.size());
+    for (QChar c : t)
+        if (c.unicode() < 139 || c.unicode() > 255)
+            r += c;
+    if (maximo > 0)
+        r.truncate(maximo);
+    return r;
+}
+
+QString normalizo_xml(const QString& texto, bool quitar)
+{
+    QString t = texto;
+    if (quitar) {
+        for (const char16_t c : {u'&', u'<', u'>', u'á', u'é', u'í', u'ó', u'ú', u'Á', u'É', u'Í', u'Ó', u'Ú'})
+            t.remove(QChar(c));
+        return t;
+    }
+    t.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    t.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    t.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    static const std::pair<char16_t, char16_t> vocales[] = {
+        {u'á', u'A'}, {u'Á', u'A'}, {u'é', u'E'}, {u'É', u'E'}, {u'í', u'I'},
+        {u'Í', u'I'}, {u'ó', u'O'}, {u'Ó', u'O'}, {u'ú', u'U'}, {u'Ú', u'U'},
+    };
+    for (auto [de, a] : vocales)
+        t.replace(QChar(de), QChar(a));
+    return t;
+}
+
+QString codifico_entidades(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        const ushort u = c.unicode();
+        if (u == '$')
+            r += QLatin1String("&#036;");
+        else if (u >= 160 && u <= 255 && u != 173)
+            r += QStringLiteral("&#%1;").arg(u, 3, 10, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
+void separo_lineas(const QString& texto, QStringList& lista, bool solo_textos)
+{
+    lista.clear();
+    QString t = texto;
+    if (solo_textos) {
+        t.replace(QLatin1Char('<'), QLatin1String("\n<"));
+        t.replace(QLatin1Char('>'), QLatin1String(">\n"));
+        while (t.contains(QLatin1String("\n\n")))
+            t.replace(QLatin1String("\n\n"), QLatin1String("\n"));
+    }
+    qsizetype inicio = 0;
+    while (inicio < t.size()) {
+        bool comillas = false;
+        qsizetype fin = inicio;
+        while (fin < t.size()) {
+            const QChar c = t.at(fin);
+            if (c == QLatin1Char('"'))
+                comillas = !comillas;
+            else if (!comillas && (c == QLatin1Char('\n') || c == QLatin1Char('|')))
+                break;
+            ++fin;
+        }
+        QString campo = t.mid(inicio, fin - inicio);
+        campo.remove(QLatin1Char('"'));
+        lista << recorto(campo);
+        inicio = fin + 1;
+    }
+    if (solo_textos) {
+        QStringList limpia;
+        for (const QString& l : lista)
+            if (!l.isEmpty() && !l.contains(QLatin1Char('<')) && !l.contains(QLatin1Char('>')))
+                limpia << l;
+        lista = limpia;
+    }
+}
+
+// ---------------------------------------------------------------- dates
+
+QString invierto_fecha(const QString& texto, QChar separador)
+{
+    return doy_campo(texto, 3, separador, true) + doy_campo(texto, 2, separador, true)
+        + doy_campo(texto, 1, separador, true);
+}
+
+QDate fecha_de_yyyymmdd(const QString& texto)
+{
+    if (texto.size() != 8)
+        return {};
+    for (QChar c : texto)
+        if (!c.isDigit())
+            return {};
+    return QDate::fromString(texto, QStringLiteral("yyyyMMdd"));
+}
+
+QString formato_qt(const QString& f)
+{
+    QString r;
+    QChar anterior;
+    qsizetype i = 0;
+    while (i < f.size()) {
+        const QChar c = f.at(i);
+        const QChar l = c.toLower();
+        qsizetype j = i;
+        while (j < f.size() && f.at(j).toLower() == l) ++j;
+        const qsizetype n = j - i;
+        if (l == QLatin1Char('y'))
+            r += n <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+        else if (l == QLatin1Char('m'))
+            r += anterior == QLatin1Char('h') ? QStringLiteral("mm") : QString(int(n), QLatin1Char('M'));
+        else if (l == QLatin1Char('n'))
+            r += QStringLiteral("mm");
+        else if (l == QLatin1Char('d'))
+            r += QString(int(n), QLatin1Char('d'));
+        else if (l == QLatin1Char('h'))
+            r += QStringLiteral("HH");
+        else if (l == QLatin1Char('s'))
+            r += QStringLiteral("ss");
+        else if (l == QLatin1Char('z'))
+            r += QStringLiteral("zzz");
+        else
+            r += f.mid(i, n);
+        if (l.isLetter())
+            anterior = l;
+        i = j;
+    }
+    return r;
+}
+
+QString fecha_formateada(const QString& texto, const QString& formato)
+{
+    const QDate d = fecha_de_yyyymmdd(texto);
+    if (!d.isValid() || d <= QDate(1899, 12, 30))
+        return {};
+    return d.toString(formato_qt(formato));
+}
+
+QDate primer_dia_mes(int n, const QDate& hoy)
+{
+    return QDate(hoy.year(), hoy.month(), 1).addMonths(-n);
+}
+
+// ---------------------------------------------------------------- files
+
+QString dir_windows()
+{
+    return QStringLiteral("/etc/korvanda");
+}
+
+QString doy_dir_temp()
+{
+    for (const char* variable : {"TEMP", "TMPDIR"}) {
+        const QString v = qEnvironmentVariable(variable);
+        if (!v.isEmpty())
+            return v;
+    }
+    return QDir::tempPath();
+}
+
+void cambio_extension(const QString& archivo, const QString& extension)
+{
+    const QFileInfo fi(archivo);
+    const QString nuevo = fi.path() + QLatin1Char('/') + fi.completeBaseName() + extension;
+    QFile::rename(archivo, nuevo);
+}
+
+void creo_directorio(const QString& camino)
+{
+    QString c = camino;
+    c.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const qsizetype ultima = c.lastIndexOf(QLatin1Char('/'));
+    if (ultima <= 0)
+        return;
+    QDir().mkpath(c.left(ultima));
+}
+
+QString elijo_directorio(const QString& carpeta)
+{
+    if (Mensajes::es_automatico())
+        return carpeta;
+    const QString elegida = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Seleccione Directorio"), carpeta);
+    return elegida.isEmpty() ? carpeta : elegida;
+}
+
+// ---------------------------------------------------------------- controls
+
+void agrego_combo(QComboBox* combo, const QString& texto, int objeto)
+{
+    if (!texto.isEmpty())
+        combo->addItem(texto, objeto);
+}
+
+int objeto_combo(const QComboBox* combo)
+{
+    if (!combo || combo->currentIndex() < 0)
+        return 0;
+    return combo->currentData().toInt();
+}
+
+void selecciono_combo_texto(const QString& texto, QComboBox* combo)
+{
+    combo->setCurrentIndex(combo->findText(texto, Qt::MatchExactly));
+}
+
+void selecciono_combo_objeto(int objeto, QComboBox* combo)
+{
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i).isValid() && combo->itemData(i).toInt() == objeto) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+}
+
+void marco_todos(QTreeWidget* lista, bool marcar)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        lista->topLevelItem(i)->setCheckState(0, marcar ? Qt::Checked : Qt::Unchecked);
+}
+
+void intercambio_items(QTreeWidgetItem* a, QTreeWidgetItem* b)
+{
+    const int columnas = qMax(a->columnCount(), b->columnCount());
+    for (int c = 0; c < columnas; ++c) {
+        const QString t = a->text(c);
+        a->setText(c, b->text(c));
+        b->setText(c, t);
+    }
+    for (int rol : {int(Qt::CheckStateRole), int(Qt::DecorationRole), int(Qt::UserRole), int(Qt::UserRole + 1)}) {
+        const QVariant v = a->data(0, rol);
+        a->setData(0, rol, b->data(0, rol));
+        b->setData(0, rol, v);
+    }
+    const bool s = a->isSelected();
+    a->setSelected(b->isSelected());
+    b->setSelected(s);
+}
+
+bool hay_diferencia_lista(const QString& caption, const QString& texto, QTreeWidget* lista)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = lista->topLevelItem(i);
+        if (it->text(0) == caption && it->text(1) != texto)
+            return true;
+    }
+    return false;
+}
+
+void avanzo_progreso(int actual, int total, QProgressBar* barra)
+{
+    if (!barra)
+        return;
+    int posicion;
+    if (total <= 0)
+        posicion = 0;
+    else if (actual > total)
+        posicion = barra->maximum();
+    else
+        posicion = int(qint64(actual) * 100 / total);
+    barra->setValue(posicion == barra->minimum() ? posicion + 1 : posicion - 1);
+    barra->setValue(posicion);
+    barra->repaint();
+}
+
+} // namespace korvanda

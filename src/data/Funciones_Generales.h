@@ -1,0 +1,75 @@
+#pragma once
+// Free procedures shared by every subsystem: the message boxes and the
+// "Error de sistema" window, text cleaners, "yyyyMMdd" dates, files and
+// folders, and small helpers for combos, lists and progress bars.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <exception>
+
+class QComboBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QProgressBar;
+
+namespace korvanda {
+
+// The process-wide formats, fixed once right after the application object is
+// created: numbers always with a point (LC_NUMERIC "C"), and a UTF-8 character
+// type so that the ODBC drivers convert text without loss.
+void fijo_formatos_proceso();
+
+// ---- messages
+void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,
+                      const QString& otros_datos);
+void mensaje_error(const QString& texto);
+void mensaje_informacion(const QString& texto);
+bool mensaje_confirmacion(const QString& texto);
+
+// ---- text
+QString doy_campo(const QString& texto, int n, QChar separador, bool recortar);
+enum : int { rfReplaceAll = 1, rfIgnoreCase = 2 };
+QString reemplazo(const QString& texto, const QString& buscado, const QString& nuevo, int flags);
+QString reemplazo_todo(const QString& texto, const QString& buscado, const QString& nuevo);
+QString solo_alfanumericos(const QString& texto);
+QString solo_digitos(const QString& texto);
+bool solo_mayusculas_digitos(const QString& texto);
+QString espacios_a_ceros(const QString& texto);
+QString relleno_ceros(const QString& texto, int largo, bool izquierda);
+QString real_a_texto(double valor);
+QString escapo_xml(const QString& texto);
+QString limpio_texto(const QString& texto, int maximo);
+QString normalizo_xml(const QString& texto, bool quitar);
+QString codifico_entidades(const QString& texto);
+void separo_lineas(const QString& texto, QStringList& lista, bool solo_textos = false);
+// Trims blanks and control characters at both ends (the class library's Trim).
+QString recorto(const QString& texto);
+
+// ---- dates ("yyyyMMdd" texts in the program's tables)
+QString invierto_fecha(const QString& texto, QChar separador);
+QDate fecha_de_yyyymmdd(const QString& texto);
+QString fecha_formateada(const QString& texto, const QString& formato);
+QDate primer_dia_mes(int n, const QDate& hoy = QDate::currentDate());
+// The original's date patterns ("nn" minutes, "hh" hours) in Qt's letters.
+QString formato_qt(const QString& formato_original);
+
+// ---- files and folders
+QString dir_windows();
+QString doy_dir_temp();
+void cambio_extension(const QString& archivo, const QString& extension);
+void creo_directorio(const QString& camino);
+QString elijo_directorio(const QString& carpeta);
+
+// ---- controls
+inline int bool_a_entero(bool b) { return b ? 1 : 0; }
+void agrego_combo(QComboBox* combo, const QString& texto, int objeto);
+int objeto_combo(const QComboBox* combo);
+void selecciono_combo_texto(const QString& texto, QComboBox* combo);
+void selecciono_combo_objeto(int objeto, QComboBox* combo);
+void marco_todos(QTreeWidget* lista, bool marcar);
+void intercambio_items(QTreeWidgetItem* a, QTreeWidgetItem* b);
+bool hay_diferencia_lista(const QString& caption, const QString& texto, QTreeWidget* lista);
+void avanzo_progreso(int actual, int total, QProgressBar* barra);
+
+} // namespace korvanda

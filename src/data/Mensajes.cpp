@@ -1,0 +1,154 @@
+#include "Mensajes.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace korvanda {
+
+namespace {
+bool forzado_automatico = false;
+QList<bool> respuestas;
+QStringList textos_entrada;
+QList<Mensajes::Mostrado> historial;
+
+bool hay_pantalla()
+{
+    return !forzado_automatico && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+void anoto(Mensajes::Tipo tipo, const QString& texto)
+{
+    historial.append({tipo, texto});
+}
+
+void restauro_cursor_para_mostrar()
+{
+    // a message must never appear under an hour-glass
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+} // namespace
+
+void Mensajes::automatico(bool activo)
+{
+    forzado_automatico = activo;
+}
+
+bool Mensajes::es_automatico()
+{
+    return !hay_pantalla();
+}
+
+void Mensajes::proxima_respuesta(bool si)
+{
+    respuestas.append(si);
+}
+
+void Mensajes::proximo_texto(const QString& texto)
+{
+    textos_entrada.append(texto);
+}
+
+QList<Mensajes::Mostrado> Mensajes::mostrados()
+{
+    return historial;
+}
+
+QStringList Mensajes::textos()
+{
+    QStringList t;
+    for (const auto& m : historial)
+        t << m.texto;
+    return t;
+}
+
+void Mensajes::limpio()
+{
+    historial.clear();
+    respuestas.clear();
+    textos_entrada.clear();
+}
+
+void Mensajes::error(const QString& texto)
+{
+    anoto(Tipo::Error, texto);
+    if (!hay_pantalla())
+        return;
+    restauro_cursor_para_mostrar();
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Error"), texto);
+}
+
+void Mensajes::informacion(const QString& texto)
+{
+    anoto(Tipo::Informacion, texto);
+    if (!hay_pantalla())
+        return;
+    restauro_cursor_para_mostrar();
+    QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Information"), texto);
+}
+
+bool Mensajes::confirmacion(const QString& texto)
+{
+    anoto(Tipo::Confirmacion, texto);
+    if (!respuestas.isEmpty())
+        return respuestas.takeFirst();
+    if (!hay_pantalla())
+        return false;
+    restauro_cursor_para_mostrar();
+    QMessageBox caja(QMessageBox::Question, QStringLiteral("Confirm"), texto, QMessageBox::Ok | QMessageBox::No,
+                     QApplication::activeWindow());
+    caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    return caja.exec() == QMessageBox::Ok;
+}
+
+void Mensajes::error_sistema(const QString& contenido)
+{
+    anoto(Tipo::ErrorSistema, contenido);
+    if (!hay_pantalla())
+        return;
+    restauro_cursor_para_mostrar();
+    QDialog ventana(QApplication::activeWindow());
+    ventana.setWindowTitle(QStringLiteral("Error de sistema"));
+    ventana.resize(612, 335);
+    auto* capa = new QVBoxLayout(&ventana);
+    auto* memo = new QPlainTextEdit(&ventana);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setPlainText(contenido);
+    capa->addWidget(memo);
+    auto* panel = new QWidget(&ventana);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFixedHeight(24);
+    capa->addWidget(panel);
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        ventana.move(s->availableGeometry().center() - ventana.rect().center());
+    ventana.exec();
+}
+
+bool Mensajes::pido_texto(const QString& titulo, const QString& etiqueta, QString& valor, bool oculto)
+{
+    anoto(Tipo::Entrada, etiqueta);
+    if (!textos_entrada.isEmpty()) {
+        valor = textos_entrada.takeFirst();
+        return true;
+    }
+    if (!hay_pantalla())
+        return false;
+    restauro_cursor_para_mostrar();
+    bool ok = false;
+    const QString t = QInputDialog::getText(QApplication::activeWindow(), titulo, etiqueta,
+                                            oculto ? QLineEdit::Password : QLineEdit::Normal, valor, &ok);
+    if (ok)
+        valor = t;
+    return ok;
+}
+
+} // namespace korvanda

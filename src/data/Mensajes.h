@@ -1,0 +1,41 @@
+#pragma once
+// Every message box and input dialog of the program goes through here.
+// A test answers them in advance, so code under test never blocks on a modal
+// window; without a widget application nothing is shown at all.
+
+#include <QList>
+#include <QString>
+
+namespace korvanda {
+
+class Mensajes {
+public:
+    enum class Tipo { Error, Informacion, Confirmacion, ErrorSistema, Entrada, Aviso };
+    struct Mostrado {
+        Tipo tipo;
+        QString texto;
+    };
+
+    // Shown on screen (the normal case) or answered from the queue (tests).
+    static void automatico(bool activo);
+    static bool es_automatico();
+
+    // The answer of the next confirmation or input dialog; when the queue is
+    // empty a confirmation answers No and an input answers as cancelled.
+    static void proxima_respuesta(bool si);
+    static void proximo_texto(const QString& texto);
+
+    // What was shown since the last clear, for tests.
+    static QList<Mostrado> mostrados();
+    static QStringList textos();
+    static void limpio();
+
+    static void error(const QString& texto);
+    static void informacion(const QString& texto);
+    static bool confirmacion(const QString& texto);
+    static void error_sistema(const QString& contenido);
+    // false when cancelled
+    static bool pido_texto(const QString& titulo, const QString& etiqueta, QString& valor, bool oculto = false);
+};
+
+} // namespace korvanda

@@ -1,0 +1,101 @@
+#pragma once
+// The one object through which the program runs SQL: a list of literal SQL
+// lines, a forward-only result read row by row, and the literal builders of
+// each dialect.
+
+#include "DBobj.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+namespace korvanda {
+
+enum class TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftFloat, ftDateTime };
+
+// One column of the current row. NULL reads as "", 0 and 0.0.
+class TField {
+public:
+    QString FieldName;
+    TFieldType DataType = TFieldType::ftUnknown;
+    int Size = 0;
+
+    bool IsNull() const { return nulo; }
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    QDateTime AsDateTime() const;
+    bool AsBoolean() const { return AsInteger() != 0; }
+    bool es_entero() const
+    {
+        return DataType == TFieldType::ftSmallint || DataType == TFieldType::ftInteger
+            || DataType == TFieldType::ftLargeint;
+    }
+
+    // filled by the query at each row
+    bool nulo = true;
+    qint64 entero = 0;
+    double real = 0.0;
+    QString texto;
+    QDateTime fecha;
+    short tipo_c = 0;
+};
+
+class TQndQuery {
+public:
+    explicit TQndQuery(DBConn* Db, bool UniDirectional = true);
+    ~TQndQuery();
+    TQndQuery(const TQndQuery&) = delete;
+    TQndQuery& operator=(const TQndQuery&) = delete;
+
+    QStringList SQL;
+    QString Driver;
+    DBConn* Database;
+    TDBAccess Tipo;
+
+    bool Active() const { return activa_; }
+    // Opening runs the SQL again; a failure raises EDatabaseError.
+    void setActive(bool valor);
+    void Open() { setActive(true); }
+    void Close() { setActive(false); }
+    bool Eof() const { return eof_; }
+    void Next();
+    const TField& FieldByName(const QString& nombre) const;
+    const TField* FindField(const QString& nombre) const;
+    const TField& Fields(int i) const;
+    int FieldCount() const { return int(campos_.size()); }
+    int RecordCount();
+    void ExecSQL();
+    void Disconnect() { Close(); }
+    // The statement as the database receives it.
+    QString texto() const;
+
+    // literals of the dialect
+    QString StrQuoted(const QString& s, bool ReplaceQuote = true, bool btrim = true) const;
+    static QString FloatToStr(double valor);
+    QString fecha_sql(const QDateTime& f) const;
+    QString fecha_sql(const QDate& f) const { return fecha_sql(QDateTime(f, QTime(0, 0))); }
+    QString DoubleDef() const;
+    static QDate strYYYYMMDDtodate(const QString& s);
+    // A new key reserved by inserting it; 0 when none could be reserved.
+    int ProximoCodigo(const QString& Tabla, int ValorID, const QString& nombre_clave);
+
+    // the count statement derived from a SELECT (for RecordCount)
+    static QString sentencia_cuenta(const QString& texto);
+
+private:
+    void libero();
+    void leo_fila();
+    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    bool activa_ = false;
+    bool eof_ = true;
+    std::vector<TField> campos_;
+    QHash<QString, int> indice_;
+    std::vector<char16_t> buffer_;
+};
+
+bool amplio_columna(const QString& tabla, const QString& columna, int largo, TQndQuery* query);
+
+} // namespace korvanda

@@ -1,0 +1,56 @@
+#pragma once
+// The per-user registry of the program, kept in QSettings (native format,
+// organisation "Quendari"). A key "Software\Quendari\<name>\<rest>" lives in
+// the settings of application <name>, group <rest>. Key and value names match
+// without regard to case, as in the registry; integers keep their type.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QSettings;
+
+namespace korvanda {
+
+class TRegistro {
+public:
+    enum Raiz { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
+    explicit TRegistro(Raiz raiz = HKEY_CURRENT_USER);
+    ~TRegistro();
+    TRegistro(const TRegistro&) = delete;
+    TRegistro& operator=(const TRegistro&) = delete;
+
+    // "\" separates the parts of a key; false when the key is missing and
+    // `crear` is false.
+    bool OpenKey(const QString& clave, bool crear);
+    bool OpenKeyReadOnly(const QString& clave) { return OpenKey(clave, false); }
+    void CloseKey();
+    bool KeyExists(const QString& clave) const;
+    bool DeleteKey(const QString& clave);
+
+    // On the open key:
+    bool ValueExists(const QString& nombre) const;
+    bool ValueIsInteger(const QString& nombre) const;
+    QString ReadString(const QString& nombre) const;        // "" when missing or not a string
+    bool ReadInteger(const QString& nombre, int& valor) const; // false when missing or not an integer
+    void WriteString(const QString& nombre, const QString& valor);
+    void WriteInteger(const QString& nombre, int valor);
+    bool DeleteValue(const QString& nombre);
+    QStringList GetValueNames() const;
+    QStringList GetKeyNames() const;
+
+private:
+    struct Ubicacion;
+    bool resuelvo(const QString& clave, bool crear, std::unique_ptr<QSettings>& ajustes, QString& grupo) const;
+    QString nombre_real(const QString& nombre) const;
+    Raiz raiz_;
+    std::unique_ptr<QSettings> ajustes_;
+    QString grupo_;
+};
+
+// The program key: the executable's name without folder and extension.
+QString doy_clave_programa();
+// Tests and tools may set it to their own.
+void fijo_clave_programa(const QString& clave);
+
+} // namespace korvanda

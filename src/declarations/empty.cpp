@@ -1,0 +1,1 @@
+// This subsystem has no units yet.

@@ -1,0 +1,157 @@
+#include "BaseDePrueba.h"
+
+#include "Mensajes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <atomic>
+#include <unistd.h>
+
+namespace korvanda::prueba {
+
+bool hay_postgresql()
+{
+    return !qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty();
+}
+
+std::vector<Motor> motores()
+{
+    return {Motor::SQLite, Motor::PostgreSQL};
+}
+
+std::string nombre_motor(const ::testing::TestParamInfo<Motor>& info)
+{
+    return info.param == Motor::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+QString carpeta_prueba()
+{
+    static const QString carpeta = [] {
+        const QString c = QStringLiteral(KORVANDA_TEST_DIR) + QStringLiteral("/p%1").arg(getpid());
+        QDir(c).removeRecursively();
+        QDir().mkpath(c);
+        return c;
+    }();
+    return carpeta;
+}
+
+void registro_origen(const QString& nombre, const QStringList& lineas)
+{
+    const QString ini = QString::fromLocal8Bit(qgetenv("ODBCINI"));
+    QFile f(ini);
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        throw std::runtime_error("no se pudo escribir odbc.ini");
+    QTextStream s(&f);
+    s << "[" << nombre << "]\n";
+    for (const QString& l : lineas)
+        s << l << "\n";
+    s << "\n";
+}
+
+static std::atomic<int> contador{0};
+
+static QString nuevo_nombre()
+{
+    return QStringLiteral("k%1_%2").arg(getpid()).arg(++contador);
+}
+
+static void ejecuto_admin(const QString& sql)
+{
+    static bool registrado = false;
+    const QString admin = QStringLiteral("pg_admin");
+    if (!registrado) {
+        registro_origen(admin, {QStringLiteral("Driver=PostgreSQL Unicode"),
+                                QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
+                                QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"),
+                                QStringLiteral("Database=postgres"), QStringLiteral("Username=postgres")});
+        registrado = true;
+    }
+    DBConn c;
+    TDBParameters p;
+    p.Alias = admin;
+    if (!c.Connect(p))
+        throw std::runtime_error("no se pudo conectar con el servidor PostgreSQL de prueba: " + c.UltimoError.toStdString());
+    TQndQuery q(&c);
+    q.SQL << sql;
+    q.ExecSQL();
+}
+
+QString creo_base(Motor motor)
+{
+    const QString nombre = nuevo_nombre();
+    if (motor == Motor::SQLite) {
+        registro_origen(nombre, {QStringLiteral("Driver=SQLite3"),
+                                 QStringLiteral("Database=") + carpeta_prueba() + QLatin1Char('/') + nombre + QStringLiteral(".db"),
+                                 QStringLiteral("Timeout=5000")});
+    } else {
+        ejecuto_admin(QStringLiteral("CREATE DATABASE ") + nombre + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
+        registro_origen(nombre, {QStringLiteral("Driver=PostgreSQL Unicode"),
+                                 QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
+                                 QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"),
+                                 QStringLiteral("Database=") + nombre, QStringLiteral("Username=postgres")});
+    }
+    return nombre;
+}
+
+void borro_base(Motor motor, const QString& alias)
+{
+    if (motor == Motor::PostgreSQL) {
+        try {
+            ejecuto_admin(QStringLiteral("DROP DATABASE IF EXISTS ") + alias);
+        } catch (...) {
+        }
+    }
+}
+
+void BaseDePrueba::SetUp()
+{
+    if (es_postgres() && !hay_postgresql())
+        GTEST_SKIP() << "sin servidor PostgreSQL de prueba (KORVANDA_PG_PORT)";
+    Mensajes::limpio();
+    alias = creo_base(motor());
+    db = std::make_unique<DBConn>();
+    TDBParameters p;
+    p.Alias = alias;
+    p.Tipo = TDBAccess::BDFireDac;
+    ASSERT_TRUE(db->Connect(p)) << "no se pudo conectar a " << alias.toStdString();
+    g::base_datos = db.get();
+    g::parametros_bd = p;
+}
+
+void BaseDePrueba::TearDown()
+{
+    if (g::base_datos == db.get())
+        g::base_datos = nullptr;
+    db.reset();
+    if (!alias.isEmpty())
+        borro_base(motor(), alias);
+}
+
+void BaseDePrueba::ejecuto(const QString& sql)
+{
+    TQndQuery q(db.get());
+    q.SQL << sql;
+    q.ExecSQL();
+}
+
+QString BaseDePrueba::valor(const QString& sql)
+{
+    TQndQuery q(db.get());
+    q.SQL << sql;
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+std::unique_ptr<DBConn> BaseDePrueba::otra_conexion()
+{
+    auto c = std::make_unique<DBConn>();
+    TDBParameters p;
+    p.Alias = alias;
+    p.Tipo = TDBAccess::BDFireDac;
+    if (!c->Connect(p))
+        throw std::runtime_error("segunda conexión fallida");
+    return c;
+}
+
+} // namespace korvanda::prueba

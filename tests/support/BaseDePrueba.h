@@ -1,0 +1,51 @@
+#pragma once
+// Test fixtures: each database test gets its own database (a SQLite file, or
+// a PostgreSQL database on the server the test script started) behind its own
+// ODBC data source in a private odbc.ini.
+
+#include "DBobj.h"
+#include "QndQuery.h"
+
+#include <gtest/gtest.h>
+#include <QString>
+#include <memory>
+
+namespace korvanda::prueba {
+
+enum class Motor { SQLite, PostgreSQL };
+
+std::vector<Motor> motores();
+std::string nombre_motor(const ::testing::TestParamInfo<Motor>& info);
+bool hay_postgresql();
+
+// Folder private to this test process.
+QString carpeta_prueba();
+// Registers a data source in the private odbc.ini: key=value lines of its section.
+void registro_origen(const QString& nombre, const QStringList& lineas);
+// A new empty database of the engine, registered under a new alias.
+QString creo_base(Motor motor);
+void borro_base(Motor motor, const QString& alias);
+
+class BaseDePrueba : public ::testing::TestWithParam<Motor> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Motor motor() const { return GetParam(); }
+    bool es_postgres() const { return GetParam() == Motor::PostgreSQL; }
+    // Runs one statement; raises on failure.
+    void ejecuto(const QString& sql);
+    // First column of the first row, as text ("" when no row).
+    QString valor(const QString& sql);
+    int entero(const QString& sql) { return valor(sql).toInt(); }
+    // Drops and reconnects: a fresh connection on the same database.
+    std::unique_ptr<DBConn> otra_conexion();
+
+    QString alias;
+    std::unique_ptr<DBConn> db;
+};
+
+#define KORVANDA_MOTORES(Suite)                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Motores, Suite, ::testing::ValuesIn(::korvanda::prueba::motores()),            \
+                             ::korvanda::prueba::nombre_motor)
+
+} // namespace korvanda::prueba
