@@ -14,7 +14,8 @@ como_postgres() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 # a private port: never 5432, where another server may answer
-puerto=55432
+# (several work trees may test at once: each starts from its own place)
+puerto=$((55432 + $(printf '%s' "$raiz" | cksum | cut -d' ' -f1) % 400))
 while (echo > /dev/tcp/127.0.0.1/$puerto) 2>/dev/null; do puerto=$((puerto + 1)); done
 
 detengo() {
