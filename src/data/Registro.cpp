@@ -87,7 +87,7 @@ struct Destino {
     bool de_programa = false;
 };
 
-Destino destino(const QString& clave, TRegistro::Raiz raiz)
+Destino destino(const QString& clave, TRegistry::Raiz raiz)
 {
     Destino d;
     QStringList p = partes(clave);
@@ -100,7 +100,7 @@ Destino destino(const QString& clave, TRegistro::Raiz raiz)
         d.aplicacion = QStringLiteral("registro");
         d.resto = p;
     }
-    if (raiz == TRegistro::HKEY_LOCAL_MACHINE)
+    if (raiz == TRegistry::HKEY_LOCAL_MACHINE)
         d.aplicacion = QStringLiteral("maquina-") + d.aplicacion;
     return d;
 }
@@ -163,7 +163,7 @@ bool recorro(QSettings& s, const QStringList& partes_clave, bool crear, bool rai
     return true;
 }
 
-bool resuelvo(const QString& clave, bool crear, TRegistro::Raiz raiz, std::unique_ptr<QSettings>& ajustes,
+bool resuelvo(const QString& clave, bool crear, TRegistry::Raiz raiz, std::unique_ptr<QSettings>& ajustes,
               QString& grupo)
 {
     const Destino d = destino(clave, raiz);
@@ -194,14 +194,14 @@ void fijo_clave_programa(const QString& clave)
     clave_programa_fijada = clave;
 }
 
-TRegistro::TRegistro(Raiz raiz) : raiz_(raiz) {}
+TRegistry::TRegistry(Raiz raiz) : raiz_(raiz) {}
 
-TRegistro::~TRegistro()
+TRegistry::~TRegistry()
 {
     CloseKey();
 }
 
-bool TRegistro::OpenKey(const QString& clave, bool crear)
+bool TRegistry::OpenKey(const QString& clave, bool crear)
 {
     CloseKey();
     std::unique_ptr<QSettings> a;
@@ -215,7 +215,7 @@ bool TRegistro::OpenKey(const QString& clave, bool crear)
     return true;
 }
 
-void TRegistro::CloseKey()
+void TRegistry::CloseKey()
 {
     if (ajustes_) {
         ajustes_->sync();
@@ -224,14 +224,14 @@ void TRegistro::CloseKey()
     grupo_.clear();
 }
 
-bool TRegistro::KeyExists(const QString& clave) const
+bool TRegistry::KeyExists(const QString& clave) const
 {
     std::unique_ptr<QSettings> a;
     QString g;
     return resuelvo(clave, false, raiz_, a, g);
 }
 
-bool TRegistro::DeleteKey(const QString& clave)
+bool TRegistry::DeleteKey(const QString& clave)
 {
     const Destino d = destino(clave, raiz_);
     std::unique_ptr<QSettings> a;
@@ -256,7 +256,7 @@ bool TRegistro::DeleteKey(const QString& clave)
     return true;
 }
 
-QString TRegistro::nombre_real(const QString& nombre) const
+QString TRegistry::nombre_real(const QString& nombre) const
 {
     if (!ajustes_ || nombre.isEmpty())
         return {};
@@ -268,18 +268,18 @@ QString TRegistro::nombre_real(const QString& nombre) const
     return {};
 }
 
-bool TRegistro::ValueExists(const QString& nombre) const
+bool TRegistry::ValueExists(const QString& nombre) const
 {
     return !nombre_real(nombre).isEmpty();
 }
 
-bool TRegistro::ValueIsInteger(const QString& nombre) const
+bool TRegistry::ValueIsInteger(const QString& nombre) const
 {
     const QString k = nombre_real(nombre);
     return !k.isEmpty() && texto_guardado(*ajustes_, k).startsWith(prefijo_entero);
 }
 
-QString TRegistro::ReadString(const QString& nombre) const
+QString TRegistry::ReadString(const QString& nombre) const
 {
     const QString k = nombre_real(nombre);
     if (k.isEmpty())
@@ -292,7 +292,7 @@ QString TRegistro::ReadString(const QString& nombre) const
     return v;
 }
 
-bool TRegistro::ReadInteger(const QString& nombre, int& valor) const
+bool TRegistry::ReadInteger(const QString& nombre, int& valor) const
 {
     const QString k = nombre_real(nombre);
     if (k.isEmpty())
@@ -307,7 +307,7 @@ bool TRegistro::ReadInteger(const QString& nombre, int& valor) const
     return ok;
 }
 
-void TRegistro::WriteString(const QString& nombre, const QString& valor)
+void TRegistry::WriteString(const QString& nombre, const QString& valor)
 {
     if (!ajustes_ || nombre.isEmpty())
         return;
@@ -317,7 +317,7 @@ void TRegistro::WriteString(const QString& nombre, const QString& valor)
     ajustes_->sync();
 }
 
-void TRegistro::WriteInteger(const QString& nombre, int valor)
+void TRegistry::WriteInteger(const QString& nombre, int valor)
 {
     if (!ajustes_ || nombre.isEmpty())
         return;
@@ -326,7 +326,7 @@ void TRegistro::WriteInteger(const QString& nombre, int valor)
     ajustes_->sync();
 }
 
-bool TRegistro::DeleteValue(const QString& nombre)
+bool TRegistry::DeleteValue(const QString& nombre)
 {
     const QString k = nombre_real(nombre);
     if (k.isEmpty())
@@ -336,7 +336,7 @@ bool TRegistro::DeleteValue(const QString& nombre)
     return true;
 }
 
-QStringList TRegistro::GetValueNames() const
+QStringList TRegistry::GetValueNames() const
 {
     if (!ajustes_)
         return {};
@@ -347,7 +347,7 @@ QStringList TRegistro::GetValueNames() const
     return r;
 }
 
-QStringList TRegistro::GetKeyNames() const
+QStringList TRegistry::GetKeyNames() const
 {
     return ajustes_ ? ajustes_->childGroups() : QStringList();
 }

@@ -14,13 +14,13 @@ class QSettings;
 
 namespace korvanda {
 
-class TRegistro {
+class TRegistry {
 public:
     enum Raiz { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
-    explicit TRegistro(Raiz raiz = HKEY_CURRENT_USER);
-    ~TRegistro();
-    TRegistro(const TRegistro&) = delete;
-    TRegistro& operator=(const TRegistro&) = delete;
+    explicit TRegistry(Raiz raiz = HKEY_CURRENT_USER);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
 
     // "\" separates the parts of a key; false when the key is missing and
     // `crear` is false.

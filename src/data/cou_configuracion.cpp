@@ -34,7 +34,7 @@ QString clave_del_programa()
 QString leo_valor_programa(const QString& nombre)
 {
     const QString clave = clave_del_programa();
-    TRegistro r;
+    TRegistry r;
     if (clave.isEmpty() || !r.OpenKey(clave, false))
         return {};
     return r.ReadString(nombre);
@@ -43,7 +43,7 @@ QString leo_valor_programa(const QString& nombre)
 void grabo_valor_programa(const QString& nombre, const QString& valor)
 {
     const QString clave = clave_del_programa();
-    TRegistro r;
+    TRegistry r;
     if (!clave.isEmpty() && r.OpenKey(clave, true))
         r.WriteString(nombre, valor);
 }
@@ -51,7 +51,7 @@ void grabo_valor_programa(const QString& nombre, const QString& valor)
 int leo_entero_programa(const QString& nombre)
 {
     const QString clave = clave_del_programa();
-    TRegistro r;
+    TRegistry r;
     if (clave.isEmpty() || !r.OpenKey(clave, false))
         return 0;
     int valor = 0;
@@ -68,7 +68,7 @@ QString doy_motor_bd()
     const QString nombre = QStringLiteral("DBD");
     const QString fijo = QStringLiteral("FDC");
     const QString clave = clave_del_programa();
-    TRegistro r;
+    TRegistry r;
     if (clave.isEmpty() || !r.OpenKey(clave, true))
         return fijo;
     const QString motor = r.ReadString(nombre);
@@ -101,7 +101,7 @@ void registro_version()
 {
     const QString raiz = QStringLiteral("Software\\Quendari");
     {
-        TRegistro r;
+        TRegistry r;
         if (!r.OpenKey(raiz, true) && !r.OpenKey(raiz, false)) {
             Mensajes::informacion(QStringLiteral("No se pudo abrir Clave en registro"));
             return;
@@ -111,7 +111,7 @@ void registro_version()
     const QString nombre = doy_clave_programa().section(QLatin1Char('.'), 0, 0);
     if (nombre.isEmpty())
         return;
-    TRegistro r;
+    TRegistry r;
     if (!r.OpenKey(raiz + QLatin1Char('\\') + nombre, true))
         return;
     r.WriteString(QStringLiteral("Path"), QCoreApplication::applicationFilePath());
@@ -188,7 +188,7 @@ static QString clave_cache_ini(const QString& archivo, const QString& seccion)
 
 QString leo_ini(const QString& archivo, const QString& seccion, const QString& clave)
 {
-    TRegistro r;
+    TRegistry r;
     const bool hay_cache = r.OpenKey(clave_cache_ini(archivo, seccion), true);
     if (hay_cache) {
         if (r.ValueExists(clave)) {
@@ -209,7 +209,7 @@ QString leo_ini(const QString& archivo, const QString& seccion, const QString& c
 
 void grabo_ini(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor)
 {
-    TRegistro r;
+    TRegistry r;
     if (r.OpenKey(clave_cache_ini(archivo, seccion), true))
         r.WriteString(clave, valor);
 }

@@ -14,7 +14,7 @@ QString leo_valor_cfg(const QString& seccion, const QString& clave)
 {
     QString valor;
     {
-        TRegistro r;
+        TRegistry r;
         if (r.OpenKey(clave_cfg(seccion), false))
             valor = r.ReadString(clave);
     }
@@ -25,7 +25,7 @@ QString leo_valor_cfg(const QString& seccion, const QString& clave)
 
 void grabo_valor_cfg(const QString& seccion, const QString& clave, const QString& valor)
 {
-    TRegistro r;
+    TRegistry r;
     if (r.OpenKey(clave_cfg(seccion), true))
         r.WriteString(clave, valor);
 }

@@ -10,19 +10,19 @@ const QString raiz = QStringLiteral("Software\\Quendari\\PruebaRegistro");
 
 class RegistroTest : public ::testing::Test {
 protected:
-    void SetUp() override { TRegistro().DeleteKey(raiz); }
-    void TearDown() override { TRegistro().DeleteKey(raiz); }
+    void SetUp() override { TRegistry().DeleteKey(raiz); }
+    void TearDown() override { TRegistry().DeleteKey(raiz); }
 };
 } // namespace
 
 TEST_F(RegistroTest, ClavesYValoresSinDistinguirMayusculas)
 {
     {
-        TRegistro r;
+        TRegistry r;
         ASSERT_TRUE(r.OpenKey(raiz + "\\Uno\\Dos", true));
         r.WriteString("Nombre", "valor");
     }
-    TRegistro r;
+    TRegistry r;
     ASSERT_TRUE(r.OpenKey("SOFTWARE\\quendari\\pruebaregistro\\UNO\\dos", false));
     EXPECT_TRUE(r.ValueExists("NOMBRE"));
     EXPECT_EQ(r.ReadString("nombre"), "valor");
@@ -34,7 +34,7 @@ TEST_F(RegistroTest, ClavesYValoresSinDistinguirMayusculas)
 
 TEST_F(RegistroTest, ExistenciaExplicitaDeClaves)
 {
-    TRegistro r;
+    TRegistry r;
     EXPECT_FALSE(r.KeyExists(raiz));
     EXPECT_FALSE(r.OpenKey(raiz + "\\Uno", false));
     // looking does not create
@@ -63,14 +63,14 @@ TEST_F(RegistroTest, ExistenciaExplicitaDeClaves)
 TEST_F(RegistroTest, EnterosGuardadosConSuTipo)
 {
     {
-        TRegistro r;
+        TRegistry r;
         ASSERT_TRUE(r.OpenKey(raiz, true));
         r.WriteInteger("Entero", -42);
         r.WriteString("Texto", "17");
         r.WriteString("Parecido", "dword:5");
         r.WriteString("Marcado", "sz:x");
     }
-    TRegistro r;
+    TRegistry r;
     ASSERT_TRUE(r.OpenKey(raiz, false));
     int n = 0;
     EXPECT_TRUE(r.ReadInteger("entero", n));
@@ -100,12 +100,12 @@ TEST_F(RegistroTest, NombresDeValorConBarras)
 {
     const QStringList nombres{"a\\b", "c/d", "50%", "%2F"};
     {
-        TRegistro r;
+        TRegistry r;
         ASSERT_TRUE(r.OpenKey(raiz, true));
         for (const QString& n : nombres)
             r.WriteString(n, "<" + n + ">");
     }
-    TRegistro r;
+    TRegistry r;
     ASSERT_TRUE(r.OpenKey(raiz, false));
     for (const QString& n : nombres)
         EXPECT_EQ(r.ReadString(n), "<" + n + ">") << n.toStdString();

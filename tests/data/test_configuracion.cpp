@@ -51,7 +51,7 @@ QByteArray leo(const QString& camino)
 // Registry values of a key, read without the procedures under test.
 QString cache(const QString& clave, const QString& nombre, bool* existe = nullptr)
 {
-    TRegistro r;
+    TRegistry r;
     const bool abierta = r.OpenKey(clave, false);
     if (existe)
         *existe = abierta && r.ValueExists(nombre);
@@ -60,7 +60,7 @@ QString cache(const QString& clave, const QString& nombre, bool* existe = nullpt
 
 void borro_registro()
 {
-    TRegistro r;
+    TRegistry r;
     for (const char* k : {"Software\\Quendari\\korvanda", "Software\\Quendari\\otro"})
         r.DeleteKey(QString::fromLatin1(k));
 }
@@ -149,7 +149,7 @@ TEST_F(IniTest, LaCacheManda)
 
     // a cache value of the wrong type reads as empty and the file's value replaces it
     {
-        TRegistro r;
+        TRegistry r;
         ASSERT_TRUE(r.OpenKey(clave, false));
         r.WriteInteger("TEMPORAL", 3);
     }
@@ -188,8 +188,8 @@ TEST_F(IniTest, ValoresCfg)
     const QString clave = "Software\\Quendari\\KORVANDA\\CFG\\PLANILLA";
     EXPECT_EQ(leo_valor_cfg("PLANILLA", "TIPO"), "1");
     // reading creates nothing, neither the CFG key nor an INI cache
-    EXPECT_FALSE(TRegistro().KeyExists(clave));
-    EXPECT_FALSE(TRegistro().KeyExists(clave_programa));
+    EXPECT_FALSE(TRegistry().KeyExists(clave));
+    EXPECT_FALSE(TRegistry().KeyExists(clave_programa));
 
     grabo_valor_cfg("PLANILLA", "TIPO", "0");
     EXPECT_EQ(cache(clave, "TIPO"), "0");
@@ -232,7 +232,7 @@ TEST_F(IniTest, ValoresDelPrograma)
 {
     EXPECT_EQ(leo_valor_programa("MailClient"), "");
     EXPECT_EQ(leo_entero_programa("tipo_planilla"), 0);
-    EXPECT_FALSE(TRegistro().KeyExists(clave_programa)); // reading a missing key creates nothing
+    EXPECT_FALSE(TRegistry().KeyExists(clave_programa)); // reading a missing key creates nothing
 
     grabo_valor_programa("MailClient", "Thunderbird");
     EXPECT_EQ(leo_valor_programa("mailclient"), "Thunderbird");
@@ -240,7 +240,7 @@ TEST_F(IniTest, ValoresDelPrograma)
     // the key exists now: a missing integer is created as 0
     EXPECT_EQ(leo_entero_programa("tipo_planilla"), 0);
     {
-        TRegistro r;
+        TRegistry r;
         ASSERT_TRUE(r.OpenKey(clave_programa, false));
         int n = -1;
         EXPECT_TRUE(r.ReadInteger("tipo_planilla", n));
@@ -271,7 +271,7 @@ TEST_F(IniTest, MotorDeBaseDeDatos)
 TEST_F(IniTest, DesaDistintoDeUnoEsFalso)
 {
     EXPECT_FALSE(es_desarrollo()); // no key
-    TRegistro r;
+    TRegistry r;
     ASSERT_TRUE(r.OpenKey(clave_programa, true));
     EXPECT_FALSE(es_desarrollo()); // no value
     int n = -1;
@@ -307,7 +307,7 @@ TEST_F(IniTest, RegistroDeLaVersion)
     registro_version();
     EXPECT_EQ(cache(clave_programa, "Path"), QCoreApplication::applicationFilePath());
     EXPECT_EQ(cache(clave_programa, "Version"), doy_version(4));
-    EXPECT_TRUE(TRegistro().KeyExists("Software\\Quendari"));
+    EXPECT_TRUE(TRegistry().KeyExists("Software\\Quendari"));
 }
 
 TEST(Navidad, DesdeEl20DeDiciembreAl6DeEnero)
@@ -496,7 +496,7 @@ TEST_P(ConfiguracionTest, DesaDistintoDeUnoEsFalso)
     };
     for (const Caso& caso : {Caso{1, true}, Caso{2, false}, Caso{0, false}, Caso{-1, false}}) {
         {
-            TRegistro r;
+            TRegistry r;
             ASSERT_TRUE(r.OpenKey(clave_programa, true));
             r.WriteInteger("DESA", caso.desa);
         }
