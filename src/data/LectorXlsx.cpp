@@ -292,8 +292,8 @@ bool TLectorXlsx::Abro(const QString& archivo)
                     if (const xmlNode* is = hijo(c, "is"))
                         junto_texto(is, s);
                     valor = s;
-                } else if (!v) {
-                    continue; // formatted but empty
+                } else if (!v || (t != QLatin1String("str") && texto_nodo(v).trimmed().isEmpty())) {
+                    continue; // formatted but empty, or a formula never computed
                 } else {
                     const QString sv = texto_nodo(v);
                     if (t == QLatin1String("s")) {
