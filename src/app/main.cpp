@@ -1,6 +1,8 @@
 // Korvanda: the program's entry.
 #include "Funciones_Generales.h"
 #include "Unit1.h"
+#include "inicio.h"
+#include "tablas.h"
 
 #include <QApplication>
 
@@ -13,7 +15,22 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Quendari"));
     QApplication::setApplicationName(QStringLiteral("korvanda"));
 
+    // the splash is a plain window, never the main one
+    auto* inicio = new korvanda::Tinicio();
+    inicio->show();
+    inicio->repaint();
+    QApplication::processEvents();
+
     korvanda::TPrincipal principal;
+
+    // opens the database, applies at most one schema step, creates the globals
+    korvanda::Tt t(QCoreApplication::arguments().mid(1));
+    if (const int codigo = t.FormCreate(); codigo != 0) {
+        delete inicio;
+        return codigo;
+    }
+
     principal.show();
+    delete inicio;
     return app.exec();
 }
