@@ -704,8 +704,55 @@ void creo_tablas_base(DBConn* db)
     creo_tablas_faltantes(db);
 }
 
+namespace {
+
+// A new office's schema is a few hundred statements, each committed on its
+// own; on SQLite each commit waits for the disk. Nothing of value is in the
+// database yet, so those waits are left out while it is built.
+class SinEsperaDeDisco {
+public:
+    explicit SinEsperaDeDisco(DBConn* db) : q_(db)
+    {
+        if (db->TipoMotor != QLatin1String("SQLITE"))
+            return;
+        try {
+            q_.SQL = QStringList{QStringLiteral("PRAGMA synchronous")};
+            q_.Open();
+            anterior_ = q_.Fields(0).AsString();
+            q_.Close();
+            q_.SQL = QStringList{QStringLiteral("PRAGMA synchronous=OFF")};
+            q_.ExecSQL();
+        } catch (const EDatabaseError&) {
+            anterior_.clear();
+        }
+    }
+    ~SinEsperaDeDisco()
+    {
+        if (anterior_.isEmpty())
+            return;
+        try {
+            q_.Close();
+            q_.SQL = QStringList{QStringLiteral("PRAGMA synchronous=") + anterior_};
+            q_.ExecSQL();
+        } catch (const EDatabaseError&) {
+        }
+    }
+
+private:
+    TQndQuery q_;
+    QString anterior_;
+};
+
+} // namespace
+
 void preparo_base_nueva(DBConn* db)
 {
+    std::unique_ptr<SinEsperaDeDisco> rapido;
+    {
+        TQndQuery probe(db);
+        if (!existe_tabla(&probe, QStringLiteral("CONFIG01")))
+            rapido = std::make_unique<SinEsperaDeDisco>(db);
+    }
     const QSet<QString> creadas = creo_tablas_faltantes(db);
     TQndQuery q(db);
     q.SQL = QStringList{QStringLiteral("select * from CONFIG01")};

@@ -47,6 +47,8 @@ protected:
     // up to v, as earlier starts left it.
     void base_en_version(int v)
     {
+        if (!es_postgres())
+            ejecuto(QStringLiteral("PRAGMA synchronous=OFF"));
         creo_tablas_base(db.get());
         TQndQuery q(db.get());
         for (int n = version_base + 1; n <= v; ++n) {
