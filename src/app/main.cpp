@@ -30,6 +30,10 @@ int main(int argc, char* argv[])
         return codigo;
     }
 
+    // The support login window and the country picker are created here, never
+    // shown, once their units exist; then the main window's lists are filled
+    // (TPrincipal::cargo_manifiestos).
+
     principal.show();
     delete inicio;
     return app.exec();

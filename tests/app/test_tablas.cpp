@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
+#include <QCoreApplication>
 #include <QtGlobal>
 
 using namespace korvanda;
@@ -80,7 +82,12 @@ KORVANDA_MOTORES(Esquema);
 
 TEST_P(Esquema, UnaBaseNuevaLlegaALaVersion40ConSusDatos)
 {
+    const QString sincronia = es_postgres() ? QString() : valor(QStringLiteral("PRAGMA synchronous"));
     preparo_base_nueva(db.get());
+    // the disk waits left out while the schema was built are back
+    if (!es_postgres()) {
+        EXPECT_EQ(valor(QStringLiteral("PRAGMA synchronous")), sincronia);
+    }
 
     EXPECT_EQ(version(), 40);
     EXPECT_EQ(entero(QStringLiteral("select count(*) from CONFIG01")), 1);
@@ -212,6 +219,18 @@ TEST_P(Esquema, CadaInicioAplicaUnPasoDeLaVersionGuardada)
     EXPECT_FALSE(hay_columna(QStringLiteral("PENDIENTES"), QStringLiteral("*")));
 }
 
+TEST_P(Esquema, TrasUnPasoElProgramaTerminaCuandoCorreElBucleDeEventos)
+{
+    base_en_version(30);
+    Tt t(parametros());
+    ASSERT_EQ(arranco(t), 0);
+    EXPECT_EQ(version(), 31);
+    // the quit was queued, so start-up went on to the end; the loop ends at once
+    // (the timer only keeps a broken build from hanging the test run)
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_P(Esquema, SinPasoDesdeLaVersion40OPosterior)
 {
     for (const int v : {40, 45}) {
@@ -324,9 +343,14 @@ TEST_P(Esquema, UnaBaseDeOtraOficinaSinConfig01NoSeTomaPorNueva)
 {
     base_en_version(16);
     ejecuto(QStringLiteral("drop table CONFIG01"));
+    ejecuto(QStringLiteral("insert into CLIENTES (codigo, nombre) values (1, 'CLIENTE')"));
+    const int tipos = entero(QStringLiteral("select count(*) from TIPO_ENVIOS"));
     Tt t(parametros());
     ASSERT_EQ(arranco(t), 0);
     EXPECT_FALSE(t.base_nueva());
+    // the office's tables and rows stay as they were
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from TIPO_ENVIOS")), tipos);
+    EXPECT_EQ(valor(QStringLiteral("select nombre from CLIENTES where codigo=1")), QStringLiteral("CLIENTE"));
     // CONFIG01 again at version 13 and one step
     EXPECT_EQ(version(), 14);
 }
