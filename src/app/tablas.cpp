@@ -666,6 +666,9 @@ void corro_paso(int n, TQndQuery* q)
         run({QStringLiteral("create table tuExportasCabezal("), QStringLiteral("id integer, "), QStringLiteral("fecha varchar(8), "),
              QStringLiteral("dua integer, "), QStringLiteral("ano integer, "), QStringLiteral("aduana integer,"), QStringLiteral("estado integer, "),
              QStringLiteral("respuesta varchar(200))")});
+        // its ids are reserved by inserting the next one, which only a unique
+        // key makes safe against a second office taking the same id
+        run({QStringLiteral("create unique index tuExportasCabezalPX on tuExportasCabezal (id)")});
         run({QStringLiteral("create table tuExportasLineas("), QStringLiteral("idCabezal integer, "), QStringLiteral("trac varchar(100),"),
              QStringLiteral("partida integer) ")});
         break;

@@ -170,9 +170,10 @@ TEST_P(Esquema, LasClavesNumeradasSonUnicas)
 {
     preparo_base_nueva(db.get());
     const std::pair<const char*, const char*> claves[] = {
-        {"NUMERACION", "numero"}, {"MANIFIESTOS", "id"}, {"CLIENTES", "codigo"}, {"CONOCIMIENTOS", "id"}};
+        {"NUMERACION", "numero"}, {"MANIFIESTOS", "id"}, {"CLIENTES", "codigo"}, {"CONOCIMIENTOS", "id"},
+        {"tuExportasCabezal", "id"}, {"TIPO_ENVIOS", "codigo"}};
     for (const auto& [tabla, clave] : claves) {
-        const QString ins = QStringLiteral("insert into %1 (%2) values (7)").arg(QLatin1String(tabla), QLatin1String(clave));
+        const QString ins = QStringLiteral("insert into %1 (%2) values (777)").arg(QLatin1String(tabla), QLatin1String(clave));
         ejecuto(ins);
         try {
             ejecuto(ins);
