@@ -18,7 +18,9 @@
 // there is no total time-out, so a slow but living customs answer is never cut.
 // While waiting, the calling thread's Qt events are processed except user
 // input: windows repaint and timers run, but no click can start another
-// request on the same client.
+// request. A call made on this client from such an event (a timer) while it
+// waits returns an empty text at once and leaves the running call's results
+// alone.
 //
 // The proxy comes from "Software\Quendari\Proxy" (HOST, PORT, AUTENTICATION
 // 0 none / 1 basic / 2 digest / 3 NTLM, USER, PASS), created with empty values
@@ -40,7 +42,6 @@ enum class TFallaHttp {
     Acceso,        // login refused (FTP)
     TiempoAgotado, // connect time-out, or nothing arrived for too long
     Transferencia, // the connection broke, the file to send could not be read...
-    Ocupado,       // a request of this client is already under way
     Url,           // the URL cannot be used
 };
 

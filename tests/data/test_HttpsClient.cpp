@@ -195,8 +195,13 @@ TEST(HttpsClient, ServidorQueNoRespondeSeAbandonaSinBloquearEventos)
     THttpsClient c;
     c.TiempoSinDatos = 2;
     int ticks = 0;
+    QString anidada = "sin llamar";
     QTimer reloj;
-    QObject::connect(&reloj, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        // a call on the same client from an event while it waits
+        if (ticks++ == 0)
+            anidada = c.Get(s.url("/otra"));
+    });
     reloj.start(20);
     EXPECT_EQ(c.Post(s.url("/aduana"), QByteArray("<envio/>")), "");
     reloj.stop();
@@ -204,6 +209,7 @@ TEST(HttpsClient, ServidorQueNoRespondeSeAbandonaSinBloquearEventos)
     EXPECT_EQ(c.UltimaFalla(), TFallaHttp::TiempoAgotado);
     EXPECT_FALSE(c.UltimoError().isEmpty());
     EXPECT_GT(ticks, 0); // the event loop moved while waiting
+    EXPECT_EQ(anidada, "");
     // the request did reach the server: a time-out is not "not sent"
     EXPECT_EQ(s.peticiones().size(), 1);
 }
