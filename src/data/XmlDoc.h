@@ -40,7 +40,8 @@ public:
     // ---- children (elements only, in document order)
     QList<TXmlNodo> hijos() const;
     int cantidad_hijos() const;
-    // The first child whose qualified name is exactly `nombre`.
+    // The first child whose qualified name is exactly `nombre`
+    // (xml_doy_hijo of Funciones_Xml.h adds the look-up by local name).
     TXmlNodo hijo(const QString& nombre) const;
     // The first child with that local name in that namespace URI.
     TXmlNodo hijo_ns(const QString& uri, const QString& nombre_local) const;
