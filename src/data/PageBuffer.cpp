@@ -3,12 +3,16 @@
 #include "ArchivosSalida.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "HttpsClientX.h"
+#include "Registro.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace korvanda {
 
@@ -95,13 +99,33 @@ QString escapo_html(const QString& texto)
 
 namespace {
 
-// The template as the maker's service serves it ("/html/" + program key +
-// "/" + file name). False, with the reason, when it cannot be had.
+// The template as the maker's service serves it: "/html/" + program key +
+// "/" + file name, plain HTTP. Only a 200 answer with a body is a template:
+// an error page kept under the template's name would be found on disk from
+// then on. False, with the reason, otherwise.
 bool descargo_plantilla(const QString& nombre, QByteArray& respuesta, QString& motivo)
 {
     respuesta.clear();
-    motivo = QStringLiteral("el servicio de plantillas no está disponible");
-    return false;
+    const QString url = QStringLiteral("http://") + doy_host_servicios() + QStringLiteral("/html/") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(doy_clave_programa())) + QLatin1Char('/') +
+                        QString::fromLatin1(QUrl::toPercentEncoding(nombre));
+    THttpsClient cliente;
+    cliente.Get(url, respuesta);
+    if (cliente.UltimaFalla() != TFallaHttp::Ninguna) {
+        motivo = cliente.UltimoError();
+        respuesta.clear();
+        return false;
+    }
+    if (cliente.httpRes() != 200) {
+        motivo = QStringLiteral("el servicio respondió %1").arg(cliente.httpRes());
+        respuesta.clear();
+        return false;
+    }
+    if (respuesta.isEmpty()) {
+        motivo = QStringLiteral("respuesta vacía");
+        return false;
+    }
+    return true;
 }
 
 bool es_html(const QString& extension)
@@ -156,8 +180,7 @@ bool TPageBuffer::SourceFromFile(const QString& FileName)
     QByteArray respuesta;
     QString motivo;
     if (!descargo_plantilla(nombre, respuesta, motivo) || respuesta.isEmpty()) {
-        mensaje_error(QStringLiteral("No se encontró la plantilla %1 y no se pudo descargar: %2")
-                          .arg(camino, motivo.isEmpty() ? QStringLiteral("respuesta vacía") : motivo));
+        mensaje_error(QStringLiteral("No se encontró la plantilla %1 y no se pudo descargar: %2").arg(camino, motivo));
         return false;
     }
     // Stored whole or not at all: a half-written template would be taken

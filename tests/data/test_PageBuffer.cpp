@@ -3,6 +3,8 @@
 #include "Codificacion.h"
 #include "Mensajes.h"
 #include "PageBuffer.h"
+#include "ServidorPrueba.h"
+#include "cou_configuracion.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -164,6 +166,80 @@ TEST_F(PageBufferTest, CarpetaTemporalImposibleNoAbreNadaYLoDice)
     ASSERT_EQ(Mensajes::mostrados().size(), 2);
     EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::Error);
     EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("archivo/sub")));
+}
+
+// ---------------------------------------------------------------- templates from the maker's service
+
+class PlantillaWebTest : public PageBufferTest {
+protected:
+    void SetUp() override
+    {
+        PageBufferTest::SetUp();
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), s.host());
+    }
+    void TearDown() override
+    {
+        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), QString());
+        PageBufferTest::TearDown();
+    }
+    prueba::ServidorPrueba s;
+};
+
+TEST_F(PlantillaWebTest, PlantillaQueFaltaSeDescargaYQuedaEnDisco)
+{
+    s.respuesta(QStringLiteral("/html/korvanda/Cou.Guia.html"), 200, "<b>Direcci\xf3n <#v></b>\r\n<i>x</i>");
+    const QString archivo = temporal + QStringLiteral("/Cou.Guia.html");
+    TPageBuffer b;
+    ASSERT_TRUE(b.SourceFromFile(archivo));
+    EXPECT_EQ(s.ultima_peticion().value("metodo").toString(), "GET");
+    EXPECT_EQ(s.ultima_peticion().value("camino").toString(), "/html/korvanda/Cou.Guia.html");
+    b.SetVarVal(QStringLiteral("V"), QStringLiteral("1"));
+    EXPECT_EQ(b.Content(), QStringLiteral("<b>Dirección 1</b>\r\n<i>x</i>\r\n"));
+    EXPECT_EQ(leo(archivo), QByteArray("<b>Direcci\xf3n <#v></b>\r\n<i>x</i>\r\n"));
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+
+    // the next load reads the file
+    s.olvido_peticiones();
+    TPageBuffer c;
+    ASSERT_TRUE(c.SourceFromFile(archivo));
+    EXPECT_TRUE(s.peticiones().isEmpty());
+    EXPECT_EQ(c.BufSource(), b.BufSource());
+}
+
+TEST_F(PlantillaWebTest, PaginaDeErrorOServicioCaidoNoSonPlantilla)
+{
+    s.respuesta(QStringLiteral("/html/korvanda/Cou.Partida.html"), 404, "<html>Not Found</html>");
+    const QString archivo = temporal + QStringLiteral("/Cou.Partida.html");
+    TPageBuffer b;
+    b.SetVarVal(QStringLiteral("v"), QStringLiteral("1"));
+    EXPECT_FALSE(b.SourceFromFile(archivo));
+    EXPECT_TRUE(b.Content().isEmpty());
+    EXPECT_FALSE(QFile::exists(archivo));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("404")));
+
+    s.respuesta(QStringLiteral("/html/korvanda/Vacia.html"), 200, QByteArray());
+    EXPECT_FALSE(b.SourceFromFile(temporal + QStringLiteral("/Vacia.html")));
+    EXPECT_FALSE(QFile::exists(temporal + QStringLiteral("/Vacia.html")));
+
+    grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"),
+                         QStringLiteral("127.0.0.1:%1").arg(prueba::puerto_cerrado()));
+    EXPECT_FALSE(b.SourceFromFile(archivo));
+    EXPECT_EQ(Mensajes::textos().size(), 3);
+}
+
+TEST_F(PlantillaWebTest, DescargadaPeroSinCarpetaDondeGuardarla)
+{
+    s.respuesta(QStringLiteral("/html/korvanda/DS.Cabezal.html"), 200, "<#a>");
+    const QString archivo = temporal + QStringLiteral("/no/existe/DS.Cabezal.html");
+    TPageBuffer b;
+    ASSERT_TRUE(b.SourceFromFile(archivo));
+    b.SetVarVal(QStringLiteral("a"), QStringLiteral("ok"));
+    EXPECT_EQ(b.Content(), QStringLiteral("ok\r\n"));
+    EXPECT_FALSE(QFile::exists(archivo));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("No se pudo guardar la plantilla")));
 }
 
 // ---------------------------------------------------------------- list reports
