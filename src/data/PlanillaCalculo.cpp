@@ -170,17 +170,13 @@ TCelda* TCeldas::get_celdaXColumnaFila(int col, int fil) const
 
 void TCeldas::Detector()
 {
-    const bool hay_excel = THojaDeCalculo().TieneExcel();
-    const bool hay_openoffice = !doy_programa_libreoffice().isEmpty();
-    if (hay_excel && !hay_openoffice) {
+    // "Microsoft Excel" is the program's own .xlsx writer and always there;
+    // the user chooses only when LibreOffice is there too.
+    if (doy_programa_libreoffice().isEmpty()) {
         Tipo = 0;
         return;
     }
-    if (!hay_excel && hay_openoffice) {
-        Tipo = 1;
-        return;
-    }
-    if (!hay_excel || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     TfrmSelectSalidaPlanilla ventana(QApplication::activeWindow());
     ventana.CargoComboxLista(g::salidas_planilla);

@@ -71,8 +71,8 @@ public:
     QString MuestroPlanilla();
     QString CreoPlanillaXLS();
     QString CreoPlanillaOO();
-    // Only Excel: 0; also LibreOffice: the user chooses; the choice is kept
-    // when the window is closed without one.
+    // Without LibreOffice: 0 (Excel); with it the user chooses, and Tipo
+    // stays as it was when the window is closed without a choice.
     void Detector();
     TCelda* get_celdaXColumnaFila(int col, int fil) const;
 
