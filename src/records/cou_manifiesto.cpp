@@ -1,8 +1,11 @@
 #include "cou_manifiesto.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "QndQuery.h"
+#include "cg_operaciones.h"
 #include "cou_configuracion.h"
+#include "ob_tipodocdna.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -18,12 +21,6 @@ __manifiesto* manifiesto = nullptr;
 namespace {
 // PENDIENTES.idtransaccion is varchar(20)
 constexpr int largo_transaccion = 20;
-
-QString texto(const QString& t)
-{
-    TQndQuery q(g::base_datos);
-    return q.StrQuoted(t);
-}
 
 QString n(int v)
 {
@@ -360,6 +357,101 @@ QString __manifiesto::doy_id_manif_para_transaccion(int id_manif)
         return QStringLiteral("No Encontrado");
     return q.FieldByName(QStringLiteral("numero_manif")).AsString() + QStringLiteral(" - ")
         + fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// ---------------------------------------------------------------- lists
+
+void __manifiesto::cargo_listview(QTreeWidget* lista, int tipo)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    agrego_fila(lista, QStringLiteral("Pendientes"), {QString()}, 0, tipo == 0 ? 0 : -1);
+    if (tipo == 0) {
+        struct Virtual {
+            const char* clave;
+            const char* caption;
+            int id;
+        };
+        static const Virtual virtuales[] = {{"ZOOM", "Zoom", 999999},
+                                            {"VIAJES", "Viajes", 999998},
+                                            {"PREALERTAS", "Pre Alertas G", 999997},
+                                            {"ESHOP", "eShop", 999996}};
+        for (const Virtual& v : virtuales)
+            if (leo_ini(QString(), QStringLiteral("DHL"), QLatin1String(v.clave)) == QLatin1String("SI"))
+                agrego_fila(lista, QLatin1String(v.caption), {QString()}, 0, v.id);
+    }
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select * from MANIFIESTOS") << QStringLiteral("where tipo_manif=") + n(tipo)
+          << QStringLiteral("and (archivado=") + QStringLiteral("0") + QStringLiteral(" or archivado is NULL)")
+          << QStringLiteral("order by fecha desc, numero_manif");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const QDate fecha = TQndQuery::strYYYYMMDDtodate(q.FieldByName(QStringLiteral("fecha")).AsString());
+        agrego_fila(lista, q.FieldByName(QStringLiteral("numero_manif")).AsString(),
+                    {(fecha.isValid() ? fecha : QDate(1899, 12, 30)).toString(QStringLiteral("dd/MM/yyyy"))},
+                    q.FieldByName(QStringLiteral("estado")).AsInteger(), q.FieldByName(QStringLiteral("id")).AsInteger());
+    }
+}
+
+void __manifiesto::cargo_lista_arch(bool archivar, QTreeWidget* lista, int tipo)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("where tipo_manif = ") + n(tipo);
+    if (archivar)
+        q.SQL << QStringLiteral("and (archivado=0 or archivado is NULL)");
+    else
+        q.SQL << QStringLiteral("and archivado>") + QStringLiteral("0");
+    q.SQL << QStringLiteral("order by fecha, numero_manif,  tipo_manif");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        QTreeWidgetItem* fila = agrego_fila(
+            lista, q.FieldByName(QStringLiteral("tipo_manif")).AsInteger() != 0 ? QStringLiteral("SALIDA") : QStringLiteral("ENTRADA"),
+            {q.FieldByName(QStringLiteral("numero_manif")).AsString(), q.FieldByName(QStringLiteral("fecha")).AsString()}, -1,
+            q.FieldByName(QStringLiteral("id")).AsInteger());
+        fila->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void __manifiesto::cargo_en_proceso(QTreeWidget* lista)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select * from PENDIENTES") << QStringLiteral("order by idtransaccion");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        agrego_fila(lista, q.FieldByName(QStringLiteral("idtransaccion")).AsString(),
+                    {fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy")),
+                     q.FieldByName(QStringLiteral("hora")).AsString(),
+                     doy_id_manif_para_transaccion(q.FieldByName(QStringLiteral("manifiesto")).AsInteger())});
+}
+
+void __manifiesto::muestro_asociaciones_a_enviar(QTreeWidget* lista, int manifiesto)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select a.*,c.numero, c.numeroDNA from CONOCIMIENTOS c, CONOC_ASOC a")
+          << QStringLiteral("where a.estado=") + QStringLiteral("9") << QStringLiteral("and c.id=a.idcono")
+          << QStringLiteral("and c.manifiesto=") + n(manifiesto) << QStringLiteral("order by c.NumeroDNA");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        TRegistro r;
+        r.IdConoc = q.FieldByName(QStringLiteral("idcono")).AsInteger();
+        r.Orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
+        r.NroDna = q.FieldByName(QStringLiteral("numeroDNA")).AsInteger();
+        r.NroDoc = q.FieldByName(QStringLiteral("num_doc")).AsString();
+        r.AnoDocumento = q.FieldByName(QStringLiteral("ano")).AsInteger();
+        r.SerieDocumento = q.FieldByName(QStringLiteral("serie")).AsInteger();
+        r.Operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+        const QString operacion = g::oper ? g::oper->doy_nombre(r.Operacion) : QString();
+        const QString tipo_doc =
+            g::tipo_doc_dna ? g::tipo_doc_dna->doy_nombre(q.FieldByName(QStringLiteral("tipo_doc")).AsInteger()) : QString();
+        agrego_fila(lista, q.FieldByName(QStringLiteral("numero")).AsString(),
+                    {operacion, tipo_doc, recorto(r.NroDoc), QString()}, -1, r.IdConoc, QVariant::fromValue(r));
+    }
 }
 
 } // namespace korvanda

@@ -4,6 +4,7 @@
 // and the lists that the send windows offer.
 
 #include <QDate>
+#include <QMetaType>
 #include <QString>
 
 class QComboBox;
@@ -92,3 +93,5 @@ extern __manifiesto* manifiesto;
 }
 
 } // namespace korvanda
+
+Q_DECLARE_METATYPE(korvanda::TRegistro)

@@ -3,6 +3,8 @@
 #include "cou_errores.h"
 #include "cou_manifiesto.h"
 #include "cou_numeracion.h"
+#include "ListViewEx.h"
+#include "cou_configuracion.h"
 #include "ob_errores_dna.h"
 #include "tablas.h"
 
@@ -236,4 +238,65 @@ TEST_P(ManifiestoTest, RegistroDeErroresPorMensaje)
     EXPECT_EQ(lista.topLevelItem(0)->text(1), "Codigo de error no determinado");
     EXPECT_EQ(lista.topLevelItem(1)->text(1), "Peso O'Brien");
     g::errores_dna = nullptr;
+}
+
+TEST_P(ManifiestoTest, ListaPrincipalConPendientesYVirtuales)
+{
+    grabo_ini(QString(), "DHL", "ZOOM", "SI");
+    grabo_ini(QString(), "DHL", "VIAJES", "si");
+    grabo_ini(QString(), "DHL", "ESHOP", "SI ");
+    nuevo_manifiesto("9", QDate(2026, 2, 1), 0);
+    nuevo_manifiesto("10", QDate(2026, 2, 1), 0);
+    nuevo_manifiesto("V", QDate(2026, 3, 1), 0);
+    const int archivado = nuevo_manifiesto("ARCH", QDate(2026, 4, 1), 0);
+    nuevo_manifiesto("SAL", QDate(2026, 4, 1), 1);
+    __manifiesto m;
+    m.marco_archivado(true, archivado);
+
+    QTreeWidget entrada;
+    m.cargo_listview(&entrada, 0);
+    QStringList captions;
+    for (int i = 0; i < entrada.topLevelItemCount(); ++i)
+        captions << entrada.topLevelItem(i)->text(0);
+    EXPECT_EQ(captions, (QStringList{"Pendientes", "Zoom", "V", "10", "9"}));
+    EXPECT_EQ(id_fila(entrada.topLevelItem(0)), 0);
+    EXPECT_EQ(id_fila(entrada.topLevelItem(1)), 999999);
+    EXPECT_EQ(entrada.topLevelItem(2)->text(1), "01/03/2026");
+
+    QTreeWidget salida;
+    m.cargo_listview(&salida, 1);
+    ASSERT_EQ(salida.topLevelItemCount(), 2);
+    EXPECT_EQ(id_fila(salida.topLevelItem(0)), -1);
+    EXPECT_EQ(salida.topLevelItem(1)->text(0), "SAL");
+
+    QTreeWidget archivo;
+    m.cargo_lista_arch(false, &archivo, 0);
+    ASSERT_EQ(archivo.topLevelItemCount(), 1);
+    EXPECT_EQ(archivo.topLevelItem(0)->text(1), "ARCH");
+    EXPECT_EQ(id_fila(archivo.topLevelItem(0)), archivado);
+}
+
+TEST_P(ManifiestoTest, ListaDeAsociacionesAEnviar)
+{
+    const int m = nuevo_manifiesto("M", QDate(2026, 1, 2), 0);
+    const int otro = nuevo_manifiesto("O", QDate(2026, 1, 2), 0);
+    guia(1, "G1", m, 3);
+    guia(2, "G2", otro, 3);
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, ano, serie, operacion, estado) "
+            "values (1, 2, 5, '  D-1  ', 2026, 3, 'A', 9)");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, ano, serie, operacion, estado) "
+            "values (1, 3, 5, 'D-2', 2026, 3, 'A', 3)");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, ano, serie, operacion, estado) "
+            "values (2, 1, 5, 'D-3', 2026, 3, 'A', 9)");
+    __manifiesto man;
+    QTreeWidget lista;
+    man.muestro_asociaciones_a_enviar(&lista, m);
+    ASSERT_EQ(lista.topLevelItemCount(), 1);
+    EXPECT_EQ(lista.topLevelItem(0)->text(0), "G1");
+    EXPECT_EQ(lista.topLevelItem(0)->text(3), "D-1");
+    const TRegistro r = dato_fila(lista.topLevelItem(0)).value<TRegistro>();
+    EXPECT_EQ(r.IdConoc, 1);
+    EXPECT_EQ(r.Orden, 2);
+    EXPECT_EQ(r.NroDoc, "  D-1  ");
+    EXPECT_EQ(r.AnoDocumento, 2026);
 }
