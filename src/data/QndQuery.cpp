@@ -194,6 +194,7 @@ void TQndQuery::setActive(bool valor)
     campos_.clear();
     indice_.clear();
     nombres_pedidos_.clear();
+    recientes_.clear();
     if (!valor)
         return;
 
@@ -319,14 +320,22 @@ void TQndQuery::Next()
 
 int TQndQuery::busco_indice(const QString& nombre) const
 {
+    for (const auto& [reciente, i] : recientes_)
+        if (reciente.constData() == nombre.constData() && reciente.size() == nombre.size())
+            return i;
+    int i;
     auto pedido = nombres_pedidos_.constFind(nombre);
-    if (pedido != nombres_pedidos_.constEnd())
-        return *pedido;
-    QString clave = nombre.toUpper();
-    if (Driver == QLatin1String("DBF"))
-        clave.truncate(10);
-    const int i = indice_.value(clave, -1);
-    nombres_pedidos_.insert(nombre, i);
+    if (pedido != nombres_pedidos_.constEnd()) {
+        i = *pedido;
+    } else {
+        QString clave = nombre.toUpper();
+        if (Driver == QLatin1String("DBF"))
+            clave.truncate(10);
+        i = indice_.value(clave, -1);
+        nombres_pedidos_.insert(nombre, i);
+    }
+    if (recientes_.size() < 32 && !nombre.isNull())
+        recientes_.emplace_back(nombre, i);
     return i;
 }
 
