@@ -1,6 +1,7 @@
 #include "cou_cliente.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "ob_tipodoc.h"
 
 #include <QComboBox>
@@ -204,17 +205,11 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
                           cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
                           cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
         cons.Close();
-        for (const Fila& f : filas) {
-            auto* it = new QTreeWidgetItem(lista);
-            it->setText(0, f.nombre);
-            it->setText(1, g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString());
-            it->setText(2, f.numero);
-            it->setText(3, f.direccion);
-            it->setText(4, f.telefono);
-            it->setText(5, fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")));
-            it->setText(6, QString());
-            it->setData(0, rol_imagen, f.codigo);
-        }
+        for (const Fila& f : filas)
+            agrego_fila(lista, f.nombre,
+                        {g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString(), f.numero, f.direccion, f.telefono,
+                         fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
+                        f.codigo);
     } catch (...) {
         lista->setUpdatesEnabled(actualizando);
         throw;

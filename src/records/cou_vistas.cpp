@@ -1,6 +1,7 @@
 #include "cou_vistas.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "ob_tipodoc.h"
 
 #include <QHeaderView>
@@ -155,7 +156,7 @@ void __cou_vistas::actualizo(QTreeWidget* lista)
     int posicion = 0;
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lista->topLevelItem(i);
-        __cou_vista* d = getitem_por_id(it->data(0, rol_imagen).toInt());
+        __cou_vista* d = getitem_por_id(imagen_fila(it));
         if (!d)
             continue;
         d->visible = it->checkState(0) == Qt::Checked;

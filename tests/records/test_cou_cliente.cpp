@@ -1,4 +1,5 @@
 #include "BaseDePrueba.h"
+#include "ListViewEx.h"
 #include "ayuda_registros.h"
 #include "cou_cliente.h"
 #include "ob_tipodoc.h"
@@ -220,7 +221,7 @@ TEST_P(ClienteTest, ListaBuscaSinDistinguirMayusculas)
     EXPECT_EQ(it->text(4), "555");
     EXPECT_EQ(it->text(5), "20/03/1975");
     EXPECT_EQ(it->text(6), "");
-    EXPECT_EQ(it->data(0, rol_imagen).toInt(), 7);
+    EXPECT_EQ(imagen_fila(it), 7);
 
     c.cargo_listview(&lista, "ana", "", 0);
     ASSERT_EQ(lista.topLevelItemCount(), 1);

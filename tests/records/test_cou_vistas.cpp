@@ -1,4 +1,5 @@
 #include "BaseDePrueba.h"
+#include "ListViewEx.h"
 #include "cou_vistas.h"
 #include "ob_tipodoc.h"
 #include "ayuda_registros.h"
@@ -135,9 +136,7 @@ TEST_P(VistasTest, ActualizoTomaElOrdenDelDialogo)
 
     QTreeWidget dialogo;
     auto fila = [&](int id, const QString& caption, bool marcada) {
-        auto* it = new QTreeWidgetItem(&dialogo);
-        it->setText(0, caption);
-        it->setData(0, rol_imagen, id);
+        QTreeWidgetItem* it = agrego_fila(&dialogo, caption, {}, id);
         it->setCheckState(0, marcada ? Qt::Checked : Qt::Unchecked);
     };
     const QString largo = "Peso bruto del envio segun la declaracion del remitente";
