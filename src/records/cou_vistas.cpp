@@ -141,6 +141,7 @@ void __cou_vistas::salvo_listview(QTreeWidget* lista)
 
 void __cou_vistas::salvo_vistas()
 {
+    anchos_.ancho(QStringLiteral("nombre")); // read before the transaction: a probe never runs inside one
     // every definition or none: a half-stored layout would mix positions
     TTransaccion tr(cons_vista.Database);
     for (const auto& v : items_)
