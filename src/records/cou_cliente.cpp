@@ -179,8 +179,8 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
     const bool actualizando = lista->updatesEnabled();
     lista->setUpdatesEnabled(false);
     lista->clear();
-    // The original database compared without regard to case; PostgreSQL
-    // does not, so both sides are upper-cased.
+    // Users search without minding case (Access compared that way);
+    // PostgreSQL does not, so both sides are upper-cased.
     QStringList l{QStringLiteral("select * from CLIENTES"), QStringLiteral("where 1 = 1")};
     if (!nombre_.isEmpty())
         l << QStringLiteral("and upper(nombre) like ") + cons.StrQuoted(QLatin1Char('%') + nombre_.toUpper() + QLatin1Char('%'));
@@ -190,8 +190,8 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
         l << QStringLiteral("and tipoDoc = ") + QString::number(tipoDocumento);
     l << QStringLiteral("order by nombre, numero");
 
-    // Each row is read whole before the type's name is asked for: the type
-    // catalogue may share this connection, never this query.
+    // The rows are read first and the type names looked up afterwards, so
+    // that no other statement runs while this result is still open.
     struct Fila {
         QString nombre, numero, direccion, telefono, nacimiento;
         int tipo, codigo;
