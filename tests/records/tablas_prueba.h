@@ -1,6 +1,6 @@
 #pragma once
-// The base tables the record classes read and write, as a new database gets
-// them, for the record tests.
+// A new office's database for the record tests: every base table and schema
+// step, with the reference tables the tests fill themselves left empty.
 
 #include "DBobj.h"
 

@@ -89,6 +89,9 @@ TEST_P(LugaresTest, NombresConApostrofoYLargosSeGuardan)
 {
     ejecuto("insert into LUGARES values ('IE', 'DUB', 'PORT O''CONNELL " + QString(60 - 16, 'X') + "', 372)");
     __lugares l(db.get(), db.get());
+    // references kept in the narrower table of the simplified declarations' set-up
+    ejecuto("drop table REF_LUGAR");
+    l.CrearTablas();
     EXPECT_EQ(l.doy_cod_lugar("IEDUB"), "IE DUB");
     const QString nombre = valor("select nombre from REF_LUGAR where codigo='IEDUB'");
     EXPECT_EQ(nombre.size(), 40);

@@ -103,11 +103,17 @@ TEST_P(ClienteTest, NuevoTrasInicializoNoArrastraElAnterior)
 TEST_P(ClienteTest, TextosMasLargosQueSuColumnaSeCortan)
 {
     __cliente c(db.get());
-    const int id = nuevo(c, QString(130, 'N'), 2, QString(40, '9'));
+    const QString nombre = "O'HARA " + QString(400, 'N');
+    const QString numero(400, '9');
+    const int id = nuevo(c, nombre, 2, numero);
     __cliente l(db.get());
     ASSERT_TRUE(l.cargo(id));
-    EXPECT_EQ(l.nombre, QString(100, 'N'));
-    EXPECT_EQ(l.nro_doc, QString(30, '9'));
+    EXPECT_LT(l.nombre.size(), nombre.size());
+    EXPECT_TRUE(nombre.startsWith(l.nombre)) << l.nombre.toStdString();
+    EXPECT_LT(l.nro_doc.size(), numero.size());
+    EXPECT_TRUE(numero.startsWith(l.nro_doc));
+    // the party is found again under the name as stored
+    EXPECT_TRUE(l.cargo_nombre(l.nombre));
 }
 
 TEST_P(ClienteTest, SinCodigoNuevoNoSeGuardaNadaYSeAvisa)

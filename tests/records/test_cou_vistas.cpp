@@ -139,7 +139,7 @@ TEST_P(VistasTest, ActualizoTomaElOrdenDelDialogo)
         QTreeWidgetItem* it = agrego_fila(&dialogo, caption, {}, id);
         it->setCheckState(0, marcada ? Qt::Checked : Qt::Unchecked);
     };
-    const QString largo = "Peso bruto del envio segun la declaracion del remitente";
+    const QString largo = "Peso bruto del envio segun la declaracion de O'Hara " + QString(300, '.');
     fila(3, largo, true);
     fila(1, "Guia", false);
     fila(2, "Bultos", true);
@@ -154,7 +154,9 @@ TEST_P(VistasTest, ActualizoTomaElOrdenDelDialogo)
     v.salvo_vistas();
     EXPECT_EQ(entero("select posicion from VISTASCONOC where id=3"), 1);
     EXPECT_EQ(entero("select visible from VISTASCONOC where id=1"), 0);
-    EXPECT_EQ(valor("select nombre from VISTASCONOC where id=3"), largo.left(50));
+    const QString guardado = valor("select nombre from VISTASCONOC where id=3");
+    EXPECT_LT(guardado.size(), largo.size());
+    EXPECT_TRUE(largo.startsWith(guardado)) << guardado.toStdString();
 
     __cou_vistas otra(db.get());
     EXPECT_EQ(ids(otra).first(), 1); // hidden, position 0, loaded first

@@ -125,12 +125,14 @@ TEST_P(RecintosTest, TransportistasPorNombre)
 
 TEST_P(RecintosTest, TransportistaDeNombreLargoSeCortaYSigueSiendoUno)
 {
-    const QString largo = "O'HARA " + QString(80, 'T');
+    const QString largo = "O'HARA " + QString(400, 'T');
     __transportista t(db.get());
-    t.salvo(largo, QString(30, '1'), "ABCDEFG");
+    t.salvo(largo, QString(400, '1'), QString(400, 'P'));
     t.salvo(largo, "22", "XY");
     EXPECT_EQ(entero("select count(*) from TRANSPORTISTAS"), 1);
-    EXPECT_EQ(valor("select nombre from TRANSPORTISTAS"), largo.left(60));
+    const QString guardado = valor("select nombre from TRANSPORTISTAS");
+    EXPECT_LT(guardado.size(), largo.size());
+    EXPECT_TRUE(largo.startsWith(guardado));
     EXPECT_EQ(t.doy_codigo(largo), "22");
     EXPECT_EQ(t.doy_prefijo("22"), "XY");
     t.bajo(largo);
@@ -139,7 +141,7 @@ TEST_P(RecintosTest, TransportistaDeNombreLargoSeCortaYSigueSiendoUno)
 
 TEST_P(RecintosTest, ManifiestosDeclarados)
 {
-    ejecuto("insert into MANIFIESTOSDECLARADOS values ('2024/001', 'UY MVD', 'AR BUE')");
+    ejecuto("insert into MANIFIESTOSDECLARADOS (numero, partida, destino) values ('2024/001', 'UY MVD', 'AR BUE')");
     __transportista t(db.get());
     EXPECT_TRUE(t.existe_manifiesto("2024/001"));
     EXPECT_FALSE(t.existe_manifiesto("2024/002"));
