@@ -23,6 +23,7 @@
 #include <libxml/tree.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/xmldsig.h>
+#include <xmlsec/errors.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/openssl/evp.h>
 
@@ -359,6 +360,31 @@ namespace {
 
 const xmlChar* const kDsig = BAD_CAST "http://www.w3.org/2000/09/xmldsig#";
 
+// xmlsec reports its errors through a callback (on standard error by
+// default); the first one of a signature is its cause, shown to the user.
+QString& causa_xmlsec()
+{
+    static QString causa;
+    return causa;
+}
+
+void anoto_error_xmlsec(const char*, int, const char*, const char* objeto, const char*, int razon, const char* msg)
+{
+    if (!causa_xmlsec().isEmpty())
+        return;
+    QString t;
+    for (xmlSecSize i = 0; xmlSecErrorsGetMsg(i); ++i)
+        if (xmlSecErrorsGetCode(i) == razon) {
+            t = QString::fromUtf8(xmlSecErrorsGetMsg(i));
+            break;
+        }
+    if (msg && *msg)
+        t += (t.isEmpty() ? QString() : QStringLiteral(": ")) + QString::fromUtf8(msg);
+    if (objeto && *objeto && qstrcmp(objeto, "unknown") != 0)
+        t = QString::fromUtf8(objeto) + QStringLiteral(": ") + t;
+    causa_xmlsec() = t;
+}
+
 void inicio_xmlsec()
 {
     static std::once_flag una_vez;
@@ -370,6 +396,7 @@ void inicio_xmlsec()
             return;
         if (xmlSecCheckVersion() != 1 || xmlSecOpenSSLAppInit(nullptr) < 0 || xmlSecOpenSSLInit() < 0)
             return;
+        xmlSecErrorsSetCallback(anoto_error_xmlsec);
         listo = true;
     });
     if (!listo)
@@ -530,8 +557,12 @@ QString TX509Signer::SignXml(QString& xml)
     }
     ctx->signKey = llave;
     ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty;
-    if (xmlSecDSigCtxSign(ctx.get(), firma) < 0 || ctx->status != xmlSecDSigStatusSucceeded)
-        throw EFirma(QStringLiteral("No se pudo firmar el documento con el certificado %1 (%2).").arg(cn, ssl::errores()));
+    causa_xmlsec().clear();
+    if (xmlSecDSigCtxSign(ctx.get(), firma) < 0 || ctx->status != xmlSecDSigStatusSucceeded) {
+        const QString causa = causa_xmlsec().isEmpty() ? ssl::errores() : causa_xmlsec();
+        ERR_clear_error();
+        throw EFirma(QStringLiteral("No se pudo firmar el documento con el certificado %1 (%2).").arg(cn, causa));
+    }
 
     xmlNode* valor_firma = busco_hijo(firma, "SignatureValue");
     xmlChar* b64 = xmlNodeGetContent(valor_firma);
