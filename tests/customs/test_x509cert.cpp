@@ -3,7 +3,7 @@
 
 #include "AlmacenCertificados.h"
 #include "BaseDePrueba.h"
-#include "CertificadosPrueba.h"
+#include "FabricaCertificados.h"
 #include "Mensajes.h"
 #include "x509cert.h"
 

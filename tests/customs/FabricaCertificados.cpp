@@ -1,4 +1,4 @@
-#include "CertificadosPrueba.h"
+#include "FabricaCertificados.h"
 
 #include "BaseDePrueba.h"
 
