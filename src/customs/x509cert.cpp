@@ -582,6 +582,25 @@ QString TX509Signer::SignXml(QString& xml)
     return firmado;
 }
 
+bool preparo_certificado_firma(const QString& nombre_comun, const QString& mensaje_no_encontrado)
+{
+    TX509Certificate* c = g::X509Certificate;
+    if (!c || !g::X509Signer)
+        throw EFirma(QStringLiteral("No se crearon el certificado y el firmador del programa."));
+    if (!c->cargado(nombre_comun) && !c->LoadByCommonName(nombre_comun)) {
+        mensaje_error(mensaje_no_encontrado.isEmpty() ? QStringLiteral("No se encontro certificado Digital de ") + nombre_comun
+                                                      : mensaje_no_encontrado);
+        return false;
+    }
+    if (!c->HasPrivateKey()) {
+        mensaje_error(QStringLiteral("Certificado no tiene clave privada"));
+        return false;
+    }
+    g::X509Signer->AssignX509Certificate(c, true, false);
+    g::X509Signer->AddX509Certificate = true;
+    return true;
+}
+
 QString TX509Signer::Firmador_extermo(int id_Firmador, const QString& addr, const QString& Texto)
 {
     throw EFirma(QStringLiteral("Firmador externo no configurado"));

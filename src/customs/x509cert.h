@@ -151,6 +151,15 @@ QString HexToDecimalString(const QString& hex);
 // Everything up to and including the first ">" when the text holds "<?xml".
 QString StripXmlDeclaration(const QString& texto);
 
+// The senders' certificate step on the globals: unless the certificate named
+// `nombre_comun` is the one loaded, it is loaded from the store (a name
+// changed in the settings is loaded again, not only the first one of the
+// run); it must carry a private key; then it is handed to X509Signer with its
+// certificate in KeyInfo. False after showing `mensaje_no_encontrado` (empty:
+// "No se encontro certificado Digital de " and the name) or "Certificado no
+// tiene clave privada" as an error.
+bool preparo_certificado_firma(const QString& nombre_comun, const QString& mensaje_no_encontrado = {});
+
 namespace g {
 extern TX509Signer* X509Signer;
 extern TX509Certificate* X509Certificate;

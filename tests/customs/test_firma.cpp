@@ -430,3 +430,46 @@ TEST_F(Firma, AsignarDeNuevoCambiaLoQueVaEnKeyInfo)
     EXPECT_EQ(con_certificado.count("<X509Certificate>"), 1);
     EXPECT_EQ(firmador.X509Cert(), &certificado);
 }
+
+TEST_F(Firma, PasoDelCertificadoDeLosEnviosCargaDeNuevoSiCambiaElNombre)
+{
+    TX509Certificate global;
+    TX509Signer firmador_global;
+    g::X509Certificate = &global;
+    g::X509Signer = &firmador_global;
+
+    ASSERT_TRUE(preparo_certificado_firma("CERT211234560019"));
+    EXPECT_EQ(global.SerialNumber(), "1A2B");
+    EXPECT_EQ(firmador_global.X509Cert(), &global);
+    EXPECT_TRUE(firmador_global.AddX509Certificate);
+    QString xml = documento();
+    Mensajes::proximo_texto(kClave);
+    EXPECT_TRUE(verifico(firmador_global.SignXml(xml), titular.certificado));
+
+    // the company's certificate name changed in the settings during the run
+    TEmitido nuevo = fabrica.emito("/C=UY/serialNumber=RUC219999990011/CN=CERT219999990011", "2D");
+    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(nuevo, kClave), kClave));
+    ASSERT_TRUE(preparo_certificado_firma("CERT219999990011"));
+    EXPECT_EQ(global.SerialNumber(), "2D");
+    xml = documento();
+    Mensajes::proximo_texto(kClave);
+    EXPECT_TRUE(verifico(firmador_global.SignXml(xml), nuevo.certificado));
+
+    // a name that is not there: nothing to sign with, whatever was loaded
+    Mensajes::limpio();
+    EXPECT_FALSE(preparo_certificado_firma("CERT210000000000"));
+    EXPECT_FALSE(preparo_certificado_firma("CERT210000000000", "No cargo Certificado"));
+    EXPECT_EQ(Mensajes::textos(), QStringList({"No se encontro certificado Digital de CERT210000000000",
+                                               "No cargo Certificado"}));
+
+    TEmitido sin = fabrica.emito("/C=UY/CN=CERT213333330011", "2E");
+    FabricaCertificados::OpcionesPfx o;
+    o.con_clave = false;
+    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(sin, kClave, o), kClave));
+    Mensajes::limpio();
+    EXPECT_FALSE(preparo_certificado_firma("CERT213333330011"));
+    EXPECT_EQ(Mensajes::textos(), QStringList({"Certificado no tiene clave privada"}));
+
+    g::X509Certificate = nullptr;
+    g::X509Signer = nullptr;
+}
