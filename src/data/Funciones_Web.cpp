@@ -49,7 +49,7 @@ static QString programa_o_clave(const QString& programa)
 // The program's own four-part version.
 static QString version_programa()
 {
-    return QStringLiteral(KORVANDA_VERSION);
+    return doy_version(4);
 }
 
 // ------------------------------------------------------------ templates

@@ -130,7 +130,7 @@ struct Recursos {
 bool leo_proxy_registro(TProxyHttp& proxy)
 {
     proxy = TProxyHttp();
-    TRegistro r;
+    TRegistry r;
     if (!r.OpenKey(QStringLiteral("Software\\Quendari\\Proxy"), true))
         return false;
     // the key is left complete for the user to fill in; nothing is overwritten

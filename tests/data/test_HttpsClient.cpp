@@ -19,7 +19,7 @@ namespace {
 
 void escribo_proxy(const QString& host, int puerto, int autenticacion, const QString& usuario, const QString& clave)
 {
-    TRegistro r;
+    TRegistry r;
     ASSERT_TRUE(r.OpenKey("Software\\Quendari\\Proxy", true));
     r.WriteString("HOST", host);
     r.WriteInteger("PORT", puerto);
@@ -252,7 +252,7 @@ TEST(HttpsClient, CertificadoRechazadoSinLaAutoridadYAceptadoConElla)
 TEST(HttpsClient, ProxyDelRegistroConAutenticacionBasica)
 {
     // a first construction creates the key with empty values and no proxy
-    TRegistro r;
+    TRegistry r;
     r.DeleteKey("Software\\Quendari\\Proxy");
     {
         THttpsClient c;
