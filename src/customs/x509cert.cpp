@@ -2,11 +2,15 @@
 
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
+#include "HttpsClientX.h"
+#include "SoapFirmaQuendari.h"
+#include "XmlDoc.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <mutex>
 #include <openssl/asn1.h>
@@ -459,6 +463,38 @@ xmlNode* busco_firma(xmlNode* raiz)
     return r;
 }
 
+QString ajustado(const xmlChar* t)
+{
+    return ajusto_a_latin1(QString::fromUtf8(reinterpret_cast<const char*>(t)));
+}
+
+bool fuera_de_latin1(const xmlChar* t)
+{
+    for (; t && *t; ++t)
+        if (*t >= 0xC4) // a UTF-8 lead byte of U+0100 or above
+            return true;
+    return false;
+}
+
+// Character references ("&#8364;") reach the tree as characters ISO-8859-1
+// cannot hold: they are replaced in the tree too, before the digest.
+void ajusto_arbol_a_latin1(xmlNode* n)
+{
+    for (; n; n = n->next) {
+        if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && fuera_de_latin1(n->content))
+            xmlNodeSetContent(n, BAD_CAST ajustado(n->content).toUtf8().constData());
+        if (n->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlAttr* a = n->properties; a; a = a->next) {
+            xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+            if (fuera_de_latin1(v))
+                xmlSetNsProp(n, a->ns, a->name, BAD_CAST ajustado(v).toUtf8().constData());
+            xmlFree(v);
+        }
+        ajusto_arbol_a_latin1(n->children);
+    }
+}
+
 QString nombre_rfc2253(X509_NAME* n)
 {
     BIO* b = BIO_new(BIO_s_mem());
@@ -501,6 +537,7 @@ QString TX509Signer::SignXml(QString& xml)
     // what is signed is what travels: the ISO-8859-1 form
     Doc doc = leo_documento(ajusto_a_latin1(xml).toLatin1());
     xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    ajusto_arbol_a_latin1(raiz);
     if (xmlNode* vieja = busco_firma(raiz)) {
         xmlUnlinkNode(vieja);
         xmlFreeNode(vieja);
@@ -582,6 +619,18 @@ QString TX509Signer::SignXml(QString& xml)
     return firmado;
 }
 
+QString TX509Signer::SignXml(TXmlDoc& xml)
+{
+    QString texto = xml.escribo_texto(true);
+    SignXml(texto);
+    TXmlDoc firmado;
+    if (!firmado.cargo_texto(texto))
+        throw EFirma(QStringLiteral("No se pudo leer el documento firmado: %1").arg(firmado.error()));
+    firmado.fijo_codificacion(QStringLiteral("ISO-8859-1"));
+    xml = std::move(firmado);
+    return texto;
+}
+
 bool preparo_certificado_firma(const QString& nombre_comun, const QString& mensaje_no_encontrado)
 {
     TX509Certificate* c = g::X509Certificate;
@@ -603,7 +652,31 @@ bool preparo_certificado_firma(const QString& nombre_comun, const QString& mensa
 
 QString TX509Signer::Firmador_extermo(int id_Firmador, const QString& addr, const QString& Texto)
 {
-    throw EFirma(QStringLiteral("Firmador externo no configurado"));
+    if ((id_Firmador != 1 && id_Firmador != 3) || addr.trimmed().isEmpty())
+        throw EFirma(QStringLiteral("Firmador externo no configurado"));
+    // the service signs the form that travels, on one line
+    QString uno = ajusto_a_latin1(Texto);
+    uno.remove(QLatin1Char('\r'));
+    uno.remove(QLatin1Char('\n'));
+
+    QString firmado;
+    if (id_Firmador == 1) {
+        firmado = GetIGetFirmaPortType(false, addr)->firmarArchivo(uno);
+    } else {
+        THttpsClient http;
+        const QByteArray linea = QUrl::toPercentEncoding(uno).toBase64();
+        firmado = http.Post(addr, QStringList{QString::fromLatin1(linea)});
+        if (http.UltimaFalla() != TFallaHttp::Ninguna)
+            throw EFirma(QStringLiteral("No se pudo conectar con el firmador externo %1: %2").arg(addr, http.UltimoError()));
+        if (http.httpRes() != 200)
+            throw EFirma(QStringLiteral("El firmador externo %1 respondió con un error (HTTP %2): %3")
+                             .arg(addr)
+                             .arg(http.httpRes())
+                             .arg(recorto(firmado).left(200)));
+    }
+    if (recorto(firmado).isEmpty())
+        throw EFirma(QStringLiteral("El firmador externo %1 no devolvió el documento firmado.").arg(addr));
+    return firmado;
 }
 
 } // namespace korvanda

@@ -16,6 +16,8 @@ class QComboBox;
 
 namespace korvanda {
 
+class TXmlDoc;
+
 class TCertData {
 public:
     QString CommonName;
@@ -122,6 +124,9 @@ public:
     // reason (no certificate assigned or loaded, expired, no key, password,
     // text that is not XML); `xml` is then left as it was.
     QString SignXml(QString& xml);
+    // The same on a document object (a window's XML document): its text is
+    // signed and it then holds the signed document, in ISO-8859-1.
+    QString SignXml(TXmlDoc& xml);
 
     // Signs through the external service: id 1 the SOAP operation
     // firmarArchivo, id 3 an HTTPS POST; returns the signed document. Raises

@@ -6,6 +6,7 @@
 #include "FabricaCertificados.h"
 #include "Codificacion.h"
 #include "Mensajes.h"
+#include "XmlDoc.h"
 #include "x509cert.h"
 
 #include <QDir>
@@ -472,4 +473,30 @@ TEST_F(Firma, PasoDelCertificadoDeLosEnviosCargaDeNuevoSiCambiaElNombre)
 
     g::X509Certificate = nullptr;
     g::X509Signer = nullptr;
+}
+
+TEST_F(Firma, ReferenciasACaracteresFueraDeLatin1TambienSeReemplazan)
+{
+    QString xml = QStringLiteral("<DAE a=\"x&#8364;\"><D>10&#8364; y &#241;</D></DAE>");
+    const QString firmado = firmo(xml);
+    EXPECT_TRUE(firmado.startsWith(QStringLiteral("<DAE a=\"x?\"><D>10? y ñ</D>"))) << firmado.toStdString();
+    EXPECT_TRUE(xmlsec1_verifica(firmado, titular.certificado, fabrica.autoridad()));
+}
+
+TEST_F(Firma, FirmaElDocumentoDeUnaVentana)
+{
+    TXmlDoc doc;
+    ASSERT_TRUE(doc.cargo_texto(documento()));
+    Mensajes::proximo_texto(kClave);
+    const QString firmado = firmador.SignXml(doc);
+    EXPECT_TRUE(verifico(firmado, titular.certificado));
+    EXPECT_EQ(doc.codificacion(), "ISO-8859-1");
+    EXPECT_EQ(doc.raiz().hijos().last().nombre(), "Signature");
+    // what the window writes out is still what was signed
+    EXPECT_TRUE(xmlsec1_verifica(doc.escribo_texto(false), titular.certificado, fabrica.autoridad()));
+    firmador.SignXml(doc);
+    EXPECT_EQ(doc.escribo_texto(false).count("<Signature "), 1);
+
+    TXmlDoc vacio;
+    EXPECT_THROW(firmador.SignXml(vacio), EFirma);
 }
