@@ -150,6 +150,8 @@ void __tipo_envio::cargo_listview_config(QTreeWidget* lista, int tipo)
 
 void __tipo_envio::salvo_listview_config(QTreeWidget* lista, int)
 {
+    // all the ticks of a list, or none of them
+    TTransaccion t(cons->Database);
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lista->topLevelItem(i);
         sql({QStringLiteral("update TIPO_ENVIOS"),
@@ -157,6 +159,7 @@ void __tipo_envio::salvo_listview_config(QTreeWidget* lista, int)
              QStringLiteral("where codigo=") + QString::number(imagen_fila(it))});
         cons->ExecSQL();
     }
+    t.commit();
 }
 
 bool __tipo_envio::es_codigo_valido(int tipoenvio, int moneda, double ValorFOB, int tipo, double& Dolares)

@@ -107,13 +107,15 @@ void Tbultos::cargo_combo(QComboBox* combo, bool Uc, const QString& columna)
         for (int f = 0; f < Data->RecordCount(); ++f) {
             const TField* uc = Data->celda(size_t(f), QStringLiteral("uc"));
             const TField* valor = Data->celda(size_t(f), columna);
+            const TField* codigo = Data->celda(size_t(f), QStringLiteral("codigo"));
             if (!valor)
                 continue;
             // a null uc counts as 0
             const bool es_uc = uc && uc->AsInteger() == 1;
             const bool sin_uc = !uc || uc->AsInteger() == 0;
+            // the (text) code goes with its item
             if (Uc ? es_uc : sin_uc)
-                combo->addItem(valor->AsString());
+                combo->addItem(valor->AsString(), codigo ? codigo->AsString() : QString());
         }
     }
     ordeno_combo(combo);

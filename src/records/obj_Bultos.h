@@ -25,7 +25,7 @@ public:
     QString doy_nombre(const QString& c);
     QString doy_codigo(const QString& n);
     // The names (or codes) of the rows whose uc is 1 (Uc) or 0 or null (not
-    // Uc), sorted, without objects; the only item selected.
+    // Uc), sorted, each with its text code as item data; the only item selected.
     void cargo_combo_nombre(QComboBox* combo, bool Uc);
     void cargo_combo_codigo(QComboBox* combo, bool Uc);
 
