@@ -162,6 +162,8 @@ bool DBConn::Connect(TDBParameters& Parameters, const QString&)
         Usuario = Parameters.Username;
         Password = Parameters.Password;
         UniDirectional = Parameters.UniDirectional;
+        // a connection opened before is closed: after a failure nothing is open
+        Disconnect();
 
         switch (tipo) {
         case TDBAccess::BDAdo:

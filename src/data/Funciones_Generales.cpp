@@ -191,7 +191,10 @@ QString relleno_ceros(const QString& texto, int largo, bool izquierda)
 
 QString real_a_texto(double valor)
 {
-    return QString::number(valor, 'f', 3);
+    QString t = QString::number(valor, 'f', 3);
+    if (t == QLatin1String("-0.000")) // a value that rounds to zero has no sign
+        t.remove(0, 1);
+    return t;
 }
 
 QString escapo_xml(const QString& texto)

@@ -24,8 +24,8 @@ namespace korvanda {
 //               show pictures map it to an icon; several read it back as data.
 // Check boxes are Qt::CheckStateRole of column 0.
 inline constexpr int rol_id = Qt::UserRole;
-inline constexpr int rol_imagen = Qt::UserRole + 1;
-inline constexpr int rol_dato = Qt::UserRole + 2;
+inline constexpr int rol_dato = Qt::UserRole + 1;
+inline constexpr int rol_imagen = Qt::UserRole + 2;
 
 // Appends a row: caption, sub-items (columns 1..), image index, record id and
 // row data. Returns the new item, owned by the list.

@@ -3,6 +3,7 @@
 #include "Funciones_Generales.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace korvanda {
@@ -193,6 +194,7 @@ void TQndQuery::setActive(bool valor)
     campos_.clear();
     indice_.clear();
     nombres_pedidos_.clear();
+    recientes_.clear();
     if (!valor)
         return;
 
@@ -251,7 +253,7 @@ void TQndQuery::leo_texto(TField& f, SQLUSMALLINT columna)
         // Drivers differ on what they report as the length (some count UTF-8
         // bytes): the terminating NUL is what counts.
         const size_t maximo = buffer_.size() - 1;
-        const size_t n = std::char_traits<char16_t>::length(buffer_.data());
+        const size_t n = size_t(std::find(buffer_.data(), buffer_.data() + maximo, u'\0') - buffer_.data());
         if (primero && r == SQL_SUCCESS) {
             f.texto = QString(reinterpret_cast<const QChar*>(buffer_.data()), qsizetype(n));
             break;
@@ -318,14 +320,22 @@ void TQndQuery::Next()
 
 int TQndQuery::busco_indice(const QString& nombre) const
 {
+    for (const auto& [reciente, i] : recientes_)
+        if (reciente.constData() == nombre.constData() && reciente.size() == nombre.size())
+            return i;
+    int i;
     auto pedido = nombres_pedidos_.constFind(nombre);
-    if (pedido != nombres_pedidos_.constEnd())
-        return *pedido;
-    QString clave = nombre.toUpper();
-    if (Driver == QLatin1String("DBF"))
-        clave.truncate(10);
-    const int i = indice_.value(clave, -1);
-    nombres_pedidos_.insert(nombre, i);
+    if (pedido != nombres_pedidos_.constEnd()) {
+        i = *pedido;
+    } else {
+        QString clave = nombre.toUpper();
+        if (Driver == QLatin1String("DBF"))
+            clave.truncate(10);
+        i = indice_.value(clave, -1);
+        nombres_pedidos_.insert(nombre, i);
+    }
+    if (recientes_.size() < 32 && !nombre.isNull())
+        recientes_.emplace_back(nombre, i);
     return i;
 }
 
@@ -433,9 +443,12 @@ struct Superficie {
 // selects or counts distinct rows of several columns.
 QString TQndQuery::sentencia_cuenta(const QString& texto)
 {
+    // every line break becomes one blank: a line that ends in a word must not
+    // glue it to the next line's
     QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
     t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.remove(QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
     {
         const Superficie s(t);
         const qsizetype orden = s.busco(QLatin1StringView("ORDER"), QLatin1StringView("BY"));
@@ -493,13 +506,25 @@ QString TQndQuery::StrQuoted(const QString& s, bool, bool) const
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString TQndQuery::FloatToStr(double valor)
+// A value that rounds to zero is written without a sign.
+static QString fijo_sin_signo_de_cero(double valor, int decimales)
 {
-    return QString::number(valor, 'f', 6);
+    QString t = QString::number(valor, 'f', decimales);
+    if (t.startsWith(QLatin1Char('-'))
+        && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        t.remove(0, 1);
+    return t;
 }
 
-QString TQndQuery::fecha_sql(const QDateTime& f) const
+QString TQndQuery::FloatToStr(double valor)
 {
+    return fijo_sin_signo_de_cero(valor, 6);
+}
+
+QString TQndQuery::fecha_sql(const QDateTime& fecha) const
+{
+    // an empty date is the zero of the date type, 30 December 1899
+    const QDateTime f = fecha.isValid() ? fecha : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     const bool con_hora = f.time().isValid() && f.time() != QTime(0, 0);
     auto citado = [](const QString& s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
     if (Driver == QLatin1String("INTERBASE") || Driver == QLatin1String("SQLSERVER"))

@@ -103,6 +103,10 @@ private:
     // loop that reads by name does not upper-case at every row
     QHash<QString, int> indice_;
     mutable QHash<QString, int> nombres_pedidos_;
+    // The same name object asked again (a literal in a reading loop) is known
+    // by its character data: the copy kept here holds that data, so it can be
+    // neither freed nor changed while it is kept.
+    mutable std::vector<std::pair<QString, int>> recientes_;
     std::vector<char16_t> buffer_;
 };
 

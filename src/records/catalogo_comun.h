@@ -2,11 +2,8 @@
 // Small pieces shared by the record and catalogue classes: filling combos the
 // way the windows expect, the list-row roles, and the widths of text columns.
 
-#include "ListViewEx.h"
-
 #include <QHash>
 #include <QString>
-#include <Qt>
 
 #include <QStringList>
 
@@ -21,10 +18,6 @@ class TQndQuery;
 bool abro_consulta(TQndQuery& q, const QStringList& lineas);
 // Closes the query, sets its lines and runs them.
 void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas);
-
-// A list row's "image index" (the code of a client, the id of a column
-// definition...) is kept in column 0 under rol_imagen, the role of the shared
-// row helper (ListViewEx.h).
 
 // Empties the combo's items and its edit text; nothing stays selected.
 void vacio_combo(QComboBox* combo);

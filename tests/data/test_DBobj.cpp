@@ -103,6 +103,12 @@ TEST_P(ConexionTest, UsuarioYClavePorDefecto)
     TQndQuery q(&c);
     EXPECT_EQ(q.Driver, c.TipoMotor);
     EXPECT_EQ(q.Tipo, TDBAccess::BDAdo);
+
+    // connecting again elsewhere and failing leaves nothing open
+    TDBParameters otro;
+    otro.Alias = QStringLiteral("NO_REGISTRADO");
+    EXPECT_FALSE(c.Connect(otro));
+    EXPECT_FALSE(c.conectado());
 }
 
 TEST_P(ConexionTest, CadaTipoDeAcceso)

@@ -3,6 +3,7 @@
 
 #include "Funciones_Generales.h"
 #include "BaseDePrueba.h"
+#include "Codificacion.h"
 #include "Mensajes.h"
 
 #include <QComboBox>
@@ -52,6 +53,7 @@ TEST(FuncionesGenerales, Textos)
         {"real_a_texto", real_a_texto(2.5), "2.500"},
         {"real_a_texto miles", real_a_texto(1234.5), "1234.500"},
         {"real_a_texto negativo", real_a_texto(-1.5), "-1.500"},
+        {"real_a_texto casi cero", real_a_texto(-0.0001), "0.000"},
         {"escapo_xml", escapo_xml(" a&amp;<b>\"c\"'\r\nd "), "a&amp;amp;&lt;b&gt;&quot;c&quot;&apos;d"},
         {"limpio_texto", limpio_texto(QString::fromUtf8("Peña & Cía"), 0), "Pena &amp; Cia"},
         {"limpio_texto corto", limpio_texto(QString::fromUtf8("Peña & Cía"), 4), "Pena"},
@@ -300,4 +302,19 @@ TEST(Mensajes, ErrorDeSistema)
                                             "Otros Datos: select 1\r\nfrom T"));
     EXPECT_EQ(m[1].texto, QString::fromUtf8("Formulario: QndQuery\nDescripción: Falta el where en la consulta\n\n"
                                             "Otros Datos: update T set x = 1"));
+}
+
+// ---------------------------------------------------------------- codecs
+
+TEST(Codificacion, JuegosDeCaracteres)
+{
+    const QString texto = QString::fromUtf8("Peña € “x” ō");
+    // ISO-8859-1 holds ñ, not the euro, the quotes or ō: replaced in the text itself
+    EXPECT_EQ(ajusto_a_latin1(texto), QString::fromUtf8("Peña ? ?x? ?"));
+    EXPECT_EQ(a_latin1(texto), QByteArray("Pe\xf1" "a ? ?x? ?"));
+    EXPECT_EQ(de_latin1(QByteArray("Pe\xf1" "a")), QString::fromUtf8("Peña"));
+    // Windows-1252 holds the euro and the quotes
+    EXPECT_EQ(a_win1252(texto), QByteArray("Pe\xf1" "a \x80 \x93x\x94 ?"));
+    EXPECT_EQ(de_win1252(QByteArray("\x80\x93\xf1")), QString::fromUtf8("€“ñ"));
+    EXPECT_EQ(de_utf8(a_utf8(texto)), texto);
 }

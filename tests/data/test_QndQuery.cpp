@@ -226,6 +226,7 @@ TEST(SentenciaCuenta, Texto)
         {{"select ORDEN, nombre from T", "where nombre <> 'BORDER' and ORDEN > 0", "ORDER BY ORDEN"},
          "select count(*) from T where nombre <> 'BORDER' and ORDEN > 0"},
         {{"select * from T where nombre = 'x order by y'"}, "select count(*) from T where nombre = 'x order by y'"},
+        {{"select a\nfrom T\nwhere a = 'it''s'", "order by a"}, "select count(*) from T where a = 'it''s'"},
         // grouping keeps the text as written: 'Ana' stays 'Ana'
         {{"select nombre, count(*) from T", "where nombre <> 'Ana'", "group by nombre", "order by nombre"},
          "select count(*) from (select nombre, count(*) from T where nombre <> 'Ana' group by nombre) as consulta"},
@@ -321,7 +322,8 @@ TEST(Literales, NumerosYTextos)
         const char* texto;
     };
     for (const Caso& c : {Caso{12.5, "12.500000"}, Caso{0.5, "0.500000"}, Caso{-3, "-3.000000"},
-                          Caso{1.23456789, "1.234568"}, Caso{1234567.25, "1234567.250000"}, Caso{0, "0.000000"}})
+                          Caso{1.23456789, "1.234568"}, Caso{1234567.25, "1234567.250000"}, Caso{0, "0.000000"},
+                          Caso{-0.0000001, "0.000000"}, Caso{-0.0, "0.000000"}, Caso{-0.0000006, "-0.000001"}})
         EXPECT_EQ(TQndQuery::FloatToStr(c.valor), QString::fromLatin1(c.texto)) << c.valor;
 
     TQndQuery q(nullptr);
@@ -363,6 +365,8 @@ TEST(Literales, FechasPorDialecto)
         {"SQLITE", tarde, "'2024-03-05 17:04:09'"},
         {"POSTGRESQL", medianoche, "'2024-03-05 00:00:00'"},
         {"POSTGRESQL", tarde, "'2024-03-05 17:04:09'"},
+        {"SQLITE", QDateTime(), "'1899-12-30 00:00:00'"}, // the empty date
+        {"ACCESS", QDateTime(), "0.0000000000"},
         {"DBF", tarde, ""},
         {"", tarde, ""},
     };
