@@ -5,6 +5,13 @@
 #include "QndQuery.h"
 #include "cou_configuracion.h"
 #include "x509cert.h"
+#include "obj_Paises.h"
+#include "obj_Bultos.h"
+#include "obj_Uc.h"
+#include "obj_Monedas.h"
+#include "ob_tipocambio.h"
+#include "cou_tipo_cambio.h"
+#include "cou_tipo_envio.h"
 #include "Obj_MapiMail.h"
 #include "cg_lugares.h"
 #include "cg_operaciones.h"
@@ -993,7 +1000,9 @@ void creo_objetos_globales()
     //  8 conocs               TConocs()
     //  9 DEX                  __DEX(g::base_datos)
     // 10 bultos               Tbultos(g::base_datos, false)
+    g::bultos = new Tbultos(g::base_datos, false);
     // 11 monedas              Tmonedas(g::base_datos, false)
+    g::monedas = new Tmonedas(g::base_datos, false);
     // 12 manifiesto           __manifiesto()
     g::manifiesto = new __manifiesto();
     // 13 conocimiento         __conocimiento(g::base_datos, true)
@@ -1010,6 +1019,7 @@ void creo_objetos_globales()
     // 19 cliente_ds           __cliente(g::base_datos)
     g::cliente_ds = new __cliente(g::base_datos);
     // 20 tipos_envio          __tipo_envio(g::base_datos)
+    g::tipos_envio = new __tipo_envio(g::base_datos);
     // 21 numeros              __numeros(g::base_datos)
     g::numeros = new __numeros(g::base_datos);
     // 22 errores              __errores(g::base_datos)
@@ -1025,6 +1035,7 @@ void creo_objetos_globales()
     // 27 transportista        __transportista(g::base_datos)
     g::transportista = new __transportista(g::base_datos);
     // 28 paises               TPaises(g::base_datos, QString())
+    g::paises = new TPaises(g::base_datos, QString());
     // 29 tipo_doc_dna         __tipo_doc_dna(g::base_datos)
     g::tipo_doc_dna = new __tipo_doc_dna(g::base_datos);
     // 30 aduanas              __aduanas(g::base_datos)
@@ -1032,6 +1043,7 @@ void creo_objetos_globales()
     // 31 tamano_cont          __tamano_cont(g::base_datos)
     g::tamano_cont = new __tamano_cont(g::base_datos);
     // 32 cou_tipo_cambio      __cou_tipo_cambio(g::base_datos)
+    g::cou_tipo_cambio = new __cou_tipo_cambio(g::base_datos);
     // 33 sust_peli            __sust_peli(g::base_datos)
     g::sust_peli = new __sust_peli(g::base_datos);
     // 34 couoperaciones       __couoperaciones(g::base_datos)
@@ -1041,6 +1053,7 @@ void creo_objetos_globales()
     // 36 cou_vistas           __cou_vistas(g::base_datos)
     g::cou_vistas = new __cou_vistas(g::base_datos);
     // 37 tipocambio           __tipocambio(g::base_datos)
+    g::tipocambio = new __tipocambio(g::base_datos);
     // 38 certif_dna           __certif_dna(g::base_datos)
     g::certif_dna = new __certif_dna(g::base_datos);
     // 39 mercaderias          __mercaderias()
@@ -1050,6 +1063,7 @@ void creo_objetos_globales()
     // 42 tipo_pagos           __tipo_pagos(g::base_datos)
     g::tipo_pagos = new __tipo_pagos(g::base_datos);
     // 43 unid_comerc          TUc(g::base_datos, false)
+    g::unid_comerc = new TUc(g::base_datos, false);
     // 44 tuExportas           __tuExportas(g::base_datos)
     // 45 X509Signer           TX509Signer()
     g::X509Signer = new TX509Signer();
