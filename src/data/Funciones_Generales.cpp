@@ -438,7 +438,7 @@ void intercambio_items(QTreeWidgetItem* a, QTreeWidgetItem* b)
         a->setText(c, b->text(c));
         b->setText(c, t);
     }
-    for (int rol : {int(Qt::CheckStateRole), int(Qt::DecorationRole), int(Qt::UserRole), int(Qt::UserRole + 1)}) {
+    for (int rol : {int(Qt::CheckStateRole), int(Qt::DecorationRole), int(Qt::UserRole), int(Qt::UserRole + 1), int(Qt::UserRole + 2)}) {
         const QVariant v = a->data(0, rol);
         a->setData(0, rol, b->data(0, rol));
         b->setData(0, rol, v);
@@ -472,6 +472,111 @@ void avanzo_progreso(int actual, int total, QProgressBar* barra)
     barra->setValue(posicion == barra->minimum() ? posicion + 1 : posicion - 1);
     barra->setValue(posicion);
     barra->repaint();
+}
+
+// ---------------------------------------------------------------- check digits
+
+static bool es_digito(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool valido_cedula(const QString& cedula)
+{
+    QString t = cedula;
+    t.remove(QLatin1Char('-'));
+    t.remove(QLatin1Char('.'));
+    if (t.size() < 2 || !es_digito(t.back()))
+        return false;
+    QString cuerpo = t.left(t.size() - 1);
+    // The weights belong to a seven-digit body: a shorter one is a number
+    // with leading zeros, a longer one is not an identity card.
+    static const int pesos[7] = {2, 9, 8, 7, 6, 3, 4};
+    if (cuerpo.size() > 7)
+        return false;
+    for (QChar c : cuerpo)
+        if (!es_digito(c))
+            return false;
+    cuerpo = QString(7 - cuerpo.size(), QLatin1Char('0')) + cuerpo;
+    int suma = 0;
+    for (int i = 0; i < 7; ++i)
+        suma += (cuerpo.at(i).unicode() - '0') * pesos[i];
+    const int esperado = (10 - suma % 10) % 10;
+    return esperado == t.back().unicode() - '0';
+}
+
+bool valido_rut(const QString& rut)
+{
+    if (rut.size() < 12)
+        return false;
+    int d[12];
+    for (int i = 0; i < 12; ++i) {
+        if (!es_digito(rut.at(i)))
+            return false;
+        d[i] = rut.at(i).unicode() - '0';
+    }
+    if (d[8] != 0 || d[9] != 0)
+        return false;
+    if (rut.mid(2, 6) == QLatin1String("000000"))
+        return false;
+    const int inicio = 10 * d[0] + d[1];
+    if (inicio < 1 || inicio > 21)
+        return false;
+    static const int pesos[11] = {4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    int suma = 0;
+    for (int i = 0; i < 11; ++i)
+        suma += d[i] * pesos[i];
+    int esperado = 11 - suma % 11;
+    if (esperado == 11)
+        esperado = 0;
+    if (esperado == 10)
+        return false;
+    return esperado == d[11];
+}
+
+int valor_letra_contenedor(const QString& letra)
+{
+    if (letra.size() != 1)
+        return 0;
+    const ushort u = letra.at(0).unicode();
+    if (u < 'A' || u > 'Z')
+        return 0;
+    // from 10 upwards, skipping the multiples of 11
+    int valor = 10;
+    for (ushort c = 'A'; c < u; ++c) {
+        ++valor;
+        if (valor % 11 == 0)
+            ++valor;
+    }
+    return valor;
+}
+
+int digito_contenedor(const QString& prefijo, const QString& numero)
+{
+    int suma = 0;
+    int peso = 1;
+    for (int i = 0; i < 4; ++i, peso *= 2)
+        suma += (i < prefijo.size() ? valor_letra_contenedor(prefijo.mid(i, 1)) : 0) * peso;
+    for (int i = 0; i < 6; ++i, peso *= 2)
+        suma += (i < numero.size() && es_digito(numero.at(i)) ? numero.at(i).unicode() - '0' : 0) * peso;
+    const int resto = suma % 11;
+    return resto == 10 ? 0 : resto;
+}
+
+QString normalizo_documento(const QString& numero, const QString& fecha)
+{
+    QString n = numero.trimmed();
+    const QString dia = fecha.isEmpty() ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : fecha;
+    if (dia < QLatin1String("20230612"))
+        n = solo_alfanumericos(n);
+    else if (n.toUpper() == QLatin1String("NC"))
+        n = QStringLiteral("NC");
+    else
+        n = solo_digitos(n);
+    n = n.trimmed();
+    if (n.size() > 15)
+        n = n.right(15);
+    return n;
 }
 
 } // namespace korvanda

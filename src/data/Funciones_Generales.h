@@ -72,4 +72,19 @@ void intercambio_items(QTreeWidgetItem* a, QTreeWidgetItem* b);
 bool hay_diferencia_lista(const QString& caption, const QString& texto, QTreeWidget* lista);
 void avanzo_progreso(int actual, int total, QProgressBar* barra);
 
+// ---- check digits and document numbers
+// Malformed input (letters, blanks, empty or over-long numbers) is not valid;
+// none of these raises.
+// Uruguayan identity card, points and hyphens allowed: the last digit checks
+// a body of at most seven digits.
+bool valido_cedula(const QString& cedula);
+// Company tax number (RUT): twelve digits, the twelfth the check digit.
+bool valido_rut(const QString& rut);
+// ISO 6346 value of one capital letter; 0 for anything else.
+int valor_letra_contenedor(const QString& letra);
+// ISO 6346 check digit of owner code and category (4 letters) and serial (6 digits).
+int digito_contenedor(const QString& prefijo, const QString& numero);
+// A seal number as customs wants it on the date "yyyyMMdd" (empty: today).
+QString normalizo_documento(const QString& numero, const QString& fecha = {});
+
 } // namespace korvanda

@@ -1,8 +1,10 @@
 #pragma once
 // The per-user registry of the program, kept in QSettings (native format,
 // organisation "Quendari"). A key "Software\Quendari\<name>\<rest>" lives in
-// the settings of application <name>, group <rest>. Key and value names match
-// without regard to case, as in the registry; integers keep their type.
+// the settings of application <name> (in lower case), group <rest>; any other
+// key lives in the settings of application "registro". Key and value names
+// match without regard to case, as in the registry; integers keep their type,
+// and a key exists only once it has been created.
 
 #include <QString>
 #include <QStringList>
@@ -12,13 +14,13 @@ class QSettings;
 
 namespace korvanda {
 
-class TRegistro {
+class TRegistry {
 public:
     enum Raiz { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
-    explicit TRegistro(Raiz raiz = HKEY_CURRENT_USER);
-    ~TRegistro();
-    TRegistro(const TRegistro&) = delete;
-    TRegistro& operator=(const TRegistro&) = delete;
+    explicit TRegistry(Raiz raiz = HKEY_CURRENT_USER);
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
 
     // "\" separates the parts of a key; false when the key is missing and
     // `crear` is false.
@@ -40,8 +42,6 @@ public:
     QStringList GetKeyNames() const;
 
 private:
-    struct Ubicacion;
-    bool resuelvo(const QString& clave, bool crear, std::unique_ptr<QSettings>& ajustes, QString& grupo) const;
     QString nombre_real(const QString& nombre) const;
     Raiz raiz_;
     std::unique_ptr<QSettings> ajustes_;

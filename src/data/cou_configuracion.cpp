@@ -1,37 +1,63 @@
 #include "cou_configuracion.h"
 
+#include "Codificacion.h"
+#include "Funciones_Generales.h"
+#include "Mensajes.h"
 #include "Registro.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
 
 namespace korvanda {
 
-static QString clave_del_programa()
-{
-    return QStringLiteral("Software\\Quendari\\") + doy_clave_programa();
+namespace g {
+__configuracion* configuracion = nullptr;
 }
+
+namespace {
+QString clave_del_programa()
+{
+    const QString programa = doy_clave_programa();
+    return programa.isEmpty() ? QString() : QStringLiteral("Software\\Quendari\\") + programa;
+}
+} // namespace
+
+// the version numbers that CMake sets, as written there
+#define KORVANDA_TEXTO2(x) #x
+#define KORVANDA_TEXTO(x) KORVANDA_TEXTO2(x)
+
+// ---------------------------------------------------------------- per-program values
 
 QString leo_valor_programa(const QString& nombre)
 {
-    TRegistro r;
-    if (!r.OpenKey(clave_del_programa(), false))
+    const QString clave = clave_del_programa();
+    TRegistry r;
+    if (clave.isEmpty() || !r.OpenKey(clave, false))
         return {};
     return r.ReadString(nombre);
 }
 
 void grabo_valor_programa(const QString& nombre, const QString& valor)
 {
-    TRegistro r;
-    if (r.OpenKey(clave_del_programa(), true))
+    const QString clave = clave_del_programa();
+    TRegistry r;
+    if (!clave.isEmpty() && r.OpenKey(clave, true))
         r.WriteString(nombre, valor);
 }
 
 int leo_entero_programa(const QString& nombre)
 {
-    TRegistro r;
-    if (!r.OpenKey(clave_del_programa(), false))
+    const QString clave = clave_del_programa();
+    TRegistry r;
+    if (clave.isEmpty() || !r.OpenKey(clave, false))
         return 0;
     int valor = 0;
     if (r.ReadInteger(nombre, valor))
         return valor;
+    // A value of another type is the user's: it reads as 0 but stays as it is.
     if (!r.ValueExists(nombre))
         r.WriteInteger(nombre, 0);
     return 0;
@@ -39,17 +65,354 @@ int leo_entero_programa(const QString& nombre)
 
 QString doy_motor_bd()
 {
-    QString motor = leo_valor_programa(QStringLiteral("DBD"));
-    if (motor.isEmpty()) {
-        motor = QStringLiteral("FDC");
-        grabo_valor_programa(QStringLiteral("DBD"), motor);
-    }
-    return motor;
+    const QString nombre = QStringLiteral("DBD");
+    const QString fijo = QStringLiteral("FDC");
+    const QString clave = clave_del_programa();
+    TRegistry r;
+    if (clave.isEmpty() || !r.OpenKey(clave, true))
+        return fijo;
+    const QString motor = r.ReadString(nombre);
+    if (!motor.isEmpty())
+        return motor;
+    // an integer there is not ours to replace
+    if (!r.ValueExists(nombre) || !r.ValueIsInteger(nombre))
+        r.WriteString(nombre, fijo);
+    return fijo;
 }
 
 bool es_desarrollo()
 {
     return leo_entero_programa(QStringLiteral("DESA")) == 1;
+}
+
+// ---------------------------------------------------------------- the running program
+
+QString doy_version(int partes)
+{
+    const char* const numeros[4] = {KORVANDA_TEXTO(KORVANDA_VERSION_MAJOR), KORVANDA_TEXTO(KORVANDA_VERSION_MINOR),
+                                    KORVANDA_TEXTO(KORVANDA_VERSION_PATCH), KORVANDA_TEXTO(KORVANDA_VERSION_TWEAK)};
+    QStringList r;
+    for (int i = 0; i < qMin(partes, 4); ++i)
+        r << QString::number(QByteArray(numeros[i]).toInt()); // a part that CMake leaves out is 0
+    return r.join(QLatin1Char('.'));
+}
+
+void registro_version()
+{
+    const QString raiz = QStringLiteral("Software\\Quendari");
+    {
+        TRegistry r;
+        if (!r.OpenKey(raiz, true) && !r.OpenKey(raiz, false)) {
+            Mensajes::informacion(QStringLiteral("No se pudo abrir Clave en registro"));
+            return;
+        }
+    }
+    // the file name up to its first "."
+    const QString nombre = doy_clave_programa().section(QLatin1Char('.'), 0, 0);
+    if (nombre.isEmpty())
+        return;
+    TRegistry r;
+    if (!r.OpenKey(raiz + QLatin1Char('\\') + nombre, true))
+        return;
+    r.WriteString(QStringLiteral("Path"), QCoreApplication::applicationFilePath());
+    r.WriteString(QStringLiteral("Version"), doy_version(4));
+}
+
+bool es_navidad(const QDate& fecha)
+{
+    return (fecha.month() == 12 && fecha.day() >= 20) || (fecha.month() == 1 && fecha.day() <= 6);
+}
+
+// ---------------------------------------------------------------- INI files
+
+QString busco_archivo_ini(const QString& archivo)
+{
+    const QString nombre = archivo.isEmpty() ? doy_clave_programa() + QStringLiteral(".ini") : archivo;
+    const QFileInfo aqui(QDir::current(), nombre);
+    if (aqui.isFile())
+        return aqui.absoluteFilePath();
+    const QFileInfo en_windows(QDir(dir_windows()), QFileInfo(nombre).fileName());
+    if (en_windows.isFile())
+        return en_windows.absoluteFilePath();
+    return {};
+}
+
+bool busco_en_ini(const QString& camino, const QString& seccion, const QString& clave, QString& valor)
+{
+    valor.clear();
+    if (camino.isEmpty() || clave.isEmpty())
+        return false;
+    QFile f(camino);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString texto = de_win1252(f.readAll());
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString cabecera = QLatin1Char('[') + seccion + QLatin1Char(']');
+    bool en_seccion = false;
+    for (const QString& linea : texto.split(QLatin1Char('\n'))) {
+        const QString limpia = recorto(linea);
+        if (!en_seccion) {
+            // blanks inside the brackets are part of the name
+            en_seccion = limpia.compare(cabecera, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (limpia.startsWith(QLatin1Char('[')))
+            return false; // the next section: the key is not in ours
+        // the first "=" outside double quotes ends the key, as the field splitter sees it
+        qsizetype igual = -1;
+        bool comillas = false;
+        for (qsizetype i = 0; i < linea.size(); ++i) {
+            if (linea.at(i) == QLatin1Char('"'))
+                comillas = !comillas;
+            else if (!comillas && linea.at(i) == QLatin1Char('=')) {
+                igual = i;
+                break;
+            }
+        }
+        if (igual < 0)
+            continue;
+        if (doy_campo(linea, 1, QLatin1Char('='), true).compare(clave, Qt::CaseInsensitive) != 0)
+            continue;
+        valor = recorto(linea.mid(igual + 1));
+        return true;
+    }
+    return false;
+}
+
+static QString clave_cache_ini(const QString& archivo, const QString& seccion)
+{
+    const QString base = archivo.isEmpty() ? doy_clave_programa() : QFileInfo(archivo).completeBaseName();
+    return QStringLiteral("Software\\Quendari\\") + base + QStringLiteral("\\Ini\\") + seccion;
+}
+
+QString leo_ini(const QString& archivo, const QString& seccion, const QString& clave)
+{
+    TRegistry r;
+    const bool hay_cache = r.OpenKey(clave_cache_ini(archivo, seccion), true);
+    if (hay_cache) {
+        if (r.ValueExists(clave)) {
+            const QString guardado = r.ReadString(clave);
+            if (!guardado.isEmpty())
+                return guardado;
+        } else {
+            r.WriteString(clave, QString());
+        }
+    }
+    QString valor;
+    if (!busco_en_ini(busco_archivo_ini(archivo), seccion, clave, valor))
+        return {};
+    if (hay_cache)
+        r.WriteString(clave, valor);
+    return valor;
+}
+
+void grabo_ini(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor)
+{
+    TRegistry r;
+    if (r.OpenKey(clave_cache_ini(archivo, seccion), true))
+        r.WriteString(clave, valor);
+}
+
+// ---------------------------------------------------------------- the settings record
+
+__conf_validacion* __conf_validaciones::add()
+{
+    items_.push_back(std::make_unique<__conf_validacion>());
+    return items_.back().get();
+}
+
+__configuracion::__configuracion(DBConn* db) : cons(std::make_unique<TQndQuery>(db))
+{
+    try {
+        cons->SQL = QStringList{QStringLiteral("select email from CONFIGURACION")};
+        cons->Open();
+        cons->Close();
+    } catch (const EDatabaseError&) {
+        cons->Close();
+        cons->SQL = QStringList{QStringLiteral("alter table CONFIGURACION add email varchar(240)")};
+        try {
+            cons->ExecSQL();
+        } catch (const EDatabaseError&) {
+        }
+    }
+    cargo();
+}
+
+void __configuracion::tomo_anchos(const QString& tabla)
+{
+    for (int i = 0; i < cons->FieldCount(); ++i) {
+        const TField& f = cons->Fields(i);
+        if (f.DataType == TFieldType::ftString && f.Size > 0)
+            anchos_.insert(tabla.toUpper() + QLatin1Char('.') + f.FieldName.toUpper(), f.Size);
+    }
+}
+
+QString __configuracion::literal(const QString& tabla, const QString& columna, const QString& texto) const
+{
+    const int ancho = anchos_.value(tabla.toUpper() + QLatin1Char('.') + columna.toUpper(), 0);
+    return cons->StrQuoted(ancho > 0 ? texto.left(ancho) : texto);
+}
+
+void __configuracion::cargo()
+{
+    cons->Close();
+    cons->SQL = QStringList{QStringLiteral("select * from CONFIGURACION")};
+    cons->Open();
+    tomo_anchos(QStringLiteral("CONFIGURACION"));
+    if (cons->Eof()) {
+        cons->Close();
+        cons->SQL = QStringList{QStringLiteral("insert into CONFIGURACION (garante) values (") + cons->StrQuoted(QString())
+                                + QLatin1Char(')')};
+        cons->ExecSQL();
+    } else {
+        auto texto = [this](const char* columna) { return cons->FieldByName(QLatin1String(columna)).AsString(); };
+        auto entero = [this](const char* columna) { return cons->FieldByName(QLatin1String(columna)).AsInteger(); };
+        auto marca = [&entero](const char* columna) { return entero(columna) == 1; };
+        casilla = texto("lugar");
+        ruc = texto("garante");
+        declarante = texto("declarante");
+        prefijo = texto("prefijo");
+        agrega_prefijo = marca("agrega_prefijo");
+        quitar_espacios = marca("quitar_espacios");
+        salvar_resp = marca("salvar_resp");
+        cliente_msg_imp = entero("cliente_msg_imp");
+        cliente_msg_exp = entero("cliente_msg_exp");
+        lugar_guia_igual_manif = marca("lugar_guia");
+        sustituir_especiales = marca("sustituir_especiales");
+        car_especiales = texto("car_especiales");
+        email = texto("email");
+        tipo_envio_dna = entero("tipo_envio_dna");
+        usar_firmador_externo = marca("usar_firmador_externo");
+        Id_firmador_externo = entero("Id_firmador_externo");
+        Addr_firmador_externo = texto("Addr_firmador_externo");
+        userdna = texto("userdna");
+        passdna = texto("passdna");
+        cantEnvios = entero("cantEnvios");
+        tieneVelmora = marca("velmora");
+        cons->Close();
+    }
+
+    validaciones.Clear();
+    cons->SQL = QStringList{QStringLiteral("select * from VALIDACIONES")};
+    cons->Open();
+    tomo_anchos(QStringLiteral("VALIDACIONES"));
+    while (!cons->Eof()) {
+        __conf_validacion* v = validaciones.add();
+        v->campo = cons->FieldByName(QStringLiteral("campo")).AsString().toUpper();
+        v->validar = cons->FieldByName(QStringLiteral("validar")).AsInteger() == 1;
+        cons->Next();
+    }
+    cons->Close();
+
+    const QString van = QStringLiteral("VAN");
+    dir_in = leo_ini(QString(), van, QStringLiteral("ENTRADA"));
+    dir_out = leo_ini(QString(), van, QStringLiteral("SALIDA"));
+    dir_temp = leo_ini(QString(), van, QStringLiteral("TEMPORAL"));
+    dirExpoExcel = leo_ini(QString(), van, QStringLiteral("DIREXPOEXCEL"));
+    dir_resp = leo_ini(QString(), van, QStringLiteral("DIRRESP"));
+    enviar_a_desa = leo_entero_programa(QStringLiteral("DESA")) == 1;
+}
+
+void __configuracion::salvo()
+{
+    const QString t = QStringLiteral("CONFIGURACION");
+    auto marca = [](const char* columna, bool valor) {
+        return QLatin1String(columna) + (valor ? QStringLiteral("=1,") : QStringLiteral("=0,"));
+    };
+    QStringList sql;
+    sql << QStringLiteral("update CONFIGURACION")
+        << QStringLiteral("set lugar=") + literal(t, QStringLiteral("lugar"), casilla) + QLatin1Char(',')
+        << QStringLiteral("declarante=") + literal(t, QStringLiteral("declarante"), declarante) + QLatin1Char(',')
+        << QStringLiteral("prefijo=") + literal(t, QStringLiteral("prefijo"), prefijo) + QLatin1Char(',')
+        << marca("agrega_prefijo", agrega_prefijo) << marca("quitar_espacios", quitar_espacios)
+        << marca("lugar_guia", lugar_guia_igual_manif) << marca("salvar_resp", salvar_resp)
+        << QStringLiteral("cliente_msg_imp=") + QString::number(cliente_msg_imp) + QLatin1Char(',')
+        << QStringLiteral("cliente_msg_exp=") + QString::number(cliente_msg_exp) + QLatin1Char(',')
+        << QStringLiteral("tipo_envio_dna=") + QString::number(tipo_envio_dna) + QLatin1Char(',')
+        << QStringLiteral("cantEnvios = ") + QString::number(cantEnvios) + QLatin1Char(',')
+        << marca("sustituir_especiales", sustituir_especiales) << marca("velmora", tieneVelmora)
+        << QStringLiteral("car_especiales=") + literal(t, QStringLiteral("car_especiales"), car_especiales) + QLatin1Char(',')
+        << QStringLiteral("email=") + literal(t, QStringLiteral("email"), email) + QLatin1Char(',')
+        << QStringLiteral("userdna=") + literal(t, QStringLiteral("userdna"), userdna) + QLatin1Char(',')
+        << QStringLiteral("passdna=") + literal(t, QStringLiteral("passdna"), passdna) + QLatin1Char(',')
+        << QStringLiteral("garante=") + literal(t, QStringLiteral("garante"), ruc)
+        << QStringLiteral("where 1 = 1");
+
+    // the settings and their validations are stored whole or not at all
+    TTransaccion transaccion(cons->Database);
+    cons->Close();
+    cons->SQL = sql;
+    cons->ExecSQL();
+    cons->SQL = QStringList{QStringLiteral("delete from VALIDACIONES")};
+    cons->ExecSQL();
+    for (int i = 0; i < validaciones.Count(); ++i) {
+        const __conf_validacion* v = validaciones.getitem(i);
+        cons->SQL = QStringList{QStringLiteral("insert into VALIDACIONES (campo,validar) values ("),
+                                literal(QStringLiteral("VALIDACIONES"), QStringLiteral("campo"), v->campo.toUpper())
+                                    + QLatin1Char(','),
+                                v->validar ? QStringLiteral("1)") : QStringLiteral("0)")};
+        cons->ExecSQL();
+    }
+    transaccion.commit();
+
+    const QString van = QStringLiteral("VAN");
+    grabo_ini(QString(), van, QStringLiteral("ENTRADA"), dir_in);
+    grabo_ini(QString(), van, QStringLiteral("SALIDA"), dir_out);
+    grabo_ini(QString(), van, QStringLiteral("TEMPORAL"), dir_temp);
+    grabo_ini(QString(), van, QStringLiteral("DIRRESP"), dir_resp);
+    grabo_ini(QString(), van, QStringLiteral("DIREXPOEXCEL"), dirExpoExcel);
+}
+
+void __configuracion::cargo_validaciones(QTreeWidget* lista) const
+{
+    lista->clear();
+    for (int i = 0; i < validaciones.Count(); ++i) {
+        const __conf_validacion* v = validaciones.getitem(i);
+        auto* item = new QTreeWidgetItem(lista);
+        item->setText(0, v->campo);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, v->validar ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void __configuracion::actualizo_validaciones(QTreeWidget* lista)
+{
+    validaciones.Clear();
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lista->topLevelItem(i);
+        __conf_validacion* v = validaciones.add();
+        v->campo = item->text(0);
+        v->validar = item->checkState(0) == Qt::Checked;
+    }
+}
+
+bool __configuracion::valido(const QString& campo) const
+{
+    for (int i = 0; i < validaciones.Count(); ++i) {
+        const __conf_validacion* v = validaciones.getitem(i);
+        if (v->validar && v->campo.compare(campo, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+int __configuracion::doy_ultima_act_online()
+{
+    try {
+        cons->Close();
+        cons->SQL = QStringList{QStringLiteral("select * from config01")};
+        cons->Open();
+        const int n = cons->Eof() ? 0 : cons->FieldByName(QStringLiteral("ult_online")).AsInteger();
+        cons->Close();
+        return n;
+    } catch (const EDatabaseError&) {
+        cons->Close();
+    }
+    // the same three columns as the schema gives it
+    cons->SQL = QStringList{QStringLiteral("create table config01 (ult_act integer, CONT_ASO integer, ULT_ONLINE integer)")};
+    cons->ExecSQL();
+    return 0;
 }
 
 } // namespace korvanda

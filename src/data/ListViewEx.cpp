@@ -1,0 +1,224 @@
+#include "ListViewEx.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace korvanda {
+
+// ---------------------------------------------------------------- rows
+
+QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, const QStringList& subitems, int imagen,
+                             int id, const QVariant& dato)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, caption);
+    for (int i = 0; i < subitems.size(); ++i)
+        item->setText(i + 1, subitems.at(i));
+    item->setData(0, rol_imagen, imagen);
+    item->setData(0, rol_id, id);
+    if (dato.isValid())
+        item->setData(0, rol_dato, dato);
+    if (lista)
+        lista->addTopLevelItem(item);
+    return item;
+}
+
+int id_fila(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, rol_id).toInt() : 0;
+}
+
+QVariant dato_fila(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, rol_dato) : QVariant();
+}
+
+int imagen_fila(const QTreeWidgetItem* item)
+{
+    if (!item)
+        return -1;
+    const QVariant v = item->data(0, rol_imagen);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void fijo_imagen_fila(QTreeWidgetItem* item, int imagen)
+{
+    if (item)
+        item->setData(0, rol_imagen, imagen);
+}
+
+QString texto_celda(const QTreeWidgetItem* item, int columna)
+{
+    if (!item || columna < 0 || columna >= item->columnCount())
+        return {};
+    return item->text(columna);
+}
+
+// ---------------------------------------------------------------- keys
+
+// A number written with a point as decimal separator and no group separator;
+// false for anything else (empty text, letters, infinities).
+static bool leo_numero(const QString& texto, double& valor)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(texto.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    valor = v;
+    return true;
+}
+
+// A date written day first ("dd/MM/yyyy", leading zeros optional, an optional
+// time after a blank), as days since 30/12/1899 with the time as a fraction.
+static bool leo_fecha(const QString& texto, double& valor)
+{
+    const QString t = texto.trimmed();
+    const qsizetype blanco = t.indexOf(QLatin1Char(' '));
+    const QDate d = QDate::fromString(blanco < 0 ? t : t.left(blanco), QStringLiteral("d/M/yyyy"));
+    if (!d.isValid())
+        return false;
+    QTime h(0, 0);
+    if (blanco >= 0) {
+        const QString resto = t.mid(blanco + 1).trimmed();
+        h = QTime::fromString(resto, QStringLiteral("H:mm:ss"));
+        if (!h.isValid())
+            h = QTime::fromString(resto, QStringLiteral("H:mm"));
+        if (!h.isValid())
+            return false;
+    }
+    valor = double(QDate(1899, 12, 30).daysTo(d)) + double(h.msecsSinceStartOfDay()) / 86400000.0;
+    return true;
+}
+
+// ---------------------------------------------------------------- TItemsValue
+
+TItemValue& TItemsValue::add()
+{
+    items_.push_back(std::make_unique<TItemValue>());
+    return *items_.back();
+}
+
+void TItemsValue::Sort(int DataType, bool FAscend)
+{
+    auto menor = [DataType](const std::unique_ptr<TItemValue>& a, const std::unique_ptr<TItemValue>& b) {
+        switch (DataType) {
+        case tcNumero:
+            return a->Value < b->Value;
+        case tcFecha:
+            return a->Date < b->Date;
+        default:
+            // by character code: capitals before small letters
+            return QString::compare(a->Text, b->Text, Qt::CaseSensitive) < 0;
+        }
+    };
+    // A stable sort exchanges exactly what repeated neighbour exchanges would:
+    // equal keys keep their order in both directions.
+    if (FAscend)
+        std::stable_sort(items_.begin(), items_.end(), menor);
+    else
+        std::stable_sort(items_.begin(), items_.end(),
+                         [&menor](const auto& a, const auto& b) { return menor(b, a); });
+}
+
+// ---------------------------------------------------------------- TListViewEx
+
+TListViewEx::TListViewEx(QWidget* AOwner)
+    : QTreeWidget(AOwner)
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, &TListViewEx::ListViewExColumnClick);
+}
+
+void TListViewEx::setTagColumna(int columna, int tag)
+{
+    headerItem()->setData(columna, Qt::UserRole, tag);
+}
+
+int TListViewEx::tag_columna(int columna) const
+{
+    const QVariant v = headerItem()->data(columna, Qt::UserRole);
+    return v.isValid() ? v.toInt() : tcTexto;
+}
+
+void TListViewEx::ListViewExColumnClick(int columna)
+{
+    const int tipo = tag_columna(columna);
+    if (FSorted && (tipo == tcTexto || tipo == tcNumero || tipo == tcFecha)) {
+        setUpdatesEnabled(false);
+        SortedList.Clear();
+
+        QTreeWidgetItem* actual = currentItem();
+        double anterior = 0.0; // a cell that does not convert takes the previous row's key
+        const int filas = topLevelItemCount();
+        for (int i = 0; i < filas; ++i) {
+            QTreeWidgetItem* fila = topLevelItem(i);
+            TItemValue& e = SortedList.add();
+            e.Indice = i;
+            e.Checked = fila->checkState(0) == Qt::Checked;
+            const QString celda = texto_celda(fila, columna);
+            switch (tipo) {
+            case tcTexto:
+                e.Text = celda;
+                break;
+            case tcNumero:
+                if (!leo_numero(celda, e.Value))
+                    e.Value = anterior;
+                anterior = e.Value;
+                break;
+            case tcFecha:
+                if (!leo_fecha(celda, e.Date))
+                    e.Date = anterior;
+                anterior = e.Date;
+                break;
+            }
+        }
+        SortedList.Sort(tipo, FAscend);
+
+        // The rows themselves move, so everything they carry (texts, ids, row
+        // data, images, check boxes, selection) goes with them.
+        QList<bool> seleccion;
+        for (int i = 0; i < filas; ++i)
+            seleccion << topLevelItem(i)->isSelected();
+        QList<QTreeWidgetItem*> tomadas;
+        while (topLevelItemCount() > 0)
+            tomadas << takeTopLevelItem(0);
+        for (int i = 0; i < SortedList.Count(); ++i)
+            SortedList.Get_Item(i).ItemData.reset(tomadas.at(SortedList.Get_Item(i).Indice));
+        QList<QTreeWidgetItem*> ordenadas;
+        for (int i = 0; i < SortedList.Count(); ++i) {
+            TItemValue& e = SortedList.Get_Item(i);
+            QTreeWidgetItem* fila = e.ItemData.release();
+            if (fila->data(0, Qt::CheckStateRole).isValid())
+                fila->setCheckState(0, e.Checked ? Qt::Checked : Qt::Unchecked);
+            ordenadas << fila;
+        }
+        addTopLevelItems(ordenadas);
+        for (int i = 0; i < SortedList.Count(); ++i)
+            ordenadas.at(i)->setSelected(seleccion.at(SortedList.Get_Item(i).Indice));
+        if (actual)
+            setCurrentItem(actual, currentColumn(), QItemSelectionModel::NoUpdate);
+        SortedList.Clear();
+        setUpdatesEnabled(true);
+    }
+    // One direction for all columns, turned over at every click.
+    FAscend = !FAscend;
+}
+
+// ---------------------------------------------------------------- ticks
+
+void marco_todos_ex(TListViewEx* lista, bool valor)
+{
+    if (!lista)
+        return;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        lista->topLevelItem(i)->setCheckState(0, valor ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace korvanda

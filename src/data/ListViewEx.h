@@ -1,0 +1,100 @@
+#pragma once
+// The report-style list view that sorts its rows on a header click, by text,
+// number or date as each column declares, and the one row helper that every
+// list of the program uses to keep a record id (and any other value) in a row.
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace korvanda {
+
+// ---------------------------------------------------------------- rows
+//
+// A row of a list is a top-level QTreeWidgetItem: column 0 is the caption,
+// columns 1.. the sub-items. What the row carries beside its texts lives in
+// column 0 under these roles, so that anything that moves a whole item (the
+// sort below, intercambio_items) moves it along:
+//   rol_id      the record id (int) the row stands for; 0 when none
+//   rol_dato    any other value the window keeps with the row
+//   rol_imagen  the image index (int) of the row; -1 when none. Windows that
+//               show pictures map it to an icon; several read it back as data.
+// Check boxes are Qt::CheckStateRole of column 0.
+inline constexpr int rol_id = Qt::UserRole;
+inline constexpr int rol_dato = Qt::UserRole + 1;
+inline constexpr int rol_imagen = Qt::UserRole + 2;
+
+// Appends a row: caption, sub-items (columns 1..), image index, record id and
+// row data. Returns the new item, owned by the list.
+QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, const QStringList& subitems = {},
+                             int imagen = -1, int id = 0, const QVariant& dato = {});
+// The record id of a row; 0 for a null item or a row without one.
+int id_fila(const QTreeWidgetItem* item);
+// The row data of a row; an invalid QVariant when none.
+QVariant dato_fila(const QTreeWidgetItem* item);
+// The image index of a row; -1 when none.
+int imagen_fila(const QTreeWidgetItem* item);
+void fijo_imagen_fila(QTreeWidgetItem* item, int imagen);
+// Text of column 0 (caption) or of sub-item n-1 for n >= 1; "" when missing.
+QString texto_celda(const QTreeWidgetItem* item, int columna);
+
+// ---------------------------------------------------------------- sorting
+
+// Kind of a column, its "tag": how a header click sorts it.
+enum : int { tcTexto = 0, tcNumero = 1, tcFecha = 2 };
+
+// One row during a sort.
+struct TItemValue {
+    int Indice = 0;                     // position before the sort
+    QString Text;                       // key of a text column
+    double Value = 0.0;                 // key of a number column
+    double Date = 0.0;                  // key of a date column (days since 30/12/1899)
+    std::unique_ptr<QTreeWidgetItem> ItemData; // the whole row
+    bool Checked = false;
+};
+
+class TItemsValue {
+public:
+    TItemValue& add();
+    TItemValue& Get_Item(int i) { return *items_[size_t(i)]; }
+    int Count() const { return int(items_.size()); }
+    void Clear() { items_.clear(); }
+    // Stable: rows with equal keys keep their order in both directions.
+    void Sort(int DataType, bool FAscend);
+
+private:
+    std::vector<std::unique_ptr<TItemValue>> items_;
+};
+
+class TListViewEx : public QTreeWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool Sorted READ Sorted WRITE setSorted)
+public:
+    explicit TListViewEx(QWidget* AOwner = nullptr);
+
+    bool Sorted() const { return FSorted; }
+    void setSorted(bool valor) { FSorted = valor; }
+    bool Ascend() const { return FAscend; }
+
+    // The column's kind (tcTexto, tcNumero, tcFecha); any other value leaves
+    // the rows as they are. Columns are text unless set.
+    void setTagColumna(int columna, int tag);
+    int tag_columna(int columna) const;
+
+    // The header-click handler; public so windows and tests can sort as a click would.
+    void ListViewExColumnClick(int columna);
+
+    TItemsValue SortedList;
+
+private:
+    bool FSorted = false;
+    bool FAscend = true;
+};
+
+// Ticks (true) or unticks (false) the check box of every row.
+void marco_todos_ex(TListViewEx* lista, bool valor);
+
+} // namespace korvanda

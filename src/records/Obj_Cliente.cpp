@@ -1,0 +1,50 @@
+#include "Obj_Cliente.h"
+
+#include "catalogo_comun.h"
+
+namespace korvanda {
+
+TCliente::TCliente(DBConn* db) : cons(db, true), cons2(db, true)
+{
+    if (!existe(QStringLiteral("codigo"))) {
+        try {
+            ejecuto_sentencia(cons, {QStringLiteral("create table iclientes("), QStringLiteral("codigo integer,"),
+                                     QStringLiteral("nombre varchar(240),"), QStringLiteral("direccion varchar(240),"),
+                                     QStringLiteral("tipodocumento integer,"), QStringLiteral("tipodocumentoDGI integer,"),
+                                     QStringLiteral("numerodocumento varchar(100),"), QStringLiteral("numerodocumentoefact varchar(100),"),
+                                     QStringLiteral("pais integer,"), QStringLiteral("inactivo integer)")});
+        } catch (const EDatabaseError&) {
+        }
+        try {
+            ejecuto_sentencia(cons, {QStringLiteral("create unique index iclientesPX on iclientes (codigo)")});
+        } catch (const EDatabaseError&) {
+        }
+    }
+    if (!existe(QStringLiteral("tipoDocumentoDGI")))
+        ejecuto_sentencia(cons, {QStringLiteral("alter table iclientes add tipoDocumentoDGI integer")});
+    if (!existe(QStringLiteral("telefono")))
+        ejecuto_sentencia(cons, {QStringLiteral("alter table iclientes add telefono varchar(200)")});
+}
+
+bool TCliente::existe(const QString& columna)
+{
+    bool hay = true;
+    try {
+        abro_consulta(cons, {QStringLiteral("select ") + columna + QStringLiteral(" from iclientes"), QStringLiteral("where codigo=0")});
+    } catch (const EDatabaseError&) {
+        hay = false;
+    }
+    cons.Close();
+    return hay;
+}
+
+int TCliente::DoyCodigo(const QString& nombre)
+{
+    int r = 0;
+    if (abro_consulta(cons, {QStringLiteral("select codigo from iclientes"), QStringLiteral("where nombre=") + cons.StrQuoted(nombre)}))
+        r = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    cons.Close();
+    return r;
+}
+
+} // namespace korvanda

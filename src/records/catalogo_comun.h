@@ -1,0 +1,61 @@
+#pragma once
+// Small pieces shared by the record and catalogue classes: filling combos the
+// way the windows expect, the list-row roles, and the widths of text columns.
+
+#include <QHash>
+#include <QString>
+#include <Qt>
+
+#include <QStringList>
+
+class QComboBox;
+
+namespace korvanda {
+
+class DBConn;
+class TQndQuery;
+
+// Closes the query, sets its lines and opens it; true when a row came back.
+bool abro_consulta(TQndQuery& q, const QStringList& lineas);
+// Closes the query, sets its lines and runs them.
+void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas);
+
+// A list row's "image index" (the code of a client, the id of a column
+// definition...) is kept in column 0 under this role.
+constexpr int rol_imagen = Qt::UserRole + 1;
+
+// Empties the combo's items and its edit text; nothing stays selected.
+void vacio_combo(QComboBox* combo);
+// A filler adds its items without selecting any: a combo that was empty would
+// otherwise select its first item by itself.
+void sin_seleccion(QComboBox* combo);
+// Adds one item (plain, or with its integer code as the item's object), also
+// when the text is empty, so that paired combos keep one item per row.
+void agrego_item(QComboBox* combo, const QString& texto);
+void agrego_item(QComboBox* combo, const QString& texto, int objeto);
+
+// Text with only its digits, blanks at both ends ignored, as an integer; false
+// for anything else. Codes typed as text are checked with it before they are
+// compared with an integer column (PostgreSQL refuses '' or 'A' there).
+bool texto_entero(const QString& texto, int& valor);
+
+// The declared widths of a table's text columns, read once from the database.
+// A value longer than its column is cut to the column: PostgreSQL refuses it
+// whole, SQLite would keep it whole, so both keep the same cut text.
+class TAnchosColumnas {
+public:
+    TAnchosColumnas(DBConn* db, const QString& tabla);
+    // The text cut to the column's width; unchanged when the column is
+    // unknown or unbounded.
+    QString corto(const QString& columna, const QString& texto);
+    int ancho(const QString& columna);
+
+private:
+    void leo();
+    DBConn* db_;
+    QString tabla_;
+    bool leido_ = false;
+    QHash<QString, int> anchos_;
+};
+
+} // namespace korvanda

@@ -1,0 +1,245 @@
+#include "cou_cliente.h"
+
+#include "Funciones_Generales.h"
+#include "ob_tipodoc.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
+#include <algorithm>
+#include <limits>
+
+namespace korvanda {
+
+namespace g {
+__cliente* cliente = nullptr;
+__cliente* cliente_ds = nullptr;
+}
+
+namespace {
+constexpr int largo_direccion = 250;
+}
+
+__cliente::__cliente(DBConn* db) : TCliente(db), cons(db, true), anchos_(db, QStringLiteral("CLIENTES")) {}
+
+bool __cliente::cargo(int codigo)
+{
+    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)})) {
+        cons.Close();
+        return false;
+    }
+    auto campo = [this](const char* n) -> const TField& { return cons.FieldByName(QLatin1String(n)); };
+    id = campo("codigo").AsInteger();
+    nombre = campo("nombre").AsString();
+    direccion = campo("direccion").AsString();
+    nro_doc = campo("numero").AsString();
+    tipo_doc = campo("tipodoc").AsInteger();
+    telefono = campo("telefono").AsString();
+    correo = campo("mail").AsString();
+    fechaNacimiento = campo("fechaNacimiento").AsString();
+    validoCedula = campo("validoCedula").AsInteger() == 1;
+    cons.Close();
+    return true;
+}
+
+bool __cliente::cargo(const QString& nombre_)
+{
+    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where nombre=") + cons.StrQuoted(nombre_)})) {
+        cons.Close();
+        return false;
+    }
+    const int codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    cons.Close();
+    id = codigo;
+    return cargo(codigo);
+}
+
+bool __cliente::cargo_nombre(const QString& nombre_)
+{
+    if (nombre_.isEmpty())
+        return false;
+    return cargo(nombre_);
+}
+
+bool __cliente::cargo_numero(int tipo, const QString& numero)
+{
+    if (numero.isEmpty())
+        return false;
+    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where numero=") + cons.StrQuoted(numero),
+                              QStringLiteral("and tipodoc=") + QString::number(tipo)})) {
+        cons.Close();
+        return false;
+    }
+    const int codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    cons.Close();
+    return cargo(codigo);
+}
+
+bool __cliente::cargo_por_numero(int tipo, const QString& numero)
+{
+    return cargo_numero(tipo, numero);
+}
+
+void __cliente::salvo()
+{
+    bool reservado = false;
+    if (id == 0) {
+        const int nuevo = cons.ProximoCodigo(QStringLiteral("CLIENTES"), 0, QStringLiteral("codigo"));
+        // Without a code the update below would aim at "codigo=0", change
+        // nothing, and the party would be lost while the window saw a save.
+        if (nuevo == 0)
+            throw EDatabaseError(QStringLiteral("No se pudo obtener un nuevo código para el cliente ") + nombre);
+        id = nuevo;
+        reservado = true;
+    }
+    auto c = [this](const char* columna, const QString& texto) {
+        return cons.StrQuoted(anchos_.corto(QLatin1String(columna), texto));
+    };
+    try {
+        ejecuto_sentencia(cons, {QStringLiteral("update CLIENTES"), QStringLiteral("set nombre=") + c("nombre", nombre) + QLatin1Char(','),
+                                 QStringLiteral("direccion=") + c("direccion", direccion.left(largo_direccion)) + QLatin1Char(','),
+                                 QStringLiteral("numero=") + c("numero", nro_doc) + QLatin1Char(','),
+                                 QStringLiteral("telefono=") + c("telefono", telefono) + QLatin1Char(','),
+                                 QStringLiteral("mail=") + c("mail", correo) + QLatin1Char(','),
+                                 QStringLiteral("tipodoc=") + QString::number(tipo_doc) + QLatin1Char(','),
+                                 QStringLiteral("fechaNacimiento=") + c("fechaNacimiento", fechaNacimiento) + QLatin1Char(','),
+                                 validoCedula ? QStringLiteral("validoCedula=1") : QStringLiteral("validoCedula=0"),
+                                 QStringLiteral("where codigo=") + QString::number(id)});
+    } catch (const EDatabaseError&) {
+        // the key row reserved above holds nothing of the party: take it back
+        if (reservado) {
+            const int codigo = id;
+            id = 0;
+            try {
+                ejecuto_sentencia(cons, {QStringLiteral("delete from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)});
+            } catch (const EDatabaseError&) {
+            }
+        }
+        throw;
+    }
+}
+
+void __cliente::inicializo()
+{
+    id = 0;
+    tipo_doc = 0;
+    nombre.clear();
+    direccion.clear();
+    nro_doc.clear();
+    telefono.clear();
+    correo.clear();
+    fechaNacimiento.clear();
+    validoCedula = false;
+}
+
+void __cliente::seteoValidarCedula(const QString& doc)
+{
+    ejecuto_sentencia(cons, {QStringLiteral("update CLIENTES set validoCedula = 1"), QStringLiteral("where numero = ") + cons.StrQuoted(doc),
+                             QStringLiteral("and tipoDoc = 2")});
+}
+
+bool __cliente::existe_cliente_doc(const QString& doc, int tipo)
+{
+    const bool hay = abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where numero=") + cons.StrQuoted(doc),
+                                          QStringLiteral("and tipodoc=") + QString::number(tipo)});
+    cons.Close();
+    return hay;
+}
+
+QString __cliente::DoyNombrePorCodigo(int Cod)
+{
+    QString r;
+    if (abro_consulta(cons, {QStringLiteral("select nombre from CLIENTES"), QStringLiteral("where codigo=") + QString::number(Cod)}))
+        r = cons.FieldByName(QStringLiteral("nombre")).AsString();
+    cons.Close();
+    return r;
+}
+
+void __cliente::elimino(int nro)
+{
+    ejecuto_sentencia(cons, {QStringLiteral("delete from CLIENTES"), QStringLiteral("where codigo=") + QString::number(nro)});
+}
+
+void __cliente::cargo_combo(QComboBox* combo)
+{
+    vacio_combo(combo);
+    abro_consulta(cons, {QStringLiteral("select nombre,numero,codigo from CLIENTES"), QStringLiteral("where nombre<>") + cons.StrQuoted(QString()),
+                         QStringLiteral("order by nombre")});
+    for (; !cons.Eof(); cons.Next())
+        agrego_item(combo,
+                    cons.FieldByName(QStringLiteral("nombre")).AsString() + QStringLiteral(" (")
+                        + cons.FieldByName(QStringLiteral("numero")).AsString() + QLatin1Char(')'),
+                    cons.FieldByName(QStringLiteral("codigo")).AsInteger());
+    cons.Close();
+    sin_seleccion(combo);
+}
+
+void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const QString& documento, int tipoDocumento)
+{
+    const bool actualizando = lista->updatesEnabled();
+    lista->setUpdatesEnabled(false);
+    lista->clear();
+    // The original database compared without regard to case; PostgreSQL
+    // does not, so both sides are upper-cased.
+    QStringList l{QStringLiteral("select * from CLIENTES"), QStringLiteral("where 1 = 1")};
+    if (!nombre_.isEmpty())
+        l << QStringLiteral("and upper(nombre) like ") + cons.StrQuoted(QLatin1Char('%') + nombre_.toUpper() + QLatin1Char('%'));
+    if (!documento.isEmpty())
+        l << QStringLiteral("and upper(numero) like ") + cons.StrQuoted(QLatin1Char('%') + documento.toUpper() + QLatin1Char('%'));
+    if (tipoDocumento > 0)
+        l << QStringLiteral("and tipoDoc = ") + QString::number(tipoDocumento);
+    l << QStringLiteral("order by nombre, numero");
+
+    // Each row is read whole before the type's name is asked for: the type
+    // catalogue may share this connection, never this query.
+    struct Fila {
+        QString nombre, numero, direccion, telefono, nacimiento;
+        int tipo, codigo;
+    };
+    QList<Fila> filas;
+    try {
+        abro_consulta(cons, l);
+        for (; !cons.Eof(); cons.Next())
+            filas.append({cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numero")).AsString(),
+                          cons.FieldByName(QStringLiteral("direccion")).AsString(), cons.FieldByName(QStringLiteral("telefono")).AsString(),
+                          cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
+                          cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
+        cons.Close();
+        for (const Fila& f : filas) {
+            auto* it = new QTreeWidgetItem(lista);
+            it->setText(0, f.nombre);
+            it->setText(1, g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString());
+            it->setText(2, f.numero);
+            it->setText(3, f.direccion);
+            it->setText(4, f.telefono);
+            it->setText(5, fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")));
+            it->setText(6, QString());
+            it->setData(0, rol_imagen, f.codigo);
+        }
+    } catch (...) {
+        lista->setUpdatesEnabled(actualizando);
+        throw;
+    }
+    lista->setUpdatesEnabled(actualizando);
+}
+
+void __cliente::crear_tabla() {}
+
+int __cliente::doy_proximo_cod_interno()
+{
+    // The numbers are text and may hold anything; only the all-digit ones
+    // count, and one too large for a code is passed over.
+    qint64 mayor = 0;
+    abro_consulta(cons, {QStringLiteral("select numero from CLIENTES"), QStringLiteral("where tipodoc=0")});
+    for (; !cons.Eof(); cons.Next()) {
+        const QString n = cons.FieldByName(QStringLiteral("numero")).AsString().trimmed();
+        if (n.isEmpty() || n.size() > 18 || !std::all_of(n.begin(), n.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        const qint64 v = n.toLongLong();
+        if (v < std::numeric_limits<int>::max() && v > mayor)
+            mayor = v;
+    }
+    cons.Close();
+    return int(mayor) + 1;
+}
+
+} // namespace korvanda

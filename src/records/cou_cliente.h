@@ -1,0 +1,63 @@
+#pragma once
+// The courier party (table CLIENTES): the consignee of an incoming waybill or
+// the sender of an export declaration. The object holds one party at a time:
+// a load that finds nothing leaves it as it was.
+
+#include "Obj_Cliente.h"
+#include "catalogo_comun.h"
+
+class QComboBox;
+class QTreeWidget;
+
+namespace korvanda {
+
+class __cliente : public TCliente {
+public:
+    explicit __cliente(DBConn* db);
+
+    bool cargo(int codigo);
+    bool cargo(const QString& nombre);
+    bool cargo_nombre(const QString& nombre);
+    bool cargo_numero(int tipo, const QString& numero);
+    bool cargo_por_numero(int tipo, const QString& numero);
+    // A party with id 0 gets the next code first (kept in id). Raises when no
+    // code can be reserved or a statement fails; the stored data is then as
+    // before.
+    void salvo();
+    void inicializo();
+    // marks every identity-card party (type 2) of that number as validated
+    void seteoValidarCedula(const QString& doc);
+    bool existe_cliente_doc(const QString& doc, int tipo);
+    QString DoyNombrePorCodigo(int Cod);
+    void elimino(int nro);
+    // "nombre (numero)" of every party with a name, by name, the code as object
+    void cargo_combo(QComboBox* combo);
+    // The client list: parties whose name and number contain the texts (case
+    // ignored) and of the type when above 0; the code is the row's image index.
+    void cargo_listview(QTreeWidget* lista, const QString& nombre, const QString& documento, int tipoDocumento);
+    void crear_tabla();
+    // The number proposed to a new party of document type 0: one above the
+    // highest all-digit number of the type-0 parties, 1 when there is none.
+    int doy_proximo_cod_interno();
+
+    TQndQuery cons;
+    int id = 0;
+    QString nombre;
+    QString direccion;
+    QString nro_doc;
+    int tipo_doc = 0;
+    QString telefono;
+    QString correo;
+    QString fechaNacimiento; // "yyyyMMdd"
+    bool validoCedula = false;
+
+private:
+    TAnchosColumnas anchos_;
+};
+
+namespace g {
+extern __cliente* cliente;
+extern __cliente* cliente_ds;
+}
+
+} // namespace korvanda

@@ -1,0 +1,20 @@
+#include "cou_operaciones.h"
+
+#include "catalogo_comun.h"
+
+namespace korvanda {
+
+namespace g {
+__couoperaciones* couoperaciones = nullptr;
+}
+
+__couoperaciones::__couoperaciones(DBConn* db) : cons(db, true) {}
+
+QString __couoperaciones::doy_codigo(const QString& nom)
+{
+    if (!abro_consulta(cons, {QStringLiteral("select * from COUOPERACIONES where nombre=") + cons.StrQuoted(nom)}))
+        return {};
+    return cons.FieldByName(QStringLiteral("codigo")).AsString();
+}
+
+} // namespace korvanda

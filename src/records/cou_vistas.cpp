@@ -1,0 +1,183 @@
+#include "cou_vistas.h"
+
+#include "Funciones_Generales.h"
+#include "ob_tipodoc.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeWidget>
+
+namespace korvanda {
+
+namespace g {
+__cou_vistas* cou_vistas = nullptr;
+}
+
+__cou_vistas::__cou_vistas(DBConn* db) : cons_vista(db, true), anchos_(db, QStringLiteral("VISTASCONOC"))
+{
+    abro_consulta(cons_vista, {QStringLiteral("select * from VISTASCONOC"), QStringLiteral("order by posicion")});
+    for (; !cons_vista.Eof(); cons_vista.Next()) {
+        __cou_vista* v = add();
+        auto campo = [this](const char* n) -> const TField& { return cons_vista.FieldByName(QLatin1String(n)); };
+        v->id = campo("id").AsInteger();
+        v->nombre = campo("nombre").AsString();
+        v->campo = campo("campo").AsString();
+        v->posicion = campo("posicion").AsInteger();
+        v->visible = campo("visible").AsInteger() == 1;
+        v->tipo = campo("tipo").AsString().toUpper();
+        v->decimales = campo("decimales").AsInteger();
+        v->ancho = campo("ancho").AsInteger();
+    }
+    cons_vista.Close();
+}
+
+__cou_vista* __cou_vistas::add()
+{
+    items_.push_back(std::make_unique<__cou_vista>());
+    return items_.back().get();
+}
+
+__cou_vista* __cou_vistas::getitem(int i) const
+{
+    return i >= 0 && i < count() ? items_[size_t(i)].get() : nullptr;
+}
+
+__cou_vista* __cou_vistas::getitem_por_id(int id) const
+{
+    __cou_vista* r = nullptr;
+    for (const auto& v : items_)
+        if (v->id == id)
+            r = v.get();
+    return r;
+}
+
+int __cou_vistas::count_visibles() const
+{
+    return int(std::count_if(items_.begin(), items_.end(), [](const auto& v) { return v->visible; }));
+}
+
+__cou_vista* __cou_vistas::getvisible(int i) const
+{
+    __cou_vista* r = nullptr;
+    for (const auto& v : items_)
+        if (v->visible && v->posicion == i + 1)
+            r = v.get();
+    return r;
+}
+
+__cou_vista* __cou_vistas::doy_item_por_posicion(int pos) const
+{
+    __cou_vista* r = nullptr;
+    for (const auto& v : items_)
+        if (v->posicion == pos + 1)
+            r = v.get();
+    return r;
+}
+
+QString __cou_vistas::doy_texto_item(int i, TQndQuery& cons) const
+{
+    const __cou_vista* d = getvisible(i);
+    if (!d)
+        return {};
+    QString texto;
+    int v = 0;
+    if (d->tipo == QLatin1String("CHR")) {
+        texto = cons.FieldByName(d->campo).AsString();
+    } else if (d->tipo == QLatin1String("INT")) {
+        v = cons.FieldByName(d->campo).AsInteger();
+        texto = QString::number(v).rightJustified(15);
+    } else if (d->tipo == QLatin1String("FLO")) {
+        // the decimal point never depends on the user's locale: the list's
+        // sort reads these texts back with "."
+        texto = QLocale::c().toString(cons.FieldByName(d->campo).AsFloat(), 'f', qMax(0, d->decimales)).rightJustified(15);
+    }
+
+    const QString& c = d->campo;
+    if (c == QLatin1String("TipoEnvio")) {
+        // TODO(tipos_envio): the shipment type's customs letter, " - " and its
+        // name (g::tipos_envio->doy_codigo_dna(v) + " - " + doy_nombre(v)).
+        // That catalogue is not in this tree yet; until it is, the column
+        // shows the type's code.
+    } else if (c == QLatin1String("monedaflete") || c == QLatin1String("MonedaFOB")) {
+        // TODO(monedas): the currency's name (g::monedas->doy_nombre(v)).
+        // That catalogue is not in this tree yet; until it is, the column
+        // shows the currency's code.
+    } else if (c == QLatin1String("CodDocCons")) {
+        texto = g::tipo_doc ? g::tipo_doc->doy_nombre(v) : QString();
+    } else if (c == QLatin1String("noexpresa") || c == QLatin1String("obsequio") || c == QLatin1String("pagoConfirmado")) {
+        texto = v == 1 ? QStringLiteral("SI") : QStringLiteral("NO");
+    }
+    return recorto(texto);
+}
+
+void __cou_vistas::seteo_listview(QTreeWidget* lista) const
+{
+    QList<const __cou_vista*> columnas;
+    for (int i = 0; i < count_visibles(); ++i)
+        if (const __cou_vista* d = getvisible(i))
+            columnas.append(d);
+    lista->setColumnCount(0);
+    lista->setColumnCount(int(columnas.size()));
+    // widths are the user's, kept as set: the last column does not stretch
+    lista->header()->setStretchLastSection(false);
+    QTreeWidgetItem* cab = lista->headerItem();
+    for (int k = 0; k < columnas.size(); ++k) {
+        const __cou_vista* d = columnas[k];
+        cab->setText(k, d->nombre);
+        const bool numero = d->tipo == QLatin1String("INT") || d->tipo == QLatin1String("FLO");
+        cab->setTextAlignment(k, Qt::Alignment(numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        lista->setColumnWidth(k, d->ancho);
+    }
+}
+
+void __cou_vistas::salvo_listview(QTreeWidget* lista)
+{
+    for (int k = 0; k < lista->columnCount(); ++k)
+        if (__cou_vista* d = doy_item_por_posicion(k))
+            d->ancho = lista->columnWidth(k);
+    salvo_vistas();
+}
+
+void __cou_vistas::salvo_vistas()
+{
+    // every definition or none: a half-stored layout would mix positions
+    TTransaccion tr(cons_vista.Database);
+    for (const auto& v : items_)
+        ejecuto_sentencia(cons_vista, {QStringLiteral("Update VISTASCONOC"), QStringLiteral("Set posicion=") + QString::number(v->posicion),
+                                       QStringLiteral(", nombre=") + cons_vista.StrQuoted(anchos_.corto(QStringLiteral("nombre"), v->nombre)),
+                                       v->visible ? QStringLiteral(", visible=1") : QStringLiteral(", visible=0"),
+                                       QStringLiteral(", ancho=") + QString::number(v->ancho), QStringLiteral("Where id=") + QString::number(v->id)});
+    tr.commit();
+}
+
+void __cou_vistas::actualizo(QTreeWidget* lista)
+{
+    int posicion = 0;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = lista->topLevelItem(i);
+        __cou_vista* d = getitem_por_id(it->data(0, rol_imagen).toInt());
+        if (!d)
+            continue;
+        d->visible = it->checkState(0) == Qt::Checked;
+        d->nombre = it->text(0);
+        d->posicion = d->visible ? ++posicion : 0;
+    }
+}
+
+void __cou_vistas::ordeno()
+{
+    bool cambio = true;
+    while (cambio) {
+        cambio = false;
+        for (size_t j = 0; j + 1 < items_.size(); ++j) {
+            const int a = items_[j]->posicion;
+            const int b = items_[j + 1]->posicion;
+            if (b != 0 && (b < a || a == 0)) {
+                std::swap(items_[j], items_[j + 1]);
+                cambio = true;
+            }
+        }
+    }
+}
+
+} // namespace korvanda

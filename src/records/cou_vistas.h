@@ -1,0 +1,64 @@
+#pragma once
+// The column definitions of the main window's waybill list (table
+// VISTASCONOC): which CONOCIMIENTOS column each list column shows, its
+// caption, position, visibility, type, decimals and width.
+
+#include "QndQuery.h"
+#include "catalogo_comun.h"
+
+#include <memory>
+#include <vector>
+
+class QTreeWidget;
+
+namespace korvanda {
+
+class __cou_vista {
+public:
+    int id = 0;
+    QString nombre;
+    QString campo;
+    int posicion = 0; // among the shown columns from 1; 0 when hidden
+    bool visible = false;
+    QString tipo; // "CHR", "INT" or "FLO"
+    int decimales = 0;
+    int ancho = 0;
+};
+
+class __cou_vistas {
+public:
+    // loads every definition, by position
+    explicit __cou_vistas(DBConn* db);
+
+    __cou_vista* add();
+    int count() const { return int(items_.size()); }
+    __cou_vista* getitem(int i) const;
+    __cou_vista* getitem_por_id(int id) const;
+    int count_visibles() const;
+    // the shown definition at position i + 1
+    __cou_vista* getvisible(int i) const;
+    // the definition at position pos + 1, shown or not
+    __cou_vista* doy_item_por_posicion(int pos) const;
+    // the text of the i-th shown column for the current row of cons
+    QString doy_texto_item(int i, TQndQuery& cons) const;
+    void seteo_listview(QTreeWidget* lista) const;
+    void salvo_listview(QTreeWidget* lista);
+    void salvo_vistas();
+    // takes visibility, captions and order from the settings dialog's list
+    // (the definition's id is each row's image index); stores nothing
+    void actualizo(QTreeWidget* lista);
+    // by position, the hidden definitions last in their former order
+    void ordeno();
+
+    TQndQuery cons_vista;
+
+private:
+    std::vector<std::unique_ptr<__cou_vista>> items_;
+    TAnchosColumnas anchos_;
+};
+
+namespace g {
+extern __cou_vistas* cou_vistas;
+}
+
+} // namespace korvanda

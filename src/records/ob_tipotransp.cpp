@@ -1,0 +1,40 @@
+#include "ob_tipotransp.h"
+
+#include "catalogo_comun.h"
+
+#include <QComboBox>
+
+namespace korvanda {
+
+namespace g {
+__tipo_transporte* tipo_transporte = nullptr;
+__tipo_transporte* tipo_transporte_ds = nullptr;
+}
+
+__tipo_transporte::__tipo_transporte(DBConn* db) : cons(db, true) {}
+
+QString __tipo_transporte::doy_nombre(int cod)
+{
+    if (!abro_consulta(cons, {QStringLiteral("select * from TIPO_DOC where codigo=") + QString::number(cod)}))
+        return {};
+    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+}
+
+int __tipo_transporte::doy_codigo(const QString& nom)
+{
+    if (!abro_consulta(cons, {QStringLiteral("select * from TIPO_DOC where nombre=") + cons.StrQuoted(nom)}))
+        return 0;
+    return cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+}
+
+void __tipo_transporte::cargo_combo(QComboBox* combo)
+{
+    vacio_combo(combo);
+    abro_consulta(cons, {QStringLiteral("select * from TIPO_DOC")});
+    for (; !cons.Eof(); cons.Next())
+        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString());
+    cons.Close();
+    sin_seleccion(combo);
+}
+
+} // namespace korvanda
