@@ -1,5 +1,7 @@
 #include "cou_conoc_listas.h"
 
+#include "ListViewEx.h"
+
 #include <QTreeWidget>
 
 namespace korvanda {
@@ -142,10 +144,7 @@ void __partidas::cargo_lista(QTreeWidget* lista) const
     lista->clear();
     for (int i = 0; i < count(); ++i) {
         const __item_partidas* it = getitem(i);
-        auto* fila = new QTreeWidgetItem(lista);
-        fila->setText(0, it->partida);
-        fila->setText(1, nombre_de_pais(it->pais_origen));
-        fila->setData(0, rol_imagen, it->estado);
+        agrego_fila(lista, it->partida, {nombre_de_pais(it->pais_origen)}, it->estado);
     }
     lista->setUpdatesEnabled(true);
 }

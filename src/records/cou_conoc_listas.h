@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QtCore/qnamespace.h>
 #include <memory>
 #include <vector>
 
@@ -38,9 +37,6 @@ private:
 // The first `largo` characters of a text, never splitting a character that
 // takes two UTF-16 units.
 QString primeros_caracteres(const QString& texto, int largo);
-
-// The list view's role that holds a row's image index.
-constexpr int rol_imagen = Qt::UserRole + 1;
 
 // A list of child items that owns them. `add` appends a new empty item.
 template <class TItem>

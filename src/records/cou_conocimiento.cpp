@@ -1,6 +1,7 @@
 #include "cou_conocimiento.h"
 
 #include "Funciones_Generales.h"
+#include "cou_configuracion.h"
 
 namespace korvanda {
 
@@ -24,14 +25,14 @@ QString r(double v)
 // it is saved.
 bool quito_espacios_numero()
 {
-    return false;
+    return g::configuracion && g::configuracion->quitar_espacios;
 }
 
 // The number a new waybill starts with: the settings' prefix when they ask
 // for it.
 QString numero_inicial()
 {
-    return QString();
+    return g::configuracion && g::configuracion->agrega_prefijo ? g::configuracion->prefijo : QString();
 }
 
 QString sin_marcas(const QString& texto)

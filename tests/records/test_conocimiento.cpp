@@ -2,6 +2,8 @@
 
 #include "test_conocimiento_comun.h"
 
+#include "cou_configuracion.h"
+
 using namespace korvanda;
 using namespace korvanda::prueba;
 
@@ -122,6 +124,56 @@ TEST_P(ConocimientoTest, ElPrimeroEsUnoYLosSiguientesElMayorMasUno)
     EXPECT_EQ(c->salvo(), 42);
     EXPECT_EQ(c->id, 42);
     EXPECT_EQ(valor(QStringLiteral("select numero from CONOCIMIENTOS where id=42")), QStringLiteral("B"));
+}
+
+// The settings record of the program, on the test's database.
+class ConocimientoConfiguracionTest : public PruebaConocimiento {
+protected:
+    void SetUp() override
+    {
+        PruebaConocimiento::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        creo_tablas_configuracion(db.get());
+        configuracion = std::make_unique<__configuracion>(db.get());
+        g::configuracion = configuracion.get();
+    }
+    void TearDown() override
+    {
+        g::configuracion = nullptr;
+        configuracion.reset();
+        PruebaConocimiento::TearDown();
+    }
+    std::unique_ptr<__configuracion> configuracion;
+};
+KORVANDA_MOTORES(ConocimientoConfiguracionTest);
+
+TEST_P(ConocimientoConfiguracionTest, QuitarEspaciosSoloQuitaLosBlancos)
+{
+    const QString numero = QStringLiteral(" 123 456\t78\u00a09 ");
+    for (bool quitar : {false, true}) {
+        configuracion->quitar_espacios = quitar;
+        c->inicializo();
+        c->numero = numero;
+        const int id = c->salvo();
+        ASSERT_GT(id, 0);
+        const QString esperado = quitar ? QStringLiteral("123456\t78\u00a09") : numero;
+        EXPECT_EQ(c->numero, esperado);
+        __conocimiento otro(db.get(), false);
+        ASSERT_TRUE(otro.cargo(id));
+        EXPECT_EQ(otro.numero, esperado);
+    }
+}
+
+TEST_P(ConocimientoConfiguracionTest, UnConocimientoNuevoEmpiezaConElPrefijo)
+{
+    configuracion->prefijo = QStringLiteral("AB-");
+    configuracion->agrega_prefijo = true;
+    c->inicializo();
+    EXPECT_EQ(c->numero, QStringLiteral("AB-"));
+    configuracion->agrega_prefijo = false;
+    c->inicializo();
+    EXPECT_EQ(c->numero, QString());
 }
 
 TEST_P(ConocimientoTest, TipoDeEnvioCeroConFleteSeGuardaComoOcho)

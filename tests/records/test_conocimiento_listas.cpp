@@ -2,6 +2,8 @@
 
 #include "test_conocimiento_comun.h"
 
+#include "ListViewEx.h"
+
 #include <QTreeWidget>
 
 using namespace korvanda;
@@ -225,7 +227,7 @@ TEST_P(PartidasTest, CargoListaMuestraPartidaPaisYEstado)
     ASSERT_EQ(vista.topLevelItemCount(), 2);
     EXPECT_EQ(vista.topLevelItem(0)->text(0), QStringLiteral("0101"));
     EXPECT_EQ(vista.topLevelItem(0)->text(1), QStringLiteral("ESTADOS UNIDOS"));
-    EXPECT_EQ(vista.topLevelItem(0)->data(0, rol_imagen).toInt(), 3);
+    EXPECT_EQ(imagen_fila(vista.topLevelItem(0)), 3);
     EXPECT_EQ(vista.topLevelItem(1)->text(1), QStringLiteral("CHINA"));
     // filling it again replaces the rows
     p.cargo_lista(&vista);

@@ -51,4 +51,16 @@ void creo_tablas_conocimiento(DBConn* db)
     }
 }
 
+void creo_tablas_configuracion(DBConn* db)
+{
+    TQndQuery q(db);
+    for (const QString& s : {QStringLiteral("create table CONFIGURACION (garante varchar(20), prefijo varchar(10), "
+                                            "agrega_prefijo integer, quitar_espacios integer, email varchar(240))"),
+                             QStringLiteral("create table VALIDACIONES (campo varchar(30), validar integer)")}) {
+        q.SQL.clear();
+        q.SQL << s;
+        q.ExecSQL();
+    }
+}
+
 } // namespace korvanda::prueba
