@@ -245,6 +245,100 @@ TEST(PrimerosCaracteres, NoPartenUnCaracterDeDosUnidades)
     EXPECT_EQ(primeros_caracteres(QStringLiteral("a") + cara, 2), QStringLiteral("a") + cara);
 }
 
+// The declared width of a text column of the test's database.
+int ancho(DBConn* db, const QString& tabla, const QString& columna)
+{
+    TQndQuery q(db);
+    q.SQL << QStringLiteral("select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where 1=0");
+    q.Open();
+    return q.Fields(0).Size;
+}
+
+TEST_P(ConocimientoTest, CualquierTextoLargoSeGuardaCortadoASuColumna)
+{
+    // apostrophes, ampersands and accents everywhere, also right at each cut
+    QString largo;
+    while (largo.size() < 300)
+        largo += QStringLiteral("O'Hara & Peña ñú € ");
+    largo.truncate(300);
+
+    struct Campo {
+        QString __conocimiento::*campo;
+        const char* columna;
+        int previo; // the record's own cut before the column's
+    };
+    const Campo cabezal[] = {
+        {&__conocimiento::numero, "numero", 0},
+        {&__conocimiento::NombreCons, "nombrecons", 0},
+        {&__conocimiento::NumeroCons, "NumeroCons", 0},
+        {&__conocimiento::DireccionConsig, "DireccionConsig", 250},
+        {&__conocimiento::TelefonoCons, "TelefonoCons", 0},
+        {&__conocimiento::CorreoCons, "MailConsig", 250},
+        {&__conocimiento::fechaNacimientoCons, "fechaNacimientoCons", 0},
+        {&__conocimiento::embarque, "embarque", 0},
+        {&__conocimiento::descarga, "descarga", 0},
+        {&__conocimiento::master, "master", 0},
+        {&__conocimiento::operacion, "operacion", 0},
+        {&__conocimiento::tipo_registro, "tipo_registro", 0},
+        {&__conocimiento::NombreRemitente, "NombreRemitente", 0},
+        {&__conocimiento::DirRemitente, "DirRemitente", 0},
+        {&__conocimiento::TelRemitente, "TelRemitente", 0},
+        {&__conocimiento::DocumentoRemitente, "DocumentoRemitente", 0},
+        {&__conocimiento::observacion, "observacion", 0},
+        {&__conocimiento::MailAgente, "MailAgente", 0},
+        {&__conocimiento::TipoBulto, "TipoBulto", 0},
+        {&__conocimiento::Descripcion, "Descripcion", 0},
+        {&__conocimiento::sust_peli, "sust_peli", 0},
+    };
+    auto esperado = [&](const QString& tabla, const char* columna, int previo) {
+        const QString t = previo > 0 ? primeros_caracteres(largo, previo) : largo;
+        return primeros_caracteres(t, ancho(db.get(), tabla, QString::fromUtf8(columna)));
+    };
+
+    lleno(*c, 1, QStringLiteral("X"), 1);
+    for (const Campo& k : cabezal)
+        (*c).*k.campo = largo;
+    auto* p = c->partidas->getitem(0);
+    p->partida = p->operacion = largo;
+    auto* m = c->mercaderias->get_item(0);
+    m->tipoDeMercaderia = m->descripcion = m->tipo_registro = largo;
+    auto* g = c->pagos->get_item(0);
+    g->formaDePago = g->emisor = g->tarjeta = g->tipo_registro = largo;
+    auto* a = c->Asoc->get_item(0);
+    a->numero_doc = a->operacion = largo;
+    c->imagenes->get_item(0)->tipo_registro = largo;
+    auto* v = c->vuces->get_item(0);
+    v->codigo = v->numero = v->tipo_registro = largo;
+
+    const int id = c->salvo();
+    ASSERT_EQ(id, 1) << Mensajes::textos().join(QLatin1Char('\n')).toStdString();
+
+    __conocimiento otro(db.get(), false);
+    ASSERT_TRUE(otro.cargo(id));
+    for (const Campo& k : cabezal)
+        EXPECT_EQ(otro.*k.campo, esperado(QStringLiteral("CONOCIMIENTOS"), k.columna, k.previo)) << k.columna;
+    const QString pa = QStringLiteral("PARTIDAS_ARANC"), me = QStringLiteral("CONOC_MERCADERIAS"),
+                  pg = QStringLiteral("CONOC_PAGOS"), as = QStringLiteral("CONOC_ASOC"),
+                  im = QStringLiteral("CONOC_IMAGENES"), vu = QStringLiteral("CONOC_VUCE");
+    EXPECT_EQ(otro.partidas->getitem(0)->partida, esperado(pa, "partida", 0));
+    EXPECT_EQ(otro.partidas->getitem(0)->operacion, esperado(pa, "operacion", 0));
+    EXPECT_EQ(otro.mercaderias->get_item(0)->tipoDeMercaderia, esperado(me, "idMercaderia", 0));
+    EXPECT_EQ(otro.mercaderias->get_item(0)->descripcion, esperado(me, "descripcion", 100));
+    EXPECT_EQ(otro.mercaderias->get_item(0)->tipo_registro, esperado(me, "tipo_registro", 0));
+    EXPECT_EQ(otro.pagos->get_item(0)->formaDePago, esperado(pg, "formaPago", 0));
+    EXPECT_EQ(otro.pagos->get_item(0)->emisor, esperado(pg, "emisor", 0));
+    EXPECT_EQ(otro.pagos->get_item(0)->tarjeta, esperado(pg, "tarjeta", 0));
+    EXPECT_EQ(otro.pagos->get_item(0)->tipo_registro, esperado(pg, "tipo_registro", 0));
+    EXPECT_EQ(otro.Asoc->get_item(0)->numero_doc, esperado(as, "num_doc", 0));
+    EXPECT_EQ(otro.Asoc->get_item(0)->operacion, esperado(as, "operacion", 0));
+    EXPECT_EQ(otro.imagenes->get_item(0)->tipo_registro, esperado(im, "tipo_registro", 0));
+    EXPECT_EQ(otro.vuces->get_item(0)->codigo, esperado(vu, "codigo", 0));
+    EXPECT_EQ(otro.vuces->get_item(0)->numero, esperado(vu, "numero", 0));
+    EXPECT_EQ(otro.vuces->get_item(0)->tipo_registro, esperado(vu, "tipo_registro", 0));
+    // what fits is kept whole: the card issuer holds four characters
+    EXPECT_EQ(otro.pagos->get_item(0)->emisor, QStringLiteral("O'Ha"));
+}
+
 TEST_P(ConocimientoTest, UnaFallaAMitadDejaElConocimientoComoEstaba)
 {
     lleno(*c, 1, QStringLiteral("ORIGINAL"), 2);
