@@ -98,8 +98,6 @@ public:
     // showing the "Error de sistema" window) when nothing was deleted.
     bool baja(int cod);
 
-    DBConn* Database() const { return db_; }
-
 private:
     void creo_indices();
     void escribo_cabezal(TQndQuery& q);
