@@ -1,6 +1,8 @@
 // Korvanda: the program's entry.
 #include "Funciones_Generales.h"
 #include "Unit1.h"
+#include "inicio.h"
+#include "tablas.h"
 
 #include <QApplication>
 
@@ -13,7 +15,26 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Quendari"));
     QApplication::setApplicationName(QStringLiteral("korvanda"));
 
+    // the splash is a plain window, never the main one
+    auto* inicio = new korvanda::Tinicio();
+    inicio->show();
+    inicio->repaint();
+    QApplication::processEvents();
+
     korvanda::TPrincipal principal;
+
+    // opens the database, applies at most one schema step, creates the globals
+    korvanda::Tt t(QCoreApplication::arguments().mid(1));
+    if (const int codigo = t.FormCreate(); codigo != 0) {
+        delete inicio;
+        return codigo;
+    }
+
+    // The support login window and the country picker are created here, never
+    // shown, once their units exist; then the main window's lists are filled
+    // (TPrincipal::cargo_manifiestos).
+
     principal.show();
+    delete inicio;
     return app.exec();
 }
