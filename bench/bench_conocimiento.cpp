@@ -6,6 +6,7 @@
 #include "Mensajes.h"
 #include "QndQuery.h"
 #include "cou_conocimiento.h"
+#include "tablas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,45 +58,6 @@ void ejecuto(DBConn* db, const QString& sql)
     TQndQuery q(db);
     q.SQL << sql;
     q.ExecSQL();
-}
-
-void creo_tablas(DBConn* db)
-{
-    TQndQuery q(db);
-    const QStringList sentencias{
-        QStringLiteral("create table CONOCIMIENTOS (id integer, manifiesto integer, numero varchar(30), "
-                       "nombrecons varchar(250), CodDocCons integer, NumeroCons varchar(20), "
-                       "DireccionConsig varchar(250), TelefonoCons varchar(50), Numerado integer, estado integer, "
-                       "NumeroDNA integer, Pais integer, embarque varchar(6), descarga varchar(6), master varchar(30), "
-                       "operacion varchar(1), tipo_registro varchar(1), NombreRemitente varchar(100), "
-                       "DirRemitente varchar(100), TelRemitente varchar(50), opera integer, PesoBruto float, "
-                       "TipoBulto varchar(5), Bultos float, Descripcion varchar(250), TipoEnvio integer, "
-                       "MonedaFOB integer, ValorFOB float, sust_peli varchar(10), dnamaster integer, padre integer, "
-                       "monedaflete integer, valorflete float, noexpresa integer, mailconsig varchar(200), "
-                       "obsequio integer, pagoConfirmado integer, MailAgente varchar(200), TipoDocRemitente int, "
-                       "DocumentoRemitente varchar(50), fechaNacimientoCons varchar(8), validoFecha int, "
-                       "cantEncomiendas integer, observacion VARCHAR(200))"),
-        QStringLiteral("create table PARTIDAS_ARANC (idConoc integer, Orden integer, partida varchar(20), "
-                       "origen integer, operacion varchar(1), numerado integer, estado integer)"),
-        QStringLiteral("create table CONOC_MERCADERIAS(idCono integer, orden integer, idMercaderia varchar(4), "
-                       "descripcion varchar(100), tipo_registro varchar(1), estado integer, numerado integer, "
-                       "moneda integer, uc integer, valor float, cantidad integer)"),
-        QStringLiteral("create table CONOC_PAGOS(idCono integer, orden integer, formaPago varchar(1), "
-                       "emisor varchar(4), tarjeta varchar(4), tipo_registro varchar(1), estado integer, "
-                       "numerado integer)"),
-        QStringLiteral("create table CONOC_ASOC (idcono integer, orden integer, tipo_doc integer, "
-                       "num_doc varchar(20), cantidad ") + q.DoubleDef()
-            + QStringLiteral(", aduana integer, ano integer, numerado integer, serie integer, estado integer, "
-                             "operacion varchar(1))"),
-        QStringLiteral("create unique index CONOC_ASOCPX on CONOC_ASOC (idcono,orden)"),
-        QStringLiteral("create table CONOC_IMAGENES(idCono integer, secuencial integer, numero integer, "
-                       "tipo_registro varchar(1), estado integer, numerado integer)"),
-        QStringLiteral("create table CONOC_VUCE(idCono integer, codigo varchar(4), numero varchar(50), "
-                       "linea integer, cantidad float, valor float, peso float, tipo_registro varchar(1), "
-                       "estado integer, numerado integer)"),
-    };
-    for (const QString& s : sentencias)
-        ejecuto(db, s);
 }
 
 void lleno(__conocimiento& c, int filas)
@@ -202,7 +164,7 @@ Cuenta cuento_sentencias(DBConn* db, F accion)
 void salvo_y_cargo(benchmark::State& st, const QString& alias)
 {
     auto db = conecto(alias);
-    creo_tablas(db.get());
+    preparo_base_nueva(db.get());
     g::base_datos = db.get();
     __conocimiento c(db.get(), true);
     lleno(c, 10);

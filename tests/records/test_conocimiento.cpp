@@ -134,7 +134,6 @@ protected:
         PruebaConocimiento::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        creo_tablas_configuracion(db.get());
         configuracion = std::make_unique<__configuracion>(db.get());
         g::configuracion = configuracion.get();
     }
@@ -197,6 +196,15 @@ TEST_P(ConocimientoTest, TipoDeEnvioCeroConFleteSeGuardaComoOcho)
     }
 }
 
+// The declared width of a text column of the test's database.
+int ancho(DBConn* db, const QString& tabla, const QString& columna)
+{
+    TQndQuery q(db);
+    q.SQL << QStringLiteral("select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where 1=0");
+    q.Open();
+    return q.Fields(0).Size;
+}
+
 TEST_P(ConocimientoTest, TextosLargosSeCortanAlAnchoDeSuColumna)
 {
     lleno(*c, 1, QStringLiteral("LARGO"), 1);
@@ -210,7 +218,7 @@ TEST_P(ConocimientoTest, TextosLargosSeCortanAlAnchoDeSuColumna)
     c->Asoc->get_item(0)->numero_doc = QString(30, QLatin1Char('7'));
     c->vuces->get_item(0)->numero = QString(60, QLatin1Char('v'));
     c->mercaderias->get_item(0)->descripcion = QString(150, QLatin1Char('x'));
-    c->NumeroCons = QString(19, QLatin1Char('1')) + QStringLiteral("ñ2");
+    c->NumeroCons = QString(49, QLatin1Char('1')) + QStringLiteral("ñ2345");
 
     const int id = c->salvo();
     ASSERT_EQ(id, 1) << Mensajes::textos().join(QLatin1Char('\n')).toStdString();
@@ -219,14 +227,18 @@ TEST_P(ConocimientoTest, TextosLargosSeCortanAlAnchoDeSuColumna)
     EXPECT_EQ(c->CorreoCons.size(), 250);
     EXPECT_EQ(c->mercaderias->get_item(0)->descripcion.size(), 100);
 
+    auto cortado = [&](const QString& texto, const char* tabla, const char* columna) {
+        return primeros_caracteres(texto, ancho(db.get(), QString::fromUtf8(tabla), QString::fromUtf8(columna)));
+    };
     __conocimiento otro(db.get(), false);
     ASSERT_TRUE(otro.cargo(id));
     EXPECT_EQ(otro.DireccionConsig, QString(250, QLatin1Char('d')));
-    EXPECT_EQ(otro.CorreoCons, QString(200, QLatin1Char('m')));
+    EXPECT_EQ(otro.CorreoCons, cortado(QString(250, QLatin1Char('m')), "CONOCIMIENTOS", "MailConsig"));
+    EXPECT_LE(otro.CorreoCons.size(), 250);
     EXPECT_EQ(otro.NombreCons, QString(250, QLatin1Char('n')));
     EXPECT_EQ(otro.observacion, QString(200, QLatin1Char('o')));
     EXPECT_EQ(otro.DocumentoRemitente, QString(50, QLatin1Char('9')));
-    EXPECT_EQ(otro.NumeroCons, QString(19, QLatin1Char('1')) + QStringLiteral("ñ"));
+    EXPECT_EQ(otro.NumeroCons, cortado(c->NumeroCons, "CONOCIMIENTOS", "NumeroCons"));
     EXPECT_EQ(otro.pagos->get_item(0)->emisor, QStringLiteral("VISA"));
     EXPECT_EQ(otro.pagos->get_item(0)->tarjeta, QStringLiteral("1234"));
     EXPECT_EQ(otro.Asoc->get_item(0)->numero_doc, QString(20, QLatin1Char('7')));
@@ -243,15 +255,6 @@ TEST(PrimerosCaracteres, NoPartenUnCaracterDeDosUnidades)
     // PostgreSQL counts characters, not UTF-16 units
     EXPECT_EQ(primeros_caracteres(QStringLiteral("a") + cara + QStringLiteral("bc"), 3), QStringLiteral("a") + cara + QStringLiteral("b"));
     EXPECT_EQ(primeros_caracteres(QStringLiteral("a") + cara, 2), QStringLiteral("a") + cara);
-}
-
-// The declared width of a text column of the test's database.
-int ancho(DBConn* db, const QString& tabla, const QString& columna)
-{
-    TQndQuery q(db);
-    q.SQL << QStringLiteral("select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where 1=0");
-    q.Open();
-    return q.Fields(0).Size;
 }
 
 TEST_P(ConocimientoTest, CualquierTextoLargoSeGuardaCortadoASuColumna)

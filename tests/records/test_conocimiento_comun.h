@@ -5,7 +5,7 @@
 #include "BaseDePrueba.h"
 #include "Mensajes.h"
 #include "cou_conocimiento.h"
-#include "test_conocimiento_tablas.h"
+#include "tablas.h"
 
 namespace korvanda::prueba {
 
@@ -16,10 +16,12 @@ protected:
         BaseDePrueba::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        creo_tablas_conocimiento(db.get());
-        ejecuto(QStringLiteral("insert into PAISES values (840, 'ESTADOS UNIDOS', 'US')"));
-        ejecuto(QStringLiteral("insert into PAISES values (858, 'URUGUAY', 'UY')"));
-        ejecuto(QStringLiteral("insert into PAISES values (156, 'CHINA', 'CN')"));
+        preparo_base_nueva(db.get());
+        // the tariff-line tests look countries up by these names
+        ejecuto(QStringLiteral("delete from PAISES where codigo in (840, 858, 156)"));
+        ejecuto(QStringLiteral("insert into PAISES (codigo, nombre) values (840, 'ESTADOS UNIDOS')"));
+        ejecuto(QStringLiteral("insert into PAISES (codigo, nombre) values (858, 'URUGUAY')"));
+        ejecuto(QStringLiteral("insert into PAISES (codigo, nombre) values (156, 'CHINA')"));
         c = std::make_unique<__conocimiento>(db.get(), true);
     }
     void TearDown() override
