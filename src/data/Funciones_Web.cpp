@@ -1,0 +1,314 @@
+#include "Funciones_Web.h"
+
+#include "Codificacion.h"
+#include "Funciones_Generales.h"
+#include "HttpsClientX.h"
+#include "Registro.h"
+#include "Unzip.h"
+#include "cou_configuracion.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+QString doy_host_servicios()
+{
+    const QString host = leo_valor_programa(QStringLiteral("HOST_SERVICIOS")).trimmed();
+    return host.isEmpty() ? QString::fromLatin1(HOST_SERVICIOS_DEFECTO) : host;
+}
+
+QString codifico_valor_url(const QString& valor)
+{
+    return QString::fromLatin1(a_win1252(valor).toPercentEncoding());
+}
+
+static QString servicio(const QString& esquema, const QString& camino)
+{
+    return esquema + QStringLiteral("://") + doy_host_servicios() + camino;
+}
+
+static QString programa_o_clave(const QString& programa)
+{
+    return programa.isEmpty() ? doy_clave_programa() : programa;
+}
+
+// The program's own four-part version.
+static QString version_programa()
+{
+    return doy_version(4);
+}
+
+// ------------------------------------------------------------ templates
+
+// A template name from the list is a bare file name, nothing that could
+// reach outside the target folder.
+static bool nombre_plantilla_valido(const QString& nombre)
+{
+    return !nombre.isEmpty() && !nombre.contains(QLatin1Char('/')) && !nombre.contains(QLatin1Char('\\'))
+        && !nombre.contains(QLatin1String("..")) && nombre != QLatin1String(".");
+}
+
+int descargo_html_programa(const QString& carpeta, const QString& programa)
+{
+    const QString prog = programa_o_clave(programa);
+    THttpsClient cliente;
+    cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/htmlxprog.exe?programa=") + codifico_valor_url(prog)));
+    if (!cliente.exito())
+        return 0;
+    QStringList nombres;
+    separo_lineas(cliente.OutputString(), nombres);
+    int escritos = 0;
+    for (const QString& nombre : nombres) {
+        if (!nombre_plantilla_valido(nombre))
+            continue;
+        cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/htmlxprog.exe/html?programa=")
+                                                       + codifico_valor_url(prog) + QStringLiteral("&html=")
+                                                       + codifico_valor_url(nombre)));
+        // an error page or an empty answer must not replace a good template
+        if (!cliente.exito() || cliente.OutputBytes().isEmpty())
+            continue;
+        QSaveFile f(carpeta + QLatin1Char('/') + nombre);
+        if (!f.open(QIODevice::WriteOnly))
+            continue;
+        // the template's own bytes (Windows-1252), ended by a line break
+        f.write(cliente.OutputBytes());
+        f.write("\r\n");
+        if (f.commit())
+            ++escritos;
+    }
+    return escritos;
+}
+
+// ------------------------------------------------------------ updates
+
+int doy_ultima_version(const QString& programa)
+{
+    THttpsClient cliente;
+    const QString r = cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/update.exe?PROGRAMA=")
+                                                                     + codifico_valor_url(programa_o_clave(programa))));
+    if (!cliente.exito())
+        return 0;
+    static const QRegularExpression numero(QStringLiteral("^[ \\t]*([+-]?\\d+)"));
+    const auto m = numero.match(r);
+    if (!m.hasMatch())
+        return 0;
+    bool ok = false;
+    const int n = m.captured(1).toInt(&ok);
+    return ok ? n : 0;
+}
+
+// Text loading as the class library did it: a byte-order mark decides, else
+// the ANSI code page; lines end at CR LF, LF or CR.
+static QStringList lineas_de(const QByteArray& bytes)
+{
+    QString texto;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        texto = QString::fromUtf8(bytes.mid(3));
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        texto = QStringDecoder(QStringDecoder::Utf16, QStringDecoder::Flag::ConvertInitialBom).decode(bytes);
+    else
+        texto = de_win1252(bytes);
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lineas = texto.split(QLatin1Char('\n'));
+    if (!lineas.isEmpty() && lineas.last().isEmpty())
+        lineas.removeLast(); // the break after the last line starts no new one
+    return lineas;
+}
+
+bool doy_lista_actualizacion(int n, QStringList& lista, const QString& programa)
+{
+    lista.clear();
+    THttpsClient cliente;
+    QByteArray respuesta;
+    cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/update.exe?PROGRAMA=")
+                                                   + codifico_valor_url(programa_o_clave(programa).toUpper())
+                                                   + QStringLiteral("&Act=") + QString::number(n)),
+                respuesta);
+    // a script that did not arrive is not an empty script: the caller must
+    // not count it as run
+    if (!cliente.exito())
+        return false;
+    lista = lineas_de(respuesta);
+    return true;
+}
+
+// ------------------------------------------------------------ version notice
+
+// The page as a browser would read it: the charset of the answer's header,
+// else of the page itself.
+static QString pagina_html(const THttpsClient& cliente)
+{
+    const QByteArray& bytes = cliente.OutputBytes();
+    static const QRegularExpression juego(QStringLiteral("charset\\s*=\\s*\"?([A-Za-z0-9_.:-]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString charset;
+    const auto m = juego.match(cliente.encabezado_respuesta(QStringLiteral("Content-Type")));
+    if (m.hasMatch())
+        charset = m.captured(1).toLower();
+    if (charset.isEmpty()) {
+        const auto en_pagina = juego.match(QString::fromLatin1(bytes.left(2048)));
+        if (en_pagina.hasMatch())
+            charset = en_pagina.captured(1).toLower();
+    }
+    if (charset == QLatin1String("windows-1252") || charset == QLatin1String("iso-8859-1")
+        || charset == QLatin1String("latin1") || charset == QLatin1String("cp1252"))
+        return de_win1252(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+void aviso_version_nueva(bool solo_si_nueva)
+{
+    const QString version = version_programa();
+    const QString notificada = leo_valor_programa(QStringLiteral("VersionNotificada"));
+    if (solo_si_nueva && version == notificada)
+        return;
+    const QString p = QString::fromLatin1(doy_clave_programa().toUtf8().toBase64());
+    const QString url = servicio(QStringLiteral("https"), QStringLiteral("/versiones/web/index.php?p=")
+                                                            + codifico_valor_url(p) + QStringLiteral("&v=")
+                                                            + codifico_valor_url(version));
+    THttpsClient cliente;
+    cliente.Get(url);
+    QString html;
+    if (cliente.exito()) {
+        html = pagina_html(cliente);
+    } else {
+        const QString motivo = cliente.httpRes() != 0
+            ? QStringLiteral("El servidor respondio %1").arg(cliente.httpRes())
+            : cliente.UltimoError();
+        html = QStringLiteral("<html><body><h3>No se pudo mostrar la pagina</h3><p>")
+             + motivo.toHtmlEscaped() + QStringLiteral("</p><p>") + url.toHtmlEscaped()
+             + QStringLiteral("</p></body></html>");
+    }
+
+    QDialog ventana(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                 | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    ventana.setObjectName(QStringLiteral("Actualizaciones"));
+    ventana.setWindowTitle(QStringLiteral("Actualizaciones"));
+    ventana.resize(1033, 616);
+    auto* disposicion = new QVBoxLayout(&ventana);
+    disposicion->setContentsMargins(0, 0, 0, 0);
+    disposicion->setSpacing(0);
+    auto* navegador = new QTextBrowser(&ventana);
+    navegador->setObjectName(QStringLiteral("navegador"));
+    navegador->setOpenExternalLinks(true);
+    navegador->setHtml(html);
+    disposicion->addWidget(navegador, 1);
+    auto* panel = new QWidget(&ventana);
+    panel->setFixedHeight(40);
+    auto* borrar = new QCheckBox(QStringLiteral("No volver a desplegar este mensaje"), panel);
+    borrar->setObjectName(QStringLiteral("borrar"));
+    borrar->setGeometry(21, 13, qMax(201, borrar->sizeHint().width()), qMax(17, borrar->sizeHint().height()));
+    disposicion->addWidget(panel);
+    if (QScreen* pantalla = QGuiApplication::primaryScreen())
+        ventana.move(pantalla->availableGeometry().center() - ventana.rect().center());
+
+    // the window has only its close box: it always ends as cancelled
+    ventana.exec();
+    if (borrar->isChecked())
+        grabo_valor_programa(QStringLiteral("VersionNotificada"), version);
+}
+
+// ------------------------------------------------------------ look-up URLs
+
+QString url_conocimiento(const QString& num_manif, const QString& recinto, const QString& arribo,
+                         const QString& conoc, const QString& lin, const QString& tipo_manif)
+{
+    return servicio(QStringLiteral("http"),
+                    QStringLiteral("/ws/wsConoc.exe?Num_Manif=") + codifico_valor_url(num_manif)
+                        + QStringLiteral("&Recinto=") + codifico_valor_url(recinto) + QStringLiteral("&Arribo=")
+                        + codifico_valor_url(arribo) + QStringLiteral("&Conoc=") + codifico_valor_url(conoc)
+                        + QStringLiteral("&Lin=") + codifico_valor_url(lin) + QStringLiteral("&Tipo_Manif=")
+                        + codifico_valor_url(tipo_manif))
+        .trimmed();
+}
+
+QString url_movimiento_stock(const QString& depo, const QString& num_mov, const QString& ano)
+{
+    bool ok = false;
+    const int n = ano.trimmed().toInt(&ok);
+    if (!ok)
+        return {};
+    const QString anio = (n < 0 ? QStringLiteral("-") : QString())
+                       + QString::number(qAbs(qint64(n))).rightJustified(4, QLatin1Char('0'));
+    return servicio(QStringLiteral("http"), QStringLiteral("/ws/wsMovStock.exe?Depo=") + codifico_valor_url(depo)
+                                              + QStringLiteral("&Num_Mov=") + codifico_valor_url(num_mov)
+                                              + QStringLiteral("&Ano_Mov=") + anio)
+        .trimmed();
+}
+
+// ------------------------------------------------------------ support tool
+
+bool descargo_herramienta_sql(const QString& carpeta)
+{
+    const QString exe = carpeta + QStringLiteral("/sql.exe");
+    const QString zip = carpeta + QStringLiteral("/sql.zip");
+    if (QFileInfo::exists(exe)) {
+        if (!mensaje_confirmacion(QStringLiteral("Existe una version del SQL en este equipo, ¿Quiere volver a descargarlo?")))
+            return true;
+        cambio_extension(exe, QStringLiteral(".old_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmm")));
+    }
+
+    THttpsClient cliente;
+    cliente.Proxy = TProxyHttp(); // the file server is reached directly
+    cliente.UserName = QStringLiteral("soporte");
+    cliente.Password = QStringLiteral("TorMiv8Parul");
+    QFile::remove(zip);
+    QByteArray archivo;
+    cliente.Get(QStringLiteral("ftp://") + doy_host_servicios() + QStringLiteral("/programas/sql.zip"), archivo);
+    switch (cliente.UltimaFalla()) {
+    case TFallaHttp::Ninguna:
+        break;
+    case TFallaHttp::Conexion:
+    case TFallaHttp::Tls:
+    case TFallaHttp::Acceso:
+    case TFallaHttp::Url:
+        mensaje_error(QStringLiteral("Error al descargar el EXE, Mensaje: ") + cliente.UltimoError());
+        return false;
+    default:
+        mensaje_error(QStringLiteral("No se pudo obtener archivo del FTP, error: ") + cliente.UltimoError());
+        return false;
+    }
+    QSaveFile f(zip);
+    if (!f.open(QIODevice::WriteOnly) || f.write(archivo) != archivo.size() || !f.commit()) {
+        mensaje_error(QStringLiteral("No se pudo obtener archivo del FTP, error: ") + f.errorString());
+        return false;
+    }
+
+    TUnzip unzip;
+    unzip.ExtractDir = carpeta;
+    unzip.ArchiveFile = zip;
+    unzip.FileSpec << QStringLiteral("*.*");
+    if (!unzip.Extract()) {
+        mensaje_error(QStringLiteral("No se pudo descomprimir, error: ") + unzip.error());
+        return false;
+    }
+    if (!QFileInfo::exists(exe)) {
+        mensaje_error(QStringLiteral("Error al descargar el nuevo .EXE, Mensaje: el archivo sql.zip no contiene sql.exe"));
+        return false;
+    }
+    return true;
+}
+
+void descargo_sql()
+{
+    const QString carpeta = QDir::currentPath();
+    if (descargo_herramienta_sql(carpeta))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta + QStringLiteral("/sql.exe")));
+}
+
+} // namespace korvanda

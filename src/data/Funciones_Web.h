@@ -1,0 +1,60 @@
+#pragma once
+// The maker's web services: print-out templates, the numbered database
+// updates, the notice of new versions, the look-up URLs of manifest data and
+// stock movements, and the support tool's download from the maker's file
+// server. Every request goes through THttpsClient and never raises; a failure
+// shows as an empty result.
+
+#include <QString>
+#include <QStringList>
+
+namespace korvanda {
+
+// The maker's host when the per-program value "HOST_SERVICIOS" is empty.
+inline constexpr char HOST_SERVICIOS_DEFECTO[] = "servicios.quendari.com.uy";
+
+// The maker's host ("name" or "name:port"): the per-program value
+// "HOST_SERVICIOS", or HOST_SERVICIOS_DEFECTO. Every service and the file
+// server are reached there.
+QString doy_host_servicios();
+
+// A query value as it goes into a URL: its Windows-1252 bytes (what the
+// maker's services have always read), percent-encoded.
+QString codifico_valor_url(const QString& valor);
+
+// Fetches the list of templates of `programa` (the program key when empty)
+// and writes each one into `carpeta`. Only answers with status 200 and a body
+// are written; a listed name with "/", "\" or ".." is skipped. Returns the
+// number of files written.
+int descargo_html_programa(const QString& carpeta, const QString& programa = QString());
+
+// The number of the latest database update; 0 when the request fails, the
+// status is not 200 or the answer does not begin with a number.
+int doy_ultima_version(const QString& programa = QString());
+
+// The script of update `n`, one statement per line (a byte-order mark decides
+// the encoding, else Windows-1252). False, with an empty list, when the
+// request fails or the status is not 200.
+bool doy_lista_actualizacion(int n, QStringList& lista, const QString& programa = QString());
+
+// Shows the page of news of this version ("Actualizaciones"), unless
+// `solo_si_nueva` and the user already asked not to see it for this version
+// ("VersionNotificada").
+void aviso_version_nueva(bool solo_si_nueva);
+
+// Look-up URLs, trimmed, with every value percent-encoded.
+QString url_conocimiento(const QString& num_manif, const QString& recinto, const QString& arribo,
+                         const QString& conoc, const QString& lin, const QString& tipo_manif);
+// The year is written with at least four digits; an empty URL when it is not
+// a number.
+QString url_movimiento_stock(const QString& depo, const QString& num_mov, const QString& ano);
+
+// Downloads the support tool ("programas/sql.zip" by FTP) into the current
+// folder, unpacks it and starts "sql.exe".
+void descargo_sql();
+// The download and unpacking part of descargo_sql, in `carpeta`: true when
+// there is a tool to start (the new one, or the existing one the user chose
+// to keep); every failure is shown with mensaje_error and gives false.
+bool descargo_herramienta_sql(const QString& carpeta);
+
+} // namespace korvanda

@@ -1,0 +1,431 @@
+#include "HttpsClientX.h"
+
+#include "Codificacion.h"
+#include "Registro.h"
+#include "cou_configuracion.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+#include <curl/curl.h>
+#include <mutex>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace korvanda {
+
+namespace {
+
+void inicio_curl()
+{
+    static std::once_flag una_vez;
+    std::call_once(una_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t escribo_salida(char* datos, size_t tam, size_t n, void* usuario)
+{
+    static_cast<QByteArray*>(usuario)->append(datos, qsizetype(tam * n));
+    return tam * n;
+}
+
+size_t escribo_encabezado(char* datos, size_t tam, size_t n, void* usuario)
+{
+    auto* lista = static_cast<QList<QPair<QByteArray, QByteArray>>*>(usuario);
+    const QByteArray linea = QByteArray(datos, qsizetype(tam * n)).trimmed();
+    if (linea.startsWith("HTTP/")) {
+        lista->clear(); // a new answer (after a redirect, an authentication round...)
+    } else {
+        const qsizetype dos_puntos = linea.indexOf(':');
+        if (dos_puntos > 0)
+            lista->append(qMakePair(linea.left(dos_puntos).trimmed(), linea.mid(dos_puntos + 1).trimmed()));
+    }
+    return tam * n;
+}
+
+// Adds the authorities of the configured PEM file to those libcurl loaded
+// from the system, so a privately certified server is trusted besides the
+// public ones.
+CURLcode agrego_autoridades(CURL*, void* ssl_ctx, void* usuario)
+{
+    const auto* archivo = static_cast<const QByteArray*>(usuario);
+    X509_STORE* almacen = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
+    if (!almacen || X509_STORE_load_file(almacen, archivo->constData()) != 1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+TFallaHttp clasifico(CURLcode c)
+{
+    switch (c) {
+    case CURLE_OK: return TFallaHttp::Ninguna;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return TFallaHttp::Conexion;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return TFallaHttp::Tls;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return TFallaHttp::Acceso;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TFallaHttp::TiempoAgotado;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return TFallaHttp::Url;
+    default:
+        return TFallaHttp::Transferencia;
+    }
+}
+
+// Keeps the Qt events of the waiting thread moving (paint, timers, sockets),
+// but holds user input back until the request is over.
+void proceso_eventos()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Frees what a request allocated, whatever way it ends.
+struct Recursos {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    curl_slist* encabezados = nullptr;
+    curl_mime* formulario = nullptr;
+    ~Recursos()
+    {
+        if (multi && easy)
+            curl_multi_remove_handle(multi, easy);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (formulario)
+            curl_mime_free(formulario);
+        if (encabezados)
+            curl_slist_free_all(encabezados);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- proxy
+
+bool leo_proxy_registro(TProxyHttp& proxy)
+{
+    proxy = TProxyHttp();
+    TRegistry r;
+    if (!r.OpenKey(QStringLiteral("Software\\Quendari\\Proxy"), true))
+        return false;
+    // the key is left complete for the user to fill in; nothing is overwritten
+    if (!r.ValueExists(QStringLiteral("HOST")))
+        r.WriteString(QStringLiteral("HOST"), QString());
+    if (!r.ValueExists(QStringLiteral("PORT")))
+        r.WriteInteger(QStringLiteral("PORT"), 0);
+    if (!r.ValueExists(QStringLiteral("AUTENTICATION")))
+        r.WriteInteger(QStringLiteral("AUTENTICATION"), 0);
+    if (!r.ValueExists(QStringLiteral("USER")))
+        r.WriteString(QStringLiteral("USER"), QString());
+    if (!r.ValueExists(QStringLiteral("PASS")))
+        r.WriteString(QStringLiteral("PASS"), QString());
+    const QString host = r.ReadString(QStringLiteral("HOST")).trimmed();
+    if (host.isEmpty())
+        return true;
+    proxy.Host = host;
+    r.ReadInteger(QStringLiteral("PORT"), proxy.Port);
+    r.ReadInteger(QStringLiteral("AUTENTICATION"), proxy.Autenticacion);
+    proxy.User = r.ReadString(QStringLiteral("USER"));
+    proxy.Pass = r.ReadString(QStringLiteral("PASS"));
+    return true;
+}
+
+// ---------------------------------------------------------------- client
+
+struct THttpsClient::Cuerpo {
+    enum Tipo { Ninguno, Datos, Archivo, Memoria } tipo = Ninguno;
+    QByteArray datos;     // Datos, Memoria
+    QString archivo;      // Archivo: the path; Memoria: the file name
+};
+
+THttpsClient::THttpsClient()
+{
+    inicio_curl();
+    UserAgent = QStringLiteral("Korvanda/" KORVANDA_VERSION);
+    ArchivoCA = leo_valor_programa(QStringLiteral("CA_FILE")).trimmed();
+    seteo_proxy();
+}
+
+THttpsClient::~THttpsClient() = default;
+
+void THttpsClient::seteo_proxy()
+{
+    leo_proxy_registro(Proxy);
+}
+
+QString THttpsClient::OutputString() const
+{
+    return de_win1252(salida_);
+}
+
+QString THttpsClient::encabezado_respuesta(const QString& nombre) const
+{
+    const QByteArray n = nombre.toLatin1();
+    for (const auto& e : encabezados_)
+        if (e.first.compare(n, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(e.second);
+    return {};
+}
+
+QString THttpsClient::Get(const QString& url)
+{
+    return peticion(url, Cuerpo());
+}
+
+QString THttpsClient::Get(const QString& url, QByteArray& salida)
+{
+    salida.clear();
+    const QString r = peticion(url, Cuerpo());
+    salida = salida_;
+    return r;
+}
+
+QString THttpsClient::Post(const QString& url, const QByteArray& datos)
+{
+    Cuerpo c;
+    c.tipo = Cuerpo::Datos;
+    c.datos = datos;
+    return peticion(url, c);
+}
+
+QString THttpsClient::Post(const QString& url, const QStringList& lineas)
+{
+    QString texto;
+    for (const QString& l : lineas)
+        texto += l + QStringLiteral("\r\n");
+    return Post(url, a_win1252(texto));
+}
+
+QString THttpsClient::PostFile(const QString& url, const QString& archivo)
+{
+    Cuerpo c;
+    c.tipo = Cuerpo::Archivo;
+    c.archivo = archivo;
+    return peticion(url, c);
+}
+
+QString THttpsClient::PostFile(const QString& url, const QByteArray& datos, const QString& nombre_archivo)
+{
+    Cuerpo c;
+    c.tipo = Cuerpo::Memoria;
+    c.datos = datos;
+    c.archivo = nombre_archivo;
+    return peticion(url, c);
+}
+
+QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
+{
+    if (ocupado_) {
+        // a nested call from an event handled while this client waits: the
+        // running request keeps its state
+        return {};
+    }
+    res_ = 0;
+    salida_.clear();
+    error_.clear();
+    falla_ = TFallaHttp::Ninguna;
+    encabezados_.clear();
+
+    auto fallo = [this](TFallaHttp f, const QString& texto) {
+        falla_ = f;
+        error_ = texto;
+        res_ = 0;
+        salida_.clear();
+        return QString();
+    };
+
+    Recursos r;
+    r.easy = curl_easy_init();
+    r.multi = curl_multi_init();
+    if (!r.easy || !r.multi)
+        return fallo(TFallaHttp::Transferencia, QStringLiteral("No se pudo iniciar el cliente HTTP"));
+
+    // the URL as given, with whatever is not allowed in one percent-encoded
+    const QUrl qurl(url.trimmed(), QUrl::TolerantMode);
+    if (!qurl.isValid() || qurl.scheme().isEmpty())
+        return fallo(TFallaHttp::Url, QStringLiteral("URL no valida: ") + url);
+    const QByteArray url_bytes = qurl.toEncoded();
+
+    char error_curl[CURL_ERROR_SIZE] = {0};
+    CURL* e = r.easy;
+    curl_easy_setopt(e, CURLOPT_URL, url_bytes.constData());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_curl);
+    QByteArray recibido;
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, escribo_salida);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &recibido);
+    QList<QPair<QByteArray, QByteArray>> encabezados;
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, escribo_encabezado);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &encabezados);
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+    // time-outs: to connect, and for a transfer that stalls; never a total one
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(qMax(1, TiempoConexion)));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(qMax(1, TiempoSinDatos)));
+
+    // certificates are verified; a configured file adds trusted authorities
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray archivo_ca = QFile::encodeName(ArchivoCA);
+    if (!ArchivoCA.isEmpty()) {
+        if (!QFileInfo(ArchivoCA).isReadable())
+            return fallo(TFallaHttp::Tls, QStringLiteral("No se puede leer el archivo de autoridades ") + ArchivoCA);
+        curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, agrego_autoridades);
+        curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &archivo_ca);
+    }
+
+    const QByteArray agente = UserAgent.toUtf8();
+    if (!agente.isEmpty())
+        curl_easy_setopt(e, CURLOPT_USERAGENT, agente.constData());
+
+    const QByteArray usuario = UserName.toUtf8(), clave = Password.toUtf8();
+    if (!usuario.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, usuario.constData());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, clave.constData());
+    }
+
+    const QByteArray proxy_host = Proxy.Host.trimmed().toUtf8();
+    const QByteArray proxy_usuario = Proxy.User.toUtf8(), proxy_clave = Proxy.Pass.toUtf8();
+    if (proxy_host.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXY, ""); // not even one from the environment
+    } else {
+        curl_easy_setopt(e, CURLOPT_PROXY, proxy_host.constData());
+        if (Proxy.Port > 0)
+            curl_easy_setopt(e, CURLOPT_PROXYPORT, long(Proxy.Port));
+        if (!proxy_usuario.isEmpty()) {
+            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy_usuario.constData());
+            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy_clave.constData());
+        }
+        switch (Proxy.Autenticacion) {
+        case 0: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_NONE)); break;
+        case 1: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC)); break;
+        case 2: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_DIGEST)); break;
+        case 3: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_NTLM)); break;
+        default: break; // libcurl's default
+        }
+    }
+
+    // request headers
+    auto agrego = [&r](const QByteArray& linea) { r.encabezados = curl_slist_append(r.encabezados, linea.constData()); };
+    agrego("Expect:"); // no "100-continue" round before a body
+    if (!ContentType.isEmpty() && (cuerpo.tipo == Cuerpo::Datos))
+        agrego("Content-Type: " + ContentType.toUtf8());
+    if (!SoapAction.isEmpty())
+        agrego("SOAPAction: " + SoapAction.toUtf8());
+    if (!Authorization.isEmpty())
+        agrego("Authorization: " + Authorization.toUtf8());
+    for (const QString& linea : Headers) {
+        const qsizetype dos_puntos = linea.indexOf(QLatin1Char(':'));
+        if (dos_puntos <= 0)
+            continue;
+        const QString nombre = linea.left(dos_puntos).trimmed();
+        const QString valor = linea.mid(dos_puntos + 1).trimmed();
+        if (nombre.isEmpty())
+            continue;
+        // "Name;" is how libcurl sends a header with an empty value
+        agrego(valor.isEmpty() ? nombre.toUtf8() + ';' : nombre.toUtf8() + ": " + valor.toUtf8());
+    }
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.encabezados);
+
+    // the body
+    const QByteArray archivo_local = QFile::encodeName(cuerpo.archivo);
+    const QByteArray nombre_parte = QFileInfo(cuerpo.archivo).fileName().toUtf8();
+    switch (cuerpo.tipo) {
+    case Cuerpo::Ninguno:
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        break;
+    case Cuerpo::Datos:
+        curl_easy_setopt(e, CURLOPT_POST, 1L);
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(cuerpo.datos.size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, cuerpo.datos.constData());
+        break;
+    case Cuerpo::Archivo:
+    case Cuerpo::Memoria: {
+        if (cuerpo.tipo == Cuerpo::Archivo) {
+            const QFileInfo fi(cuerpo.archivo);
+            if (!fi.isFile() || !fi.isReadable())
+                return fallo(TFallaHttp::Transferencia, QStringLiteral("No se puede leer el archivo ") + cuerpo.archivo);
+        }
+        if (nombre_parte.isEmpty())
+            return fallo(TFallaHttp::Transferencia, QStringLiteral("Falta el nombre del archivo a enviar"));
+        r.formulario = curl_mime_init(e);
+        curl_mimepart* campo = curl_mime_addpart(r.formulario);
+        curl_mime_name(campo, "upload");
+        curl_mime_data(campo, "Upload", CURL_ZERO_TERMINATED);
+        curl_mimepart* parte = curl_mime_addpart(r.formulario);
+        curl_mime_name(parte, nombre_parte.constData());
+        if (cuerpo.tipo == Cuerpo::Archivo)
+            curl_mime_filedata(parte, archivo_local.constData());
+        else
+            curl_mime_data(parte, cuerpo.datos.constData(), size_t(cuerpo.datos.size()));
+        curl_mime_filename(parte, nombre_parte.constData());
+        curl_easy_setopt(e, CURLOPT_MIMEPOST, r.formulario);
+        break;
+    }
+    }
+
+    // run it, keeping the program's events moving
+    ocupado_ = true;
+    curl_multi_add_handle(r.multi, e);
+    int corriendo = 1;
+    CURLcode resultado = CURLE_OK;
+    while (corriendo) {
+        const CURLMcode mc = curl_multi_perform(r.multi, &corriendo);
+        if (mc != CURLM_OK) {
+            resultado = CURLE_RECV_ERROR;
+            break;
+        }
+        if (!corriendo)
+            break;
+        curl_multi_poll(r.multi, nullptr, 0, 50, nullptr);
+        proceso_eventos();
+    }
+    int quedan = 0;
+    while (CURLMsg* m = curl_multi_info_read(r.multi, &quedan))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == e)
+            resultado = m->data.result;
+    ocupado_ = false;
+
+    if (resultado != CURLE_OK) {
+        QString texto = QString::fromUtf8(curl_easy_strerror(resultado));
+        const QString detalle = QString::fromUtf8(error_curl).trimmed();
+        if (!detalle.isEmpty() && detalle != texto)
+            texto += QStringLiteral(": ") + detalle;
+        return fallo(clasifico(resultado), texto);
+    }
+    long estado = 0;
+    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &estado);
+    res_ = int(estado);
+    salida_ = recibido;
+    encabezados_ = encabezados;
+    return OutputString();
+}
+
+} // namespace korvanda

@@ -1,0 +1,118 @@
+#pragma once
+// The program's one HTTP/HTTPS client (also FTP downloads), over libcurl.
+//
+// No request raises. Each call starts by clearing the status, the answer and
+// the error of the call before, and ends with:
+//   httpRes()      the status of the answer (200, 404, 500...; the last FTP
+//                  reply for ftp:// URLs); 0 when no complete answer arrived
+//   OutputBytes()  the answer body exactly as received (empty when httpRes()
+//                  is 0); OutputString() reads it as Windows-1252, one byte
+//                  one character, as the program always has
+//   UltimoError()  what went wrong on the way (empty when an answer arrived,
+//                  whatever its status) and UltimaFalla() its kind
+//
+// Server certificates are verified against the system's trusted authorities
+// and, when the per-program value "CA_FILE" names one, the authorities in that
+// PEM file as well (a privately certified relay). Every request has a connect
+// time-out and is abandoned when nothing arrives for `TiempoSinDatos` seconds;
+// there is no total time-out, so a slow but living customs answer is never cut.
+// While waiting, the calling thread's Qt events are processed except user
+// input: windows repaint and timers run, but no click can start another
+// request. A call made on this client from such an event (a timer) while it
+// waits returns an empty text at once and leaves the running call's results
+// alone.
+//
+// The proxy comes from "Software\Quendari\Proxy" (HOST, PORT, AUTENTICATION
+// 0 none / 1 basic / 2 digest / 3 NTLM, USER, PASS), created with empty values
+// the first time; an empty HOST means no proxy (environment proxies are not
+// used either).
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace korvanda {
+
+enum class TFallaHttp {
+    Ninguna,       // an answer arrived (look at httpRes())
+    Conexion,      // the host or the proxy could not be resolved or reached
+    Tls,           // the TLS handshake failed or the certificate was refused
+    Acceso,        // login refused (FTP)
+    TiempoAgotado, // connect time-out, or nothing arrived for too long
+    Transferencia, // the connection broke, the file to send could not be read...
+    Url,           // the URL cannot be used
+};
+
+struct TProxyHttp {
+    QString Host; // empty: no proxy
+    int Port = 0;
+    int Autenticacion = 0; // 0 none, 1 basic, 2 digest, 3 NTLM, else libcurl's default
+    QString User;
+    QString Pass;
+};
+
+// Reads (creating what is missing) the proxy key of the registry; false, and
+// an empty proxy, when the key cannot be opened.
+bool leo_proxy_registro(TProxyHttp& proxy);
+
+class THttpsClient {
+public:
+    // Reads the proxy (`seteo_proxy`) and the per-program "CA_FILE".
+    THttpsClient();
+    ~THttpsClient();
+    THttpsClient(const THttpsClient&) = delete;
+    THttpsClient& operator=(const THttpsClient&) = delete;
+
+    // ---- request parameters, kept from one call to the next
+    QString UserAgent;   // "Korvanda/<version>" unless changed
+    QString ContentType; // of a stream or list POST (a web form sets its own)
+    QString UserName;    // server authentication (basic); also the FTP login
+    QString Password;
+    QString SoapAction;    // header "SOAPAction" when not empty
+    QString Authorization; // header "Authorization" when not empty
+    QStringList Headers;   // further headers, "Name: value" (split at the first colon)
+    TProxyHttp Proxy;
+    QString ArchivoCA;       // extra trusted authorities (PEM); empty: the system's only
+    int TiempoConexion = 30; // seconds to connect, TLS included
+    int TiempoSinDatos = 120; // seconds without a byte before giving up
+    void seteo_proxy();       // reads Proxy from the registry again
+
+    // ---- requests; each returns OutputString()
+    QString Get(const QString& url);
+    // `salida` is cleared and receives the answer body.
+    QString Get(const QString& url, QByteArray& salida);
+    QString Post(const QString& url, const QByteArray& datos);
+    // The lines, each ended by CR LF, in Windows-1252.
+    QString Post(const QString& url, const QStringList& lineas);
+    // A web form: the field "upload" = "Upload" and the file as a part named
+    // after its bare name (the path without its folder).
+    QString PostFile(const QString& url, const QString& archivo);
+    // The same with the file's bytes from memory, under `nombre_archivo`.
+    QString PostFile(const QString& url, const QByteArray& datos, const QString& nombre_archivo);
+
+    // ---- the last call
+    int httpRes() const { return res_; }
+    const QByteArray& OutputBytes() const { return salida_; }
+    QString OutputString() const;
+    QString UltimoError() const { return error_; }
+    TFallaHttp UltimaFalla() const { return falla_; }
+    // An answer arrived with status 200.
+    bool exito() const { return falla_ == TFallaHttp::Ninguna && res_ == 200; }
+    // Headers of the answer, in order, and one by name (without regard to case).
+    const QList<QPair<QByteArray, QByteArray>>& EncabezadosRespuesta() const { return encabezados_; }
+    QString encabezado_respuesta(const QString& nombre) const;
+
+private:
+    struct Cuerpo;
+    QString peticion(const QString& url, const Cuerpo& cuerpo);
+    int res_ = 0;
+    QByteArray salida_;
+    QString error_;
+    TFallaHttp falla_ = TFallaHttp::Ninguna;
+    QList<QPair<QByteArray, QByteArray>> encabezados_;
+    bool ocupado_ = false;
+};
+
+} // namespace korvanda

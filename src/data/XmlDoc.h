@@ -1,0 +1,135 @@
+#pragma once
+// XML documents over libxml2: one owning document class and a light node
+// handle. Only element nodes are seen as children; text, comments and
+// processing instructions stay in the tree (and are written out) but are not
+// listed. Parsing never touches the network and never loads external
+// entities or DTDs, so an answer from outside cannot make us read a file.
+//
+// A TXmlNodo is a non-owning handle: it is valid while its document lives.
+// A null handle answers every question with an empty value.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace korvanda {
+
+class TXmlDoc;
+
+class TXmlNodo {
+public:
+    TXmlNodo() = default;
+    explicit TXmlNodo(_xmlNode* nodo) : nodo_(nodo) {}
+
+    bool es_nulo() const { return nodo_ == nullptr; }
+    explicit operator bool() const { return nodo_ != nullptr; }
+    bool operator==(const TXmlNodo& otro) const { return nodo_ == otro.nodo_; }
+    bool operator!=(const TXmlNodo& otro) const { return nodo_ != otro.nodo_; }
+
+    // The name as written in the document, with its prefix ("ns2:Respuesta").
+    QString nombre() const;
+    QString nombre_local() const;
+    QString prefijo() const;
+    // The namespace URI of the element, empty when it has none.
+    QString espacio_nombres() const;
+
+    // ---- children (elements only, in document order)
+    QList<TXmlNodo> hijos() const;
+    int cantidad_hijos() const;
+    // The first child whose qualified name is exactly `nombre`
+    // (xml_doy_hijo of Funciones_Xml.h adds the look-up by local name).
+    TXmlNodo hijo(const QString& nombre) const;
+    // The first child with that local name in that namespace URI.
+    TXmlNodo hijo_ns(const QString& uri, const QString& nombre_local) const;
+    TXmlNodo padre() const;
+    TXmlNodo siguiente() const; // next element sibling
+
+    // ---- text
+    // True for an element that holds only text (or nothing): no child element.
+    bool es_texto() const;
+    // All the text inside the element (entities resolved, CDATA included).
+    QString texto() const;
+    // Replaces the element's content by one text node; the text is stored as
+    // is and escaped when written out.
+    void fijo_texto(const QString& texto);
+
+    // ---- attributes ("prefijo:nombre" for a namespaced one)
+    bool tiene_atributo(const QString& nombre) const;
+    QString atributo(const QString& nombre) const;
+    // "xmlns" and "xmlns:p" declare a namespace instead of adding an attribute.
+    void fijo_atributo(const QString& nombre, const QString& valor);
+    bool quito_atributo(const QString& nombre);
+    QList<QPair<QString, QString>> atributos() const;
+
+    // ---- building
+    // A new last child element. "p:nombre" takes the namespace bound to p in
+    // scope; a plain name takes the default namespace in scope, so the
+    // written document reads back as built. With `uri`, the element is put in
+    // that namespace and it is declared here when it is not in scope.
+    TXmlNodo agrego_hijo(const QString& nombre, const QString& uri = QString());
+    // Same, with the text already in it.
+    TXmlNodo agrego_hijo_texto(const QString& nombre, const QString& texto);
+    // A deep copy of `otro` (of any document) as the new last child.
+    TXmlNodo agrego_copia(const TXmlNodo& otro);
+    // Declares prefix -> uri on this element (empty prefix: the default namespace).
+    void declaro_espacio(const QString& prefijo, const QString& uri);
+    // Unlinks and frees the element; the handle becomes null.
+    void elimino();
+
+    // The element and everything inside as XML text, without declaration.
+    QString xml() const;
+
+    _xmlNode* nativo() const { return nodo_; }
+
+private:
+    _xmlNode* nodo_ = nullptr;
+};
+
+class TXmlDoc {
+public:
+    TXmlDoc();
+    ~TXmlDoc();
+    TXmlDoc(const TXmlDoc&) = delete;
+    TXmlDoc& operator=(const TXmlDoc&) = delete;
+    TXmlDoc(TXmlDoc&& otro) noexcept;
+    TXmlDoc& operator=(TXmlDoc&& otro) noexcept;
+
+    // Parsing replaces the current document; false (with `error()`) when the
+    // text is not well-formed, and the document is then empty.
+    // Text is Unicode already: a declared encoding is ignored.
+    bool cargo_texto(const QString& texto);
+    // Bytes follow their byte-order mark or declared encoding (UTF-8 otherwise).
+    bool cargo_bytes(const QByteArray& bytes);
+    bool cargo_archivo(const QString& camino);
+    QString error() const { return error_; }
+
+    bool vacio() const;
+    TXmlNodo raiz() const;
+    // Starts a new document whose root is `nombre` (in `uri` when given).
+    TXmlNodo creo_raiz(const QString& nombre, const QString& uri = QString());
+
+    // The encoding of the written bytes and of the declaration ("UTF-8" when
+    // never set; a parsed document keeps the encoding it declared).
+    QString codificacion() const;
+    void fijo_codificacion(const QString& codificacion);
+
+    // Characters the encoding cannot hold are written as character references.
+    QByteArray escribo_bytes(bool declaracion = true, bool sangria = false) const;
+    QString escribo_texto(bool declaracion = true, bool sangria = false) const;
+    bool guardo_archivo(const QString& camino, bool declaracion = true) const;
+
+    _xmlDoc* nativo() const { return doc_; }
+
+private:
+    bool cargo(const QByteArray& bytes, const char* codificacion);
+    void libero();
+    _xmlDoc* doc_ = nullptr;
+    QString codificacion_;
+    QString error_;
+};
+
+} // namespace korvanda

@@ -1,0 +1,447 @@
+// The maker's web services, the version notice, the support tool's download
+// and the zip extraction, against servers on 127.0.0.1.
+
+#include "BaseDePrueba.h"
+#include "Funciones_Web.h"
+#include "HttpsClientX.h"
+#include "Mensajes.h"
+#include "Registro.h"
+#include "ServidorPrueba.h"
+#include "Unzip.h"
+#include "cou_configuracion.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTextBrowser>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+QString carpeta_nueva(const QString& nombre)
+{
+    const QString c = carpeta_prueba() + "/" + nombre;
+    QDir(c).removeRecursively();
+    QDir().mkpath(c);
+    return c;
+}
+
+QByteArray leo(const QString& camino)
+{
+    QFile f(camino);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void escribo(const QString& camino, const QByteArray& datos)
+{
+    QFile f(camino);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+}
+
+// A zip archive with the given entries (name -> bytes, in order).
+void creo_zip(const QString& camino, const QList<QPair<QString, QByteArray>>& entradas)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(camino).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& e : entradas) {
+        const QByteArray nombre = e.first.toUtf8();
+        if (nombre.endsWith('/')) {
+            zip_dir_add(z, nombre.constData(), ZIP_FL_ENC_UTF_8);
+            continue;
+        }
+        // libzip frees the copy when the archive is written
+        void* copia = malloc(size_t(qMax<qsizetype>(1, e.second.size())));
+        memcpy(copia, e.second.constData(), size_t(e.second.size()));
+        zip_source_t* s = zip_source_buffer(z, copia, zip_uint64_t(e.second.size()), 1);
+        ASSERT_GE(zip_file_add(z, nombre.constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// The maker's host of these tests.
+class Web : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mensajes::limpio();
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+        grabo_valor_programa("HOST_SERVICIOS", s.host());
+    }
+    void TearDown() override { grabo_valor_programa("HOST_SERVICIOS", ""); }
+    ServidorPrueba s;
+};
+
+} // namespace
+
+TEST(WebHost, UnSoloHostConfigurable)
+{
+    grabo_valor_programa("HOST_SERVICIOS", "");
+    EXPECT_EQ(doy_host_servicios(), QString::fromLatin1(HOST_SERVICIOS_DEFECTO));
+    grabo_valor_programa("HOST_SERVICIOS", " servicios.ejemplo:8080 ");
+    EXPECT_EQ(doy_host_servicios(), "servicios.ejemplo:8080");
+    EXPECT_EQ(url_movimiento_stock("1", "2", "2024"),
+              "http://servicios.ejemplo:8080/ws/wsMovStock.exe?Depo=1&Num_Mov=2&Ano_Mov=2024");
+    grabo_valor_programa("HOST_SERVICIOS", "");
+}
+
+TEST_F(Web, UrlsConValoresCodificados)
+{
+    EXPECT_EQ(url_movimiento_stock("DEP 1", "77&8", "24"),
+              "http://" + s.host() + "/ws/wsMovStock.exe?Depo=DEP%201&Num_Mov=77%268&Ano_Mov=0024");
+    EXPECT_EQ(url_movimiento_stock("D", "1", " 2023 "), "http://" + s.host() + "/ws/wsMovStock.exe?Depo=D&Num_Mov=1&Ano_Mov=2023");
+    EXPECT_EQ(url_movimiento_stock("D", "1", "dos mil"), "");
+    EXPECT_EQ(url_conocimiento("2024 123", "UY MVD", "20240531", "AB/12=3", "1", QString::fromUtf8("Peña")),
+              "http://" + s.host()
+                  + "/ws/wsConoc.exe?Num_Manif=2024%20123&Recinto=UY%20MVD&Arribo=20240531&Conoc=AB%2F12%3D3&Lin=1"
+                    "&Tipo_Manif=Pe%F1a");
+    // the server reads back exactly the values
+    THttpsClient c;
+    c.Get(url_conocimiento("1", "UY MVD", "20240531", "A&B", "2", "E"));
+    const QJsonObject consulta = s.ultima_peticion()["consulta"].toObject();
+    EXPECT_EQ(consulta["Recinto"].toString(), "UY MVD");
+    EXPECT_EQ(consulta["Conoc"].toString(), "A&B");
+    EXPECT_EQ(consulta["Tipo_Manif"].toString(), "E");
+}
+
+TEST_F(Web, UltimaVersion)
+{
+    struct Caso {
+        int estado;
+        QByteArray cuerpo;
+        int esperado;
+    } casos[] = {
+        {200, "17\r\n", 17},
+        {200, "  23 actualizaciones", 23},
+        {200, "<html><body>Error</body></html>", 0},
+        {200, "", 0},
+        {500, "17", 0},
+    };
+    for (const Caso& c : casos) {
+        s.respuesta("/ws/update.exe", c.estado, c.cuerpo);
+        EXPECT_EQ(doy_ultima_version(), c.esperado) << c.cuerpo.constData();
+    }
+    EXPECT_EQ(s.ultima_peticion()["ruta"].toString(), "/ws/update.exe?PROGRAMA=korvanda");
+    doy_ultima_version("Otro Prog");
+    EXPECT_EQ(s.ultima_peticion()["consulta"].toObject()["PROGRAMA"].toString(), "Otro Prog");
+
+    grabo_valor_programa("HOST_SERVICIOS", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
+    EXPECT_EQ(doy_ultima_version(), 0);
+}
+
+TEST_F(Web, ListaDeActualizacion)
+{
+    s.respuesta("GET /ws/update.exe?PROGRAMA=KORVANDA&Act=5", 200,
+                "update T set a=1 where 1 = 1\r\ninsert into T values ('\xF1')\r\n\r\nfin\r\n");
+    QStringList lista{"vieja"};
+    EXPECT_TRUE(doy_lista_actualizacion(5, lista));
+    EXPECT_EQ(lista, (QStringList{"update T set a=1 where 1 = 1", QString::fromUtf8("insert into T values ('ñ')"), "", "fin"}));
+
+    // a byte-order mark decides the encoding
+    s.respuesta("/ws/update.exe?PROGRAMA=KORVANDA&Act=6", 200, "\xEF\xBB\xBFuno \xC3\xB1\ndos");
+    EXPECT_TRUE(doy_lista_actualizacion(6, lista));
+    EXPECT_EQ(lista, (QStringList{QString::fromUtf8("uno ñ"), "dos"}));
+
+    // an empty script that did arrive is an empty script
+    s.respuesta("/ws/update.exe?PROGRAMA=KORVANDA&Act=7", 200, "");
+    EXPECT_TRUE(doy_lista_actualizacion(7, lista));
+    EXPECT_TRUE(lista.isEmpty());
+
+    // a failed request is a failure, never an empty script
+    s.respuesta("/ws/update.exe?PROGRAMA=KORVANDA&Act=8", 500, "select 1");
+    lista = QStringList{"vieja"};
+    EXPECT_FALSE(doy_lista_actualizacion(8, lista));
+    EXPECT_TRUE(lista.isEmpty());
+    EXPECT_FALSE(doy_lista_actualizacion(9, lista)); // 404
+    grabo_valor_programa("HOST_SERVICIOS", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
+    EXPECT_FALSE(doy_lista_actualizacion(5, lista));
+}
+
+TEST_F(Web, DescargaDePlantillas)
+{
+    const QString carpeta = carpeta_nueva("plantillas");
+    escribo(carpeta + "/caida.html", "buena y vieja");
+    escribo(carpeta + "/vacia.html", "otra vieja");
+    s.respuesta("/ws/htmlxprog.exe?programa=korvanda", 200,
+                "factura.html\r\nguia.html\ncaida.html\r\nvacia.html\n\n../fuera.html\nsub/x.html\n..\\y.html\n");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=factura.html", 200, "<html>F\xF1</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=guia.html", 200, "<html>G</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=caida.html", 500, "<html>Error</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=vacia.html", 200, "");
+
+    EXPECT_EQ(descargo_html_programa(carpeta), 2);
+    EXPECT_EQ(leo(carpeta + "/factura.html"), QByteArray("<html>F\xF1</html>\r\n"));
+    EXPECT_EQ(leo(carpeta + "/guia.html"), QByteArray("<html>G</html>\r\n"));
+    // error pages and empty answers leave the templates as they were
+    EXPECT_EQ(leo(carpeta + "/caida.html"), QByteArray("buena y vieja"));
+    EXPECT_EQ(leo(carpeta + "/vacia.html"), QByteArray("otra vieja"));
+    EXPECT_FALSE(QFileInfo::exists(carpeta_prueba() + "/fuera.html"));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + "/sub"));
+    // names that would leave the folder are not even asked for
+    for (const QJsonValue& p : s.peticiones()) {
+        const QString html = p.toObject()["consulta"].toObject()["html"].toString();
+        EXPECT_FALSE(html.contains("..") || html.contains('/')) << html.toStdString();
+    }
+    EXPECT_EQ(s.peticiones().size(), 5);
+
+    // a list that is an error page writes nothing
+    s.respuesta("/ws/htmlxprog.exe?programa=otro", 404, "factura.html");
+    EXPECT_EQ(descargo_html_programa(carpeta, "otro"), 0);
+}
+
+namespace {
+
+// Closes the version notice as its close box would, after ticking (or not)
+// its check box; keeps what the window showed.
+struct CierroAviso {
+    bool marcar = false;
+    bool visto = false;
+    QString texto;
+    QString titulo;
+    QTimer reloj;
+    CierroAviso()
+    {
+        QObject::connect(&reloj, &QTimer::timeout, [this] {
+            auto* v = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!v || v->objectName() != "Actualizaciones")
+                return;
+            visto = true;
+            titulo = v->windowTitle();
+            texto = v->findChild<QTextBrowser*>("navegador")->toPlainText();
+            v->findChild<QCheckBox*>("borrar")->setChecked(marcar);
+            v->reject();
+        });
+        reloj.start(20);
+    }
+};
+
+} // namespace
+
+TEST(WebAviso, AvisoDeVersionNueva)
+{
+    const CertificadosPrueba cert = creo_certificados(carpeta_nueva("certificados_aviso"));
+    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+    ServidorPrueba s(ServidorPrueba::Modo::Https);
+    s.certificado(cert.cert, cert.clave);
+    s.respuesta("/versiones/web/index.php", 200, "<html><body><p>Novedades de la versi\xC3\xB3n</p></body></html>",
+                {{"Content-Type", "text/html; charset=UTF-8"}});
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    grabo_valor_programa("CA_FILE", cert.ca);
+    const QString version = QStringLiteral(KORVANDA_VERSION);
+
+    // already acknowledged: the first activation asks nothing and shows nothing
+    grabo_valor_programa("VersionNotificada", version);
+    {
+        CierroAviso cierre;
+        aviso_version_nueva(true);
+        EXPECT_FALSE(cierre.visto);
+        EXPECT_TRUE(s.peticiones().isEmpty());
+    }
+    // "Novedades" shows it anyway; closed without ticking changes nothing
+    grabo_valor_programa("VersionNotificada", "1.0.0.0");
+    {
+        CierroAviso cierre;
+        aviso_version_nueva(false);
+        EXPECT_TRUE(cierre.visto);
+        EXPECT_EQ(cierre.titulo, "Actualizaciones");
+        EXPECT_TRUE(cierre.texto.contains(QString::fromUtf8("Novedades de la versión"))) << cierre.texto.toStdString();
+    }
+    EXPECT_EQ(leo_valor_programa("VersionNotificada"), "1.0.0.0");
+    const QJsonObject consulta = s.ultima_peticion()["consulta"].toObject();
+    EXPECT_EQ(QByteArray::fromBase64(consulta["p"].toString().toLatin1()), "korvanda");
+    EXPECT_EQ(consulta["v"].toString(), version);
+
+    // a new version, ticked: not shown again for this version
+    {
+        CierroAviso cierre;
+        cierre.marcar = true;
+        aviso_version_nueva(true);
+        EXPECT_TRUE(cierre.visto);
+    }
+    EXPECT_EQ(leo_valor_programa("VersionNotificada"), version);
+
+    // a page that cannot be fetched still opens the window, with the reason
+    grabo_valor_programa("CA_FILE", "");
+    {
+        CierroAviso cierre;
+        aviso_version_nueva(false);
+        EXPECT_TRUE(cierre.visto);
+        EXPECT_TRUE(cierre.texto.contains("No se pudo mostrar la pagina"));
+    }
+    grabo_valor_programa("HOST_SERVICIOS", "");
+}
+
+TEST(Unzip, ExtraeYReemplaza)
+{
+    const QString c = carpeta_nueva("unzip");
+    creo_zip(c + "/a.zip", {{"sql.exe", "MZ nuevo"}, {"docs/", ""}, {"docs/leame.txt", "hola"}, {"./b.txt", "b"}});
+    QDir().mkpath(c + "/destino");
+    escribo(c + "/destino/sql.exe", "MZ viejo");
+    TUnzip u;
+    u.FileSpec << "*.*";
+    u.ArchiveFile = c + "/a.zip";
+    u.ExtractDir = c + "/destino";
+    ASSERT_TRUE(u.Extract()) << u.error().toStdString();
+    EXPECT_EQ(leo(c + "/destino/sql.exe"), "MZ nuevo");
+    EXPECT_EQ(leo(c + "/destino/docs/leame.txt"), "hola");
+    EXPECT_EQ(leo(c + "/destino/b.txt"), "b");
+    EXPECT_EQ(u.extraidos().size(), 3);
+    EXPECT_FALSE(u.Ms.isEmpty());
+
+    escribo(c + "/roto.zip", "esto no es un zip");
+    u.ArchiveFile = c + "/roto.zip";
+    EXPECT_FALSE(u.Extract());
+    EXPECT_FALSE(u.error().isEmpty());
+    u.ArchiveFile = c + "/no_existe.zip";
+    EXPECT_FALSE(u.Extract());
+}
+
+TEST(Unzip, RechazaEntradasQueSalenDeLaCarpeta)
+{
+    struct Caso {
+        const char* entrada;
+        const char* segura;
+    } casos[] = {
+        {"a.txt", "a.txt"},          {"d/e.txt", "d/e.txt"},     {"./d//e.txt", "d/e.txt"},
+        {"d\\e.txt", "d/e.txt"},     {"d/", "d/"},               {"../x.txt", ""},
+        {"d/../../x.txt", ""},       {"/etc/x", ""},             {"..\\x.txt", ""},
+        {"C:/x.txt", ""},            {"c:x.txt", ""},            {"", ""},
+        {"d/..", ""},                {"./", ""},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(ruta_segura_zip(QString::fromLatin1(c.entrada)), QString::fromLatin1(c.segura)) << c.entrada;
+
+    const QString c = carpeta_nueva("unzip_malo");
+    for (const char* mala : {"../fuera.txt", "/tmp/fuera_absoluta.txt", "sub\\..\\..\\fuera.txt"}) {
+        creo_zip(c + "/malo.zip", {{"bueno.txt", "b"}, {QString::fromLatin1(mala), "malo"}});
+        TUnzip u;
+        u.ArchiveFile = c + "/malo.zip";
+        u.ExtractDir = c + "/destino";
+        EXPECT_FALSE(u.Extract()) << mala;
+        EXPECT_TRUE(u.error().contains(QString::fromLatin1(mala))) << u.error().toStdString();
+        // refused whole: not even the good entry is written
+        EXPECT_FALSE(QFileInfo::exists(c + "/destino/bueno.txt")) << mala;
+        EXPECT_FALSE(QFileInfo::exists(c + "/fuera.txt")) << mala;
+    }
+
+    // a link inside the folder that points away is not followed
+    const QString afuera = carpeta_nueva("unzip_afuera");
+    QDir().mkpath(c + "/destino2");
+    ASSERT_TRUE(QFile::link(afuera, c + "/destino2/enlace"));
+    ASSERT_TRUE(QFile::link(afuera + "/blanco.txt", c + "/destino2/archivo.txt"));
+    creo_zip(c + "/enlace.zip", {{"enlace/f.txt", "malo"}});
+    TUnzip u;
+    u.ArchiveFile = c + "/enlace.zip";
+    u.ExtractDir = c + "/destino2";
+    EXPECT_FALSE(u.Extract());
+    EXPECT_FALSE(QFileInfo::exists(afuera + "/f.txt"));
+    creo_zip(c + "/archivo.zip", {{"archivo.txt", "nuevo"}});
+    u.ArchiveFile = c + "/archivo.zip";
+    EXPECT_TRUE(u.Extract()) << u.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(afuera + "/blanco.txt"));
+    EXPECT_FALSE(QFileInfo(c + "/destino2/archivo.txt").isSymLink());
+    EXPECT_EQ(leo(c + "/destino2/archivo.txt"), "nuevo");
+}
+
+class WebSql : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mensajes::limpio();
+        raiz = carpeta_nueva("ftp_raiz");
+        QDir().mkpath(raiz + "/programas");
+        creo_zip(raiz + "/programas/sql.zip", {{"sql.exe", "MZ herramienta"}});
+        local = carpeta_nueva("ftp_local");
+    }
+    void TearDown() override { grabo_valor_programa("HOST_SERVICIOS", ""); }
+    void arranco(const QString& usuario, const QString& clave)
+    {
+        ftp.carpeta(raiz);
+        ftp.credenciales(usuario, clave);
+        ASSERT_TRUE(ftp.inicio()) << ftp.error().toStdString();
+        grabo_valor_programa("HOST_SERVICIOS", ftp.host());
+    }
+    ServidorPrueba ftp{ServidorPrueba::Modo::Ftp};
+    QString raiz, local;
+};
+
+TEST_F(WebSql, DescargaYDescomprimeLaHerramienta)
+{
+    arranco("soporte", "TorMiv8Parul");
+    EXPECT_TRUE(descargo_herramienta_sql(local));
+    EXPECT_EQ(leo(local + "/sql.exe"), "MZ herramienta");
+    EXPECT_TRUE(QFileInfo::exists(local + "/sql.zip"));
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+    bool cwd = false, retr = false;
+    for (const QJsonValue& p : ftp.peticiones()) {
+        const QJsonObject o = p.toObject();
+        cwd = cwd || (o["metodo"].toString() == "CWD" && o["ruta"].toString() == "programas");
+        retr = retr || (o["metodo"].toString() == "RETR" && o["ruta"].toString() == "sql.zip");
+    }
+    EXPECT_TRUE(cwd);
+    EXPECT_TRUE(retr);
+
+    // an existing tool the user keeps: nothing is fetched
+    ftp.olvido_peticiones();
+    escribo(local + "/sql.exe", "MZ propia");
+    Mensajes::proxima_respuesta(false);
+    EXPECT_TRUE(descargo_herramienta_sql(local));
+    EXPECT_EQ(leo(local + "/sql.exe"), "MZ propia");
+    EXPECT_TRUE(ftp.peticiones().isEmpty());
+
+    // downloaded again: the old one is moved aside
+    Mensajes::proxima_respuesta(true);
+    EXPECT_TRUE(descargo_herramienta_sql(local));
+    EXPECT_EQ(leo(local + "/sql.exe"), "MZ herramienta");
+    const QStringList viejos = QDir(local).entryList({"sql.old_*"});
+    ASSERT_EQ(viejos.size(), 1);
+    EXPECT_EQ(viejos.at(0).size(), QString("sql.old_yyyyMMdd_hhmm").size());
+    EXPECT_EQ(leo(local + "/" + viejos.at(0)), "MZ propia");
+}
+
+TEST_F(WebSql, FallasDeLaDescarga)
+{
+    arranco("soporte", "otra clave");
+    EXPECT_FALSE(descargo_herramienta_sql(local));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith("Error al descargar el EXE, Mensaje: ")) << Mensajes::textos().at(0).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(local + "/sql.exe"));
+    ftp.detengo();
+
+    Mensajes::limpio();
+    arranco("soporte", "TorMiv8Parul");
+    QFile::remove(raiz + "/programas/sql.zip");
+    EXPECT_FALSE(descargo_herramienta_sql(local));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith("No se pudo obtener archivo del FTP, error: "));
+
+    Mensajes::limpio();
+    escribo(raiz + "/programas/sql.zip", "no es un zip");
+    EXPECT_FALSE(descargo_herramienta_sql(local));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith("No se pudo descomprimir, error: "));
+    EXPECT_FALSE(QFileInfo::exists(local + "/sql.exe"));
+
+    Mensajes::limpio();
+    creo_zip(raiz + "/programas/sql.zip", {{"../sql.exe", "MZ"}});
+    EXPECT_FALSE(descargo_herramienta_sql(local));
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith("No se pudo descomprimir, error: "));
+
+    Mensajes::limpio();
+    ftp.detengo();
+    grabo_valor_programa("HOST_SERVICIOS", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
+    EXPECT_FALSE(descargo_herramienta_sql(local));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith("Error al descargar el EXE, Mensaje: "));
+}
