@@ -4,6 +4,7 @@
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
+#include "x509cert.h"
 #include "Obj_MapiMail.h"
 #include "cg_lugares.h"
 #include "cg_operaciones.h"
@@ -1051,7 +1052,9 @@ void creo_objetos_globales()
     // 43 unid_comerc          TUc(g::base_datos, false)
     // 44 tuExportas           __tuExportas(g::base_datos)
     // 45 X509Signer           TX509Signer()
+    g::X509Signer = new TX509Signer();
     // 46 X509Certificate      TX509Certificate()
+    g::X509Certificate = new TX509Certificate();
     // 47 SoapDNA              TSoapDNA()    also tries its own connection on the data source "WS"
     // 48 Courier_Log_Resp     __Courier_Log_Resp()
 }
