@@ -1,6 +1,7 @@
 #include "cou_conoc_listas.h"
 
 #include "ListViewEx.h"
+#include "obj_Paises.h"
 
 #include <QTreeWidget>
 
@@ -36,19 +37,12 @@ QString b(bool v)
 // The country catalogue's look-ups, by code and by exact name.
 QString nombre_de_pais(int codigo)
 {
-    TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select nombre from PAISES where codigo=") + n(codigo);
-    q.Open();
-    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("nombre")).AsString();
+    return g::paises ? g::paises->doy_nombre(codigo) : QString();
 }
 
 int codigo_de_pais(const QString& nombre)
 {
-    TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select codigo from PAISES where nombre=") + q.StrQuoted(nombre)
-          << QStringLiteral("order by nombre");
-    q.Open();
-    return q.Eof() ? 0 : q.FieldByName(QStringLiteral("codigo")).AsInteger();
+    return g::paises ? g::paises->doy_codigo(nombre) : 0;
 }
 
 void preparo_sentencia(TQndQuery* cons)

@@ -3,6 +3,7 @@
 #include "test_conocimiento_comun.h"
 
 #include "ListViewEx.h"
+#include "obj_Paises.h"
 
 #include <QTreeWidget>
 
@@ -201,6 +202,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         g::base_datos = db.get();
+        paises = std::make_unique<TPaises>(db.get());
+        g::paises = paises.get();
         // one numbered line, one not numbered
         auto* a = p.add();
         a->partida = QStringLiteral("0101");
@@ -215,6 +218,13 @@ protected:
         b->numerado = false;
         b->estado = 0;
     }
+    void TearDown() override
+    {
+        g::paises = nullptr;
+        paises.reset();
+        PruebaConocimiento::TearDown();
+    }
+    std::unique_ptr<TPaises> paises;
     __partidas p;
 };
 KORVANDA_MOTORES(PartidasTest);
