@@ -4,6 +4,7 @@
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
+#include "ob_dex.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -961,6 +962,7 @@ void creo_objetos_globales()
     //  7 tipo_contenedor      TTipo_contenedor(g::base_datos)
     //  8 conocs               TConocs()
     //  9 DEX                  __DEX(g::base_datos)
+    g::DEX = new __DEX(g::base_datos);
     // 10 bultos               Tbultos(g::base_datos, false)
     // 11 monedas              Tmonedas(g::base_datos, false)
     // 12 manifiesto           __manifiesto()
