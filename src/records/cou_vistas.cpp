@@ -1,6 +1,7 @@
 #include "cou_vistas.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "ob_tipodoc.h"
 
 #include <QHeaderView>
@@ -140,6 +141,7 @@ void __cou_vistas::salvo_listview(QTreeWidget* lista)
 
 void __cou_vistas::salvo_vistas()
 {
+    anchos_.ancho(QStringLiteral("nombre")); // read before the transaction: a probe never runs inside one
     // every definition or none: a half-stored layout would mix positions
     TTransaccion tr(cons_vista.Database);
     for (const auto& v : items_)
@@ -155,7 +157,7 @@ void __cou_vistas::actualizo(QTreeWidget* lista)
     int posicion = 0;
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lista->topLevelItem(i);
-        __cou_vista* d = getitem_por_id(it->data(0, rol_imagen).toInt());
+        __cou_vista* d = getitem_por_id(imagen_fila(it));
         if (!d)
             continue;
         d->visible = it->checkState(0) == Qt::Checked;
