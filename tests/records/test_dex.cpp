@@ -2,111 +2,118 @@
 // bags, the declaration body, and the lists of the declaration windows; on
 // SQLite and PostgreSQL.
 
+#include "BaseDePrueba.h"
+#include "ListViewEx.h"
 #include "cou_cliente.h"
-#include "dex_prueba.h"
+#include "ob_dex.h"
+#include "obj_Monedas.h"
+#include "obj_Uc.h"
 #include "tablas.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QLineEdit>
 #include <QXmlStreamReader>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
 
-namespace korvanda::prueba {
-
-DexPrueba::DexPrueba() = default;
-DexPrueba::~DexPrueba() = default;
-
-void DexPrueba::SetUp()
-{
-    BaseDePrueba::SetUp();
-    if (IsSkipped())
-        return;
-    preparo_base_nueva(db.get());
-    cliente = std::make_unique<__cliente>(db.get());
-    g::cliente = cliente.get();
-    dex = std::make_unique<__DEX>(db.get());
-}
-
-void DexPrueba::TearDown()
-{
-    g::cliente = nullptr;
-    dex.reset();
-    cliente.reset();
-    BaseDePrueba::TearDown();
-}
-
-int DexPrueba::remitente(const QString& nombre, const QString& numero)
-{
-    cliente->inicializo();
-    cliente->nombre = nombre;
-    cliente->nro_doc = numero;
-    cliente->tipo_doc = 4;
-    cliente->direccion = QStringLiteral("RINCON 1234");
-    cliente->telefono = QStringLiteral("29001234");
-    cliente->correo = QStringLiteral("envios@exporta.com.uy");
-    cliente->salvo();
-    return cliente->id;
-}
-
-void DexPrueba::declaracion(int rem)
-{
-    dex->inicializo();
-    dex->Nombre = QStringLiteral("Libros a Brasil");
-    dex->NumeroGuia = QStringLiteral("UY1234567");
-    dex->Remitente = rem;
-    dex->PaisDestinoMercaderia = 76;
-    dex->DestinatarioNombre = QStringLiteral("LIVRARIA PAULISTA");
-    dex->DestinatarioDireccion = QStringLiteral("AV PAULISTA 900");
-    dex->DestinatarioTelefono = QStringLiteral("551133334444");
-    dex->Operacion = QStringLiteral("A");
-    dex->PesoBruto = 12.5;
-    dex->Bultos = 1;
-    dex->TipoBulto = QStringLiteral("CJ");
-    __MercaderiaDex* m = dex->Mercaderias.add();
-    m->TipoMercaderia = QStringLiteral("R");
-    m->Descripcion = QStringLiteral("LIBROS USADOS");
-    m->Cantidad = 1;
-    m->Unidad = 2;
-    m->Moneda = 840;
-    m->Valor = 10;
-}
-
-QStringList DexPrueba::columnas(const QString& tabla)
-{
-    TQndQuery q(db.get());
-    q.SQL << QStringLiteral("select * from ") + tabla << QStringLiteral("where 1=0");
-    q.Open();
-    QStringList r;
-    for (int i = 0; i < q.FieldCount(); ++i)
-        r << q.Fields(i).FieldName.toLower();
-    return r;
-}
-
-bool DexPrueba::hay_tabla(const QString& tabla)
-{
-    try {
-        columnas(tabla);
-        return true;
-    } catch (const EDatabaseError&) {
-        return false;
-    }
-}
-
-QStringList DexPrueba::textos(const QString& sql)
-{
-    TQndQuery q(db.get());
-    q.SQL << sql;
-    q.Open();
-    QStringList r;
-    for (; !q.Eof(); q.Next())
-        r << q.Fields(0).AsString();
-    return r;
-}
-
-} // namespace korvanda::prueba
-
 namespace {
+
+class DexPrueba : public BaseDePrueba {
+protected:
+    void SetUp() override
+    {
+        BaseDePrueba::SetUp();
+        if (IsSkipped())
+            return;
+        preparo_base_nueva(db.get());
+        cliente = std::make_unique<__cliente>(db.get());
+        g::cliente = cliente.get();
+        dex = std::make_unique<__DEX>(db.get());
+    }
+    void TearDown() override
+    {
+        g::cliente = nullptr;
+        g::monedas = nullptr;
+        g::unid_comerc = nullptr;
+        dex.reset();
+        cliente.reset();
+        BaseDePrueba::TearDown();
+    }
+
+    int remitente(const QString& nombre, const QString& numero)
+    {
+        cliente->inicializo();
+        cliente->nombre = nombre;
+        cliente->nro_doc = numero;
+        cliente->tipo_doc = 4;
+        cliente->direccion = QStringLiteral("RINCON 1234");
+        cliente->telefono = QStringLiteral("29001234");
+        cliente->correo = QStringLiteral("envios@exporta.com.uy");
+        cliente->salvo();
+        return cliente->id;
+    }
+
+    // a declaration of one goods line and no bag, not stored
+    void declaracion(int rem)
+    {
+        dex->inicializo();
+        dex->Nombre = QStringLiteral("Libros a Brasil");
+        dex->NumeroGuia = QStringLiteral("UY1234567");
+        dex->Remitente = rem;
+        dex->PaisDestinoMercaderia = 76;
+        dex->DestinatarioNombre = QStringLiteral("LIVRARIA PAULISTA");
+        dex->DestinatarioDireccion = QStringLiteral("AV PAULISTA 900");
+        dex->DestinatarioTelefono = QStringLiteral("551133334444");
+        dex->Operacion = QStringLiteral("A");
+        dex->PesoBruto = 12.5;
+        dex->Bultos = 1;
+        dex->TipoBulto = QStringLiteral("CJ");
+        __MercaderiaDex* m = dex->Mercaderias.add();
+        m->TipoMercaderia = QStringLiteral("R");
+        m->Descripcion = QStringLiteral("LIBROS USADOS");
+        m->Cantidad = 1;
+        m->Unidad = 2;
+        m->Moneda = 840;
+        m->Valor = 10;
+    }
+
+    QStringList columnas(const QString& tabla)
+    {
+        TQndQuery q(db.get());
+        q.SQL << QStringLiteral("select * from ") + tabla << QStringLiteral("where 1=0");
+        q.Open();
+        QStringList r;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            r << q.Fields(i).FieldName.toLower();
+        return r;
+    }
+
+    bool hay_tabla(const QString& tabla)
+    {
+        try {
+            columnas(tabla);
+            return true;
+        } catch (const EDatabaseError&) {
+            return false;
+        }
+    }
+
+    QStringList textos(const QString& sql)
+    {
+        TQndQuery q(db.get());
+        q.SQL << sql;
+        q.Open();
+        QStringList r;
+        for (; !q.Eof(); q.Next())
+            r << q.Fields(0).AsString();
+        return r;
+    }
+
+    std::unique_ptr<__cliente> cliente;
+    std::unique_ptr<__DEX> dex;
+};
 
 class Dex : public DexPrueba {};
 KORVANDA_MOTORES(Dex);
@@ -471,6 +478,195 @@ TEST_P(Dex, LasSacas)
     dex->Sacas.Clear();
     dex->Sacas.add();
     EXPECT_EQ(dex->estado_del_envio(QStringLiteral("L")), 0);
+}
+
+// ---------------------------------------------------------------- lists
+
+class DexListas : public DexPrueba {
+protected:
+    // a stored declaration; returns its code
+    int guardo(const QString& nombre, const QString& oper, int numero, int est, const QString& canal, bool con_saca, int rem = 0)
+    {
+        declaracion(rem);
+        dex->Nombre = nombre;
+        dex->NumeroGuia = QStringLiteral("G-") + nombre;
+        dex->Operacion = oper;
+        dex->DeclaracionAno = numero > 0 ? 2024 : 0;
+        dex->DeclaracionNumero = numero;
+        dex->estado = est;
+        dex->Canal = canal;
+        if (con_saca)
+            dex->Sacas.add()->idSaca = QStringLiteral("S-") + nombre;
+        dex->salvo();
+        return dex->codigo;
+    }
+    static QStringList filas(const QTreeWidget& l, int columna = 0)
+    {
+        QStringList r;
+        for (int i = 0; i < l.topLevelItemCount(); ++i)
+            r << l.topLevelItem(i)->text(columna);
+        return r;
+    }
+};
+KORVANDA_MOTORES(DexListas);
+
+TEST_P(DexListas, LaListaDeEnvios)
+{
+    const int rem = remitente(QStringLiteral("EXPORTADORA"), QStringLiteral("1"));
+    guardo(QStringLiteral("alta"), QStringLiteral("A"), 0, 0, QString(), false, rem);
+    const int baja = guardo(QStringLiteral("baja"), QStringLiteral("B"), 15, 0, QString(), true, rem);
+    guardo(QStringLiteral("nada"), QString(), 0, 0, QString(), false);
+    guardo(QStringLiteral("libera"), QStringLiteral("L"), 0, 0, QString(), false);
+    const int numerada = guardo(QStringLiteral("numerada"), QString(), 20, 0, QString(), false);
+    guardo(QStringLiteral("liberada"), QString(), 21, 9, QString(), true);
+    guardo(QStringLiteral("con canal"), QString(), 22, 0, QStringLiteral("VERDE"), false);
+    guardo(QStringLiteral("a mano"), QString(), 23, 1, QString(), false);
+
+    TListViewEx l;
+    dex->cargo_listaDNA(&l, 1, 0);
+    EXPECT_EQ(filas(l), QStringList({"baja", "alta"}));
+    EXPECT_EQ(filas(l, 3), QStringList({"Baja", "Alta"}));
+    EXPECT_EQ(filas(l, 2), QStringList({"EXPORTADORA", "EXPORTADORA"}));
+    EXPECT_EQ(filas(l, 1), QStringList({"15", "0"}));
+    EXPECT_EQ(filas(l, 4), QStringList({"", ""}));
+    EXPECT_EQ(id_fila(l.topLevelItem(0)), baja);
+    const Reg r = dato_fila(l.topLevelItem(0)).value<Reg>();
+    EXPECT_EQ(r.codigo, baja);
+    EXPECT_EQ(r.Numero, 15);
+    EXPECT_EQ(r.Ano, 2024);
+    EXPECT_EQ(r.Guia, QStringLiteral("G-baja"));
+    // the global holds the last one listed
+    EXPECT_EQ(dex->Nombre, QStringLiteral("alta"));
+
+    dex->cargo_listaDNA(&l, 2, 0);
+    EXPECT_EQ(filas(l), QStringList({"liberada", "numerada", "baja"}));
+    EXPECT_EQ(filas(l, 3), QStringList({"Liberacion", "Liberacion", "Baja"}));
+    // a release of a declaration without bags is marked
+    EXPECT_EQ(imagen_fila(l.topLevelItem(0)), 0);
+    EXPECT_EQ(imagen_fila(l.topLevelItem(1)), 1);
+    EXPECT_EQ(id_fila(l.topLevelItem(1)), numerada);
+
+    dex->cargo_listaDNA(&l, 1, 1);
+    EXPECT_EQ(filas(l), QStringList({"a mano"}));
+
+    dex->cargo_lista_para_asociar(&l);
+    EXPECT_EQ(filas(l), QStringList({"a mano", "numerada"}));
+    EXPECT_EQ(filas(l, 3), QStringList({"G-a mano", "G-numerada"}));
+    EXPECT_EQ(dato_fila(l.topLevelItem(1)).value<Reg>().codigo, numerada);
+    EXPECT_EQ(dato_fila(l.topLevelItem(1)).value<Reg>().Numero, 0);
+
+    dex->limpio_listaDNA();
+    EXPECT_EQ(textos(QStringLiteral("select nombre from DEX00001 where operacion<>'' order by codigo")), QStringList({"libera"}));
+    EXPECT_EQ(valor(QStringLiteral("select operacion from DEX00001 where codigo=%1").arg(baja)), QString());
+}
+
+TEST_P(DexListas, LaListaDeApertura)
+{
+    const int rem = remitente(QStringLiteral("EXPORTADORA"), QStringLiteral("1"));
+    const int a = guardo(QStringLiteral("sin numero"), QStringLiteral("A"), 0, 0, QString(), false, rem);
+    guardo(QStringLiteral("numerada"), QString(), 20, 0, QString(), false);
+    guardo(QStringLiteral("liberada"), QString(), 21, 9, QStringLiteral("ROJO"), false);
+    ejecuto(QStringLiteral("update DEX00001 set fechacreado='20200101' where nombre='liberada'"));
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+
+    TListViewEx l;
+    dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 0, QString());
+    EXPECT_EQ(filas(l), QStringList({"liberada", "numerada", "sin numero"}));
+    dex->cargo_lista(&l, hoy, hoy, 0, QString());
+    EXPECT_EQ(filas(l), QStringList({"numerada", "sin numero"}));
+    dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 1, QString());
+    ASSERT_EQ(filas(l), QStringList({"sin numero"}));
+    EXPECT_EQ(filas(l, 1), QStringList({"0"}));
+    EXPECT_EQ(filas(l, 2), QStringList({"EXPORTADORA"}));
+    EXPECT_EQ(filas(l, 3), QStringList({"G-sin numero"}));
+    EXPECT_EQ(id_fila(l.topLevelItem(0)), a);
+    dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 2, QString());
+    EXPECT_EQ(filas(l), QStringList({"numerada"}));
+    dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 3, QString());
+    EXPECT_EQ(filas(l), QStringList({"liberada"}));
+    EXPECT_EQ(filas(l, 4), QStringList({"ROJO"}));
+    const Reg r = dato_fila(l.topLevelItem(0)).value<Reg>();
+    EXPECT_EQ(r.Numero, 21);
+    EXPECT_EQ(r.canal, QStringLiteral("ROJO"));
+    dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 0, QStringLiteral("merad"));
+    EXPECT_EQ(filas(l), QStringList({"numerada"}));
+}
+
+TEST_P(DexListas, LosDestinatariosDeUnRemitente)
+{
+    const int rem = remitente(QStringLiteral("EXPORTADORA"), QStringLiteral("1"));
+    for (const char* d : {"ZETA", "ALFA", "ZETA"}) {
+        declaracion(rem);
+        dex->DestinatarioNombre = QLatin1String(d);
+        dex->DestinatarioDireccion = QStringLiteral("CALLE ") + QLatin1String(d);
+        dex->salvo();
+    }
+    declaracion(rem + 1);
+    dex->DestinatarioNombre = QStringLiteral("DE OTRO");
+    dex->salvo();
+
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setEditText(QStringLiteral("NUEVO"));
+    dex->cargo_lista_destinatarios(rem, &combo);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("ALFA"));
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("ZETA"));
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("NUEVO"));
+    EXPECT_EQ(combo.currentIndex(), 2);
+
+    combo.setCurrentIndex(1);
+    dex->cargo_lista_destinatarios(rem, &combo);
+    EXPECT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("ZETA"));
+
+    QLineEdit dir, tel;
+    dir.setText(QStringLiteral("sin cambio"));
+    dex->cargo_datos_destinatario(QStringLiteral("ALFA"), &dir, &tel);
+    EXPECT_EQ(dir.text(), QStringLiteral("CALLE ALFA"));
+    EXPECT_EQ(tel.text(), QStringLiteral("551133334444"));
+    dir.setText(QStringLiteral("sin cambio"));
+    dex->cargo_datos_destinatario(QStringLiteral("NADIE"), &dir, &tel);
+    EXPECT_EQ(dir.text(), QStringLiteral("sin cambio"));
+}
+
+TEST_P(DexListas, ElListadoPorTipoDeMercaderia)
+{
+    {
+        TUc crea(db.get(), false); // its table, when missing
+    }
+    ejecuto(QStringLiteral("delete from DUA00023 where codigo=2"));
+    ejecuto(QStringLiteral("insert into DUA00023 (codigo, nombre) values (2, 'KILOGRAMO')"));
+    TUc uc(db.get(), false);
+    Tmonedas mon(db.get(), false);
+    g::unid_comerc = &uc;
+    g::monedas = &mon;
+
+    declaracion(0);
+    dex->NumeroGuia = QStringLiteral("G-1");
+    __MercaderiaDex* otra = dex->Mercaderias.add();
+    otra->TipoMercaderia = QStringLiteral("Q");
+    otra->Descripcion = QStringLiteral("OTRO TIPO");
+    dex->salvo();
+    declaracion(0);
+    dex->Nombre = QStringLiteral("Segunda");
+    dex->NumeroGuia = QStringLiteral("G-2");
+    dex->Mercaderias.get_item(0)->Cantidad = 2.5;
+    dex->Mercaderias.get_item(0)->Moneda = 858;
+    dex->salvo();
+
+    TListViewEx l;
+    dex->cargoDexSegunMercaderia(&l, QStringLiteral("R"));
+    QStringList filas_;
+    for (int i = 0; i < l.topLevelItemCount(); ++i) {
+        QStringList f{l.topLevelItem(i)->text(0)};
+        for (int c = 1; c <= 5; ++c)
+            f << l.topLevelItem(i)->text(c);
+        filas_ << f.join(QLatin1Char('|'));
+    }
+    filas_.sort();
+    EXPECT_EQ(filas_, QStringList({"Libros a Brasil|G-1|KILOGRAMO|1.000000|DOLARES AMERICANOS|10.000000",
+                                   "Segunda|G-2|KILOGRAMO|2.500000|PESO URUGUAYO|10.000000"}));
 }
 
 } // namespace
