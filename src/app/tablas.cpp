@@ -27,6 +27,7 @@
 #include "cou_vistas.h"
 #include "ob_aduanas.h"
 #include "ob_certif_dna.h"
+#include "ob_dex.h"
 #include "ob_errores_dna.h"
 #include "ob_recintos.h"
 #include "ob_sustpeli.h"
@@ -1001,6 +1002,7 @@ void creo_objetos_globales()
     //  7 tipo_contenedor      TTipo_contenedor(g::base_datos)
     //  8 conocs               TConocs()
     //  9 DEX                  __DEX(g::base_datos)
+    g::DEX = new __DEX(g::base_datos);
     // 10 bultos               Tbultos(g::base_datos, false)
     g::bultos = new Tbultos(g::base_datos, false);
     // 11 monedas              Tmonedas(g::base_datos, false)
