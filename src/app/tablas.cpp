@@ -82,24 +82,10 @@ bool corro(TQndQuery* q, const QString& sentencia)
     return corro(q, QStringList{sentencia});
 }
 
-// True when the statement opens (the table, or the column, is there).
-bool abre(TQndQuery* q, const QStringList& lineas)
-{
-    q->Close();
-    q->SQL = lineas;
-    try {
-        q->Open();
-        q->Close();
-        return true;
-    } catch (const EDatabaseError&) {
-        q->Close();
-        return false;
-    }
-}
 
 bool existe_tabla(TQndQuery* q, const QString& tabla)
 {
-    return abre(q, {QStringLiteral("select * from ") + tabla + QStringLiteral(" where 1=0")});
+    return pruebo_consulta(*q, {QStringLiteral("select * from ") + tabla + QStringLiteral(" where 1=0")});
 }
 
 // ---------------------------------------------------------------- countries
@@ -504,7 +490,7 @@ void completo_paises(DBConn* db)
 // name their columns so that they hold whatever columns the table has.
 void aseguro_pesos_tipo_envios(TQndQuery* q)
 {
-    if (abre(q, {QStringLiteral("select minpeso from TIPO_ENVIOS"), QStringLiteral("where codigo=1")}))
+    if (pruebo_consulta(*q, {QStringLiteral("select minpeso from TIPO_ENVIOS"), QStringLiteral("where codigo=1")}))
         return;
     corro(q, QStringLiteral("alter table TIPO_ENVIOS add minpeso float"));
     corro(q, QStringLiteral("alter table TIPO_ENVIOS add maxpeso float"));
@@ -516,7 +502,7 @@ void aseguro_pesos_tipo_envios(TQndQuery* q)
 // windows and records keep 250 characters: widen them (a no-op on SQLite).
 void amplio_correo(TQndQuery* q, const QString& tabla, const QString& columna)
 {
-    if (abre(q, {QStringLiteral("select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where 1=0")}))
+    if (pruebo_consulta(*q, {QStringLiteral("select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where 1=0")}))
         amplio_columna(tabla, columna, 250, q);
 }
 
