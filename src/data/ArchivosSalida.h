@@ -1,0 +1,32 @@
+#pragma once
+// Files the program writes for the user to look at (printed pages, workbooks):
+// a new name in the temporary folder, and handing the file to the desktop.
+// Under test (messages answered automatically) nothing is started; the
+// request is only noted.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace korvanda {
+
+// Reserves a new, empty file in the temporary folder (doy_dir_temp) named
+// "GES", a unique part and `extension`. "" and `error` set when the folder
+// cannot be written.
+QString reservo_temporal(const QString& extension, QString& error);
+
+// Writes `datos` to `archivo` as a whole: the file is replaced only once
+// everything was written, so a full disk never leaves half a file under the
+// name. False and `error` set on failure.
+bool escribo_entero(const QString& archivo, const QByteArray& datos, QString& error);
+
+// Opens `archivo` with the desktop's default program, or with `programa`
+// (an executable found on the PATH) when one is given. False when the desktop
+// or the program refused it.
+bool abro_archivo(const QString& archivo, const QString& programa = {});
+
+// What was asked to open while messages were answered automatically, in order.
+QStringList archivos_abiertos();
+void limpio_archivos_abiertos();
+
+} // namespace korvanda

@@ -1,0 +1,431 @@
+#include "PageBuffer.h"
+
+#include "ArchivosSalida.h"
+#include "Codificacion.h"
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "HttpsClientX.h"
+#include "Registro.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QStringDecoder>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace korvanda {
+
+// ---------------------------------------------------------------- text helpers
+
+QStringList separo_lineas_texto(const QString& texto)
+{
+    QStringList lineas;
+    qsizetype inicio = 0;
+    const qsizetype n = texto.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = texto.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lineas << texto.mid(inicio, i - inicio);
+            if (c == QLatin1Char('\r') && i + 1 < n && texto.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            inicio = i + 1;
+        }
+        ++i;
+    }
+    if (inicio < n)
+        lineas << texto.mid(inicio);
+    return lineas;
+}
+
+QString decodifico_texto(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d(bytes.mid(2));
+    }
+    return de_win1252(bytes);
+}
+
+QByteArray codifico_pagina(const QString& texto)
+{
+    QByteArray r;
+    r.reserve(texto.size());
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = texto.at(i).unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            r += char(u);
+            continue;
+        }
+        char32_t punto = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && texto.at(i + 1).isLowSurrogate()) {
+            punto = QChar::surrogateToUcs4(u, texto.at(i + 1).unicode());
+            ++i;
+        } else {
+            const QByteArray b = a_win1252(QString(QChar(u)), '\x1A');
+            if (b != "\x1A") {
+                r += b;
+                continue;
+            }
+        }
+        r += "&#" + QByteArray::number(uint(punto)) + ';';
+    }
+    return r;
+}
+
+QString escapo_html(const QString& texto)
+{
+    QString t;
+    t.reserve(texto.size());
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': t += QLatin1String("&amp;"); break;
+        case '<': t += QLatin1String("&lt;"); break;
+        case '>': t += QLatin1String("&gt;"); break;
+        case '"': t += QLatin1String("&quot;"); break;
+        default: t += c;
+        }
+    }
+    return t;
+}
+
+namespace {
+
+// The template as the maker's service serves it: "/html/" + program key +
+// "/" + file name, plain HTTP. Only a 200 answer with a body is a template:
+// an error page kept under the template's name would be found on disk from
+// then on. False, with the reason, otherwise.
+bool descargo_plantilla(const QString& nombre, QByteArray& respuesta, QString& motivo)
+{
+    respuesta.clear();
+    const QString url = QStringLiteral("http://") + doy_host_servicios() + QStringLiteral("/html/") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(doy_clave_programa())) + QLatin1Char('/') +
+                        QString::fromLatin1(QUrl::toPercentEncoding(nombre));
+    THttpsClient cliente;
+    cliente.Get(url, respuesta);
+    if (cliente.UltimaFalla() != TFallaHttp::Ninguna) {
+        motivo = cliente.UltimoError();
+        respuesta.clear();
+        return false;
+    }
+    if (cliente.httpRes() != 200) {
+        motivo = QStringLiteral("el servicio respondió %1").arg(cliente.httpRes());
+        respuesta.clear();
+        return false;
+    }
+    if (respuesta.isEmpty()) {
+        motivo = QStringLiteral("respuesta vacía");
+        return false;
+    }
+    return true;
+}
+
+bool es_html(const QString& extension)
+{
+    const QString e = extension.toLower();
+    return e.endsWith(QLatin1String(".html")) || e.endsWith(QLatin1String(".htm"));
+}
+
+// A new temporary file holding `datos`; "" after telling the user why not.
+QString escribo_pagina(const QByteArray& datos, const QString& extension)
+{
+    QString error;
+    const QString archivo = reservo_temporal(extension, error);
+    if (archivo.isEmpty()) {
+        mensaje_error(QStringLiteral("No se pudo crear un archivo en la carpeta temporal %1: %2")
+                          .arg(doy_dir_temp(), error));
+        return {};
+    }
+    if (!escribo_entero(archivo, datos, error)) {
+        QFile::remove(archivo);
+        mensaje_error(QStringLiteral("No se pudo escribir el archivo %1: %2").arg(archivo, error));
+        return {};
+    }
+    return archivo;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TPageBuffer
+
+void TPageBuffer::fijo_delimitadores()
+{
+    FVarDelimStart = QStringLiteral("<#");
+    FVarDelimEnd = QStringLiteral(">");
+}
+
+bool TPageBuffer::SourceFromFile(const QString& FileName)
+{
+    FBufSource.clear();
+    fijo_delimitadores();
+    QString camino = FileName;
+    camino.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    {
+        QFile f(camino);
+        if (f.open(QIODevice::ReadOnly)) {
+            FBufSource = separo_lineas_texto(decodifico_texto(f.readAll()));
+            return true;
+        }
+    }
+
+    const QString nombre = QFileInfo(camino).fileName();
+    QByteArray respuesta;
+    QString motivo;
+    if (!descargo_plantilla(nombre, respuesta, motivo) || respuesta.isEmpty()) {
+        mensaje_error(QStringLiteral("No se encontró la plantilla %1 y no se pudo descargar: %2").arg(camino, motivo));
+        return false;
+    }
+    // Stored whole or not at all: a half-written template would be taken
+    // for the real one by every later print-out.
+    QString error;
+    if (!escribo_entero(camino, respuesta + "\r\n", error))
+        mensaje_error(QStringLiteral("No se pudo guardar la plantilla descargada en %1: %2").arg(camino, error));
+    FBufSource = separo_lineas_texto(decodifico_texto(respuesta));
+    return true;
+}
+
+void TPageBuffer::SourceFromStream(QIODevice& Stream)
+{
+    FBufSource = separo_lineas_texto(decodifico_texto(Stream.readAll()));
+    fijo_delimitadores();
+}
+
+void TPageBuffer::SourceFromString(const QString& Str)
+{
+    FBufSource = separo_lineas_texto(Str);
+    fijo_delimitadores();
+}
+
+void TPageBuffer::SetVarVal(const QString& VarKey, const QString& VarVal)
+{
+    const QString valor = VarVal.isEmpty() ? QStringLiteral(" ") : VarVal;
+    for (auto& par : FBufPairs)
+        if (par.first.compare(VarKey, Qt::CaseInsensitive) == 0) {
+            par = {VarKey, valor};
+            return;
+        }
+    FBufPairs.append({VarKey, valor});
+}
+
+void TPageBuffer::ResetVarVals()
+{
+    FBufPairs.clear();
+}
+
+QString TPageBuffer::Content() const
+{
+    QString texto;
+    for (const QString& linea : FBufSource) {
+        texto += linea;
+        texto += QLatin1String("\r\n");
+    }
+    for (const auto& [nombre, valor] : FBufPairs) {
+        QString v = recorto(valor);
+        if (v.isEmpty() && !FValNull.isEmpty())
+            v = recorto(FValNull);
+        texto.replace(FVarDelimStart + nombre + FVarDelimEnd, v, Qt::CaseInsensitive);
+    }
+    return texto;
+}
+
+QString TPageBuffer::ViewContent(const QString& Ext)
+{
+    const QString texto = Content();
+    const QByteArray datos = es_html(Ext) ? codifico_pagina(texto) : a_win1252(texto);
+    const QString archivo = escribo_pagina(datos, Ext);
+    if (!archivo.isEmpty())
+        abro_archivo(archivo);
+    return archivo;
+}
+
+QStringList TPageBuffer::BufPairs() const
+{
+    QStringList r;
+    for (const auto& [nombre, valor] : FBufPairs)
+        r << nombre + QLatin1Char('=') + valor;
+    return r;
+}
+
+// ---------------------------------------------------------------- list reports
+
+namespace {
+
+const QString fuente_1 =
+    QStringLiteral("<FONT FACE=\"Verdana, Arial, Helvetica\" SIZE=\"1\" COLOR=\"#000000\">");
+
+void regla(QStringList& p, const QString& medio = QStringLiteral("<HR COLOR=\"#000000\">"))
+{
+    p << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">") << medio << QStringLiteral("</TD></TR>");
+}
+
+void cabeza(QStringList& p, const QString& titulo)
+{
+    p << QStringLiteral("<HTML><HEAD><TITLE>Reportes - Quendari")
+      << QStringLiteral("</TITLE></HEAD><BODY BGCOLOR=\"#FFFFFF\" TOPMARGIN=\"20\" LEFTMARGIN=\"0\">")
+      << QStringLiteral("<BASEFONT FACE=\"Verdana, Arial, Helvetica\" SIZE=\"1\" COLOR=\"#000000\">")
+      << QStringLiteral("<TABLE WIDTH=95% CELLPADDING=\"0\" CELLSPACING=\"0\" BORDER=\"0\" ALIGN=\"CENTER\">");
+    p << QStringLiteral("<TR><TD ALIGN=\"LEFT\" VALIGN=\"MIDDLE\">")
+      << QStringLiteral("<FONT FACE=\"Arial, Verdana, Helvetica\" SIZE=\"3\" COLOR=\"#000000\">")
+      << QStringLiteral("<STRONG>") << QString() << QStringLiteral("</STRONG>") << QStringLiteral("</FONT>")
+      << QStringLiteral("</TD></TR>");
+    regla(p);
+    p << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">")
+      << QStringLiteral("<FONT FACE=\"Verdana, Arial, Helvetica\" SIZE=\"3\" COLOR=\"#000000\">")
+      << QStringLiteral("<STRONG>") << escapo_html(titulo) << QStringLiteral("</STRONG>")
+      << QStringLiteral("</FONT>") << QStringLiteral("</TD></TR>");
+    regla(p);
+}
+
+QString alineacion(const QTreeWidget* lista, int columna)
+{
+    const int a = lista->headerItem()->textAlignment(columna) & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignRight)
+        return QStringLiteral("right");
+    if (a & Qt::AlignHCenter)
+        return QStringLiteral("center");
+    return QStringLiteral("left");
+}
+
+QString subitem(const QTreeWidgetItem* item, int k)
+{
+    return k + 1 < item->columnCount() ? item->text(k + 1) : QString();
+}
+
+void tabla_completa(QStringList& p, const QTreeWidget* lista, const QString& titulo_tabla)
+{
+    const int columnas = lista->columnCount();
+    p << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">")
+      << QStringLiteral("<TABLE WIDTH=100% CELLPADDING=\"1\" CELLSPACING=\"0\" BORDER=\"1\" BORDERCOLOR=\"#FFFFFF\" "
+                        "ALIGN=\"CENTER\">");
+    p << QStringLiteral("<TR><TD BGCOLOR=\"#DDDDDD\" COLSPAN=\"") + QString::number(columnas) +
+             QStringLiteral("\" ALIGN=\"center\"><FONT SIZE=\"1\"><STRONG>") + escapo_html(titulo_tabla) +
+             QStringLiteral("</STRONG></FONT></TD></TR>");
+    p << QStringLiteral("<TR BGCOLOR=\"#DDDDDD\">");
+    for (int c = 0; c < columnas; ++c)
+        p << QStringLiteral("<TD ALIGN=\"CENTER\" VALIGN=\"TOP\">") << fuente_1 << QStringLiteral("<STRONG>")
+          << escapo_html(lista->headerItem()->text(c)) << QStringLiteral("</STRONG>") << QStringLiteral("</FONT>")
+          << QStringLiteral("</TD>");
+    p << QStringLiteral("</TR>");
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lista->topLevelItem(i);
+        p << QStringLiteral("<TR BGCOLOR=\"#DDDDDD\">");
+        for (int c = 0; c < columnas; ++c) {
+            QString valor;
+            if (c == 0) {
+                valor = escapo_html(item->text(0));
+            } else {
+                const QString s = subitem(item, c - 1);
+                valor = s.isEmpty() ? QStringLiteral("&nbsp;") : escapo_html(s);
+            }
+            p << QStringLiteral("<TD ALIGN=\"") + alineacion(lista, c) + QStringLiteral("\" VALIGN=\"TOP\">")
+              << fuente_1 << valor << QStringLiteral("</FONT>") << QStringLiteral("</TD>");
+        }
+        p << QStringLiteral("</TR>");
+    }
+    p << QStringLiteral("</TABLE>") << QStringLiteral("</TD></TR>");
+}
+
+// A missing number cell reads as a blank, as a missing value does in layout 1.
+QString numero(const QTreeWidgetItem* item, int k)
+{
+    const QString s = subitem(item, k);
+    return s.isEmpty() ? QStringLiteral("&nbsp;") : escapo_html(s);
+}
+
+void tabla_numeros(QStringList& p, const QTreeWidget* lista, const QString& titulo_tabla, bool dos)
+{
+    p << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">")
+      << QStringLiteral("<TABLE ALIGN=\"center\" BORDER=\"1\" BORDERCOLOR=\"#FFFFFF\" CELLSPACING=\"0\" "
+                        "CELLPADDING=\"1\">");
+    p << QStringLiteral("<TR><TD BGCOLOR=\"#DDDDDD\" COLSPAN=\"") + QLatin1String(dos ? "3" : "2") +
+             QStringLiteral("\" ALIGN=\"center\"><FONT SIZE=\"1\"><STRONG>") + escapo_html(titulo_tabla) +
+             QStringLiteral("</STRONG></FONT></TD></TR>");
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lista->topLevelItem(i);
+        p << QStringLiteral("<TR BGCOLOR=\"#DDDDDD\">");
+        p << QStringLiteral("<TD WIDTH=\"50%\" ALIGN=\"left\"><FONT SIZE=\"1\">") + escapo_html(item->text(0)) +
+                 QStringLiteral("</FONT></TD>");
+        if (dos) {
+            p << QStringLiteral("<TD WIDTH=\"25%\" ALIGN=\"right\"><FONT SIZE=\"1\">") + numero(item, 0) +
+                     QStringLiteral("</FONT></TD>");
+            p << QStringLiteral("<TD WIDTH=\"25%\" ALIGN=\"right\"><FONT SIZE=\"1\">") + numero(item, 1) +
+                     QStringLiteral("</FONT></TD>");
+        } else {
+            p << QStringLiteral("<TD WIDTH=\"50%\" ALIGN=\"right\"><FONT SIZE=\"1\">") + numero(item, 0) +
+                     QStringLiteral("</FONT></TD>");
+        }
+        p << QStringLiteral("</TR>");
+    }
+    p << QStringLiteral("</TABLE>") << QStringLiteral("</TD></TR>");
+}
+
+void tablas_y_cierre(QStringList& p, const QList<QTreeWidget*>& listas, const QList<int>& disenos,
+                     const QStringList& titulos_tabla)
+{
+    regla(p, QStringLiteral("<HR COLOR=\"#000000\"><BR>"));
+    for (qsizetype i = 0; i < listas.size(); ++i) {
+        const QTreeWidget* lista = listas.at(i);
+        if (!lista || lista->topLevelItemCount() == 0)
+            continue;
+        const QString titulo = titulos_tabla.value(i);
+        switch (disenos.value(i)) {
+        case 1: tabla_completa(p, lista, titulo); break;
+        case 2: tabla_numeros(p, lista, titulo, false); break;
+        case 3: tabla_numeros(p, lista, titulo, true); break;
+        default: break;
+        }
+        p << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\"><BR></TD></TR>");
+    }
+    p << QStringLiteral("</TABLE>") << QStringLiteral("</BODY></HTML>");
+}
+
+void escribo_reporte(const QStringList& p, bool abrir, QString& archivo)
+{
+    QString texto;
+    for (const QString& linea : p) {
+        texto += linea;
+        texto += QLatin1String("\r\n");
+    }
+    archivo = escribo_pagina(codifico_pagina(texto), QStringLiteral(".HTML"));
+    if (abrir && !archivo.isEmpty())
+        abro_archivo(archivo);
+}
+
+} // namespace
+
+void genero_reporte_html(const QString& titulo, const QString& subtitulo, const QList<QTreeWidget*>& listas,
+                         const QList<int>& disenos, const QStringList& titulos_tabla, bool abrir, QString& archivo)
+{
+    QStringList p;
+    cabeza(p, titulo);
+    p << QStringLiteral("<TR><TD ALIGN=\"LEFT\" VALIGN=\"MIDDLE\">") << fuente_1 << QStringLiteral("<STRONG>")
+      << escapo_html(subtitulo) << QStringLiteral("</STRONG>") << QStringLiteral("</FONT>")
+      << QStringLiteral("</TD></TR>");
+    tablas_y_cierre(p, listas, disenos, titulos_tabla);
+    escribo_reporte(p, abrir, archivo);
+}
+
+void genero_reporte_html_lineas(const QString& titulo, const QStringList* lineas, const QList<QTreeWidget*>& listas,
+                                const QList<int>& disenos, const QStringList& titulos_tabla, bool abrir,
+                                QString& archivo)
+{
+    QStringList p;
+    cabeza(p, titulo);
+    const QStringList una_vacia{QString()};
+    for (const QString& linea : lineas ? *lineas : una_vacia)
+        p << QStringLiteral("<TR>") << QStringLiteral("<TD ALIGN=\"LEFT\" VALIGN=\"MIDDLE\">") << fuente_1
+          << QStringLiteral("<STRONG>") << escapo_html(linea) << QStringLiteral("</STRONG>")
+          << QStringLiteral("</FONT>") << QStringLiteral("</TD>") << QStringLiteral("</TR>");
+    tablas_y_cierre(p, listas, disenos, titulos_tabla);
+    escribo_reporte(p, abrir, archivo);
+}
+
+} // namespace korvanda

@@ -1,0 +1,93 @@
+#pragma once
+// Pages filled from HTML templates, and the list reports ("Reportes -
+// Quendari") that turn list views into a page in the temporary folder.
+//
+// A template marks a variable as "<#name>"; names match without regard to
+// case. The buffer puts values in raw, since whole rendered pages are nested
+// in its variables; the list reports escape every text they take from a list.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <utility>
+
+class QIODevice;
+class QTreeWidget;
+
+namespace korvanda {
+
+class TPageBuffer {
+public:
+    TPageBuffer() = default;
+
+    // The template from a file (full path), read as Windows-1252 unless it
+    // starts with a byte-order mark. A file that is missing is fetched from
+    // the maker's service and stored under `FileName`; false (template
+    // empty) when neither works.
+    bool SourceFromFile(const QString& FileName);
+    void SourceFromStream(QIODevice& Stream);
+    void SourceFromString(const QString& Str);
+
+    // Sets or replaces a variable; an empty value is kept as one blank, so
+    // that the entry stays.
+    void SetVarVal(const QString& VarKey, const QString& VarVal);
+    void ResetVarVals();
+
+    // The finished page: template lines joined with CR LF after each, every
+    // variable replaced in the order first set (cumulative: a later variable
+    // also replaces markers an earlier value brought in).
+    QString Content() const;
+
+    // Writes the page to a new file "GES…" + `Ext` in the temporary folder
+    // and opens it. Returns the file; "" after showing why it could not be
+    // written.
+    QString ViewContent(const QString& Ext);
+
+    // "name=value" per variable, in the order first set.
+    QStringList BufPairs() const;
+    QStringList BufSource() const { return FBufSource; }
+
+    QString VarDelimStart() const { return FVarDelimStart; }
+    void setVarDelimStart(const QString& v) { FVarDelimStart = v; }
+    QString VarDelimEnd() const { return FVarDelimEnd; }
+    void setVarDelimEnd(const QString& v) { FVarDelimEnd = v; }
+    QString ValNull() const { return FValNull; }
+    void setValNull(const QString& v) { FValNull = v; }
+
+private:
+    void fijo_delimitadores();
+    QStringList FBufSource;
+    QList<std::pair<QString, QString>> FBufPairs;
+    QString FVarDelimStart;
+    QString FVarDelimEnd;
+    QString FValNull;
+};
+
+// Splits a text into lines at CR LF, CR or LF; a final line break adds no
+// empty line.
+QStringList separo_lineas_texto(const QString& texto);
+
+// Bytes of a text file: a UTF-8 or UTF-16 byte-order mark decides, else
+// Windows-1252.
+QString decodifico_texto(const QByteArray& bytes);
+
+// A page in Windows-1252; a character that code page cannot hold is written
+// as an HTML character reference, so no letter of a name is lost.
+QByteArray codifico_pagina(const QString& texto);
+
+// &, <, > and " as HTML entities.
+QString escapo_html(const QString& texto);
+
+// One list report. The lists, layouts (1 all columns, 2 caption and one
+// number, 3 caption and two numbers) and table titles go by position; a list
+// without rows gives no table. With `abrir` the page is opened. `archivo`
+// receives the page file, "" when it could not be written (the reason is shown).
+void genero_reporte_html(const QString& titulo, const QString& subtitulo, const QList<QTreeWidget*>& listas,
+                         const QList<int>& disenos, const QStringList& titulos_tabla, bool abrir, QString& archivo);
+// The same with several heading lines under the title; nullptr for "absent"
+// (one empty heading row), an empty list for no heading rows.
+void genero_reporte_html_lineas(const QString& titulo, const QStringList* lineas, const QList<QTreeWidget*>& listas,
+                                const QList<int>& disenos, const QStringList& titulos_tabla, bool abrir,
+                                QString& archivo);
+
+} // namespace korvanda

@@ -1,0 +1,457 @@
+#include "cou_manifiesto.h"
+
+#include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "QndQuery.h"
+#include "cg_operaciones.h"
+#include "cou_configuracion.h"
+#include "ob_tipodocdna.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace korvanda {
+
+namespace g {
+__manifiesto* manifiesto = nullptr;
+}
+
+namespace {
+// PENDIENTES.idtransaccion is varchar(20)
+constexpr int largo_transaccion = 20;
+
+QString n(int v)
+{
+    return QString::number(v);
+}
+
+// Freezes a list's painting for the time of a fill.
+class Congelo {
+public:
+    explicit Congelo(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
+    ~Congelo() { w_->setUpdatesEnabled(true); }
+private:
+    QWidget* w_;
+};
+} // namespace
+
+QString fecha_manifiesto(const QDate& fecha)
+{
+    return (fecha.isValid() ? fecha : QDate(1899, 12, 30)).toString(QStringLiteral("yyyyMMdd"));
+}
+
+__manifiesto::__manifiesto()
+{
+    inicializar();
+}
+
+void __manifiesto::inicializar()
+{
+    id = 0;
+    tipo_transp = -1;
+    tipo_manif = -1;
+    numero_manif.clear();
+    recinto.clear();
+    RUCTransp.clear();
+    partida.clear();
+    destino.clear();
+    observacion.clear();
+    operacion.clear();
+    arribo = QDate();
+    numerado = false;
+    estado = 0;
+}
+
+bool __manifiesto::cargo(int idmanif)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("Where id=") + n(idmanif);
+    q.Open();
+    if (q.Eof())
+        return false;
+    id = q.FieldByName(QStringLiteral("id")).AsInteger();
+    tipo_transp = q.FieldByName(QStringLiteral("tipo_transporte")).AsInteger();
+    tipo_manif = q.FieldByName(QStringLiteral("tipo_manif")).AsInteger();
+    estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+    numero_manif = q.FieldByName(QStringLiteral("numero_manif")).AsString();
+    recinto = q.FieldByName(QStringLiteral("recinto")).AsString();
+    RUCTransp = q.FieldByName(QStringLiteral("transportista")).AsString();
+    partida = q.FieldByName(QStringLiteral("partida")).AsString();
+    destino = q.FieldByName(QStringLiteral("destino")).AsString();
+    observacion = q.FieldByName(QStringLiteral("observacion")).AsString();
+    operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+    arribo = TQndQuery::strYYYYMMDDtodate(q.FieldByName(QStringLiteral("fecha")).AsString());
+    numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+    return true;
+}
+
+void __manifiesto::salvo()
+{
+    TQndQuery q(g::base_datos);
+    if (id == 0) {
+        const int nuevo = q.ProximoCodigo(QStringLiteral("MANIFIESTOS"), 0, QStringLiteral("id"));
+        // 0 is the pending list's id: never store a manifest under it
+        if (nuevo <= 0)
+            throw EDatabaseError(QStringLiteral("No se pudo obtener un nuevo número de manifiesto"));
+        id = nuevo;
+    }
+    q.Close();
+    q.SQL.clear();
+    q.SQL << QStringLiteral("update MANIFIESTOS") << QStringLiteral("set tipo_transporte=") + n(tipo_transp) + QLatin1Char(',')
+          << QStringLiteral("tipo_manif=") + n(tipo_manif) + QLatin1Char(',')
+          << QStringLiteral("numero_manif=") + q.StrQuoted(numero_manif.left(30)) + QLatin1Char(',')
+          << QStringLiteral("recinto=") + q.StrQuoted(recinto.left(20)) + QLatin1Char(',')
+          << QStringLiteral("fecha=") + q.StrQuoted(fecha_manifiesto(arribo)) + QLatin1Char(',')
+          << QStringLiteral("partida=") + q.StrQuoted(partida.left(20)) + QLatin1Char(',')
+          << QStringLiteral("destino=") + q.StrQuoted(destino.left(20)) + QLatin1Char(',')
+          << QStringLiteral("observacion=") + q.StrQuoted(observacion.left(250)) + QLatin1Char(',')
+          << QStringLiteral("transportista=") + q.StrQuoted(RUCTransp.left(20)) + QLatin1Char(',')
+          << (numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"))
+          << QStringLiteral("operacion=") + q.StrQuoted(operacion.left(1)) + QLatin1Char(',')
+          << QStringLiteral("estado=") + n(estado) << QStringLiteral("where id=") + n(id);
+    q.ExecSQL();
+}
+
+void __manifiesto::bajo(int idManif)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select tipo_manif from MANIFIESTOS") << QStringLiteral("where id=") + n(idManif);
+    q.Open();
+    if (q.Eof())
+        return;
+    const int tipo = q.FieldByName(QStringLiteral("tipo_manif")).AsInteger();
+    q.Close();
+
+    TTransaccion t(g::base_datos);
+    q.SQL.clear();
+    q.SQL << QStringLiteral("delete from MANIFIESTOS") << QStringLiteral("where id=") + n(idManif);
+    q.ExecSQL();
+    q.SQL.clear();
+    q.SQL << QStringLiteral("update CONOCIMIENTOS") << QStringLiteral("set numerado=0,")
+          << (tipo == 0 ? QStringLiteral("manifiesto=0") : QStringLiteral("manifiesto=-1"))
+          << QStringLiteral(",numerodna=0") << QStringLiteral("where manifiesto=") + n(idManif);
+    q.ExecSQL();
+    t.commit();
+}
+
+void __manifiesto::modifico_conocimientos(int idManif, int idNuevoManif)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Update CONOCIMIENTOS") << QStringLiteral("Set Manifiesto=") + n(idNuevoManif)
+          << QStringLiteral("Where Manifiesto=") + n(idManif)
+          << QStringLiteral("and numero not in (select numero from CONOCIMIENTOS where Manifiesto=") + n(idNuevoManif)
+                 + QLatin1Char(')');
+    try {
+        q.ExecSQL();
+    } catch (const EDatabaseError&) {
+    }
+}
+
+void __manifiesto::modifico_estado(int idmanif, int est)
+{
+    if (idmanif <= 0)
+        return;
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("update MANIFIESTOS") << QStringLiteral("set estado=") + n(est)
+          << QStringLiteral("where id=") + n(idmanif);
+    q.ExecSQL();
+}
+
+void __manifiesto::modifico_operacion(int idmanif, const QString& oper)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("update MANIFIESTOS") << QStringLiteral("set operacion=") + q.StrQuoted(oper.left(1))
+          << QStringLiteral("where id=") + n(idmanif);
+    q.ExecSQL();
+}
+
+bool __manifiesto::esta_numerado(int idmanif)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("Where id=") + n(idmanif);
+    q.Open();
+    return !q.Eof() && q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+}
+
+int __manifiesto::doy_tipo(int idmanif)
+{
+    if (idmanif == 0)
+        return 0;
+    if (idmanif < 0)
+        return 1;
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select tipo_manif from MANIFIESTOS") << QStringLiteral("Where id=") + n(idmanif);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByName(QStringLiteral("tipo_manif")).AsInteger();
+}
+
+int __manifiesto::doy_estado(int idmanif)
+{
+    if (!cargo(idmanif))
+        return 0;
+    TQndQuery q(g::base_datos);
+    // any waybill to send makes the manifest one to send, whatever the
+    // states of the others (a grouped waybill, 10, must not hide it)
+    q.SQL << QStringLiteral("select count(*) as cuantos from CONOCIMIENTOS") << QStringLiteral("Where Manifiesto=") + n(idmanif)
+          << QStringLiteral("and estado=9");
+    q.Open();
+    const bool a_enviar = q.FieldByName(QStringLiteral("cuantos")).AsInteger() > 0;
+    if (a_enviar)
+        estado = 2;
+    else if (numerado)
+        estado = 3;
+    salvo();
+    return estado;
+}
+
+int __manifiesto::doy_codigo_manifiesto(const QString& numero, const QDate& fecha)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("Where numero_manif= ") + q.StrQuoted(numero)
+          << QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha));
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByName(QStringLiteral("Id")).AsInteger();
+}
+
+bool __manifiesto::existe_manifiesto(const QString& nro, const QDate& fecha, int tipo, int id_manif)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select * from MANIFIESTOS") << QStringLiteral("Where numero_manif=") + q.StrQuoted(nro)
+          << QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha))
+          << QStringLiteral("and tipo_manif=") + n(tipo) << QStringLiteral("and id<>") + n(id_manif);
+    q.Open();
+    return !q.Eof();
+}
+
+void __manifiesto::marco_archivado(bool archivar, int idManif)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Update MANIFIESTOS set archivado=") << (archivar ? QStringLiteral("1") : QStringLiteral("0"))
+          << QStringLiteral("WHere id=") + n(idManif);
+    q.ExecSQL();
+}
+
+void __manifiesto::cargo_datos_manif(const QString& manif, QString& _partida, QString& _destino)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select * from MANIFIESTOSDECLARADOS") << QStringLiteral("Where numero=") + q.StrQuoted(manif);
+    q.Open();
+    if (q.Eof())
+        return;
+    _partida = q.FieldByName(QStringLiteral("partida")).AsString();
+    _destino = q.FieldByName(QStringLiteral("destino")).AsString();
+}
+
+void __manifiesto::agrego_manifiesto_predeclarado(const QString& num, const QString& embarque, const QString& destino_)
+{
+    TQndQuery q(g::base_datos);
+    // the kind is written too, or the flight-number combo of that kind never
+    // offers the number
+    q.SQL << QStringLiteral("insert into MANIFIESTOSDECLARADOS (numero,partida,destino,tipo) values (")
+                 + q.StrQuoted(num.left(30)) + QLatin1Char(',') + q.StrQuoted(embarque.left(20)) + QLatin1Char(',')
+                 + q.StrQuoted(destino_.left(20)) + QLatin1Char(',') + n(qMax(tipo_manif, 0)) + QLatin1Char(')');
+    try {
+        q.ExecSQL();
+    } catch (const EDatabaseError&) {
+    }
+}
+
+void __manifiesto::cargo_combo_vuelos(QComboBox* combo, int tipo)
+{
+    const QString escrito = combo->currentText();
+    combo->blockSignals(true);
+    combo->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select numero from MANIFIESTOSDECLARADOS")
+          << QStringLiteral("Where numero like ") + q.StrQuoted(escrito + QLatin1Char('%'))
+          << QStringLiteral("And tipo=") + n(tipo) << QStringLiteral("order by numero");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        combo->addItem(q.FieldByName(QStringLiteral("numero")).AsString());
+    combo->setCurrentIndex(combo->findText(escrito, Qt::MatchExactly));
+    if (combo->isEditable()) {
+        combo->setEditText(escrito);
+        combo->lineEdit()->setCursorPosition(int(escrito.size()));
+    }
+    combo->blockSignals(false);
+}
+
+void __manifiesto::distintosManifiestosEnRangoDeFecha(QComboBox* combo, const QDate& desde, const QDate& hasta)
+{
+    combo->clear();
+    combo->setEditText(QString());
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select distinct numero_manif from MANIFIESTOS")
+          << QStringLiteral("where fecha >= ") + q.StrQuoted(desde.toString(QStringLiteral("yyyyMMdd")))
+          << QStringLiteral("and fecha <= ") + q.StrQuoted(hasta.toString(QStringLiteral("yyyyMMdd")))
+          << QStringLiteral("order by numero_manif");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        combo->addItem(q.FieldByName(QStringLiteral("numero_manif")).AsString());
+}
+
+void __manifiesto::distintasFechasParaUnManifiesto(QComboBox* combo, const QString& numero, const QDate& desde,
+                                                   const QDate& hasta)
+{
+    combo->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select distinct fecha from MANIFIESTOS")
+          << QStringLiteral("where fecha >= ") + q.StrQuoted(desde.toString(QStringLiteral("yyyyMMdd")))
+          << QStringLiteral("and fecha <= ") + q.StrQuoted(hasta.toString(QStringLiteral("yyyyMMdd")))
+          << QStringLiteral("and numero_manif = ") + q.StrQuoted(numero) << QStringLiteral("order by fecha desc");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        combo->addItem(fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy")));
+}
+
+// ---------------------------------------------------------------- in process
+
+bool __manifiesto::agrego_en_proceso(int idmanif, const QString& idTransaccion)
+{
+    if (idTransaccion.size() > largo_transaccion) {
+        mensaje_error(QStringLiteral("El número de transacción ") + idTransaccion
+                      + QStringLiteral(" es demasiado largo para registrarlo como mensaje en proceso"));
+        return false;
+    }
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select * from PENDIENTES") << QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion);
+    q.Open();
+    if (!q.Eof())
+        return true;
+    q.Close();
+    const QDateTime ahora = QDateTime::currentDateTime();
+    q.SQL.clear();
+    q.SQL << QStringLiteral("insert into PENDIENTES (idtransaccion,fecha,hora,manifiesto) values (")
+                 + q.StrQuoted(idTransaccion) + QLatin1Char(',')
+                 + q.StrQuoted(ahora.toString(QStringLiteral("yyyyMMdd"))) + QLatin1Char(',')
+                 + q.StrQuoted(ahora.toString(QStringLiteral("HH:mm:ss"))) + QLatin1Char(',') + n(idmanif)
+                 + QLatin1Char(')');
+    q.ExecSQL();
+    return true;
+}
+
+int __manifiesto::doy_id_por_IdTransaccion(const QString& idTransaccion)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select manifiesto from PENDIENTES")
+          << QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
+}
+
+void __manifiesto::elimino_transaccion(const QString& idTransaccion)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("delete from PENDIENTES") << QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion);
+    q.ExecSQL();
+}
+
+QString __manifiesto::doy_id_manif_para_transaccion(int id_manif)
+{
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select numero_manif, fecha from MANIFIESTOS") << QStringLiteral("Where id=") + n(id_manif);
+    q.Open();
+    if (q.Eof())
+        return QStringLiteral("No Encontrado");
+    return q.FieldByName(QStringLiteral("numero_manif")).AsString() + QStringLiteral(" - ")
+        + fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// ---------------------------------------------------------------- lists
+
+void __manifiesto::cargo_listview(QTreeWidget* lista, int tipo)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    agrego_fila(lista, QStringLiteral("Pendientes"), {QString()}, 0, tipo == 0 ? 0 : -1);
+    if (tipo == 0) {
+        struct Virtual {
+            const char* clave;
+            const char* caption;
+            int id;
+        };
+        static const Virtual virtuales[] = {{"ZOOM", "Zoom", 999999},
+                                            {"VIAJES", "Viajes", 999998},
+                                            {"PREALERTAS", "Pre Alertas G", 999997},
+                                            {"ESHOP", "eShop", 999996}};
+        for (const Virtual& v : virtuales)
+            if (leo_ini(QString(), QStringLiteral("DHL"), QLatin1String(v.clave)) == QLatin1String("SI"))
+                agrego_fila(lista, QLatin1String(v.caption), {QString()}, 0, v.id);
+    }
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select * from MANIFIESTOS") << QStringLiteral("where tipo_manif=") + n(tipo)
+          << QStringLiteral("and (archivado=") + QStringLiteral("0") + QStringLiteral(" or archivado is NULL)")
+          << QStringLiteral("order by fecha desc, numero_manif");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        const QDate fecha = TQndQuery::strYYYYMMDDtodate(q.FieldByName(QStringLiteral("fecha")).AsString());
+        agrego_fila(lista, q.FieldByName(QStringLiteral("numero_manif")).AsString(),
+                    {(fecha.isValid() ? fecha : QDate(1899, 12, 30)).toString(QStringLiteral("dd/MM/yyyy"))},
+                    q.FieldByName(QStringLiteral("estado")).AsInteger(), q.FieldByName(QStringLiteral("id")).AsInteger());
+    }
+}
+
+void __manifiesto::cargo_lista_arch(bool archivar, QTreeWidget* lista, int tipo)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("where tipo_manif = ") + n(tipo);
+    if (archivar)
+        q.SQL << QStringLiteral("and (archivado=0 or archivado is NULL)");
+    else
+        q.SQL << QStringLiteral("and archivado>") + QStringLiteral("0");
+    q.SQL << QStringLiteral("order by fecha, numero_manif,  tipo_manif");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        QTreeWidgetItem* fila = agrego_fila(
+            lista, q.FieldByName(QStringLiteral("tipo_manif")).AsInteger() != 0 ? QStringLiteral("SALIDA") : QStringLiteral("ENTRADA"),
+            {q.FieldByName(QStringLiteral("numero_manif")).AsString(), q.FieldByName(QStringLiteral("fecha")).AsString()}, -1,
+            q.FieldByName(QStringLiteral("id")).AsInteger());
+        fila->setCheckState(0, Qt::Unchecked);
+    }
+}
+
+void __manifiesto::cargo_en_proceso(QTreeWidget* lista)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select * from PENDIENTES") << QStringLiteral("order by idtransaccion");
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        agrego_fila(lista, q.FieldByName(QStringLiteral("idtransaccion")).AsString(),
+                    {fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy")),
+                     q.FieldByName(QStringLiteral("hora")).AsString(),
+                     doy_id_manif_para_transaccion(q.FieldByName(QStringLiteral("manifiesto")).AsInteger())});
+}
+
+void __manifiesto::muestro_asociaciones_a_enviar(QTreeWidget* lista, int manifiesto)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    TQndQuery q(g::base_datos);
+    q.SQL << QStringLiteral("select a.*,c.numero, c.numeroDNA from CONOCIMIENTOS c, CONOC_ASOC a")
+          << QStringLiteral("where a.estado=") + QStringLiteral("9") << QStringLiteral("and c.id=a.idcono")
+          << QStringLiteral("and c.manifiesto=") + n(manifiesto) << QStringLiteral("order by c.NumeroDNA");
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+        TRegistro r;
+        r.IdConoc = q.FieldByName(QStringLiteral("idcono")).AsInteger();
+        r.Orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
+        r.NroDna = q.FieldByName(QStringLiteral("numeroDNA")).AsInteger();
+        r.NroDoc = q.FieldByName(QStringLiteral("num_doc")).AsString();
+        r.AnoDocumento = q.FieldByName(QStringLiteral("ano")).AsInteger();
+        r.SerieDocumento = q.FieldByName(QStringLiteral("serie")).AsInteger();
+        r.Operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+        const QString operacion = g::oper ? g::oper->doy_nombre(r.Operacion) : QString();
+        const QString tipo_doc =
+            g::tipo_doc_dna ? g::tipo_doc_dna->doy_nombre(q.FieldByName(QStringLiteral("tipo_doc")).AsInteger()) : QString();
+        agrego_fila(lista, q.FieldByName(QStringLiteral("numero")).AsString(),
+                    {operacion, tipo_doc, recorto(r.NroDoc), QString()}, -1, r.IdConoc, QVariant::fromValue(r));
+    }
+}
+
+} // namespace korvanda

@@ -1,0 +1,97 @@
+#pragma once
+// The cargo manifest (MANIFIESTOS), the manifest numbers declared beforehand
+// (MANIFIESTOSDECLARADOS), the customs messages still in process (PENDIENTES)
+// and the lists that the send windows offer.
+
+#include <QDate>
+#include <QMetaType>
+#include <QString>
+
+class QComboBox;
+class QTreeWidget;
+
+namespace korvanda {
+
+class TListViewEx;
+
+// The record behind each row of the send lists.
+struct TRegistro {
+    int IdConoc = 0;
+    int NroDna = 0;
+    QString NroDoc;
+    int AnoDocumento = 0;
+    int SerieDocumento = 0;
+    QString Operacion;
+    int Orden = 0;
+};
+
+class __manifiesto {
+public:
+    __manifiesto();
+
+    int id = 0;
+    int tipo_transp = -1;
+    int tipo_manif = -1;
+    QString numero_manif;
+    QString recinto;
+    QDate arribo;
+    QString RUCTransp;
+    QString partida;
+    QString destino;
+    QString observacion;
+    bool numerado = false;
+    int estado = 0;
+    QString operacion;
+    QString master;
+
+    void inicializar();
+    bool cargo(int idmanif);
+    void salvo();
+    // Deletes the manifest and sends its waybills back to the pending list of
+    // its kind, in one transaction; the kind is read from the stored row.
+    void bajo(int idManif);
+    void modifico_conocimientos(int idManif, int idNuevoManif);
+    void modifico_estado(int idmanif, int est);
+    void modifico_operacion(int idmanif, const QString& oper);
+    bool esta_numerado(int idmanif);
+    int doy_tipo(int idmanif);
+    // The state from the waybills, stored; 0 and nothing stored for an id
+    // that does not exist.
+    int doy_estado(int idmanif);
+    int doy_codigo_manifiesto(const QString& numero, const QDate& fecha);
+    bool existe_manifiesto(const QString& nro, const QDate& fecha, int tipo, int id_manif);
+
+    void cargo_listview(QTreeWidget* lista, int tipo);
+    void cargo_lista_arch(bool archivar, QTreeWidget* lista, int tipo);
+    void marco_archivado(bool archivar, int idManif);
+    void cargo_combo_vuelos(QComboBox* combo, int tipo);
+    void cargo_datos_manif(const QString& manif, QString& _partida, QString& _destino);
+    void agrego_manifiesto_predeclarado(const QString& num, const QString& embarque, const QString& destino);
+    void distintosManifiestosEnRangoDeFecha(QComboBox* combo, const QDate& desde, const QDate& hasta);
+    void distintasFechasParaUnManifiesto(QComboBox* combo, const QString& numero, const QDate& desde,
+                                         const QDate& hasta);
+
+    // messages still in process
+    // false (with a message) when the transaction number does not fit its column
+    bool agrego_en_proceso(int idmanif, const QString& idTransaccion);
+    void cargo_en_proceso(QTreeWidget* lista);
+    int doy_id_por_IdTransaccion(const QString& idTransaccion);
+    void elimino_transaccion(const QString& idTransaccion);
+    QString doy_id_manif_para_transaccion(int id_manif);
+
+    // the send lists
+    void muestro_conocimientos_a_enviar(TListViewEx* lista, int manifiesto);
+    void muestro_asociaciones_a_enviar(QTreeWidget* lista, int manifiesto);
+};
+
+// The "yyyyMMdd" text of a manifest's date; a missing date is the day zero
+// of the date type, as the original stored it.
+QString fecha_manifiesto(const QDate& fecha);
+
+namespace g {
+extern __manifiesto* manifiesto;
+}
+
+} // namespace korvanda
+
+Q_DECLARE_METATYPE(korvanda::TRegistro)

@@ -1,0 +1,396 @@
+#include "ArchivosSalida.h"
+#include "BaseDePrueba.h"
+#include "Codificacion.h"
+#include "Mensajes.h"
+#include "PageBuffer.h"
+#include "ServidorPrueba.h"
+#include "cou_configuracion.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace korvanda;
+
+namespace {
+
+class PageBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int n = 0;
+        temporal = prueba::carpeta_prueba() + QStringLiteral("/temp%1").arg(++n);
+        QDir(temporal).removeRecursively();
+        QDir().mkpath(temporal);
+        qputenv("TEMP", QFile::encodeName(temporal));
+        Mensajes::limpio();
+        limpio_archivos_abiertos();
+    }
+    void TearDown() override { qunsetenv("TEMP"); }
+
+    static QByteArray leo(const QString& archivo)
+    {
+        QFile f(archivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
+        return f.readAll();
+    }
+    static QStringList lineas_de(const QString& archivo)
+    {
+        const QString texto = de_win1252(leo(archivo));
+        EXPECT_TRUE(texto.endsWith(QLatin1String("\r\n")));
+        QStringList l = texto.split(QStringLiteral("\r\n"));
+        l.removeLast();
+        return l;
+    }
+    QString temporal;
+};
+
+TEST_F(PageBufferTest, MarcadorSinDistinguirMayusculasRepetidoYRecortado)
+{
+    TPageBuffer b;
+    b.SourceFromString(QStringLiteral("<p><#Nombre></p>\n<a href=\"<#NOMBRE>\"><#nombre></a>"));
+    b.SetVarVal(QStringLiteral("nombre"), QStringLiteral("  Juan \t"));
+    EXPECT_EQ(b.Content(), QStringLiteral("<p>Juan</p>\r\n<a href=\"Juan\">Juan</a>\r\n"));
+}
+
+TEST_F(PageBufferTest, ValorVacioQuitaElMarcadorYQuedaUnBlanco)
+{
+    TPageBuffer b;
+    b.SourceFromString(QStringLiteral("[<#x>][<#sin_fijar>]"));
+    b.SetVarVal(QStringLiteral("x"), QString());
+    EXPECT_EQ(b.Content(), QStringLiteral("[][<#sin_fijar>]\r\n"));
+    EXPECT_EQ(b.BufPairs(), QStringList{QStringLiteral("x= ")});
+    b.setValNull(QStringLiteral("-"));
+    EXPECT_EQ(b.Content(), QStringLiteral("[-][<#sin_fijar>]\r\n"));
+}
+
+TEST_F(PageBufferTest, ReemplazoAcumulativoEnOrdenDeAlta)
+{
+    TPageBuffer b;
+    b.SourceFromString(QStringLiteral("<#a>"));
+    b.SetVarVal(QStringLiteral("a"), QStringLiteral("<#b>"));
+    b.SetVarVal(QStringLiteral("b"), QStringLiteral("B"));
+    EXPECT_EQ(b.Content(), QStringLiteral("B\r\n"));
+
+    // set earlier, the inner variable has already been replaced
+    TPageBuffer c;
+    c.SourceFromString(QStringLiteral("<#a>"));
+    c.SetVarVal(QStringLiteral("b"), QStringLiteral("B"));
+    c.SetVarVal(QStringLiteral("a"), QStringLiteral("<#b>"));
+    EXPECT_EQ(c.Content(), QStringLiteral("<#b>\r\n"));
+}
+
+TEST_F(PageBufferTest, ReemplazarUnaVariableConservaSuLugarYLosValoresVanCrudos)
+{
+    TPageBuffer b;
+    b.SourceFromString(QStringLiteral("<#a>|<#b>"));
+    b.SetVarVal(QStringLiteral("a"), QStringLiteral("1"));
+    b.SetVarVal(QStringLiteral("b"), QStringLiteral("Pérez & <SA>"));
+    b.SetVarVal(QStringLiteral("A"), QStringLiteral("<tr><td>3</td></tr>"));
+    EXPECT_EQ(b.BufPairs(), QStringList({QStringLiteral("A=<tr><td>3</td></tr>"), QStringLiteral("b=Pérez & <SA>")}));
+    EXPECT_EQ(b.Content(), QStringLiteral("<tr><td>3</td></tr>|Pérez & <SA>\r\n"));
+    b.ResetVarVals();
+    EXPECT_TRUE(b.BufPairs().isEmpty());
+    EXPECT_EQ(b.Content(), QStringLiteral("<#a>|<#b>\r\n"));
+}
+
+TEST_F(PageBufferTest, PlantillaDeArchivoEnWindows1252YConMarcaUtf8)
+{
+    const QString ansi = temporal + QStringLiteral("/Cou.Guia.html");
+    QFile f(ansi);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Direcci\xf3n <#v>\r\n\x80 final\n\r\nfin");
+    f.close();
+    TPageBuffer b;
+    b.setVarDelimStart(QStringLiteral("{"));
+    ASSERT_TRUE(b.SourceFromFile(ansi));
+    EXPECT_EQ(b.VarDelimStart(), QStringLiteral("<#"));
+    EXPECT_EQ(b.VarDelimEnd(), QStringLiteral(">"));
+    EXPECT_EQ(b.BufSource(), QStringList({QStringLiteral("Dirección <#v>"), QStringLiteral("€ final"), QString(),
+                                          QStringLiteral("fin")}));
+
+    const QString utf8 = temporal + QStringLiteral("/DS.Cabezal.html");
+    QFile g(utf8);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("\xEF\xBB\xBF" "Operaci\xC3\xB3n <#V>\r\n");
+    g.close();
+    ASSERT_TRUE(b.SourceFromFile(utf8));
+    b.SetVarVal(QStringLiteral("v"), QStringLiteral("1"));
+    EXPECT_EQ(b.Content(), QStringLiteral("Operación 1\r\n"));
+
+    QBuffer flujo;
+    flujo.setData("a<#v>\r\nb");
+    flujo.open(QIODevice::ReadOnly);
+    b.SourceFromStream(flujo);
+    EXPECT_EQ(b.Content(), QStringLiteral("a1\r\nb\r\n"));
+}
+
+TEST_F(PageBufferTest, PaginaEnLaCarpetaTemporalEnWindows1252YAbierta)
+{
+    TPageBuffer b;
+    b.SourceFromString(QStringLiteral("<html><#v> € ő</html>"));
+    b.SetVarVal(QStringLiteral("v"), QStringLiteral("Año"));
+    const QString archivo = b.ViewContent(QStringLiteral(".HTML"));
+    ASSERT_FALSE(archivo.isEmpty());
+    const QFileInfo fi(archivo);
+    EXPECT_EQ(fi.absolutePath(), QFileInfo(temporal).absoluteFilePath());
+    EXPECT_TRUE(fi.fileName().startsWith(QLatin1String("GES")));
+    EXPECT_TRUE(fi.fileName().endsWith(QLatin1String(".HTML")));
+    // a letter Windows-1252 cannot hold goes in as a character reference
+    EXPECT_EQ(leo(archivo), QByteArray("<html>A\xf1o \x80 &#337;</html>\r\n"));
+    EXPECT_EQ(archivos_abiertos(), QStringList{archivo});
+    // every page gets a file of its own
+    const QString otro = b.ViewContent(QStringLiteral(".HTML"));
+    EXPECT_NE(otro, archivo);
+    EXPECT_TRUE(QFile::exists(archivo));
+}
+
+TEST_F(PageBufferTest, CarpetaTemporalImposibleNoAbreNadaYLoDice)
+{
+    QFile tapa(temporal + QStringLiteral("/archivo"));
+    ASSERT_TRUE(tapa.open(QIODevice::WriteOnly));
+    tapa.close();
+    qputenv("TEMP", QFile::encodeName(temporal + QStringLiteral("/archivo/sub")));
+    TPageBuffer b;
+    b.SourceFromString(QStringLiteral("x"));
+    EXPECT_TRUE(b.ViewContent(QStringLiteral(".HTML")).isEmpty());
+    QString archivo = QStringLiteral("previo");
+    QTreeWidget l;
+    l.setHeaderLabels({QStringLiteral("a")});
+    genero_reporte_html(QStringLiteral("T"), QString(), {&l}, {1}, {QString()}, true, archivo);
+    EXPECT_TRUE(archivo.isEmpty());
+    EXPECT_TRUE(archivos_abiertos().isEmpty());
+    ASSERT_EQ(Mensajes::mostrados().size(), 2);
+    EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::Error);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("archivo/sub")));
+}
+
+// ---------------------------------------------------------------- templates from the maker's service
+
+class PlantillaWebTest : public PageBufferTest {
+protected:
+    void SetUp() override
+    {
+        PageBufferTest::SetUp();
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), s.host());
+    }
+    void TearDown() override
+    {
+        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), QString());
+        PageBufferTest::TearDown();
+    }
+    prueba::ServidorPrueba s;
+};
+
+TEST_F(PlantillaWebTest, PlantillaQueFaltaSeDescargaYQuedaEnDisco)
+{
+    s.respuesta(QStringLiteral("/html/korvanda/Cou.Guia.html"), 200, "<b>Direcci\xf3n <#v></b>\r\n<i>x</i>");
+    const QString archivo = temporal + QStringLiteral("/Cou.Guia.html");
+    TPageBuffer b;
+    ASSERT_TRUE(b.SourceFromFile(archivo));
+    EXPECT_EQ(s.ultima_peticion().value("metodo").toString(), "GET");
+    EXPECT_EQ(s.ultima_peticion().value("camino").toString(), "/html/korvanda/Cou.Guia.html");
+    b.SetVarVal(QStringLiteral("V"), QStringLiteral("1"));
+    EXPECT_EQ(b.Content(), QStringLiteral("<b>Dirección 1</b>\r\n<i>x</i>\r\n"));
+    EXPECT_EQ(leo(archivo), QByteArray("<b>Direcci\xf3n <#v></b>\r\n<i>x</i>\r\n"));
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+
+    // the next load reads the file
+    s.olvido_peticiones();
+    TPageBuffer c;
+    ASSERT_TRUE(c.SourceFromFile(archivo));
+    EXPECT_TRUE(s.peticiones().isEmpty());
+    EXPECT_EQ(c.BufSource(), b.BufSource());
+}
+
+TEST_F(PlantillaWebTest, PaginaDeErrorOServicioCaidoNoSonPlantilla)
+{
+    s.respuesta(QStringLiteral("/html/korvanda/Cou.Partida.html"), 404, "<html>Not Found</html>");
+    const QString archivo = temporal + QStringLiteral("/Cou.Partida.html");
+    TPageBuffer b;
+    b.SetVarVal(QStringLiteral("v"), QStringLiteral("1"));
+    EXPECT_FALSE(b.SourceFromFile(archivo));
+    EXPECT_TRUE(b.Content().isEmpty());
+    EXPECT_FALSE(QFile::exists(archivo));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("404")));
+
+    s.respuesta(QStringLiteral("/html/korvanda/Vacia.html"), 200, QByteArray());
+    EXPECT_FALSE(b.SourceFromFile(temporal + QStringLiteral("/Vacia.html")));
+    EXPECT_FALSE(QFile::exists(temporal + QStringLiteral("/Vacia.html")));
+
+    grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"),
+                         QStringLiteral("127.0.0.1:%1").arg(prueba::puerto_cerrado()));
+    EXPECT_FALSE(b.SourceFromFile(archivo));
+    EXPECT_EQ(Mensajes::textos().size(), 3);
+}
+
+TEST_F(PlantillaWebTest, DescargadaPeroSinCarpetaDondeGuardarla)
+{
+    s.respuesta(QStringLiteral("/html/korvanda/DS.Cabezal.html"), 200, "<#a>");
+    const QString archivo = temporal + QStringLiteral("/no/existe/DS.Cabezal.html");
+    TPageBuffer b;
+    ASSERT_TRUE(b.SourceFromFile(archivo));
+    b.SetVarVal(QStringLiteral("a"), QStringLiteral("ok"));
+    EXPECT_EQ(b.Content(), QStringLiteral("ok\r\n"));
+    EXPECT_FALSE(QFile::exists(archivo));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("No se pudo guardar la plantilla")));
+}
+
+// ---------------------------------------------------------------- list reports
+
+QStringList cabeza_esperada(const QString& titulo)
+{
+    return {
+        QStringLiteral("<HTML><HEAD><TITLE>Reportes - Quendari"),
+        QStringLiteral("</TITLE></HEAD><BODY BGCOLOR=\"#FFFFFF\" TOPMARGIN=\"20\" LEFTMARGIN=\"0\">"),
+        QStringLiteral("<BASEFONT FACE=\"Verdana, Arial, Helvetica\" SIZE=\"1\" COLOR=\"#000000\">"),
+        QStringLiteral("<TABLE WIDTH=95% CELLPADDING=\"0\" CELLSPACING=\"0\" BORDER=\"0\" ALIGN=\"CENTER\">"),
+        QStringLiteral("<TR><TD ALIGN=\"LEFT\" VALIGN=\"MIDDLE\">"),
+        QStringLiteral("<FONT FACE=\"Arial, Verdana, Helvetica\" SIZE=\"3\" COLOR=\"#000000\">"),
+        QStringLiteral("<STRONG>"),
+        QString(),
+        QStringLiteral("</STRONG>"),
+        QStringLiteral("</FONT>"),
+        QStringLiteral("</TD></TR>"),
+        QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">"),
+        QStringLiteral("<HR COLOR=\"#000000\">"),
+        QStringLiteral("</TD></TR>"),
+        QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">"),
+        QStringLiteral("<FONT FACE=\"Verdana, Arial, Helvetica\" SIZE=\"3\" COLOR=\"#000000\">"),
+        QStringLiteral("<STRONG>"),
+        titulo,
+        QStringLiteral("</STRONG>"),
+        QStringLiteral("</FONT>"),
+        QStringLiteral("</TD></TR>"),
+        QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">"),
+        QStringLiteral("<HR COLOR=\"#000000\">"),
+        QStringLiteral("</TD></TR>"),
+    };
+}
+
+const QString fuente = QStringLiteral("<FONT FACE=\"Verdana, Arial, Helvetica\" SIZE=\"1\" COLOR=\"#000000\">");
+
+TEST_F(PageBufferTest, ReporteDeListaPaginaExacta)
+{
+    QTreeWidget l;
+    l.setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("Saldo")});
+    l.headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    l.setColumnWidth(1, 0); // hidden in the window, still in the report
+    auto* a = new QTreeWidgetItem(&l);
+    a->setText(0, QStringLiteral("1"));
+    a->setText(1, QStringLiteral("Pérez & <SA>"));
+    a->setText(2, QStringLiteral("10.50"));
+    auto* b = new QTreeWidgetItem(&l);
+    b->setText(0, QString()); // an empty caption stays empty; missing sub-items are blanks
+    QString archivo;
+    genero_reporte_html(QStringLiteral("Listado de Clientes"), QString(), {&l}, {1}, {QString()}, true, archivo);
+    ASSERT_FALSE(archivo.isEmpty());
+    EXPECT_TRUE(QFileInfo(archivo).fileName().startsWith(QLatin1String("GES")));
+    EXPECT_TRUE(archivo.endsWith(QLatin1String(".HTML")));
+    EXPECT_EQ(archivos_abiertos(), QStringList{archivo});
+
+    QStringList e = cabeza_esperada(QStringLiteral("Listado de Clientes"));
+    e << QStringLiteral("<TR><TD ALIGN=\"LEFT\" VALIGN=\"MIDDLE\">") << fuente << QStringLiteral("<STRONG>")
+      << QString() << QStringLiteral("</STRONG>") << QStringLiteral("</FONT>") << QStringLiteral("</TD></TR>");
+    e << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">") << QStringLiteral("<HR COLOR=\"#000000\"><BR>")
+      << QStringLiteral("</TD></TR>");
+    e << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\">")
+      << QStringLiteral("<TABLE WIDTH=100% CELLPADDING=\"1\" CELLSPACING=\"0\" BORDER=\"1\" BORDERCOLOR=\"#FFFFFF\" "
+                        "ALIGN=\"CENTER\">")
+      << QStringLiteral("<TR><TD BGCOLOR=\"#DDDDDD\" COLSPAN=\"3\" ALIGN=\"center\"><FONT SIZE=\"1\"><STRONG>"
+                        "</STRONG></FONT></TD></TR>")
+      << QStringLiteral("<TR BGCOLOR=\"#DDDDDD\">");
+    for (const QString& t : {QStringLiteral("Código"), QStringLiteral("Nombre"), QStringLiteral("Saldo")})
+        e << QStringLiteral("<TD ALIGN=\"CENTER\" VALIGN=\"TOP\">") << fuente << QStringLiteral("<STRONG>") << t
+          << QStringLiteral("</STRONG>") << QStringLiteral("</FONT>") << QStringLiteral("</TD>");
+    e << QStringLiteral("</TR>");
+    auto fila = [&](const QStringList& valores) {
+        const QStringList alin{QStringLiteral("left"), QStringLiteral("left"), QStringLiteral("right")};
+        e << QStringLiteral("<TR BGCOLOR=\"#DDDDDD\">");
+        for (int i = 0; i < 3; ++i)
+            e << QStringLiteral("<TD ALIGN=\"%1\" VALIGN=\"TOP\">").arg(alin[i]) << fuente << valores[i]
+              << QStringLiteral("</FONT>") << QStringLiteral("</TD>");
+        e << QStringLiteral("</TR>");
+    };
+    fila({QStringLiteral("1"), QStringLiteral("Pérez &amp; &lt;SA&gt;"), QStringLiteral("10.50")});
+    fila({QString(), QStringLiteral("&nbsp;"), QStringLiteral("&nbsp;")});
+    e << QStringLiteral("</TABLE>") << QStringLiteral("</TD></TR>");
+    e << QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\"><BR></TD></TR>");
+    e << QStringLiteral("</TABLE>") << QStringLiteral("</BODY></HTML>");
+
+    const QStringList p = lineas_de(archivo);
+    ASSERT_EQ(p.size(), e.size());
+    for (int i = 0; i < e.size(); ++i)
+        EXPECT_EQ(p.at(i), e.at(i)) << "line " << i + 1;
+    EXPECT_TRUE(leo(archivo).contains("P\xe9rez &amp; &lt;SA&gt;"));
+}
+
+TEST_F(PageBufferTest, ListaVaciaNoDaTablaYDisenosDeNumeros)
+{
+    QTreeWidget vacia, numeros;
+    vacia.setHeaderLabels({QStringLiteral("a")});
+    numeros.setHeaderLabels({QStringLiteral("Cliente"), QStringLiteral("Cantidad"), QStringLiteral("Peso")});
+    auto* it = new QTreeWidgetItem(&numeros);
+    it->setText(0, QStringLiteral("A&B"));
+    it->setText(1, QStringLiteral("7"));
+    QString archivo;
+    genero_reporte_html(QStringLiteral("Cantidad de Encomiendas por Cliente"), QStringLiteral("<sub>"),
+                        {&vacia, &numeros, &numeros, &numeros}, {1, 2, 3, 9},
+                        {QStringLiteral("nada"), QStringLiteral("Dos"), QStringLiteral("Tres")}, false, archivo);
+    ASSERT_FALSE(archivo.isEmpty());
+    EXPECT_TRUE(archivos_abiertos().isEmpty());
+    const QStringList p = lineas_de(archivo);
+    EXPECT_EQ(p.at(27), QStringLiteral("&lt;sub&gt;"));
+    EXPECT_FALSE(p.join(QString()).contains(QLatin1String("nada")));
+    EXPECT_EQ(p.count(QStringLiteral("<TR><TD ALIGN=\"CENTER\" VALIGN=\"MIDDLE\"><BR></TD></TR>")), 3);
+    const qsizetype dos = p.indexOf(QStringLiteral("<TR><TD BGCOLOR=\"#DDDDDD\" COLSPAN=\"2\" ALIGN=\"center\"><FONT "
+                                                   "SIZE=\"1\"><STRONG>Dos</STRONG></FONT></TD></TR>"));
+    ASSERT_GT(dos, 0);
+    EXPECT_EQ(p.at(dos - 1), QStringLiteral("<TABLE ALIGN=\"center\" BORDER=\"1\" BORDERCOLOR=\"#FFFFFF\" "
+                                            "CELLSPACING=\"0\" CELLPADDING=\"1\">"));
+    EXPECT_EQ(p.mid(dos + 1, 4),
+              QStringList({QStringLiteral("<TR BGCOLOR=\"#DDDDDD\">"),
+                           QStringLiteral("<TD WIDTH=\"50%\" ALIGN=\"left\"><FONT SIZE=\"1\">A&amp;B</FONT></TD>"),
+                           QStringLiteral("<TD WIDTH=\"50%\" ALIGN=\"right\"><FONT SIZE=\"1\">7</FONT></TD>"),
+                           QStringLiteral("</TR>")}));
+    const qsizetype tres = p.indexOf(QStringLiteral("<TR><TD BGCOLOR=\"#DDDDDD\" COLSPAN=\"3\" ALIGN=\"center\"><FONT "
+                                                    "SIZE=\"1\"><STRONG>Tres</STRONG></FONT></TD></TR>"));
+    ASSERT_GT(tres, 0);
+    EXPECT_EQ(p.at(tres + 3), QStringLiteral("<TD WIDTH=\"25%\" ALIGN=\"right\"><FONT SIZE=\"1\">7</FONT></TD>"));
+    EXPECT_EQ(p.at(tres + 4), QStringLiteral("<TD WIDTH=\"25%\" ALIGN=\"right\"><FONT SIZE=\"1\">&nbsp;</FONT></TD>"));
+}
+
+TEST_F(PageBufferTest, LineasDeEncabezado)
+{
+    QTreeWidget l;
+    l.setHeaderLabels({QStringLiteral("a")});
+    new QTreeWidgetItem(&l, {QStringLiteral("x")});
+    auto filas = [&](const QStringList* lineas) {
+        QString archivo;
+        genero_reporte_html_lineas(QStringLiteral("Listado de Operacion por cliente"), lineas, {&l}, {1}, {QString()},
+                                   true, archivo);
+        const QStringList p = lineas_de(archivo);
+        // between the title's rule and the rule with the blank line
+        const qsizetype fin = p.indexOf(QStringLiteral("<HR COLOR=\"#000000\"><BR>")) - 1;
+        return p.mid(24, fin - 24);
+    };
+    auto bloque = [](const QString& t) {
+        return QStringList{QStringLiteral("<TR>"), QStringLiteral("<TD ALIGN=\"LEFT\" VALIGN=\"MIDDLE\">"), fuente,
+                           QStringLiteral("<STRONG>"), t, QStringLiteral("</STRONG>"), QStringLiteral("</FONT>"),
+                           QStringLiteral("</TD>"), QStringLiteral("</TR>")};
+    };
+    EXPECT_EQ(filas(nullptr), bloque(QString()));
+    const QStringList ninguna;
+    EXPECT_TRUE(filas(&ninguna).isEmpty());
+    const QStringList dos{QStringLiteral("Cliente: A & B"), QStringLiteral("Desde 01/01/2024")};
+    EXPECT_EQ(filas(&dos), bloque(QStringLiteral("Cliente: A &amp; B")) + bloque(QStringLiteral("Desde 01/01/2024")));
+    EXPECT_EQ(archivos_abiertos().size(), 3);
+}
+
+} // namespace

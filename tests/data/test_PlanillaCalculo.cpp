@@ -1,0 +1,327 @@
+#include "ArchivosSalida.h"
+#include "BaseDePrueba.h"
+#include "FormSelectSalidaPlanilla.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "PlanillaCalculo.h"
+#include "Registro.h"
+#include "cou_configuracion.h"
+#include "libro_prueba.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace korvanda;
+using korvanda::PlanillaCalculo::TCelda;
+using korvanda::prueba::celda;
+using korvanda::prueba::leo_con_openpyxl;
+
+namespace {
+
+const QString clave_programa = QStringLiteral("Software\\Quendari\\korvanda");
+
+class PlanillaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int n = 0;
+        carpeta = prueba::carpeta_prueba() + QStringLiteral("/planilla%1").arg(++n);
+        QDir(carpeta).removeRecursively();
+        QDir().mkpath(carpeta + QStringLiteral("/temp"));
+        qputenv("TEMP", QFile::encodeName(carpeta + QStringLiteral("/temp")));
+        path = qgetenv("PATH");
+        // no LibreOffice unless a test puts one on the PATH
+        qputenv("PATH", QFile::encodeName(carpeta + QStringLiteral("/sin")));
+        grabo_valor_cfg(QStringLiteral("PLANILLA"), QStringLiteral("TIPO"), QString());
+        TRegistry r;
+        if (r.OpenKey(clave_programa, true))
+            r.DeleteValue(QStringLiteral("tipo_planilla"));
+        Mensajes::limpio();
+        limpio_archivos_abiertos();
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", path);
+        qunsetenv("TEMP");
+    }
+    // A LibreOffice stand-in on the PATH: detection only looks for the program.
+    void pongo_libreoffice()
+    {
+        const QString bin = carpeta + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        QFile f(bin + QStringLiteral("/soffice"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin));
+    }
+    void fijo_tipo_planilla(int valor)
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(clave_programa, true));
+        r.WriteInteger(QStringLiteral("tipo_planilla"), valor);
+    }
+    QStringList temporales() const
+    {
+        return QDir(carpeta + QStringLiteral("/temp")).entryList(QDir::Files | QDir::Hidden);
+    }
+    QString carpeta;
+    QByteArray path;
+};
+
+TfrmSelectSalidaPlanilla* ventana_abierta()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<TfrmSelectSalidaPlanilla*>(w); v && v->isVisible())
+            return v;
+    return nullptr;
+}
+
+// What the user does once the chooser is on screen; nothing when it never shows.
+struct Usuario {
+    explicit Usuario(std::function<void(TfrmSelectSalidaPlanilla*)> accion)
+    {
+        QTimer::singleShot(0, [this, accion] {
+            if (auto* v = ventana_abierta()) {
+                vio = true;
+                accion(v);
+            }
+        });
+    }
+    bool vio = false;
+};
+
+void elijo(TfrmSelectSalidaPlanilla* v, const QString& programa, bool siempre)
+{
+    v->cboProgramas->setCurrentIndex(v->cboProgramas->findText(programa));
+    v->chkSiempre->setChecked(siempre);
+    QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+}
+
+TEST_F(PlanillaTest, PreferenciaGuardadaDeteccionYVentana)
+{
+    struct Caso {
+        const char* nombre;
+        QString cfg;       // stored CFG value
+        int tipo_planilla; // -1: missing
+        bool libreoffice;
+        QString eleccion;  // chosen in the window; "" closes it
+        bool siempre;
+        int tipo;
+        bool ventana;
+        QString cfg_despues;
+    };
+    const std::vector<Caso> casos{
+        {"sin preferencia: Excel aunque haya LibreOffice", "", -1, true, "", false, 0, false, ""},
+        {"CFG 1", "1", -1, false, "", false, 1, false, "1"},
+        {"CFG 0 gana al registro", "0", 1, true, "", false, 0, false, "0"},
+        {"tipo_planilla 1", "", 1, false, "", false, 1, false, ""},
+        {"otro valor, solo Excel", "7", -1, false, "", false, 0, false, "7"},
+        {"otro valor, ambos, OpenOffice siempre", "7", -1, true, "OpenOffice", true, 1, true, "1"},
+        {"otro valor, ambos, Excel esta vez", "7", -1, true, "Microsoft Excel", false, 0, true, "7"},
+        {"otro valor, ambos, cerrada sin elegir", "7", -1, true, "", false, 0, true, "7"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        SetUp();
+        grabo_valor_cfg(QStringLiteral("PLANILLA"), QStringLiteral("TIPO"), c.cfg);
+        if (c.tipo_planilla >= 0)
+            fijo_tipo_planilla(c.tipo_planilla);
+        if (c.libreoffice)
+            pongo_libreoffice();
+        Usuario u([&](TfrmSelectSalidaPlanilla* v) {
+            if (c.eleccion.isEmpty())
+                v->reject();
+            else
+                elijo(v, c.eleccion, c.siempre);
+        });
+        TCeldas celdas;
+        QCoreApplication::processEvents(); // the chooser's timer, when it never showed
+        EXPECT_EQ(celdas.Tipo, c.tipo);
+        EXPECT_EQ(u.vio, c.ventana);
+        EXPECT_EQ(leo_valor_cfg(QStringLiteral("PLANILLA"), QStringLiteral("TIPO")), c.cfg_despues);
+        TearDown();
+    }
+    // without any preference the program's value is written back as 0
+    SetUp();
+    TCeldas celdas;
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(clave_programa, false));
+    int v = -1;
+    EXPECT_TRUE(r.ReadInteger(QStringLiteral("tipo_planilla"), v));
+    EXPECT_EQ(v, 0);
+}
+
+TEST_F(PlanillaTest, VentanaRechazaSinEleccionYGuardaLaElegida)
+{
+    TfrmSelectSalidaPlanilla v;
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Seleccione Salida"));
+    EXPECT_EQ(v.findChild<QCheckBox*>(QStringLiteral("chkSiempre"))->text(), QStringLiteral("Usar el seleccionado siempre."));
+    EXPECT_EQ(v.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Seleccione el Deseado:"));
+    auto* combo = v.findChild<QComboBox*>(QStringLiteral("cboProgramas"));
+    auto* ok = v.findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+    ASSERT_TRUE(combo && ok);
+    v.CargoComboxLista({QStringLiteral("0=Zeta"), QStringLiteral("1=OpenOffice"), QStringLiteral("2=Microsoft Excel")});
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Microsoft Excel"));
+    EXPECT_EQ(combo->itemData(0).toInt(), 2);
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Zeta"));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    v.CargoComboxLista(g::salidas_planilla);
+    v.show();
+    QApplication::setActiveWindow(&v);
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("Debe seleccionar un programa")});
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(v.result(), QDialog::Rejected);
+    EXPECT_EQ(QApplication::focusWidget(), combo);
+    EXPECT_TRUE(leo_valor_cfg(QStringLiteral("PLANILLA"), QStringLiteral("TIPO")).isEmpty());
+
+    combo->setCurrentIndex(combo->findText(QStringLiteral("OpenOffice")));
+    auto* siempre = v.findChild<QCheckBox*>(QStringLiteral("chkSiempre"));
+    QTest::mouseClick(siempre, Qt::LeftButton, Qt::NoModifier, QPoint(6, siempre->height() / 2));
+    EXPECT_TRUE(siempre->isChecked());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(v.result(), QDialog::Accepted);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(v.programa_elegido(), 1);
+    EXPECT_EQ(leo_valor_cfg(QStringLiteral("PLANILLA"), QStringLiteral("TIPO")), QStringLiteral("1"));
+}
+
+TEST_F(PlanillaTest, CargaDeListasYFechas)
+{
+    QTreeWidget l;
+    l.setHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Oculta"), QStringLiteral("Dato")});
+    l.setColumnWidth(1, 0);
+    new QTreeWidgetItem(&l, {QStringLiteral("01/02/2024"), QStringLiteral("25/12/2024"), QStringLiteral("1/2")});
+    new QTreeWidgetItem(&l, {QStringLiteral("x")});
+    TCeldas c;
+    c.CargoXListView(&l);
+    ASSERT_EQ(c.Count(), 9);
+    EXPECT_EQ(c.get_celdaXColumnaFila(1, 0)->Contenido, QStringLiteral("Oculta"));
+    const TCelda* caption = c.get_celdaXColumnaFila(0, 1);
+    EXPECT_EQ(caption->Contenido, QStringLiteral("01/02/2024"));
+    EXPECT_TRUE(caption->formato.isEmpty());
+    EXPECT_EQ(c.get_celdaXColumnaFila(1, 1)->Contenido, QStringLiteral("25/12/2024"));
+    EXPECT_EQ(c.get_celdaXColumnaFila(1, 1)->formato, QStringLiteral("dd/mm/aaaa"));
+    EXPECT_TRUE(c.get_celdaXColumnaFila(2, 1)->formato.isEmpty());
+    EXPECT_EQ(c.get_celdaXColumnaFila(2, 2)->Contenido, QString());
+    EXPECT_EQ(c.get_celdaXColumnaFila(2, 2)->Hoja, 0);
+    EXPECT_EQ(c.get_celdaXColumnaFila(5, 5), nullptr);
+
+    TListViewEx ex;
+    ex.setHeaderLabels({QStringLiteral("Operacion"), QStringLiteral("Fecha")});
+    agrego_fila(&ex, QStringLiteral("03/04/2024"), {QStringLiteral("05/06/2024")});
+    TCeldas e;
+    e.CargoXListViewEx(&ex, 2, 1);
+    ASSERT_EQ(e.Count(), 4);
+    EXPECT_EQ(e.get_celdaXColumnaFila(1, 2)->Contenido, QStringLiteral("Operacion"));
+    EXPECT_EQ(e.get_celdaXColumnaFila(1, 3)->formato, QStringLiteral("dd/mm/aaaa"));
+    EXPECT_EQ(e.get_celdaXColumnaFila(2, 3)->formato, QStringLiteral("dd/mm/aaaa"));
+    EXPECT_EQ(e.get_celdaXColumnaFila(2, 3)->Color, 0);
+}
+
+TEST_F(PlanillaTest, LibroEnLaCarpetaTemporalReleido)
+{
+    QTreeWidget l;
+    l.setHeaderLabels({QStringLiteral("Guia"), QStringLiteral("Fecha"), QStringLiteral("Formula"),
+                       QStringLiteral("Codigo"), QStringLiteral("Cantidad"), QStringLiteral("Documento"),
+                       QStringLiteral("Parte")});
+    new QTreeWidgetItem(&l, {QStringLiteral("01/02/2024"), QStringLiteral("25/12/2024"), QStringLiteral("=A1+1"),
+                             QStringLiteral("0012"), QStringLiteral("123"), QStringLiteral("123456789012"),
+                             QStringLiteral("1/2")});
+    TCeldas c;
+    ASSERT_EQ(c.Tipo, 0);
+    c.CargoXListView(&l);
+    TCelda* fondo = c.Add();
+    fondo->Linea = 3;
+    fondo->Contenido = QStringLiteral("color");
+    fondo->Color = 0xC6A070;
+    fondo->TextoNegrita = true;
+    fondo->formato = QStringLiteral("@");
+    TCelda* vacia = c.Add();
+    vacia->Linea = 4;
+    vacia->formato = QStringLiteral("dd/mm/aaaa");
+    TCelda* formula = c.Add();
+    formula->Linea = 5;
+    formula->Formula = QStringLiteral("=1+2");
+    formula->Contenido = QStringLiteral("no");
+    const QString archivo = c.MuestroPlanilla();
+    ASSERT_FALSE(archivo.isEmpty());
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    EXPECT_EQ(QFileInfo(archivo).absolutePath(), QFileInfo(carpeta + QStringLiteral("/temp")).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(archivo).fileName().startsWith(QLatin1String("GES")));
+    EXPECT_TRUE(archivo.endsWith(QLatin1String(".xlsx")));
+    EXPECT_EQ(archivos_abiertos(), QStringList{archivo});
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    const QJsonObject libro = leo_con_openpyxl(archivo);
+    EXPECT_EQ(libro.value("hojas").toArray().toVariantList(), QVariantList{"Hoja1"});
+    auto v = [&](const char* ref) { return celda(libro, QStringLiteral("Hoja1!") + ref); };
+    EXPECT_EQ(v("A1").value("v").toString(), "Guia");
+    EXPECT_EQ(v("A2").value("v").toString(), "01/02/2024"); // a caption stays text
+    EXPECT_EQ(v("A2").value("t").toString(), "s");
+    EXPECT_EQ(v("B2").value("v").toString(), "2024-12-25T00:00:00");
+    EXPECT_EQ(v("B2").value("f").toString(), "dd/mm/yyyy");
+    EXPECT_EQ(v("C2").value("v").toString(), "=A1+1");
+    EXPECT_EQ(v("C2").value("t").toString(), "s");
+    EXPECT_EQ(v("D2").value("v").toString(), "0012");
+    EXPECT_EQ(v("E2").value("v").toDouble(), 123);
+    EXPECT_EQ(v("E2").value("t").toString(), "n");
+    EXPECT_EQ(v("F2").value("v").toString(), "123456789012");
+    EXPECT_EQ(v("G2").value("v").toString(), "1/2");
+    EXPECT_EQ(v("A4").value("fondo").toString(), "FF70A0C6");
+    EXPECT_TRUE(v("A4").value("negrita").toBool());
+    EXPECT_EQ(v("A4").value("f").toString(), "@");
+    EXPECT_TRUE(v("A5").isEmpty());
+    EXPECT_EQ(v("A6").value("v").toString(), "=1+2");
+    EXPECT_EQ(v("A6").value("t").toString(), "f");
+
+    // OpenOffice writes the same workbook; any other program number nothing
+    c.Tipo = 1;
+    EXPECT_FALSE(c.MuestroPlanilla().isEmpty());
+    c.Tipo = 2;
+    EXPECT_TRUE(c.MuestroPlanilla().isEmpty());
+    EXPECT_EQ(archivos_abiertos().size(), 2);
+}
+
+TEST_F(PlanillaTest, FallaMuestraErrorDeSistemaYRestauraElCursor)
+{
+    TCeldas c;
+    TCelda* fuera = c.Add();
+    fuera->Linea = 2000000; // beyond the last row of a sheet
+    fuera->Contenido = QStringLiteral("x");
+    EXPECT_TRUE(c.MuestroPlanilla().isEmpty());
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::ErrorSistema);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("PlanillaCalculo")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(archivos_abiertos().isEmpty());
+    EXPECT_TRUE(temporales().isEmpty());
+
+    Mensajes::limpio();
+    qputenv("TEMP", QFile::encodeName(carpeta + QStringLiteral("/no/existe")));
+    TCeldas d;
+    d.Add()->Contenido = QStringLiteral("x");
+    EXPECT_TRUE(d.MuestroPlanilla().isEmpty());
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("carpeta temporal")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+#include "BaseDePrueba.h"
+#include "Mensajes.h"
+#include "cou_errores.h"
+#include "cou_manifiesto.h"
+#include "cou_numeracion.h"
+#include "ListViewEx.h"
+#include "cou_configuracion.h"
+#include "ob_errores_dna.h"
+#include "tablas.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+class ManifiestoTest : public BaseDePrueba {
+protected:
+    void SetUp() override
+    {
+        BaseDePrueba::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        preparo_base_nueva(db.get());
+    }
+
+    int nuevo_manifiesto(const QString& numero, const QDate& fecha, int tipo, bool numerado = false)
+    {
+        __manifiesto m;
+        m.numero_manif = numero;
+        m.arribo = fecha;
+        m.tipo_manif = tipo;
+        m.numerado = numerado;
+        m.salvo();
+        return m.id;
+    }
+
+    void guia(int id, const QString& numero, int manifiesto, int estado)
+    {
+        ejecuto(QStringLiteral("insert into CONOCIMIENTOS (id, numero, manifiesto, estado, numerado, numerodna) "
+                               "values (%1, '%2', %3, %4, 1, 77)")
+                    .arg(id)
+                    .arg(numero)
+                    .arg(manifiesto)
+                    .arg(estado));
+    }
+};
+KORVANDA_MOTORES(ManifiestoTest);
+
+TEST_P(ManifiestoTest, SalvoYCargoConClaveNueva)
+{
+    __manifiesto m;
+    m.numero_manif = "CX123";
+    m.arribo = QDate(2026, 3, 15);
+    m.tipo_manif = 0;
+    m.partida = "US MIA";
+    m.destino = "UY MVD";
+    m.observacion = "O'Hara & <hijos>";
+    m.operacion = "A";
+    m.salvo();
+    EXPECT_EQ(m.id, 1);
+    EXPECT_EQ(valor("select fecha from MANIFIESTOS where id=1"), "20260315");
+
+    __manifiesto otro;
+    ASSERT_TRUE(otro.cargo(1));
+    EXPECT_EQ(otro.numero_manif, "CX123");
+    EXPECT_EQ(otro.observacion, "O'Hara & <hijos>");
+    EXPECT_EQ(otro.arribo, QDate(2026, 3, 15));
+    EXPECT_FALSE(otro.cargo(99));
+    EXPECT_EQ(otro.numero_manif, "CX123") << "un manifiesto inexistente no toca el registro";
+
+    __manifiesto sin_fecha;
+    sin_fecha.numero_manif = "SF";
+    sin_fecha.tipo_manif = 0;
+    sin_fecha.salvo();
+    EXPECT_EQ(valor(QStringLiteral("select fecha from MANIFIESTOS where id=%1").arg(sin_fecha.id)), "18991230");
+}
+
+TEST_P(ManifiestoTest, BajoDeSalidaDevuelveGuiasAPendientesDeSalida)
+{
+    const int salida = nuevo_manifiesto("S1", QDate(2026, 1, 2), 1);
+    guia(1, "G1", salida, 3);
+    __manifiesto m;
+    m.tipo_manif = 0; // the record in memory says entry: the stored row must win
+    m.bajo(salida);
+    EXPECT_EQ(entero("select count(*) from MANIFIESTOS"), 0);
+    EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=1"), -1);
+    EXPECT_EQ(entero("select numerado from CONOCIMIENTOS where id=1"), 0);
+    EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=1"), 0);
+}
+
+TEST_P(ManifiestoTest, ModificoConocimientosDejaLosRepetidos)
+{
+    const int a = nuevo_manifiesto("A", QDate(2026, 1, 2), 0);
+    const int b = nuevo_manifiesto("B", QDate(2026, 1, 2), 0);
+    guia(1, "X1", a, 3);
+    guia(2, "X2", a, 3);
+    guia(3, "X1", b, 3);
+    __manifiesto m;
+    m.modifico_conocimientos(a, b);
+    EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=1"), a);
+    EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=2"), b);
+}
+
+TEST_P(ManifiestoTest, DoyEstadoDesdeLasGuias)
+{
+    struct Caso {
+        std::vector<int> estados;
+        bool numerado;
+        int esperado;
+    };
+    const Caso casos[] = {
+        {{3, 9}, true, 2},
+        {{3}, true, 3},
+        {{9, 10}, true, 2}, // a grouped waybill must not hide one to send
+        {{10}, true, 3},
+        {{}, false, 0},
+    };
+    int id_guia = 0;
+    for (const Caso& c : casos) {
+        const int m = nuevo_manifiesto(QStringLiteral("M%1").arg(id_guia), QDate(2026, 1, 2), 0, c.numerado);
+        for (int e : c.estados)
+            guia(++id_guia, QStringLiteral("G%1").arg(id_guia), m, e);
+        __manifiesto r;
+        EXPECT_EQ(r.doy_estado(m), c.esperado);
+        EXPECT_EQ(entero(QStringLiteral("select estado from MANIFIESTOS where id=%1").arg(m)), c.esperado);
+    }
+    const int antes = entero("select count(*) from MANIFIESTOS");
+    __manifiesto r;
+    EXPECT_EQ(r.doy_estado(999), 0);
+    EXPECT_EQ(entero("select count(*) from MANIFIESTOS"), antes) << "un id inexistente no guarda nada";
+}
+
+TEST_P(ManifiestoTest, TipoEstadoYNumerado)
+{
+    __manifiesto m;
+    EXPECT_EQ(m.doy_tipo(0), 0);
+    EXPECT_EQ(m.doy_tipo(-1), 1);
+    EXPECT_EQ(m.doy_tipo(55), 0);
+    const int s = nuevo_manifiesto("S", QDate(2026, 1, 2), 1, true);
+    EXPECT_EQ(m.doy_tipo(s), 1);
+    EXPECT_TRUE(m.esta_numerado(s));
+    m.modifico_estado(0, 2);
+    m.modifico_estado(-1, 2);
+    m.modifico_estado(s, 2);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 2);
+    EXPECT_EQ(m.doy_codigo_manifiesto("S", QDate(2026, 1, 2)), s);
+    EXPECT_TRUE(m.existe_manifiesto("S", QDate(2026, 1, 2), 1, 0));
+    EXPECT_FALSE(m.existe_manifiesto("S", QDate(2026, 1, 2), 1, s));
+}
+
+TEST_P(ManifiestoTest, VuelosPredeclaradosDelTipo)
+{
+    __manifiesto m;
+    m.tipo_manif = 1;
+    m.agrego_manifiesto_predeclarado("CX123", "US MIA", "UY MVD");
+    m.agrego_manifiesto_predeclarado("CX9", "US MIA", "UY MVD");
+    m.agrego_manifiesto_predeclarado("ACX1", "US MIA", "UY MVD");
+    m.tipo_manif = 0;
+    m.agrego_manifiesto_predeclarado("CX5", "US MIA", "UY MVD");
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setEditText("CX");
+    m.cargo_combo_vuelos(&combo, 1);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.itemText(0), "CX123");
+    EXPECT_EQ(combo.itemText(1), "CX9");
+    EXPECT_EQ(combo.currentText(), "CX");
+    QString partida, destino;
+    m.cargo_datos_manif("CX9", partida, destino);
+    EXPECT_EQ(partida, "US MIA");
+    EXPECT_EQ(destino, "UY MVD");
+}
+
+TEST_P(ManifiestoTest, MensajesEnProceso)
+{
+    __manifiesto m;
+    EXPECT_TRUE(m.agrego_en_proceso(7, "CASI0000000042"));
+    EXPECT_TRUE(m.agrego_en_proceso(8, "CASI0000000042"));
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+    EXPECT_EQ(m.doy_id_por_IdTransaccion("CASI0000000042"), 7) << "la primera fila se conserva";
+    EXPECT_EQ(m.doy_id_por_IdTransaccion("NADA"), 0);
+    EXPECT_EQ(m.doy_id_manif_para_transaccion(7), "No Encontrado");
+    EXPECT_FALSE(m.agrego_en_proceso(7, QString(21, QLatin1Char('9'))));
+    EXPECT_EQ(Mensajes::mostrados().size(), 1);
+    m.elimino_transaccion("CASI0000000042");
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+}
+
+TEST_P(ManifiestoTest, NumeracionReservada)
+{
+    __numeros numeros(db.get());
+    EXPECT_EQ(numeros.doy_nuevo_numero(), 1);
+    for (int i = 2; i <= 41; ++i)
+        numeros.doy_nuevo_numero();
+    EXPECT_EQ(numeros.doy_nuevo_numero(), 42);
+    EXPECT_FALSE(valor("select fecha from NUMERACION where numero=42").isEmpty());
+
+    // a second office on the same database: numbers never repeat
+    auto otra = otra_conexion();
+    __numeros numeros2(otra.get());
+    QSet<int> vistos;
+    for (int i = 0; i < 10; ++i) {
+        vistos.insert(numeros.doy_nuevo_numero());
+        vistos.insert(numeros2.doy_nuevo_numero());
+    }
+    EXPECT_EQ(vistos.size(), 20);
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 62);
+}
+
+TEST_P(ManifiestoTest, RegistroDeErroresPorMensaje)
+{
+    const int m = nuevo_manifiesto("M", QDate(2026, 1, 2), 0);
+    guia(15, "G15", m, 4);
+    __errores_dna codigos(db.get());
+    g::errores_dna = &codigos;
+    __errores log(db.get());
+    log.alta_error("G", 15, 29, 100, "viejo", "S");
+    log.alta_error("G", 15, 30, 101, "nuevo", "W");
+    log.alta_error("M", 15, 29, 102, "manifiesto", "S");
+    log.elimino_errores_anteriores("G", 15, 30);
+    EXPECT_EQ(entero("select count(*) from ERRORES where tipo='G'"), 1);
+    EXPECT_EQ(entero("select count(*) from ERRORES where tipo='M'"), 1);
+    EXPECT_TRUE(log.tiene_errores("G", 15));
+    EXPECT_FALSE(log.tiene_errores("G", 0));
+
+    codigos.alta_error(101, "Peso O'Brien", "E");
+    codigos.alta_error(101, "repetido", "E");
+    EXPECT_TRUE(codigos.existe(101));
+    EXPECT_EQ(codigos.doy_nombre(101), "Peso O'Brien");
+    EXPECT_EQ(codigos.doy_nombre(5), "Codigo de error no determinado");
+
+    log.alta_error("G", 15, 31, 5, "otro", "E");
+    QTreeWidget lista;
+    log.cargo_lista("G", 15, &lista);
+    ASSERT_EQ(lista.topLevelItemCount(), 2);
+    EXPECT_EQ(lista.topLevelItem(0)->text(2), "otro") << "el mensaje más nuevo primero";
+    EXPECT_EQ(lista.topLevelItem(0)->text(1), "Codigo de error no determinado");
+    EXPECT_EQ(lista.topLevelItem(1)->text(1), "Peso O'Brien");
+    g::errores_dna = nullptr;
+}
+
+TEST_P(ManifiestoTest, ListaPrincipalConPendientesYVirtuales)
+{
+    grabo_ini(QString(), "DHL", "ZOOM", "SI");
+    grabo_ini(QString(), "DHL", "VIAJES", "si");
+    grabo_ini(QString(), "DHL", "ESHOP", "SI ");
+    nuevo_manifiesto("9", QDate(2026, 2, 1), 0);
+    nuevo_manifiesto("10", QDate(2026, 2, 1), 0);
+    nuevo_manifiesto("V", QDate(2026, 3, 1), 0);
+    const int archivado = nuevo_manifiesto("ARCH", QDate(2026, 4, 1), 0);
+    nuevo_manifiesto("SAL", QDate(2026, 4, 1), 1);
+    __manifiesto m;
+    m.marco_archivado(true, archivado);
+
+    QTreeWidget entrada;
+    m.cargo_listview(&entrada, 0);
+    QStringList captions;
+    for (int i = 0; i < entrada.topLevelItemCount(); ++i)
+        captions << entrada.topLevelItem(i)->text(0);
+    EXPECT_EQ(captions, (QStringList{"Pendientes", "Zoom", "V", "10", "9"}));
+    EXPECT_EQ(id_fila(entrada.topLevelItem(0)), 0);
+    EXPECT_EQ(id_fila(entrada.topLevelItem(1)), 999999);
+    EXPECT_EQ(entrada.topLevelItem(2)->text(1), "01/03/2026");
+
+    QTreeWidget salida;
+    m.cargo_listview(&salida, 1);
+    ASSERT_EQ(salida.topLevelItemCount(), 2);
+    EXPECT_EQ(id_fila(salida.topLevelItem(0)), -1);
+    EXPECT_EQ(salida.topLevelItem(1)->text(0), "SAL");
+
+    QTreeWidget archivo;
+    m.cargo_lista_arch(false, &archivo, 0);
+    ASSERT_EQ(archivo.topLevelItemCount(), 1);
+    EXPECT_EQ(archivo.topLevelItem(0)->text(1), "ARCH");
+    EXPECT_EQ(id_fila(archivo.topLevelItem(0)), archivado);
+}
+
+TEST_P(ManifiestoTest, ListaDeAsociacionesAEnviar)
+{
+    const int m = nuevo_manifiesto("M", QDate(2026, 1, 2), 0);
+    const int otro = nuevo_manifiesto("O", QDate(2026, 1, 2), 0);
+    guia(1, "G1", m, 3);
+    guia(2, "G2", otro, 3);
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, ano, serie, operacion, estado) "
+            "values (1, 2, 5, '  D-1  ', 2026, 3, 'A', 9)");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, ano, serie, operacion, estado) "
+            "values (1, 3, 5, 'D-2', 2026, 3, 'A', 3)");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, ano, serie, operacion, estado) "
+            "values (2, 1, 5, 'D-3', 2026, 3, 'A', 9)");
+    __manifiesto man;
+    QTreeWidget lista;
+    man.muestro_asociaciones_a_enviar(&lista, m);
+    ASSERT_EQ(lista.topLevelItemCount(), 1);
+    EXPECT_EQ(lista.topLevelItem(0)->text(0), "G1");
+    EXPECT_EQ(lista.topLevelItem(0)->text(3), "D-1");
+    const TRegistro r = dato_fila(lista.topLevelItem(0)).value<TRegistro>();
+    EXPECT_EQ(r.IdConoc, 1);
+    EXPECT_EQ(r.Orden, 2);
+    EXPECT_EQ(r.NroDoc, "  D-1  ");
+    EXPECT_EQ(r.AnoDocumento, 2026);
+}
