@@ -4,6 +4,35 @@
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
+#include "x509cert.h"
+#include "obj_Paises.h"
+#include "obj_Bultos.h"
+#include "obj_Uc.h"
+#include "obj_Monedas.h"
+#include "ob_tipocambio.h"
+#include "cou_tipo_cambio.h"
+#include "cou_tipo_envio.h"
+#include "Obj_MapiMail.h"
+#include "cg_lugares.h"
+#include "cg_operaciones.h"
+#include "cou_cliente.h"
+#include "cou_errores.h"
+#include "cou_manifiesto.h"
+#include "cou_numeracion.h"
+#include "cou_operaciones.h"
+#include "cou_tipos_pagos.h"
+#include "cou_transportistas.h"
+#include "cou_vistas.h"
+#include "ob_aduanas.h"
+#include "ob_certif_dna.h"
+#include "ob_errores_dna.h"
+#include "ob_recintos.h"
+#include "ob_sustpeli.h"
+#include "ob_tamcont.h"
+#include "ob_tipodoc.h"
+#include "ob_tipodocdna.h"
+#include "ob_tipos_mercaderia.h"
+#include "ob_tipotransp.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -846,6 +875,13 @@ int Tt::FormCreate()
     try {
         creo_objetos_globales();
     } catch (const std::exception& e) {
+        // After a schema step the run ends as soon as the event loop starts:
+        // the objects may not fit the half-upgraded schema, and nothing will
+        // use them. The next start, one step further, creates them again.
+        if (terminacion_pedida_) {
+            qWarning("Objetos del programa no creados en un inicio que actualizo la base: %s", e.what());
+            return 0;
+        }
         mensaje_error(QStringLiteral("No se pudieron crear los objetos del programa\n") + QString::fromUtf8(e.what()));
         return 3;
     }
@@ -952,6 +988,8 @@ KORVANDA_PASO(40)
 void creo_objetos_globales()
 {
     g::hora_ds = QDateTime();
+    // the data layer's own single instance
+    g::cliente_correo = new TMailClient();
     //  1 ds_tipos_operacion   __ds_tipos_operacion(g::base_datos)
     //  2 ds_cabezal           __ds_cabezal(g::base_datos)   creates/upgrades the simplified-declaration tables
     //  3 ds_declarantes       __ds_declarantes(g::base_datos)
@@ -962,42 +1000,75 @@ void creo_objetos_globales()
     //  8 conocs               TConocs()
     //  9 DEX                  __DEX(g::base_datos)
     // 10 bultos               Tbultos(g::base_datos, false)
+    g::bultos = new Tbultos(g::base_datos, false);
     // 11 monedas              Tmonedas(g::base_datos, false)
+    g::monedas = new Tmonedas(g::base_datos, false);
     // 12 manifiesto           __manifiesto()
+    g::manifiesto = new __manifiesto();
     // 13 conocimiento         __conocimiento(g::base_datos, true)
     // 14 lugares              __lugares(g::base_datos, g::base_datos)
+    g::lugares = new __lugares(g::base_datos, g::base_datos);
     // 15 configuracion        __configuracion(g::base_datos)
+    g::configuracion = new __configuracion(g::base_datos);
     // 16 oper                 __operaciones(g::base_datos)
+    g::oper = new __operaciones(g::base_datos);
     // 17 tipo_doc             __tipo_doc(g::base_datos)
+    g::tipo_doc = new __tipo_doc(g::base_datos);
     // 18 cliente              __cliente(g::base_datos)
+    g::cliente = new __cliente(g::base_datos);
     // 19 cliente_ds           __cliente(g::base_datos)
+    g::cliente_ds = new __cliente(g::base_datos);
     // 20 tipos_envio          __tipo_envio(g::base_datos)
+    g::tipos_envio = new __tipo_envio(g::base_datos);
     // 21 numeros              __numeros(g::base_datos)
+    g::numeros = new __numeros(g::base_datos);
     // 22 errores              __errores(g::base_datos)
+    g::errores = new __errores(g::base_datos);
     // 23 tipo_transporte      __tipo_transporte(g::base_datos)
+    g::tipo_transporte = new __tipo_transporte(g::base_datos);
     // 24 tipo_transporte_ds   __tipo_transporte(g::base_datos)
+    g::tipo_transporte_ds = new __tipo_transporte(g::base_datos);
     // 25 recintos             __recintos(g::base_datos)
+    g::recintos = new __recintos(g::base_datos);
     // 26 recintos_ds          __recintos(g::base_datos)
+    g::recintos_ds = new __recintos(g::base_datos);
     // 27 transportista        __transportista(g::base_datos)
+    g::transportista = new __transportista(g::base_datos);
     // 28 paises               TPaises(g::base_datos, QString())
+    g::paises = new TPaises(g::base_datos, QString());
     // 29 tipo_doc_dna         __tipo_doc_dna(g::base_datos)
+    g::tipo_doc_dna = new __tipo_doc_dna(g::base_datos);
     // 30 aduanas              __aduanas(g::base_datos)
+    g::aduanas = new __aduanas(g::base_datos);
     // 31 tamano_cont          __tamano_cont(g::base_datos)
+    g::tamano_cont = new __tamano_cont(g::base_datos);
     // 32 cou_tipo_cambio      __cou_tipo_cambio(g::base_datos)
+    g::cou_tipo_cambio = new __cou_tipo_cambio(g::base_datos);
     // 33 sust_peli            __sust_peli(g::base_datos)
+    g::sust_peli = new __sust_peli(g::base_datos);
     // 34 couoperaciones       __couoperaciones(g::base_datos)
+    g::couoperaciones = new __couoperaciones(g::base_datos);
     // 35 errores_dna          __errores_dna(g::base_datos)
+    g::errores_dna = new __errores_dna(g::base_datos);
     // 36 cou_vistas           __cou_vistas(g::base_datos)
+    g::cou_vistas = new __cou_vistas(g::base_datos);
     // 37 tipocambio           __tipocambio(g::base_datos)
+    g::tipocambio = new __tipocambio(g::base_datos);
     // 38 certif_dna           __certif_dna(g::base_datos)
+    g::certif_dna = new __certif_dna(g::base_datos);
     // 39 mercaderias          __mercaderias()
     // 40 tipos_mercaderia     __tipos_mercaderia(g::base_datos)
+    g::tipos_mercaderia = new __tipos_mercaderia(g::base_datos);
     // 41 pagos                __pagos()
     // 42 tipo_pagos           __tipo_pagos(g::base_datos)
+    g::tipo_pagos = new __tipo_pagos(g::base_datos);
     // 43 unid_comerc          TUc(g::base_datos, false)
+    g::unid_comerc = new TUc(g::base_datos, false);
     // 44 tuExportas           __tuExportas(g::base_datos)
     // 45 X509Signer           TX509Signer()
+    g::X509Signer = new TX509Signer();
     // 46 X509Certificate      TX509Certificate()
+    g::X509Certificate = new TX509Certificate();
     // 47 SoapDNA              TSoapDNA()    also tries its own connection on the data source "WS"
     // 48 Courier_Log_Resp     __Courier_Log_Resp()
 }

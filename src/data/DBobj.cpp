@@ -1,6 +1,10 @@
 #include "DBobj.h"
 
+#include "QndQuery.h"
+
+#include <QFileInfo>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace korvanda {
@@ -31,9 +35,7 @@ EDatabaseError::EDatabaseError(const QString& mensaje, const QString& sqlstate, 
 
 bool EDatabaseError::es_clave_duplicada() const
 {
-    return SqlState.startsWith(QLatin1String("23")) || (SqlState == QLatin1String("HY000") && CodigoNativo == 19)
-        || Message.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive)
-        || Message.contains(QLatin1String("duplicate key"), Qt::CaseInsensitive);
+    return SqlState.startsWith(QLatin1String("23")) || (SqlState == QLatin1String("HY000") && CodigoNativo == 19);
 }
 
 SQLHENV entorno_odbc()
@@ -131,55 +133,100 @@ DBConn::DBConn() = default;
 DBConn::~DBConn()
 {
     Disconnect();
+    // a query object that outlives its connection must not reach back to it
+    for (TQndQuery* q : consultas_)
+        q->Database = nullptr;
+}
+
+void DBConn::alta_consulta(TQndQuery* q)
+{
+    consultas_.push_back(q);
+}
+
+void DBConn::baja_consulta(TQndQuery* q)
+{
+    std::erase(consultas_, q);
 }
 
 bool DBConn::Connect(TDBParameters& Parameters, const QString&)
 {
-    tipo = Parameters.Tipo;
-    TipoMotor = motor_de_origen(Parameters.Alias);
-    if (Parameters.Username.isEmpty())
-        Parameters.Username = QStringLiteral("sysdba");
-    if (Parameters.Password.isEmpty())
-        Parameters.Password = QStringLiteral("plumbtide");
-    Alias = Parameters.Alias;
-    Usuario = Parameters.Username;
-    Password = Parameters.Password;
-    UniDirectional = Parameters.UniDirectional;
-
-    switch (tipo) {
-    case TDBAccess::BDAdo:
-    case TDBAccess::BDSqlConn:
-    case TDBAccess::BDFireDac:
-        break;
-    default:
-        return false;
-    }
-    // unixODBC falls back to a "Default" data source for an unknown name: an
-    // alias that is not registered must fail here instead
     UltimoError.clear();
-    if (Alias.isEmpty() || descripcion_origen(Alias).isEmpty()) {
-        UltimoError = QStringLiteral("Origen de datos no registrado: ") + Alias;
-        return false;
-    }
-    Disconnect();
+    try {
+        tipo = Parameters.Tipo;
+        TipoMotor = motor_de_origen(Parameters.Alias);
+        if (Parameters.Username.isEmpty())
+            Parameters.Username = QStringLiteral("sysdba");
+        if (Parameters.Password.isEmpty())
+            Parameters.Password = QStringLiteral("plumbtide");
+        Alias = Parameters.Alias;
+        Usuario = Parameters.Username;
+        Password = Parameters.Password;
+        UniDirectional = Parameters.UniDirectional;
+        // a connection opened before is closed: after a failure nothing is open
+        Disconnect();
 
+        switch (tipo) {
+        case TDBAccess::BDAdo:
+        case TDBAccess::BDSqlConn:
+        case TDBAccess::BDFireDac:
+            break;
+        default:
+            UltimoError = QStringLiteral("El tipo de acceso no abre ninguna conexión");
+            return false;
+        }
+
+        // Drivers read the values of a connection string as written: a name
+        // that could break it is refused rather than passed on.
+        auto valor_seguro = [](const QString& v) {
+            return !v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}'));
+        };
+        QString cadena;
+        if (!Parameters.Path.isEmpty() && tipo != TDBAccess::BDSqlConn) {
+            // A database file wins over the data source. The file is opened
+            // with the embedded engine's driver, which then sets the dialect,
+            // and never created: a wrong path must fail as it did.
+            if (!valor_seguro(Parameters.Path) || !QFileInfo(Parameters.Path).isFile()) {
+                UltimoError = QStringLiteral("No se encuentra la base de datos: ") + Parameters.Path;
+                return false;
+            }
+            TipoMotor = QStringLiteral("SQLITE");
+            cadena = QStringLiteral("Driver=SQLite3;Database=") + Parameters.Path + QStringLiteral(";NoCreat=1;");
+        } else {
+            // unixODBC falls back to a "Default" data source for an unknown
+            // name: an alias that is not registered must fail here instead
+            if (Alias.isEmpty() || descripcion_origen(Alias).isEmpty()) {
+                UltimoError = QStringLiteral("Origen de datos no registrado: ") + Alias;
+                return false;
+            }
+            if (!valor_seguro(Alias) || Alias.contains(QLatin1Char('='))) {
+                UltimoError = QStringLiteral("Nombre de origen de datos no válido: ") + Alias;
+                return false;
+            }
+            cadena = QStringLiteral("DSN=") + Alias + QLatin1Char(';');
+            // The SQLite driver has no users; a PostgreSQL data source names
+            // its own, which the program's built-in defaults must not replace.
+            if (Usuario != QLatin1String("sysdba") || Password != QLatin1String("plumbtide"))
+                cadena += QStringLiteral("UID=") + entre_llaves(Usuario) + QStringLiteral(";PWD=")
+                    + entre_llaves(Password) + QLatin1Char(';');
+        }
+        return conecto(cadena);
+    } catch (const std::exception& e) {
+        UltimoError = QString::fromUtf8(e.what());
+    } catch (...) {
+        UltimoError = QStringLiteral("Error desconocido al conectar");
+    }
+    return false;
+}
+
+bool DBConn::conecto(const QString& cadena)
+{
+    Disconnect();
     SQLHDBC dbc = SQL_NULL_HDBC;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, entorno_odbc(), &dbc)))
-        return false;
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
-    // The SQLite driver has no user; PostgreSQL takes its own from the data
-    // source unless the program's defaults were changed by the caller.
-    // Drivers read the DSN value as written (no braces): a name that could
-    // break the connection string is refused.
-    if (Alias.contains(QLatin1Char(';')) || Alias.contains(QLatin1Char('{')) || Alias.contains(QLatin1Char('='))) {
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        UltimoError = QStringLiteral("Nombre de origen de datos no válido: ") + Alias;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, entorno_odbc(), &dbc))) {
+        UltimoError = QStringLiteral("No se pudo reservar la conexión ODBC");
         return false;
     }
-    QString cadena = QStringLiteral("DSN=") + Alias + QLatin1Char(';');
-    if (Usuario != QLatin1String("sysdba") || Password != QLatin1String("plumbtide"))
-        cadena += QStringLiteral("UID=") + entre_llaves(Usuario) + QStringLiteral(";PWD=") + entre_llaves(Password)
-            + QLatin1Char(';');
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
     const std::u16string w = a_sqlw(cadena);
     SQLRETURN r = SQLDriverConnectW(dbc, nullptr, (SQLWCHAR*)w.c_str(), SQLSMALLINT(w.size()), nullptr, 0, nullptr,
                                     SQL_DRIVER_NOPROMPT);
@@ -189,6 +236,9 @@ bool DBConn::Connect(TDBParameters& Parameters, const QString&)
         return false;
     }
     dbc_ = dbc;
+    SQLUSMALLINT extensiones = 0;
+    getdata_libre_ = SQL_SUCCEEDED(SQLGetInfo(dbc_, SQL_GETDATA_EXTENSIONS, &extensiones, sizeof extensiones, nullptr))
+        && (extensiones & SQL_GD_ANY_COLUMN) && (extensiones & SQL_GD_ANY_ORDER);
     // A corrupt SQLite file connects and fails on first use: probe it now so a
     // broken database is refused at start-up, not in the middle of a save.
     SQLHSTMT st = SQL_NULL_HSTMT;
@@ -196,7 +246,10 @@ bool DBConn::Connect(TDBParameters& Parameters, const QString&)
     const std::u16string probe = a_sqlw(TipoMotor == QLatin1String("SQLITE")
                                             ? QStringLiteral("select count(*) from sqlite_master")
                                             : QStringLiteral("select 1"));
-    bool ok = TipoMotor.isEmpty() || SQL_SUCCEEDED(SQLExecDirectW(st, (SQLWCHAR*)probe.c_str(), SQLINTEGER(probe.size())));
+    const bool ok = TipoMotor.isEmpty()
+        || SQL_SUCCEEDED(SQLExecDirectW(st, (SQLWCHAR*)probe.c_str(), SQLINTEGER(probe.size())));
+    if (!ok)
+        UltimoError = error_odbc(SQL_HANDLE_STMT, st).Message;
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     if (!ok) {
         Disconnect();
@@ -209,8 +262,12 @@ void DBConn::Disconnect()
 {
     if (dbc_ == SQL_NULL_HDBC)
         return;
+    // a driver refuses to close a connection with statements still open
+    for (TQndQuery* q : consultas_)
+        q->libero();
     if (profundidad_ > 0) {
         SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+        SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
         profundidad_ = 0;
     }
     SQLDisconnect(dbc_);
@@ -234,11 +291,16 @@ void DBConn::begin()
 void DBConn::termino_transaccion(SQLSMALLINT como)
 {
     SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, como);
-    EDatabaseError error = error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo terminar la transacción"));
+    std::optional<EDatabaseError> error;
+    if (!SQL_SUCCEEDED(r))
+        error = error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo terminar la transacción"));
+    // back to autocommit even when the end failed: the next statement must not
+    // silently open a transaction that nobody ends
     SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     profundidad_ = 0;
-    if (!SQL_SUCCEEDED(r))
-        throw error;
+    anulada_ = false;
+    if (error)
+        throw *error;
 }
 
 void DBConn::commit()

@@ -4,10 +4,13 @@
 
 #include <QString>
 #include <stdexcept>
+#include <vector>
 #include <sql.h>
 #include <sqlext.h>
 
 namespace korvanda {
+
+class TQndQuery;
 
 // Access layer of a connection. Every layer that opens something opens the
 // ODBC data source named by the alias; the last four never open anything.
@@ -42,7 +45,10 @@ public:
     DBConn(const DBConn&) = delete;
     DBConn& operator=(const DBConn&) = delete;
 
+    // False (never an exception) when the connection could not be opened;
+    // UltimoError then says why.
     bool Connect(TDBParameters& Parameters, const QString& dbName = {});
+    // Frees the statements of every query object on the connection first.
     void Disconnect();
     bool conectado() const { return dbc_ != SQL_NULL_HDBC; }
 
@@ -65,12 +71,20 @@ public:
     bool en_transaccion() const { return profundidad_ > 0; }
 
     SQLHDBC handle() const { return dbc_; }
+    // The driver reads unbound columns in any order after bound ones.
+    bool lee_columnas_en_cualquier_orden() const { return getdata_libre_; }
 
 private:
+    friend class TQndQuery;
+    void alta_consulta(TQndQuery* q);
+    void baja_consulta(TQndQuery* q);
+    bool conecto(const QString& cadena);
     void termino_transaccion(SQLSMALLINT como);
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     int profundidad_ = 0;
     bool anulada_ = false;
+    bool getdata_libre_ = false;
+    std::vector<TQndQuery*> consultas_;
 };
 
 // Begins a transaction on construction and rolls it back on destruction unless

@@ -2,6 +2,7 @@
 
 #include "Mensajes.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <algorithm>
 #include <clocale>
 #include <langinfo.h>
 
@@ -93,21 +95,42 @@ QString doy_campo(const QString& texto, int n, QChar separador, bool recortar)
     return recortar ? recorto(piezas.at(n - 1)) : piezas.at(n - 1);
 }
 
+// Letters a-z compare without regard to case; every other character exactly.
+static bool coincide_en(const QString& texto, qsizetype i, const QString& buscado, bool sin_mayusculas)
+{
+    if (i + buscado.size() > texto.size())
+        return false;
+    for (qsizetype k = 0; k < buscado.size(); ++k) {
+        char16_t a = texto.at(i + k).unicode(), b = buscado.at(k).unicode();
+        if (sin_mayusculas) {
+            if (a >= u'A' && a <= u'Z')
+                a = char16_t(a + 32);
+            if (b >= u'A' && b <= u'Z')
+                b = char16_t(b + 32);
+        }
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
 QString reemplazo(const QString& texto, const QString& buscado, const QString& nuevo, int flags)
 {
     if (buscado.isEmpty())
         return texto;
     const bool todos = flags & rfReplaceAll;
-    const Qt::CaseSensitivity cs = (flags & rfIgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool sin_mayusculas = flags & rfIgnoreCase;
     QString r;
+    r.reserve(texto.size());
     qsizetype i = 0;
-    bool hecho = false;
     while (i < texto.size()) {
-        if (!hecho && QStringView(texto).mid(i, buscado.size()).compare(buscado, cs) == 0) {
+        if (coincide_en(texto, i, buscado, sin_mayusculas)) {
             r += nuevo;
             i += buscado.size();
-            if (!todos)
-                hecho = true;
+            if (!todos) {
+                r += QStringView(texto).mid(i);
+                break;
+            }
         } else {
             r += texto.at(i);
             ++i;
@@ -168,7 +191,10 @@ QString relleno_ceros(const QString& texto, int largo, bool izquierda)
 
 QString real_a_texto(double valor)
 {
-    return QString::number(valor, 'f', 3);
+    QString t = QString::number(valor, 'f', 3);
+    if (t == QLatin1String("-0.000")) // a value that rounds to zero has no sign
+        t.remove(0, 1);
+    return t;
 }
 
 QString escapo_xml(const QString& texto)
@@ -389,10 +415,10 @@ void creo_directorio(const QString& camino)
 
 QString elijo_directorio(const QString& carpeta)
 {
-    if (Mensajes::es_automatico())
+    QString elegida = carpeta;
+    if (!Mensajes::elijo_carpeta(QStringLiteral("Seleccione Directorio"), elegida) || elegida.isEmpty())
         return carpeta;
-    const QString elegida = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Seleccione Directorio"), carpeta);
-    return elegida.isEmpty() ? carpeta : elegida;
+    return elegida;
 }
 
 // ---------------------------------------------------------------- controls
@@ -408,6 +434,30 @@ int objeto_combo(const QComboBox* combo)
     if (!combo || combo->currentIndex() < 0)
         return 0;
     return combo->currentData().toInt();
+}
+
+void ordeno_combo(QComboBox* combo)
+{
+    if (!combo || combo->count() < 2)
+        return;
+    struct Item {
+        QString texto;
+        QVariant dato;
+    };
+    std::vector<Item> items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.push_back({combo->itemText(i), combo->itemData(i)});
+    QCollator orden;
+    orden.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Item& a, const Item& b) { return orden.compare(a.texto, b.texto) < 0; });
+    const QString actual = combo->currentIndex() >= 0 ? combo->currentText() : QString();
+    const bool habia = combo->currentIndex() >= 0;
+    const QSignalBlocker bloqueo(combo);
+    combo->clear();
+    for (const Item& it : items)
+        combo->addItem(it.texto, it.dato);
+    combo->setCurrentIndex(habia ? combo->findText(actual, Qt::MatchExactly) : -1);
 }
 
 void selecciono_combo_texto(const QString& texto, QComboBox* combo)

@@ -65,6 +65,9 @@ QString elijo_directorio(const QString& carpeta);
 inline int bool_a_entero(bool b) { return b ? 1 : 0; }
 void agrego_combo(QComboBox* combo, const QString& texto, int objeto);
 int objeto_combo(const QComboBox* combo);
+// Sorts the items as a sorted combo box keeps them (letter case aside),
+// each with its data; the selected item stays selected.
+void ordeno_combo(QComboBox* combo);
 void selecciono_combo_texto(const QString& texto, QComboBox* combo);
 void selecciono_combo_objeto(int objeto, QComboBox* combo);
 void marco_todos(QTreeWidget* lista, bool marcar);

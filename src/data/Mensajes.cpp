@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -149,6 +150,23 @@ bool Mensajes::pido_texto(const QString& titulo, const QString& etiqueta, QStrin
     if (ok)
         valor = t;
     return ok;
+}
+
+bool Mensajes::elijo_carpeta(const QString& titulo, QString& carpeta)
+{
+    anoto(Tipo::Carpeta, titulo);
+    if (!textos_entrada.isEmpty()) {
+        carpeta = textos_entrada.takeFirst();
+        return true;
+    }
+    if (!hay_pantalla())
+        return false;
+    restauro_cursor_para_mostrar();
+    const QString elegida = QFileDialog::getExistingDirectory(QApplication::activeWindow(), titulo, carpeta);
+    if (elegida.isEmpty())
+        return false;
+    carpeta = elegida;
+    return true;
 }
 
 } // namespace korvanda

@@ -10,7 +10,7 @@ namespace korvanda {
 
 class Mensajes {
 public:
-    enum class Tipo { Error, Informacion, Confirmacion, ErrorSistema, Entrada, Aviso };
+    enum class Tipo { Error, Informacion, Confirmacion, ErrorSistema, Entrada, Aviso, Carpeta };
     struct Mostrado {
         Tipo tipo;
         QString texto;
@@ -36,6 +36,9 @@ public:
     static void error_sistema(const QString& contenido);
     // false when cancelled
     static bool pido_texto(const QString& titulo, const QString& etiqueta, QString& valor, bool oculto = false);
+    // The folder browser, starting at `carpeta`; answered from the text queue
+    // in tests. False when cancelled.
+    static bool elijo_carpeta(const QString& titulo, QString& carpeta);
 };
 
 } // namespace korvanda

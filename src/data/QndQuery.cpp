@@ -3,6 +3,7 @@
 #include "Funciones_Generales.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace korvanda {
@@ -93,14 +94,18 @@ QDateTime TField::AsDateTime() const
 
 TQndQuery::TQndQuery(DBConn* Db, bool) : Database(Db), Tipo(Db ? Db->tipo : TDBAccess::BDUnDefined)
 {
-    if (Db)
+    if (Db) {
         Driver = Db->TipoMotor;
+        Db->alta_consulta(this);
+    }
     buffer_.resize(1024);
 }
 
 TQndQuery::~TQndQuery()
 {
     libero();
+    if (Database)
+        Database->baja_consulta(this);
 }
 
 void TQndQuery::libero()
@@ -144,11 +149,52 @@ static void ejecuto(SQLHSTMT st, const QString& sql)
     }
 }
 
+static void tipo_de_columna(TField& f, SQLSMALLINT tipo)
+{
+    switch (tipo) {
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIT:
+        f.DataType = TFieldType::ftSmallint;
+        f.tipo_c = SQL_C_SBIGINT;
+        break;
+    case SQL_INTEGER:
+        f.DataType = TFieldType::ftInteger;
+        f.tipo_c = SQL_C_SBIGINT;
+        break;
+    case SQL_BIGINT:
+        f.DataType = TFieldType::ftLargeint;
+        f.tipo_c = SQL_C_SBIGINT;
+        break;
+    case SQL_DOUBLE:
+    case SQL_FLOAT:
+    case SQL_REAL:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        f.DataType = TFieldType::ftFloat;
+        f.tipo_c = SQL_C_DOUBLE;
+        break;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIMESTAMP:
+        f.DataType = TFieldType::ftDateTime;
+        f.tipo_c = SQL_C_TYPE_TIMESTAMP;
+        break;
+    default:
+        f.DataType = TFieldType::ftString;
+        f.tipo_c = SQL_C_WCHAR;
+        break;
+    }
+}
+
 void TQndQuery::setActive(bool valor)
 {
     libero();
     campos_.clear();
     indice_.clear();
+    nombres_pedidos_.clear();
+    recientes_.clear();
     if (!valor)
         return;
 
@@ -158,7 +204,9 @@ void TQndQuery::setActive(bool valor)
 
     SQLSMALLINT columnas = 0;
     SQLNumResultCols(stmt_, &columnas);
-    campos_.resize(columnas);
+    // the fields are bound by address: the vector is never resized after this
+    campos_.resize(size_t(columnas));
+    const bool enlazo = Database->lee_columnas_en_cualquier_orden();
     for (SQLSMALLINT i = 0; i < columnas; ++i) {
         SQLWCHAR nombre[256];
         SQLSMALLINT largo = 0, tipo = 0, decimales = 0, nulos = 0;
@@ -166,50 +214,56 @@ void TQndQuery::setActive(bool valor)
         SQLDescribeColW(stmt_, SQLUSMALLINT(i + 1), nombre, SQLSMALLINT(std::size(nombre)), &largo, &tipo, &tam,
                         &decimales, &nulos);
         TField& f = campos_[size_t(i)];
-        f.FieldName = QString(reinterpret_cast<const QChar*>(nombre), qMin<int>(largo, 255));
+        f.FieldName = QString(reinterpret_cast<const QChar*>(nombre), qBound<int>(0, largo, 255));
         f.Size = int(qMin<SQLULEN>(tam, 0x7fffffff));
-        switch (tipo) {
-        case SQL_SMALLINT:
-        case SQL_TINYINT:
-        case SQL_BIT:
-            f.DataType = TFieldType::ftSmallint;
-            f.tipo_c = SQL_C_SBIGINT;
-            break;
-        case SQL_INTEGER:
-            f.DataType = TFieldType::ftInteger;
-            f.tipo_c = SQL_C_SBIGINT;
-            break;
-        case SQL_BIGINT:
-            f.DataType = TFieldType::ftLargeint;
-            f.tipo_c = SQL_C_SBIGINT;
-            break;
-        case SQL_DOUBLE:
-        case SQL_FLOAT:
-        case SQL_REAL:
-        case SQL_NUMERIC:
-        case SQL_DECIMAL:
-            f.DataType = TFieldType::ftFloat;
-            f.tipo_c = SQL_C_DOUBLE;
-            break;
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_DATE:
-        case SQL_TIMESTAMP:
-            f.DataType = TFieldType::ftDateTime;
-            f.tipo_c = SQL_C_TYPE_TIMESTAMP;
-            break;
-        default:
-            f.DataType = TFieldType::ftString;
-            f.tipo_c = SQL_C_WCHAR;
-            break;
+        tipo_de_columna(f, tipo);
+        if (enlazo && f.tipo_c != SQL_C_WCHAR) {
+            SQLPOINTER destino = f.tipo_c == SQL_C_SBIGINT ? SQLPOINTER(&f.entero)
+                : f.tipo_c == SQL_C_DOUBLE                 ? SQLPOINTER(&f.real)
+                                                           : SQLPOINTER(&f.marca);
+            const SQLLEN tam_destino = f.tipo_c == SQL_C_SBIGINT ? sizeof f.entero
+                : f.tipo_c == SQL_C_DOUBLE                       ? sizeof f.real
+                                                                 : sizeof f.marca;
+            f.enlazado = SQL_SUCCEEDED(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), f.tipo_c, destino, tam_destino,
+                                                  &f.indicador));
         }
-        const QString clave = f.FieldName.toUpper();
-        indice_.insert(clave, i); // a repeated name: the last column wins
+        indice_.insert(f.FieldName.toUpper(), i); // a repeated name: the last column wins
     }
     activa_ = true;
     eof_ = columnas == 0;
     if (!eof_)
         leo_fila();
+}
+
+void TQndQuery::leo_texto(TField& f, SQLUSMALLINT columna)
+{
+    f.texto.clear();
+    SQLLEN ind = 0;
+    for (bool primero = true;; primero = false) {
+        const SQLLEN bytes = SQLLEN(buffer_.size() * sizeof(char16_t));
+        const SQLRETURN r = SQLGetData(stmt_, columna, SQL_C_WCHAR, buffer_.data(), bytes, &ind);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            throw error_odbc(SQL_HANDLE_STMT, stmt_, QStringLiteral("Error al leer la columna ") + f.FieldName);
+        if (ind == SQL_NULL_DATA) {
+            f.nulo = true;
+            return;
+        }
+        // Drivers differ on what they report as the length (some count UTF-8
+        // bytes): the terminating NUL is what counts.
+        const size_t maximo = buffer_.size() - 1;
+        const size_t n = size_t(std::find(buffer_.data(), buffer_.data() + maximo, u'\0') - buffer_.data());
+        if (primero && r == SQL_SUCCESS) {
+            f.texto = QString(reinterpret_cast<const QChar*>(buffer_.data()), qsizetype(n));
+            break;
+        }
+        f.texto.append(reinterpret_cast<const QChar*>(buffer_.data()), qsizetype(n));
+        // a filled buffer with a warning is a truncated value: read on
+        if (r != SQL_SUCCESS_WITH_INFO || n < maximo)
+            break;
+    }
+    f.nulo = false;
 }
 
 void TQndQuery::leo_fila()
@@ -225,49 +279,34 @@ void TQndQuery::leo_fila()
     for (size_t i = 0; i < campos_.size(); ++i) {
         TField& f = campos_[i];
         const SQLUSMALLINT col = SQLUSMALLINT(i + 1);
-        SQLLEN ind = 0;
-        switch (f.tipo_c) {
-        case SQL_C_SBIGINT:
-            r = SQLGetData(stmt_, col, SQL_C_SBIGINT, &f.entero, sizeof f.entero, &ind);
-            break;
-        case SQL_C_DOUBLE:
-            r = SQLGetData(stmt_, col, SQL_C_DOUBLE, &f.real, sizeof f.real, &ind);
-            break;
-        case SQL_C_TYPE_TIMESTAMP: {
-            SQL_TIMESTAMP_STRUCT ts{};
-            r = SQLGetData(stmt_, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
-            if (SQL_SUCCEEDED(r) && ind != SQL_NULL_DATA)
-                f.fecha = QDateTime(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second));
-            break;
+        if (f.tipo_c == SQL_C_WCHAR) {
+            leo_texto(f, col);
+            continue;
         }
-        default: {
-            f.texto.clear();
-            for (;;) {
-                const SQLLEN bytes = SQLLEN(buffer_.size() * sizeof(char16_t));
-                r = SQLGetData(stmt_, col, SQL_C_WCHAR, buffer_.data(), bytes, &ind);
-                if (!SQL_SUCCEEDED(r) || ind == SQL_NULL_DATA)
-                    break;
-                // Drivers differ on what they report as the length (some count
-                // UTF-8 bytes): the terminating NUL is what counts.
-                const bool truncado = r == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind >= bytes);
-                const qsizetype maximo = qsizetype(buffer_.size()) - 1;
-                qsizetype n = 0;
-                while (n < maximo && buffer_[size_t(n)] != 0) ++n;
-                f.texto.append(reinterpret_cast<const QChar*>(buffer_.data()), n);
-                if (!truncado)
-                    break;
+        SQLLEN ind = f.indicador;
+        if (!f.enlazado) {
+            switch (f.tipo_c) {
+            case SQL_C_SBIGINT:
+                r = SQLGetData(stmt_, col, SQL_C_SBIGINT, &f.entero, sizeof f.entero, &ind);
+                break;
+            case SQL_C_DOUBLE:
+                r = SQLGetData(stmt_, col, SQL_C_DOUBLE, &f.real, sizeof f.real, &ind);
+                break;
+            default:
+                r = SQLGetData(stmt_, col, SQL_C_TYPE_TIMESTAMP, &f.marca, sizeof f.marca, &ind);
+                break;
             }
-            break;
+            if (!SQL_SUCCEEDED(r))
+                throw error_odbc(SQL_HANDLE_STMT, stmt_, QStringLiteral("Error al leer la columna ") + f.FieldName);
         }
-        }
-        if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-            throw error_odbc(SQL_HANDLE_STMT, stmt_, QStringLiteral("Error al leer la columna ") + f.FieldName);
         f.nulo = (ind == SQL_NULL_DATA);
         if (f.nulo) {
             f.entero = 0;
             f.real = 0.0;
-            f.texto.clear();
             f.fecha = {};
+        } else if (f.tipo_c == SQL_C_TYPE_TIMESTAMP) {
+            const SQL_TIMESTAMP_STRUCT& ts = f.marca;
+            f.fecha = QDateTime(QDate(ts.year, ts.month, ts.day), QTime(ts.hour, ts.minute, ts.second));
         }
     }
 }
@@ -279,13 +318,31 @@ void TQndQuery::Next()
     leo_fila();
 }
 
+int TQndQuery::busco_indice(const QString& nombre) const
+{
+    for (const auto& [reciente, i] : recientes_)
+        if (reciente.constData() == nombre.constData() && reciente.size() == nombre.size())
+            return i;
+    int i;
+    auto pedido = nombres_pedidos_.constFind(nombre);
+    if (pedido != nombres_pedidos_.constEnd()) {
+        i = *pedido;
+    } else {
+        QString clave = nombre.toUpper();
+        if (Driver == QLatin1String("DBF"))
+            clave.truncate(10);
+        i = indice_.value(clave, -1);
+        nombres_pedidos_.insert(nombre, i);
+    }
+    if (recientes_.size() < 32 && !nombre.isNull())
+        recientes_.emplace_back(nombre, i);
+    return i;
+}
+
 const TField* TQndQuery::FindField(const QString& nombre) const
 {
-    QString clave = nombre.toUpper();
-    if (Driver == QLatin1String("DBF"))
-        clave.truncate(10);
-    auto it = indice_.constFind(clave);
-    return it == indice_.constEnd() ? nullptr : &campos_[size_t(*it)];
+    const int i = busco_indice(nombre);
+    return i < 0 ? nullptr : &campos_[size_t(i)];
 }
 
 const TField& TQndQuery::FieldByName(const QString& nombre) const
@@ -317,57 +374,107 @@ void TQndQuery::ExecSQL()
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
-// Position of the first ORDER BY outside quotes, or -1.
-static qsizetype posicion_order_by(const QString& t)
-{
-    bool comillas = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (c == QLatin1Char('\'')) {
-            comillas = !comillas;
-            continue;
-        }
-        if (comillas || (c != QLatin1Char('o') && c != QLatin1Char('O')))
-            continue;
-        if (i > 0 && (t.at(i - 1).isLetterOrNumber() || t.at(i - 1) == QLatin1Char('_')))
-            continue;
-        if (t.mid(i, 5).compare(QLatin1String("ORDER"), Qt::CaseInsensitive) != 0)
-            continue;
-        qsizetype j = i + 5;
-        if (j >= t.size() || !t.at(j).isSpace())
-            continue;
-        while (j < t.size() && t.at(j).isSpace()) ++j;
-        if (t.mid(j, 2).compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0
-            && (j + 2 >= t.size() || !t.at(j + 2).isLetterOrNumber()))
-            return i;
-    }
-    return -1;
-}
+namespace {
+// The words and commas of a statement that stand at its top level: outside
+// quotes and outside parentheses, so that a column ORDEN, a literal 'BORDER'
+// or the ORDER BY of a sub-select are never taken for the statement's own.
+struct Superficie {
+    struct Palabra {
+        QString texto; // upper case
+        qsizetype pos;
+    };
+    std::vector<Palabra> palabras;
+    std::vector<qsizetype> comas;
 
+    explicit Superficie(const QString& t)
+    {
+        QChar comilla;
+        int nivel = 0;
+        for (qsizetype i = 0; i < t.size();) {
+            const QChar c = t.at(i);
+            if (!comilla.isNull()) {
+                if (c == comilla)
+                    comilla = QChar(); // a doubled quote reopens at once
+                ++i;
+            } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                comilla = c;
+                ++i;
+            } else if (c == QLatin1Char('(')) {
+                ++nivel;
+                ++i;
+            } else if (c == QLatin1Char(')')) {
+                nivel = qMax(0, nivel - 1);
+                ++i;
+            } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+                qsizetype j = i;
+                while (j < t.size() && (t.at(j).isLetterOrNumber() || t.at(j) == QLatin1Char('_'))) ++j;
+                if (nivel == 0)
+                    palabras.push_back({t.mid(i, j - i).toUpper(), i});
+                i = j;
+            } else {
+                if (c == QLatin1Char(',') && nivel == 0)
+                    comas.push_back(i);
+                ++i;
+            }
+        }
+    }
+    // position of the first top-level word (or pair of words), -1 when none
+    qsizetype busco(QLatin1StringView w1, QLatin1StringView w2 = {}) const
+    {
+        for (size_t k = 0; k < palabras.size(); ++k)
+            if (palabras[k].texto == w1
+                && (w2.isEmpty() || (k + 1 < palabras.size() && palabras[k + 1].texto == w2)))
+                return palabras[k].pos;
+        return -1;
+    }
+    bool hay_coma_entre(qsizetype desde, qsizetype hasta) const
+    {
+        for (qsizetype c : comas)
+            if (c > desde && c < hasta)
+                return true;
+        return false;
+    }
+};
+} // namespace
+
+// The statement that counts the rows of a SELECT: the SELECT's own text (as
+// written: literals keep their case) without its ORDER BY, counted directly
+// when it is a plain select, or as a derived table when it groups, combines
+// selects or counts distinct rows of several columns.
 QString TQndQuery::sentencia_cuenta(const QString& texto)
 {
+    // every line break becomes one blank: a line that ends in a word must not
+    // glue it to the next line's
     QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String(" "));
     t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.remove(QLatin1Char('\n'));
-    const qsizetype desde = t.indexOf(QLatin1String(" FROM "), 0, Qt::CaseInsensitive);
-    QString cuenta;
-    if (t.contains(QLatin1String("GROUP BY"), Qt::CaseInsensitive)) {
-        QString interior = t;
-        const qsizetype orden = posicion_order_by(interior);
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    {
+        const Superficie s(t);
+        const qsizetype orden = s.busco(QLatin1StringView("ORDER"), QLatin1StringView("BY"));
         if (orden >= 0)
-            interior.truncate(orden);
-        cuenta = QStringLiteral("select count(*) from (") + interior.trimmed() + QStringLiteral(") as consulta");
-    } else {
-        QString expresion = QStringLiteral("*");
-        const qsizetype distinct = t.indexOf(QLatin1String("DISTINCT"), 0, Qt::CaseInsensitive);
-        if (distinct >= 0 && desde > distinct)
-            expresion = t.mid(distinct, desde - distinct).trimmed();
-        cuenta = QStringLiteral("select count(") + expresion + QStringLiteral(") ") + (desde >= 0 ? t.mid(desde) : QString());
-        const qsizetype orden = posicion_order_by(cuenta);
-        if (orden >= 0)
-            cuenta.truncate(orden);
+            t.truncate(orden);
     }
-    return cuenta.trimmed();
+    t = t.trimmed();
+    const Superficie s(t);
+    const qsizetype desde = s.busco(QLatin1StringView("FROM"));
+    bool derivada = s.busco(QLatin1StringView("GROUP"), QLatin1StringView("BY")) >= 0
+        || s.busco(QLatin1StringView("UNION")) >= 0 || s.busco(QLatin1StringView("INTERSECT")) >= 0
+        || s.busco(QLatin1StringView("EXCEPT")) >= 0;
+    QString expresion = QStringLiteral("*");
+    // DISTINCT counts only as the select list's own, right after SELECT
+    if (!derivada && s.palabras.size() >= 2 && s.palabras[0].texto == QLatin1String("SELECT")
+        && s.palabras[1].texto == QLatin1String("DISTINCT") && desde > s.palabras[1].pos) {
+        const qsizetype d = s.palabras[1].pos;
+        expresion = t.mid(d, desde - d).trimmed();
+        // count(DISTINCT a, b) and count(DISTINCT *) are no SQL
+        if (s.hay_coma_entre(d, desde) || expresion.endsWith(QLatin1Char('*')))
+            derivada = true;
+    }
+    if (derivada)
+        return QStringLiteral("select count(*) from (") + t + QStringLiteral(") as consulta");
+    return (QStringLiteral("select count(") + expresion + QStringLiteral(") ") + (desde >= 0 ? t.mid(desde) : QString()))
+        .trimmed();
 }
 
 int TQndQuery::RecordCount()
@@ -376,8 +483,14 @@ int TQndQuery::RecordCount()
     ejecuto(st, sentencia_cuenta(texto()));
     qint64 n = 0;
     SQLLEN ind = 0;
-    if (SQL_SUCCEEDED(SQLFetch(st)))
-        SQLGetData(st, 1, SQL_C_SBIGINT, &n, sizeof n, &ind);
+    SQLRETURN r = SQLFetch(st);
+    if (SQL_SUCCEEDED(r))
+        r = SQLGetData(st, 1, SQL_C_SBIGINT, &n, sizeof n, &ind);
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+        EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al contar las filas"));
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        throw e;
+    }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     return ind == SQL_NULL_DATA ? 0 : int(n);
 }
@@ -393,13 +506,25 @@ QString TQndQuery::StrQuoted(const QString& s, bool, bool) const
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString TQndQuery::FloatToStr(double valor)
+// A value that rounds to zero is written without a sign.
+static QString fijo_sin_signo_de_cero(double valor, int decimales)
 {
-    return QString::number(valor, 'f', 6);
+    QString t = QString::number(valor, 'f', decimales);
+    if (t.startsWith(QLatin1Char('-'))
+        && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        t.remove(0, 1);
+    return t;
 }
 
-QString TQndQuery::fecha_sql(const QDateTime& f) const
+QString TQndQuery::FloatToStr(double valor)
 {
+    return fijo_sin_signo_de_cero(valor, 6);
+}
+
+QString TQndQuery::fecha_sql(const QDateTime& fecha) const
+{
+    // an empty date is the zero of the date type, 30 December 1899
+    const QDateTime f = fecha.isValid() ? fecha : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
     const bool con_hora = f.time().isValid() && f.time() != QTime(0, 0);
     auto citado = [](const QString& s) { return QLatin1Char('\'') + s + QLatin1Char('\''); };
     if (Driver == QLatin1String("INTERBASE") || Driver == QLatin1String("SQLSERVER"))

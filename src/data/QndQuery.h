@@ -41,6 +41,10 @@ public:
     QString texto;
     QDateTime fecha;
     short tipo_c = 0;
+    // fixed-width columns are bound: the driver writes them at every fetch
+    bool enlazado = false;
+    SQLLEN indicador = 0;
+    SQL_TIMESTAMP_STRUCT marca{};
 };
 
 class TQndQuery {
@@ -86,13 +90,23 @@ public:
     static QString sentencia_cuenta(const QString& texto);
 
 private:
+    friend class DBConn;
     void libero();
     void leo_fila();
+    void leo_texto(TField& f, SQLUSMALLINT columna);
+    int busco_indice(const QString& nombre) const;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     bool activa_ = false;
     bool eof_ = true;
     std::vector<TField> campos_;
+    // upper-cased name -> column; and the names as callers spell them, so a
+    // loop that reads by name does not upper-case at every row
     QHash<QString, int> indice_;
+    mutable QHash<QString, int> nombres_pedidos_;
+    // The same name object asked again (a literal in a reading loop) is known
+    // by its character data: the copy kept here holds that data, so it can be
+    // neither freed nor changed while it is kept.
+    mutable std::vector<std::pair<QString, int>> recientes_;
     std::vector<char16_t> buffer_;
 };
 

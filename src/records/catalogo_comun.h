@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QString>
-#include <Qt>
 
 #include <QStringList>
 
@@ -19,10 +18,6 @@ class TQndQuery;
 bool abro_consulta(TQndQuery& q, const QStringList& lineas);
 // Closes the query, sets its lines and runs them.
 void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas);
-
-// A list row's "image index" (the code of a client, the id of a column
-// definition...) is kept in column 0 under this role.
-constexpr int rol_imagen = Qt::UserRole + 1;
 
 // Empties the combo's items and its edit text; nothing stays selected.
 void vacio_combo(QComboBox* combo);

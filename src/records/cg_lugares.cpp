@@ -83,6 +83,8 @@ QString __lugares::doy_cod_lugar(const QString& s)
 void __lugares::alta_referencia(const QString& ref, const QString& iso, const QString& nombre)
 {
     const QString qiso = cons_ref.StrQuoted(iso);
+    // (the column widths are read before the transaction: a probe never runs inside one)
+    const QString qnombre = cons_ref.StrQuoted(anchos_ref_.corto(QStringLiteral("nombre"), nombre));
     // the delete and the insert that replaces it go together
     TTransaccion tr(dbCarga_);
     if (!ref.isEmpty()) {
@@ -95,7 +97,7 @@ void __lugares::alta_referencia(const QString& ref, const QString& iso, const QS
         cons_ref.Close();
         if (!existe)
             ejecuto_sentencia(cons_ref, {QStringLiteral("insert into REF_LUGAR (codigo,lugar,nombre) values(") + r, QStringLiteral(",") + qiso,
-                                         QStringLiteral(",") + cons_ref.StrQuoted(anchos_ref_.corto(QStringLiteral("nombre"), nombre)) + QLatin1Char(')')});
+                                         QStringLiteral(",") + qnombre + QLatin1Char(')')});
     } else {
         const bool existe = abro_consulta(cons_ref, {QStringLiteral("select * from REF_LUGAR where"), QStringLiteral("codigo=") + qiso + QStringLiteral(" and "),
                                                      QStringLiteral("lugar=") + qiso});

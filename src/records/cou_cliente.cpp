@@ -1,6 +1,7 @@
 #include "cou_cliente.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "ob_tipodoc.h"
 
 #include <QComboBox>
@@ -178,8 +179,8 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
     const bool actualizando = lista->updatesEnabled();
     lista->setUpdatesEnabled(false);
     lista->clear();
-    // The original database compared without regard to case; PostgreSQL
-    // does not, so both sides are upper-cased.
+    // Users search without minding case (Access compared that way);
+    // PostgreSQL does not, so both sides are upper-cased.
     QStringList l{QStringLiteral("select * from CLIENTES"), QStringLiteral("where 1 = 1")};
     if (!nombre_.isEmpty())
         l << QStringLiteral("and upper(nombre) like ") + cons.StrQuoted(QLatin1Char('%') + nombre_.toUpper() + QLatin1Char('%'));
@@ -189,8 +190,8 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
         l << QStringLiteral("and tipoDoc = ") + QString::number(tipoDocumento);
     l << QStringLiteral("order by nombre, numero");
 
-    // Each row is read whole before the type's name is asked for: the type
-    // catalogue may share this connection, never this query.
+    // The rows are read first and the type names looked up afterwards, so
+    // that no other statement runs while this result is still open.
     struct Fila {
         QString nombre, numero, direccion, telefono, nacimiento;
         int tipo, codigo;
@@ -204,17 +205,11 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
                           cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
                           cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
         cons.Close();
-        for (const Fila& f : filas) {
-            auto* it = new QTreeWidgetItem(lista);
-            it->setText(0, f.nombre);
-            it->setText(1, g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString());
-            it->setText(2, f.numero);
-            it->setText(3, f.direccion);
-            it->setText(4, f.telefono);
-            it->setText(5, fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")));
-            it->setText(6, QString());
-            it->setData(0, rol_imagen, f.codigo);
-        }
+        for (const Fila& f : filas)
+            agrego_fila(lista, f.nombre,
+                        {g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString(), f.numero, f.direccion, f.telefono,
+                         fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
+                        f.codigo);
     } catch (...) {
         lista->setUpdatesEnabled(actualizando);
         throw;

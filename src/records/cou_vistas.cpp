@@ -1,6 +1,10 @@
 #include "cou_vistas.h"
 
+#include "cou_tipo_envio.h"
+#include "obj_Monedas.h"
+
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "ob_tipodoc.h"
 
 #include <QHeaderView>
@@ -94,14 +98,10 @@ QString __cou_vistas::doy_texto_item(int i, TQndQuery& cons) const
 
     const QString& c = d->campo;
     if (c == QLatin1String("TipoEnvio")) {
-        // TODO(tipos_envio): the shipment type's customs letter, " - " and its
-        // name (g::tipos_envio->doy_codigo_dna(v) + " - " + doy_nombre(v)).
-        // That catalogue is not in this tree yet; until it is, the column
-        // shows the type's code.
+        texto = g::tipos_envio ? g::tipos_envio->doy_codigo_dna(v) + QStringLiteral(" - ") + g::tipos_envio->doy_nombre(v)
+                               : QString();
     } else if (c == QLatin1String("monedaflete") || c == QLatin1String("MonedaFOB")) {
-        // TODO(monedas): the currency's name (g::monedas->doy_nombre(v)).
-        // That catalogue is not in this tree yet; until it is, the column
-        // shows the currency's code.
+        texto = g::monedas ? g::monedas->doy_nombre(v) : QString();
     } else if (c == QLatin1String("CodDocCons")) {
         texto = g::tipo_doc ? g::tipo_doc->doy_nombre(v) : QString();
     } else if (c == QLatin1String("noexpresa") || c == QLatin1String("obsequio") || c == QLatin1String("pagoConfirmado")) {
@@ -140,6 +140,7 @@ void __cou_vistas::salvo_listview(QTreeWidget* lista)
 
 void __cou_vistas::salvo_vistas()
 {
+    anchos_.ancho(QStringLiteral("nombre")); // read before the transaction: a probe never runs inside one
     // every definition or none: a half-stored layout would mix positions
     TTransaccion tr(cons_vista.Database);
     for (const auto& v : items_)
@@ -155,7 +156,7 @@ void __cou_vistas::actualizo(QTreeWidget* lista)
     int posicion = 0;
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lista->topLevelItem(i);
-        __cou_vista* d = getitem_por_id(it->data(0, rol_imagen).toInt());
+        __cou_vista* d = getitem_por_id(imagen_fila(it));
         if (!d)
             continue;
         d->visible = it->checkState(0) == Qt::Checked;

@@ -1,0 +1,272 @@
+// Reading a large result by column name through TQndQuery (ODBC, SQLite
+// driver) against the same SELECT read through the sqlite3 C API, in one run.
+// The ratio of the two times is printed at the end.
+
+#include "DBobj.h"
+#include "Funciones_Generales.h"
+#include "QndQuery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+using namespace korvanda;
+
+namespace {
+
+constexpr int filas = 50000;
+const char* const seleccion = "select * from GUIAS order by id";
+QString base;
+DBConn* conexion = nullptr;
+
+void compruebo(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// Ten columns as the program's lists read them: keys, texts, amounts, dates as text.
+void creo_datos()
+{
+    QFile::remove(base);
+    sqlite3* db = nullptr;
+    compruebo(sqlite3_open(base.toUtf8().constData(), &db), db);
+    compruebo(sqlite3_exec(db,
+                           "create table GUIAS (id integer primary key, numero varchar(20), manifiesto integer, "
+                           "nombre varchar(60), direccion varchar(80), peso double precision, valor double precision, "
+                           "fecha varchar(8), estado smallint, observaciones varchar(120))",
+                           nullptr, nullptr, nullptr),
+               db);
+    compruebo(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* st = nullptr;
+    compruebo(sqlite3_prepare_v2(db, "insert into GUIAS values (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr), db);
+    for (int i = 1; i <= filas; ++i) {
+        const std::string numero = "HAWB" + std::to_string(1000000 + i);
+        const std::string nombre = "Consignatario Peña " + std::to_string(i);
+        const std::string direccion = "Avenida 18 de Julio " + std::to_string(i % 3000) + ", Montevideo";
+        const std::string fecha = "2024" + std::string(i % 12 < 9 ? "0" : "") + std::to_string(i % 12 + 1) + "15";
+        const std::string obs = i % 5 == 0 ? std::string() : "Ñandú y otros bultos, caja " + std::to_string(i);
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_text(st, 2, numero.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, i / 100);
+        sqlite3_bind_text(st, 4, nombre.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, direccion.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 6, 0.5 + i % 40);
+        sqlite3_bind_double(st, 7, 12.25 * (i % 1000));
+        sqlite3_bind_text(st, 8, fecha.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 9, i % 11);
+        if (obs.empty())
+            sqlite3_bind_null(st, 10);
+        else
+            sqlite3_bind_text(st, 10, obs.c_str(), -1, SQLITE_TRANSIENT);
+        compruebo(sqlite3_step(st), db);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    compruebo(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+void registro_origen(const QString& carpeta)
+{
+    const QString ini = carpeta + QStringLiteral("/odbc.ini");
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw std::runtime_error("no se pudo escribir odbc.ini");
+    f.write("[KBENCH]\nDriver=SQLite3\nDatabase=");
+    f.write(base.toUtf8());
+    f.write("\nNoCreat=1\n\n");
+    f.close();
+    qputenv("ODBCINI", ini.toLocal8Bit());
+}
+
+struct Suma {
+    qint64 enteros = 0;
+    double reales = 0;
+    qint64 caracteres = 0;
+};
+
+void BM_TQndQuery(benchmark::State& state)
+{
+    TQndQuery q(conexion);
+    for (auto _ : state) {
+        Suma s;
+        int n = 0;
+        q.Close();
+        q.SQL.clear();
+        q.SQL << QString::fromLatin1(seleccion);
+        q.Open();
+        while (!q.Eof()) {
+            s.enteros += q.FieldByName(QStringLiteral("id")).AsInteger();
+            s.caracteres += q.FieldByName(QStringLiteral("numero")).AsString().size();
+            s.enteros += q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
+            s.caracteres += q.FieldByName(QStringLiteral("nombre")).AsString().size();
+            s.caracteres += q.FieldByName(QStringLiteral("direccion")).AsString().size();
+            s.reales += q.FieldByName(QStringLiteral("peso")).AsFloat();
+            s.reales += q.FieldByName(QStringLiteral("valor")).AsFloat();
+            s.caracteres += q.FieldByName(QStringLiteral("fecha")).AsString().size();
+            s.enteros += q.FieldByName(QStringLiteral("estado")).AsInteger();
+            s.caracteres += q.FieldByName(QStringLiteral("observaciones")).AsString().size();
+            ++n;
+            q.Next();
+        }
+        q.Close();
+        if (n != filas)
+            state.SkipWithError("no se leyeron todas las filas");
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * filas);
+}
+
+// The same SELECT with the values turned into the same types (texts as QString).
+void BM_sqlite3(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(base.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        Suma s;
+        int n = 0;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, seleccion, -1, &st, nullptr);
+        auto texto = [st](int c) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                     sqlite3_column_bytes(st, c));
+        };
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            s.enteros += sqlite3_column_int(st, 0);
+            s.caracteres += texto(1).size();
+            s.enteros += sqlite3_column_int(st, 2);
+            s.caracteres += texto(3).size();
+            s.caracteres += texto(4).size();
+            s.reales += sqlite3_column_double(st, 5);
+            s.reales += sqlite3_column_double(st, 6);
+            s.caracteres += texto(7).size();
+            s.enteros += sqlite3_column_int(st, 8);
+            s.caracteres += texto(9).size();
+            ++n;
+        }
+        sqlite3_finalize(st);
+        if (n != filas)
+            state.SkipWithError("no se leyeron todas las filas");
+        benchmark::DoNotOptimize(s);
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * filas);
+}
+
+// The floor under TQndQuery: the same SELECT read through the ODBC driver
+// with nothing but SQLGetData, on the same connection.
+void BM_odbc(benchmark::State& state)
+{
+    const std::u16string sql = a_sqlw(QString::fromLatin1(seleccion));
+    for (auto _ : state) {
+        Suma s;
+        int n = 0;
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, conexion->handle(), &st);
+        SQLExecDirectW(st, (SQLWCHAR*)sql.c_str(), SQLINTEGER(sql.size()));
+        SQLWCHAR buf[512];
+        SQLLEN ind = 0;
+        auto entero = [&](int c) {
+            qint64 v = 0;
+            SQLGetData(st, SQLUSMALLINT(c), SQL_C_SBIGINT, &v, sizeof v, &ind);
+            return v;
+        };
+        auto real = [&](int c) {
+            double v = 0;
+            SQLGetData(st, SQLUSMALLINT(c), SQL_C_DOUBLE, &v, sizeof v, &ind);
+            return v;
+        };
+        auto texto = [&](int c) {
+            SQLGetData(st, SQLUSMALLINT(c), SQL_C_WCHAR, buf, sizeof buf, &ind);
+            return ind == SQL_NULL_DATA ? QString() : QString(reinterpret_cast<const QChar*>(buf));
+        };
+        while (SQL_SUCCEEDED(SQLFetch(st))) {
+            s.enteros += entero(1);
+            s.caracteres += texto(2).size();
+            s.enteros += entero(3);
+            s.caracteres += texto(4).size();
+            s.caracteres += texto(5).size();
+            s.reales += real(6);
+            s.reales += real(7);
+            s.caracteres += texto(8).size();
+            s.enteros += entero(9);
+            s.caracteres += texto(10).size();
+            ++n;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        if (n != filas)
+            state.SkipWithError("no se leyeron todas las filas");
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetItemsProcessed(state.iterations() * filas);
+}
+
+BENCHMARK(BM_TQndQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_odbc)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+// Keeps the best time per iteration of each benchmark (over repetitions:
+// a busy machine only ever makes a run slower), to print the ratio.
+class Reportero : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> tiempos;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                auto [it, nuevo] = tiempos.try_emplace(r.run_name.function_name, r.GetAdjustedRealTime());
+                if (!nuevo)
+                    it->second = std::min(it->second, r.GetAdjustedRealTime());
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    fijo_formatos_proceso();
+    const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
+    QDir().mkpath(carpeta);
+    base = carpeta + QStringLiteral("/consulta.db");
+    creo_datos();
+    registro_origen(carpeta);
+
+    DBConn db;
+    TDBParameters p;
+    p.Alias = QStringLiteral("KBENCH");
+    p.Tipo = TDBAccess::BDFireDac;
+    if (!db.Connect(p)) {
+        std::fprintf(stderr, "no se pudo conectar a KBENCH: %s\n", db.UltimoError.toUtf8().constData());
+        return 1;
+    }
+    conexion = &db;
+
+    benchmark::Initialize(&argc, argv);
+    Reportero reportero;
+    benchmark::RunSpecifiedBenchmarks(&reportero);
+    benchmark::Shutdown();
+
+    const auto q = reportero.tiempos.find("BM_TQndQuery");
+    const auto c = reportero.tiempos.find("BM_sqlite3");
+    const auto o = reportero.tiempos.find("BM_odbc");
+    const auto fin = reportero.tiempos.end();
+    if (q != fin && c != fin && c->second > 0)
+        std::printf("TQndQuery %.1f ms, sqlite3 %.1f ms: TQndQuery / sqlite3 = %.2f (objetivo: 3 o menos)\n", q->second,
+                    c->second, q->second / c->second);
+    if (o != fin && c != fin && c->second > 0 && o->second > 0)
+        std::printf("ODBC sin TQndQuery %.1f ms: ODBC / sqlite3 = %.2f, TQndQuery / ODBC = %.2f\n", o->second,
+                    o->second / c->second, q != fin ? q->second / o->second : 0.0);
+    return 0;
+}

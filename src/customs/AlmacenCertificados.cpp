@@ -1,0 +1,403 @@
+#include "AlmacenCertificados.h"
+
+#include "Funciones_Generales.h"
+#include "Mensajes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <mutex>
+#include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+namespace korvanda {
+
+EFirma::EFirma(const QString& mensaje) : std::runtime_error(mensaje.toStdString()), Message(mensaje) {}
+
+namespace ssl {
+
+Certificado comparto(X509* x)
+{
+    return Certificado(x, X509_free);
+}
+
+Clave comparto(EVP_PKEY* k)
+{
+    return Clave(k, EVP_PKEY_free);
+}
+
+void inicio()
+{
+    static std::once_flag una_vez;
+    std::call_once(una_vez, [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+        // Loading one provider by hand turns off the implicit default one, so
+        // both are loaded. Without the legacy module only old exports fail.
+        OSSL_PROVIDER_load(nullptr, "default");
+        OSSL_PROVIDER_load(nullptr, "legacy");
+        ERR_clear_error();
+    });
+}
+
+QString errores()
+{
+    QStringList t;
+    unsigned long e;
+    while ((e = ERR_get_error()) != 0) {
+        char buf[256];
+        ERR_error_string_n(e, buf, sizeof buf);
+        t << QString::fromLatin1(buf);
+    }
+    return t.join(QStringLiteral("; "));
+}
+
+namespace {
+struct BioLibre {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+using Bio = std::unique_ptr<BIO, BioLibre>;
+
+Bio bio_de(const QByteArray& datos)
+{
+    return Bio(BIO_new_mem_buf(datos.constData(), int(datos.size())));
+}
+
+QByteArray contenido_bio(BIO* b)
+{
+    char* p = nullptr;
+    const long n = BIO_get_mem_data(b, &p);
+    return QByteArray(p, n);
+}
+
+QDateTime fecha_asn1(const ASN1_TIME* t)
+{
+    struct tm tm {};
+    if (!t || !ASN1_TIME_to_tm(t, &tm))
+        return {};
+    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
+                     Qt::UTC)
+        .toLocalTime();
+}
+} // namespace
+
+QString nombre_comun(X509* x)
+{
+    if (!x)
+        return {};
+    X509_NAME* n = X509_get_subject_name(x);
+    const int i = X509_NAME_get_index_by_NID(n, NID_commonName, -1);
+    if (i < 0)
+        return {};
+    unsigned char* u = nullptr;
+    const int largo = ASN1_STRING_to_UTF8(&u, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(n, i)));
+    if (largo < 0)
+        return {};
+    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(u), largo);
+    OPENSSL_free(u);
+    return r;
+}
+
+QDateTime valido_desde(X509* x)
+{
+    return x ? fecha_asn1(X509_get0_notBefore(x)) : QDateTime();
+}
+
+QDateTime valido_hasta(X509* x)
+{
+    return x ? fecha_asn1(X509_get0_notAfter(x)) : QDateTime();
+}
+
+QString huella(X509* x)
+{
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!x || !X509_digest(x, EVP_sha1(), md, &n))
+        return {};
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), int(n)).toHex().toUpper());
+}
+
+QByteArray der(X509* x)
+{
+    if (!x)
+        return {};
+    unsigned char* p = nullptr;
+    const int n = i2d_X509(x, &p);
+    if (n <= 0)
+        return {};
+    QByteArray r(reinterpret_cast<const char*>(p), n);
+    OPENSSL_free(p);
+    return r;
+}
+
+Certificado leo_certificado_pem(const QByteArray& pem)
+{
+    Bio b = bio_de(pem);
+    return comparto(PEM_read_bio_X509(b.get(), nullptr, nullptr, nullptr));
+}
+
+Certificado leo_certificado_der(const QByteArray& datos)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(datos.constData());
+    X509* x = d2i_X509(nullptr, &p, long(datos.size()));
+    // trailing bytes mean the text was not one certificate
+    if (x && p != reinterpret_cast<const unsigned char*>(datos.constData()) + datos.size()) {
+        X509_free(x);
+        x = nullptr;
+    }
+    return comparto(x);
+}
+
+TContenidoPfx leo_pfx(const QByteArray& datos, const QString& clave, const QString& nombre_archivo)
+{
+    inicio();
+    ERR_clear_error();
+    Bio b = bio_de(datos);
+    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> p12(d2i_PKCS12_bio(b.get(), nullptr), PKCS12_free);
+    if (!p12) {
+        ERR_clear_error();
+        throw EFirma(QStringLiteral("El archivo %1 no es un certificado PKCS#12 (.pfx/.p12) válido o está dañado.")
+                         .arg(nombre_archivo));
+    }
+    const QByteArray pass = clave.toUtf8();
+    const char* pw = pass.constData();
+    if (PKCS12_mac_present(p12.get()) && !PKCS12_verify_mac(p12.get(), pw, -1)) {
+        // some exporters protect "no password" as an absent one, not an empty one
+        if (pass.isEmpty() && PKCS12_verify_mac(p12.get(), nullptr, 0))
+            pw = nullptr;
+        else {
+            ERR_clear_error();
+            throw EFirma(QStringLiteral("La contraseña del certificado %1 es incorrecta.").arg(nombre_archivo));
+        }
+    }
+    EVP_PKEY* k = nullptr;
+    X509* c = nullptr;
+    STACK_OF(X509)* cadena = nullptr;
+    if (!PKCS12_parse(p12.get(), pw, &k, &c, &cadena)) {
+        const QString causa = errores();
+        throw EFirma(QStringLiteral("No se pudo leer el certificado %1 (%2).").arg(nombre_archivo, causa));
+    }
+    TContenidoPfx r;
+    r.clave = comparto(k);
+    r.certificado = comparto(c);
+    // without a key nothing says which certificate is the holder's: the one
+    // that is no authority
+    for (int i = 0; i < sk_X509_num(cadena); ++i) {
+        X509* x = sk_X509_value(cadena, i);
+        if (!r.certificado && !k && X509_check_ca(x) == 0) {
+            X509_up_ref(x);
+            r.certificado = comparto(x);
+        }
+    }
+    if (!r.certificado && sk_X509_num(cadena) > 0) {
+        X509* x = sk_X509_value(cadena, 0);
+        X509_up_ref(x);
+        r.certificado = comparto(x);
+    }
+    sk_X509_pop_free(cadena, X509_free);
+    if (!r.certificado)
+        throw EFirma(QStringLiteral("El archivo %1 no contiene ningún certificado.").arg(nombre_archivo));
+    if (r.clave && !X509_check_private_key(r.certificado.get(), r.clave.get())) {
+        ERR_clear_error();
+        throw EFirma(QStringLiteral("La clave privada del archivo %1 no corresponde a su certificado.").arg(nombre_archivo));
+    }
+    int largo = 0;
+    if (const unsigned char* a = X509_alias_get0(r.certificado.get(), &largo))
+        r.nombre_amigable = QString::fromUtf8(reinterpret_cast<const char*>(a), largo);
+    return r;
+}
+
+} // namespace ssl
+
+// ---------------------------------------------------------------- the store
+
+namespace {
+
+const QByteArray kNombreAmigable = QByteArrayLiteral("friendlyName: ");
+
+int numero_de(const QString& base)
+{
+    const QString nombre = QFileInfo(base).fileName();
+    return nombre.section(QLatin1Char('_'), 0, 0).toInt();
+}
+
+bool escribo(const QString& archivo, const QByteArray& datos, bool privado)
+{
+    QSaveFile f(archivo);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (privado)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(datos) != datos.size())
+        return false;
+    return f.commit();
+}
+
+QHash<QString, ssl::Clave>& claves_de_la_sesion()
+{
+    static QHash<QString, ssl::Clave> claves;
+    return claves;
+}
+
+} // namespace
+
+TAlmacenCertificados::TAlmacenCertificados() : carpeta_(carpeta_por_defecto()) {}
+
+TAlmacenCertificados::TAlmacenCertificados(const QString& carpeta) : carpeta_(carpeta) {}
+
+QString TAlmacenCertificados::carpeta_por_defecto()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/korvanda/certificados");
+}
+
+QList<TEntradaAlmacen> TAlmacenCertificados::certificados() const
+{
+    ssl::inicio();
+    QList<TEntradaAlmacen> r;
+    const QDir dir(carpeta_);
+    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("*.pem")}, QDir::Files)) {
+        QFile f(fi.absoluteFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray pem = f.readAll();
+        TEntradaAlmacen e;
+        e.certificado = ssl::leo_certificado_pem(pem);
+        if (!e.certificado) {
+            ERR_clear_error();
+            continue;
+        }
+        e.base = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName();
+        e.huella = ssl::huella(e.certificado.get());
+        if (pem.startsWith(kNombreAmigable))
+            e.nombre_amigable = QString::fromUtf8(pem.mid(kNombreAmigable.size(), pem.indexOf('\n') - kNombreAmigable.size()));
+        QFile k(e.archivo_clave());
+        if (k.open(QIODevice::ReadOnly)) {
+            const QByteArray datos = k.readAll();
+            BIO* b = BIO_new_mem_buf(datos.constData(), int(datos.size()));
+            X509_SIG* cifrada = PEM_read_bio_PKCS8(b, nullptr, nullptr, nullptr);
+            e.tiene_clave = cifrada != nullptr;
+            X509_SIG_free(cifrada);
+            BIO_free(b);
+            ERR_clear_error();
+        }
+        r.append(e);
+    }
+    std::stable_sort(r.begin(), r.end(), [](const TEntradaAlmacen& a, const TEntradaAlmacen& b) {
+        return numero_de(a.base) < numero_de(b.base);
+    });
+    return r;
+}
+
+bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& clave)
+{
+    error_.clear();
+    const QString nombre = QFileInfo(archivo).fileName();
+    try {
+        QFile f(archivo);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFirma(QStringLiteral("No se pudo abrir el archivo %1.").arg(archivo));
+        const ssl::TContenidoPfx pfx = ssl::leo_pfx(f.readAll(), clave, nombre);
+        X509* x = pfx.certificado.get();
+        const QDateTime hasta = ssl::valido_hasta(x);
+        if (hasta <= QDateTime::currentDateTime())
+            throw EFirma(QStringLiteral("El certificado %1 venció el %2: no se importa.")
+                             .arg(ssl::nombre_comun(x), hasta.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+        if (pfx.clave && clave.isEmpty())
+            throw EFirma(QStringLiteral("El certificado %1 no tiene contraseña: su clave privada se guarda protegida "
+                                        "con ella. Expórtelo de nuevo con una contraseña.")
+                             .arg(nombre));
+
+        QByteArray pem;
+        if (!pfx.nombre_amigable.isEmpty())
+            pem = kNombreAmigable + pfx.nombre_amigable.toUtf8().replace('\n', ' ') + '\n';
+        {
+            BIO* b = BIO_new(BIO_s_mem());
+            PEM_write_bio_X509(b, x);
+            pem += ssl::contenido_bio(b);
+            BIO_free(b);
+        }
+        QByteArray clave_pem;
+        if (pfx.clave) {
+            BIO* b = BIO_new(BIO_s_mem());
+            QByteArray pass = clave.toUtf8();
+            const int ok = PEM_write_bio_PKCS8PrivateKey(b, pfx.clave.get(), EVP_aes_256_cbc(), pass.data(),
+                                                        int(pass.size()), nullptr, nullptr);
+            clave_pem = ssl::contenido_bio(b);
+            BIO_free(b);
+            if (!ok)
+                throw EFirma(QStringLiteral("No se pudo proteger la clave privada del certificado %1 (%2).")
+                                 .arg(nombre, ssl::errores()));
+        }
+
+        const QString h = ssl::huella(x);
+        QString base;
+        int ultimo = 0;
+        for (const TEntradaAlmacen& e : certificados()) {
+            ultimo = std::max(ultimo, numero_de(e.base));
+            if (e.huella == h)
+                base = e.base;
+        }
+        if (base.isEmpty())
+            base = carpeta_ + QLatin1Char('/') + QStringLiteral("%1_").arg(ultimo + 1, 4, 10, QLatin1Char('0')) + h;
+        if (!QDir().mkpath(carpeta_))
+            throw EFirma(QStringLiteral("No se pudo crear la carpeta de certificados %1.").arg(carpeta_));
+        QFile::setPermissions(carpeta_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // the key first: a certificate is never listed with a key half written
+        if (pfx.clave && !escribo(base + QStringLiteral(".key"), clave_pem, true))
+            throw EFirma(QStringLiteral("No se pudo guardar la clave privada en %1.").arg(carpeta_));
+        if (!escribo(base + QStringLiteral(".pem"), pem, false))
+            throw EFirma(QStringLiteral("No se pudo guardar el certificado en %1.").arg(carpeta_));
+        return true;
+    } catch (const EFirma& e) {
+        error_ = e.Message;
+        mensaje_error(error_);
+        return false;
+    }
+}
+
+ssl::Clave TAlmacenCertificados::clave_privada(const TEntradaAlmacen& entrada)
+{
+    ssl::inicio();
+    const QString cn = ssl::nombre_comun(entrada.certificado.get());
+    auto& claves = claves_de_la_sesion();
+    if (auto it = claves.constFind(entrada.huella); it != claves.constEnd())
+        return it.value();
+    if (!entrada.tiene_clave)
+        throw EFirma(QStringLiteral("El certificado %1 no tiene clave privada.").arg(cn));
+    QFile f(entrada.archivo_clave());
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFirma(QStringLiteral("No se pudo leer la clave privada del certificado %1.").arg(cn));
+    const QByteArray datos = f.readAll();
+
+    QString pass;
+    if (!Mensajes::pido_texto(QStringLiteral("Clave privada"),
+                              QStringLiteral("Contraseña de la clave privada del certificado %1:").arg(cn), pass, true))
+        throw EFirma(QStringLiteral("Firma cancelada: no se ingresó la contraseña de la clave privada del certificado %1.")
+                         .arg(cn));
+    QByteArray pw = pass.toUtf8();
+    ERR_clear_error();
+    BIO* b = BIO_new_mem_buf(datos.constData(), int(datos.size()));
+    EVP_PKEY* k = PEM_read_bio_PrivateKey(b, nullptr, nullptr, pw.data());
+    BIO_free(b);
+    ERR_clear_error();
+    if (!k)
+        throw EFirma(QStringLiteral("La contraseña de la clave privada del certificado %1 es incorrecta.").arg(cn));
+    ssl::Clave clave = ssl::comparto(k);
+    if (!X509_check_private_key(entrada.certificado.get(), k)) {
+        ERR_clear_error();
+        throw EFirma(QStringLiteral("La clave privada guardada no corresponde al certificado %1.").arg(cn));
+    }
+    claves.insert(entrada.huella, clave);
+    return clave;
+}
+
+} // namespace korvanda

@@ -1,0 +1,290 @@
+#include "Obj_DataSet.h"
+
+#include "Funciones_Generales.h"
+
+#include <QComboBox>
+
+namespace korvanda {
+
+namespace g {
+TQndDataSet qnd_dataset;
+}
+
+// ---------------------------------------------------------------- TCampos
+
+TCampo& TCampos::add()
+{
+    items_.append(TCampo());
+    return items_.last();
+}
+
+QString TCampos::Doy_Nombre(const QString& FieldName) const
+{
+    const QString alias = FieldName.toUpper();
+    QString columna;
+    for (const TCampo& c : items_)
+        if (c.Nombre == alias)
+            columna = c.FieldName;
+    return columna;
+}
+
+// ---------------------------------------------------------------- TQndClientDataset
+
+int TQndClientDataset::columna(const QString& alias) const
+{
+    const QString nombre = campos.Doy_Nombre(alias);
+    if (nombre.isEmpty())
+        return -1;
+    for (size_t i = 0; i < columnas_.size(); ++i)
+        if (columnas_[i].FieldName.compare(nombre, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const TField* TQndClientDataset::celda(size_t fila, const QString& alias) const
+{
+    const int c = columna(alias);
+    if (c < 0)
+        return nullptr;
+    return fila < filas_.size() ? &filas_[fila][size_t(c)] : &columnas_[size_t(c)];
+}
+
+const TField* TQndClientDataset::FieldByName(const QString& FieldName) const
+{
+    return celda(actual_, FieldName);
+}
+
+bool TQndClientDataset::Cambio_Nombre_Campo(const QString& CampoAnterior, const QString& Campo_Actual)
+{
+    if (!activa)
+        return false;
+    const QString anterior = CampoAnterior.toUpper();
+    bool cambio = false;
+    for (int i = 0; i < campos.Count(); ++i) {
+        TCampo& c = campos.get_item(i);
+        if (c.Nombre == anterior) {
+            c.Nombre = Campo_Actual.toUpper();
+            cambio = true;
+        }
+    }
+    return cambio;
+}
+
+// ---------------------------------------------------------------- TQndDataSet
+
+QString TQndDataSet::CodigoField() const
+{
+    return codigo_field_.isEmpty() ? QStringLiteral("codigo") : codigo_field_;
+}
+
+std::unique_ptr<TQndClientDataset> TQndDataSet::CreateDataSet(const QString& Tabla, TQndQuery* Cons,
+                                                              const QString& orden, bool Cod, int largo,
+                                                              const QString& where, const QString& CodigoField)
+{
+    auto data = std::make_unique<TQndClientDataset>();
+    codigo_field_ = CodigoField;
+    data->TableName = Tabla;
+    data->usar_Codigo = Cod;
+    data->Largo_Codigo = largo;
+    data->ConsData = Cons;
+    if (!Cons)
+        return data;
+    try {
+        Cons->Close();
+        Cons->SQL.clear();
+        Cons->SQL << QStringLiteral("select * from ") + Tabla;
+        if (!where.isEmpty())
+            Cons->SQL << QStringLiteral("where ") + where;
+        if (!orden.isEmpty())
+            Cons->SQL << QStringLiteral("order by ") + orden;
+        data->Query = Cons->texto().trimmed();
+        Cons->Open();
+    } catch (const std::exception&) {
+        data->activa = false;
+        return data;
+    }
+    data->activa = true;
+    for (int i = 0; i < Cons->FieldCount(); ++i) {
+        TField definicion = Cons->Fields(i);
+        definicion.nulo = true;
+        definicion.entero = 0;
+        definicion.real = 0.0;
+        definicion.texto.clear();
+        definicion.fecha = {};
+        definicion.FieldName = definicion.FieldName.toUpper();
+        data->columnas_.push_back(definicion);
+        TCampo& alias = data->campos.add();
+        alias.Nombre = definicion.FieldName;
+        alias.FieldName = definicion.FieldName;
+        alias.Largo = definicion.Size;
+    }
+    try {
+        while (!Cons->Eof()) {
+            std::vector<TField> fila;
+            fila.reserve(data->columnas_.size());
+            for (int i = 0; i < Cons->FieldCount(); ++i) {
+                fila.push_back(Cons->Fields(i));
+                fila.back().FieldName = data->columnas_[size_t(i)].FieldName;
+            }
+            data->filas_.push_back(std::move(fila));
+            Cons->Next();
+        }
+    } catch (const std::exception&) {
+        // a read that breaks half-way keeps the rows read so far
+    }
+    Cons->Close();
+    data->First();
+    return data;
+}
+
+int TQndDataSet::doy_codigo(const QString& nombre, const TQndClientDataset* data) const
+{
+    if (!data || !data->activa)
+        return 0;
+    for (size_t f = 0; f < data->filas_.size(); ++f) {
+        const TField* n = data->celda(f, QStringLiteral("nombre"));
+        if (n && n->AsString() == nombre) {
+            const TField* c = data->celda(f, QStringLiteral("codigo"));
+            return c ? c->AsInteger() : 0;
+        }
+    }
+    return 0;
+}
+
+QString TQndDataSet::doy_codigo_String(const QString& nombre, const TQndClientDataset* data) const
+{
+    if (!data || !data->activa)
+        return {};
+    for (size_t f = 0; f < data->filas_.size(); ++f) {
+        const TField* n = data->celda(f, QStringLiteral("nombre"));
+        if (n && n->AsString() == nombre) {
+            const TField* c = data->celda(f, QStringLiteral("codigo"));
+            return c ? c->AsString() : QString();
+        }
+    }
+    return {};
+}
+
+QString TQndDataSet::doy_nombre(int codigo, const TQndClientDataset* data) const
+{
+    if (!data || !data->activa)
+        return {};
+    for (size_t f = 0; f < data->filas_.size(); ++f) {
+        const TField* c = data->celda(f, QStringLiteral("codigo"));
+        if (c && c->AsInteger() == codigo) {
+            const TField* n = data->celda(f, QStringLiteral("nombre"));
+            return n ? n->AsString() : QString();
+        }
+    }
+    return {};
+}
+
+QString TQndDataSet::doy_nombre(const QString& codigo, const TQndClientDataset* data) const
+{
+    if (!data || !data->activa)
+        return {};
+    for (size_t f = 0; f < data->filas_.size(); ++f) {
+        const TField* c = data->celda(f, QStringLiteral("codigo"));
+        if (c && c->AsString() == codigo) {
+            const TField* n = data->celda(f, QStringLiteral("nombre"));
+            return n ? n->AsString() : QString();
+        }
+    }
+    return {};
+}
+
+// Sorted as a sorted combo box keeps its items; the only item selected, else none.
+static void termino_combo(QComboBox* Combo)
+{
+    ordeno_combo(Combo);
+    Combo->setCurrentIndex(Combo->count() == 1 ? 0 : -1);
+}
+
+void TQndDataSet::cargo_combo_nombre(QComboBox* Combo, const TQndClientDataset* data) const
+{
+    if (!Combo || !data || !data->activa)
+        return;
+    Combo->clear();
+    for (size_t f = 0; f < data->filas_.size(); ++f) {
+        const TField* c = data->celda(f, QStringLiteral("codigo"));
+        const TField* n = data->celda(f, QStringLiteral("nombre"));
+        if (!c || !n)
+            continue;
+        if (c->es_entero())
+            Combo->addItem(n->AsString(), c->AsInteger());
+        else if (c->DataType == TFieldType::ftString)
+            Combo->addItem(n->AsString());
+    }
+    termino_combo(Combo);
+}
+
+void TQndDataSet::cargo_combo_codigo(QComboBox* Combo, const TQndClientDataset* data) const
+{
+    if (!Combo || !data || !data->activa)
+        return;
+    Combo->clear();
+    for (size_t f = 0; f < data->filas_.size(); ++f) {
+        const TField* c = data->celda(f, QStringLiteral("codigo"));
+        if (c && c->DataType == TFieldType::ftString)
+            Combo->addItem(c->AsString());
+    }
+    termino_combo(Combo);
+}
+
+bool TQndDataSet::Cambio_Nombre_Campo(const QString& CampoAnterior, const QString& Campo_Actual,
+                                      TQndClientDataset* data)
+{
+    return data && data->Cambio_Nombre_Campo(CampoAnterior, Campo_Actual);
+}
+
+// Scans while the result is still empty: a matching row whose result is 0
+// (or empty) lets a later matching row answer.
+template <typename Coincide, typename Valor, typename R>
+static R busco_valor(const TQndClientDataset* data, const QString& busqueda, const QString& resultante,
+                     Coincide coincide, Valor valor, R vacio)
+{
+    R resultado = vacio;
+    if (!data || !data->activa)
+        return resultado;
+    for (size_t f = 0; f < size_t(data->RecordCount()) && resultado == vacio; ++f) {
+        const TField* b = data->celda(f, busqueda);
+        const TField* r = data->celda(f, resultante);
+        if (b && r && coincide(*b))
+            resultado = valor(*r);
+    }
+    return resultado;
+}
+
+int TQndDataSet::Doy_Valor_Int(const QString& Campo_busqueda, const QString& Campo_Resultante, int Valor_Busqueda,
+                               const TQndClientDataset* data) const
+{
+    return busco_valor(
+        data, Campo_busqueda, Campo_Resultante, [&](const TField& b) { return b.AsInteger() == Valor_Busqueda; },
+        [](const TField& r) { return r.AsInteger(); }, 0);
+}
+
+int TQndDataSet::Doy_Valor_Int(const QString& Campo_busqueda, const QString& Campo_Resultante,
+                               const QString& Valor_Busqueda, const TQndClientDataset* data) const
+{
+    return busco_valor(
+        data, Campo_busqueda, Campo_Resultante, [&](const TField& b) { return b.AsString() == Valor_Busqueda; },
+        [](const TField& r) { return r.AsInteger(); }, 0);
+}
+
+QString TQndDataSet::Doy_Valor_Str(const QString& Campo_busqueda, const QString& Campo_Resultante, int Valor_Busqueda,
+                                   const TQndClientDataset* data) const
+{
+    return busco_valor(
+        data, Campo_busqueda, Campo_Resultante, [&](const TField& b) { return b.AsInteger() == Valor_Busqueda; },
+        [](const TField& r) { return r.AsString(); }, QString());
+}
+
+QString TQndDataSet::Doy_Valor_Str(const QString& Campo_busqueda, const QString& Campo_Resultante,
+                                   const QString& Valor_Busqueda, const TQndClientDataset* data) const
+{
+    return busco_valor(
+        data, Campo_busqueda, Campo_Resultante, [&](const TField& b) { return b.AsString() == Valor_Busqueda; },
+        [](const TField& r) { return r.AsString(); }, QString());
+}
+
+} // namespace korvanda

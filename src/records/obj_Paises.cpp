@@ -1,0 +1,76 @@
+#include "obj_Paises.h"
+
+#include "Obj_DataSet.h"
+
+#include <QComboBox>
+
+namespace korvanda {
+
+namespace g {
+TPaises* paises = nullptr;
+}
+
+static bool abre(TQndQuery& q, const QString& sql)
+{
+    q.Close();
+    q.SQL = QStringList{sql};
+    try {
+        q.Open();
+        q.Close();
+        return true;
+    } catch (const EDatabaseError&) {
+        q.Close();
+        return false;
+    }
+}
+
+TPaises::TPaises(DBConn* Db, const QString& where)
+    : cons(std::make_unique<TQndQuery>(Db))
+{
+    Data = g::qnd_dataset.CreateDataSet(QStringLiteral("PAISES"), cons.get(), QStringLiteral("nombre"), false, 0, where, {});
+
+    if (!abre(*cons, QStringLiteral("select codigo from PAISESR where codigo=0"))) {
+        for (const QString& s : {QStringLiteral("create table PAISESR (codigo integer, referencia varchar(100))"),
+                                 QStringLiteral("create unique index PAISESRPX on PAISESR (codigo)")}) {
+            try {
+                cons->SQL = QStringList{s};
+                cons->ExecSQL();
+            } catch (const EDatabaseError&) {
+            }
+        }
+    }
+    if (!abre(*cons, QStringLiteral("select codigo_pais from PAISES"))) {
+        cons->SQL = QStringList{QStringLiteral("alter table PAISES add codigo_pais varchar(2)")};
+        cons->ExecSQL();
+    }
+    cons->Close();
+}
+
+TPaises::~TPaises() = default;
+
+QString TPaises::doy_nombre(int codigo)
+{
+    return g::qnd_dataset.doy_nombre(codigo, Data.get());
+}
+
+int TPaises::doy_codigo(const QString& n)
+{
+    return g::qnd_dataset.doy_codigo(n, Data.get());
+}
+
+void TPaises::cargo_combo(QComboBox* combo)
+{
+    g::qnd_dataset.cargo_combo_nombre(combo, Data.get());
+}
+
+int TPaises::doy_codigo_por_Codigo_Pais(const QString& pais)
+{
+    cons->Close();
+    cons->SQL = QStringList{QStringLiteral("select codigo from PAISES where codigo_pais=") + cons->StrQuoted(pais)};
+    cons->Open();
+    const int r = cons->Eof() ? 0 : cons->FieldByName(QStringLiteral("codigo")).AsInteger();
+    cons->Close();
+    return r;
+}
+
+} // namespace korvanda

@@ -1,0 +1,52 @@
+#pragma once
+// Certificates for the tests, made by the openssl command at test time: a
+// test authority and the holders' certificates it issues, with chosen
+// subjects, serial numbers and validity, and their .p12 files.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace korvanda::prueba {
+
+// Runs a program; its standard output, or a failed test when it ends badly.
+QString ejecuto_programa(const QString& programa, const QStringList& argumentos, int* salida = nullptr,
+                         QString* errores = nullptr);
+
+struct TEmitido {
+    QString certificado; // PEM file
+    QString clave;       // unencrypted PEM key
+};
+
+class FabricaCertificados {
+public:
+    FabricaCertificados();
+
+    // A certificate issued by the test authority. `sujeto` as openssl writes
+    // it ("/C=UY/O=Empresa/serialNumber=RUC211234560019/CN=Nombre"), the
+    // serial in hexadecimal.
+    TEmitido emito(const QString& sujeto, const QString& serie,
+                   const QDateTime& desde = QDateTime::currentDateTimeUtc().addDays(-1),
+                   const QDateTime& hasta = QDateTime::currentDateTimeUtc().addDays(30));
+
+    struct OpcionesPfx {
+        bool con_clave = true;
+        bool con_cadena = false;  // the authority's certificate goes in too
+        bool legado = false;      // RC2/3DES, as older Windows exports
+        QString nombre_amigable;
+    };
+    QString pfx(const TEmitido& e, const QString& clave, const OpcionesPfx& opciones);
+    QString pfx(const TEmitido& e, const QString& clave) { return pfx(e, clave, OpcionesPfx{}); }
+
+    // The key encrypted as the store keeps it (PKCS#8, AES-256).
+    QString clave_cifrada(const TEmitido& e, const QString& clave);
+
+    QString carpeta() const { return carpeta_; }
+    QString autoridad() const { return carpeta_ + QStringLiteral("/ca.pem"); }
+
+private:
+    QString carpeta_;
+    int cuenta_ = 0;
+};
+
+} // namespace korvanda::prueba

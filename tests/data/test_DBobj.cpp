@@ -1,0 +1,365 @@
+// The connection: dialects from the data-source list, connecting and failing
+// to connect, transactions, statements that outlive their connection, and
+// the errors that statements raise.
+
+#include "BaseDePrueba.h"
+#include "DBobj.h"
+#include "Mensajes.h"
+#include "QndQuery.h"
+
+#include <QFile>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+// ---------------------------------------------------------------- dialects
+
+TEST(Dialecto, DeLaDescripcionDelControlador)
+{
+    struct Caso {
+        const char* controlador;
+        const char* dialecto;
+    };
+    const Caso casos[] = {
+        {"Microsoft Access Driver (*.mdb, *.accdb)", "ACCESS"},
+        {"SQL Server Native Client 11.0", "SQLSERVER"},
+        {"ODBC Driver 17 for SQL Server", "SQLSERVER"},
+        {"Adaptive Server Anywhere 9.0", "SYBASE"},
+        {"InterBase 6.5 ODBC driver", "INTERBASE"},
+        {"Gemini IB7 ODBC", "INTERBASE"},
+        {"Oracle in OraClient11g_home1", "ORACLE"},
+        {"Oracle driver with Access bridge", "ORACLE"}, // Access and Oracle: the later word wins
+        {"MySQL ODBC 8.0 Unicode Driver", "MYSQL"},
+        {"Microsoft dBase Driver (*.dbf)", "DBF"},
+        {"Microsoft Access dBASE Driver (*.dbf, *.ndx, *.mdx)", "DBF"},
+        {"SQLite3", "SQLITE"},
+        {"PostgreSQL Unicode", "POSTGRESQL"},
+        {"PostgreSQL ANSI", "POSTGRESQL"},
+        {"Some Other Driver", ""},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString alias = QStringLiteral("dialecto_%1").arg(++n);
+        registro_origen(alias, {QStringLiteral("Driver=") + QString::fromLatin1(c.controlador)});
+        EXPECT_EQ(motor_de_origen(alias), QString::fromLatin1(c.dialecto)) << c.controlador;
+        // the alias is looked up without regard to case
+        EXPECT_EQ(motor_de_origen(alias.toUpper()), QString::fromLatin1(c.dialecto)) << c.controlador;
+    }
+    EXPECT_EQ(motor_de_origen(QStringLiteral("NO_REGISTRADO_NUNCA")), QString());
+    EXPECT_EQ(motor_de_origen(QString()), QString());
+}
+
+// ---------------------------------------------------------------- connecting
+
+TEST(Conexion, FallasDevuelvenFalsoSinExcepcion)
+{
+    const QString falta = carpeta_prueba() + QStringLiteral("/no_existe.db");
+    registro_origen(QStringLiteral("sin_archivo"),
+                    {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + falta, QStringLiteral("NoCreat=1")});
+    registro_origen(QStringLiteral("sin_servidor"),
+                    {QStringLiteral("Driver=PostgreSQL Unicode"), QStringLiteral("Servername=127.0.0.1"),
+                     QStringLiteral("Port=1"), QStringLiteral("Database=x"), QStringLiteral("Username=postgres")});
+    registro_origen(QStringLiteral("sin_controlador"), {QStringLiteral("Driver=Controlador Inexistente")});
+
+    for (const char* alias : {"NO_REGISTRADO", "sin_archivo", "sin_servidor", "sin_controlador"}) {
+        DBConn c;
+        TDBParameters p;
+        p.Alias = QString::fromLatin1(alias);
+        bool ok = true;
+        EXPECT_NO_THROW(ok = c.Connect(p)) << alias;
+        EXPECT_FALSE(ok) << alias;
+        EXPECT_FALSE(c.conectado()) << alias;
+        EXPECT_FALSE(c.UltimoError.isEmpty()) << alias;
+        // the fields set before opening keep their values
+        EXPECT_EQ(c.Alias, QString::fromLatin1(alias));
+        EXPECT_EQ(c.Usuario, QStringLiteral("sysdba"));
+    }
+    EXPECT_FALSE(QFile::exists(falta));
+
+    DBConn c;
+    TDBParameters p;
+    p.Alias = QStringLiteral("NO_REGISTRADO");
+    EXPECT_FALSE(c.Connect(p));
+    EXPECT_EQ(c.TipoMotor, QString()); // a missing data source gives the empty dialect
+}
+
+class ConexionTest : public BaseDePrueba {};
+KORVANDA_MOTORES(ConexionTest);
+
+TEST_P(ConexionTest, UsuarioYClavePorDefecto)
+{
+    DBConn c;
+    TDBParameters p;
+    p.Alias = alias;
+    p.Tipo = TDBAccess::BDAdo;
+    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    EXPECT_EQ(c.Usuario, QStringLiteral("sysdba"));
+    EXPECT_EQ(c._usuario(), QStringLiteral("sysdba"));
+    EXPECT_EQ(c.Password, QStringLiteral("plumbtide"));
+    EXPECT_EQ(p.Username, QStringLiteral("sysdba"));
+    EXPECT_EQ(p.Password, QStringLiteral("plumbtide"));
+    EXPECT_EQ(c.tipo, TDBAccess::BDAdo);
+    EXPECT_EQ(c.TipoMotor, es_postgres() ? QStringLiteral("POSTGRESQL") : QStringLiteral("SQLITE"));
+    TQndQuery q(&c);
+    EXPECT_EQ(q.Driver, c.TipoMotor);
+    EXPECT_EQ(q.Tipo, TDBAccess::BDAdo);
+
+    // connecting again elsewhere and failing leaves nothing open
+    TDBParameters otro;
+    otro.Alias = QStringLiteral("NO_REGISTRADO");
+    EXPECT_FALSE(c.Connect(otro));
+    EXPECT_FALSE(c.conectado());
+}
+
+TEST_P(ConexionTest, CadaTipoDeAcceso)
+{
+    for (TDBAccess t : {TDBAccess::BDAdo, TDBAccess::BDSqlConn, TDBAccess::BDFireDac}) {
+        DBConn c;
+        TDBParameters p;
+        p.Alias = alias;
+        p.Tipo = t;
+        EXPECT_TRUE(c.Connect(p)) << int(t);
+    }
+    for (TDBAccess t : {TDBAccess::BDParadox, TDBAccess::BDBDE, TDBAccess::BDUnDefined, TDBAccess::BdWebData}) {
+        DBConn c;
+        EXPECT_EQ(c.tipo, TDBAccess::BDFireDac);
+        TDBParameters p;
+        p.Alias = alias;
+        p.Tipo = t;
+        EXPECT_FALSE(c.Connect(p)) << int(t);
+        EXPECT_EQ(c.tipo, t);
+    }
+}
+
+TEST(Conexion, ArchivoGanaAlOrigenDeDatos)
+{
+    // two SQLite files: the data source names one, the path the other
+    const QString origen = creo_base(Motor::SQLite);
+    const QString archivo = carpeta_prueba() + QStringLiteral("/archivo_directo.db");
+    {
+        registro_origen(QStringLiteral("crea_archivo"),
+                        {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo});
+        DBConn c;
+        TDBParameters p;
+        p.Alias = QStringLiteral("crea_archivo");
+        ASSERT_TRUE(c.Connect(p));
+        TQndQuery q(&c);
+        q.SQL << "create table SOLO_EN_ARCHIVO (x integer)";
+        q.ExecSQL();
+    }
+    for (TDBAccess t : {TDBAccess::BDAdo, TDBAccess::BDFireDac}) {
+        DBConn c;
+        TDBParameters p;
+        p.Alias = origen;
+        p.Path = archivo;
+        p.Tipo = t;
+        ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+        EXPECT_EQ(c.TipoMotor, QStringLiteral("SQLITE"));
+        TQndQuery q(&c);
+        q.SQL << "select count(*) from SOLO_EN_ARCHIVO";
+        EXPECT_NO_THROW(q.Open());
+    }
+    {
+        // dbExpress only ever opens the data source
+        DBConn c;
+        TDBParameters p;
+        p.Alias = origen;
+        p.Path = archivo;
+        p.Tipo = TDBAccess::BDSqlConn;
+        ASSERT_TRUE(c.Connect(p));
+        TQndQuery q(&c);
+        q.SQL << "select count(*) from SOLO_EN_ARCHIVO";
+        EXPECT_THROW(q.Open(), EDatabaseError);
+    }
+    {
+        // a missing file is not created
+        const QString falta = carpeta_prueba() + QStringLiteral("/falta.db");
+        DBConn c;
+        TDBParameters p;
+        p.Alias = origen;
+        p.Path = falta;
+        EXPECT_FALSE(c.Connect(p));
+        EXPECT_FALSE(QFile::exists(falta));
+    }
+}
+
+// ---------------------------------------------------------------- statements and the connection
+
+TEST_P(ConexionTest, ConsultasQueSobrevivenALaConexion)
+{
+    ejecuto("create table T (x integer)");
+    ejecuto("insert into T values (1)");
+    auto c = otra_conexion();
+    TQndQuery abierta(c.get());
+    abierta.SQL << "select x from T";
+    abierta.Open();
+    ASSERT_FALSE(abierta.Eof());
+    // closing the connection frees the open statement first
+    c->Disconnect();
+    EXPECT_FALSE(c->conectado());
+    EXPECT_FALSE(abierta.Active());
+    EXPECT_THROW(abierta.Open(), EDatabaseError);
+
+    TDBParameters p;
+    p.Alias = alias;
+    ASSERT_TRUE(c->Connect(p));
+    abierta.Open();
+    EXPECT_EQ(abierta.FieldByName("x").AsInteger(), 1);
+
+    auto huerfana = std::make_unique<TQndQuery>(c.get());
+    huerfana->SQL << "select x from T";
+    huerfana->Open();
+    c.reset(); // the connection goes first
+    EXPECT_EQ(huerfana->Database, nullptr);
+    EXPECT_THROW(huerfana->Open(), EDatabaseError);
+    huerfana.reset();
+    EXPECT_EQ(abierta.Database, nullptr);
+}
+
+TEST_P(ConexionTest, ErroresConElMensajeDelControlador)
+{
+    TQndQuery q(db.get());
+    q.SQL << "select * from NOEXISTE";
+    try {
+        q.Open();
+        FAIL() << "la consulta no falló";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("noexiste"), Qt::CaseInsensitive)) << e.what();
+        EXPECT_FALSE(e.Message.contains(QStringLiteral("Error while executing"))) << e.what();
+        EXPECT_FALSE(e.SqlState.isEmpty());
+        EXPECT_FALSE(e.es_clave_duplicada());
+    }
+    EXPECT_FALSE(q.Active());
+
+    ejecuto("create table T (codigo integer not null, nombre varchar(10))");
+    ejecuto("create unique index TPX on T (codigo)");
+    ejecuto("insert into T values (1, 'a')");
+    struct Caso {
+        const char* sql;
+        bool duplicada;
+    };
+    for (const Caso& c : {Caso{"insert into T values (1, 'b')", true}, Caso{"selec mal escrito", false},
+                          Caso{"insert into T (codigo, noexiste) values (5, 1)", false}}) {
+        TQndQuery e(db.get());
+        e.SQL << c.sql;
+        try {
+            e.ExecSQL();
+            ADD_FAILURE() << c.sql << " no falló";
+        } catch (const EDatabaseError& err) {
+            EXPECT_EQ(err.es_clave_duplicada(), c.duplicada) << c.sql << ": " << err.what();
+            EXPECT_FALSE(err.Message.contains(QStringLiteral("Error while executing"))) << err.what();
+        }
+    }
+    EXPECT_EQ(entero("select count(*) from T"), 1);
+}
+
+// ---------------------------------------------------------------- transactions
+
+class TransaccionTest : public BaseDePrueba {
+protected:
+    void SetUp() override
+    {
+        BaseDePrueba::SetUp();
+        if (!IsSkipped())
+            ejecuto("create table T (x integer)");
+    }
+    int visibles_desde_otra()
+    {
+        auto c = otra_conexion();
+        TQndQuery q(c.get());
+        q.SQL << "select count(*) as n from T";
+        q.Open();
+        return q.FieldByName("n").AsInteger();
+    }
+};
+KORVANDA_MOTORES(TransaccionTest);
+
+TEST_P(TransaccionTest, RollbackDeshaceYCommitGuarda)
+{
+    db->begin();
+    EXPECT_TRUE(db->en_transaccion());
+    ejecuto("insert into T values (1)");
+    EXPECT_EQ(entero("select count(*) from T"), 1);
+    EXPECT_EQ(visibles_desde_otra(), 0);
+    db->rollback();
+    EXPECT_FALSE(db->en_transaccion());
+    EXPECT_EQ(entero("select count(*) from T"), 0);
+
+    db->begin();
+    ejecuto("insert into T values (2)");
+    db->commit();
+    EXPECT_EQ(visibles_desde_otra(), 1);
+
+    // back in autocommit: every statement takes effect when it runs
+    ejecuto("insert into T values (3)");
+    EXPECT_EQ(visibles_desde_otra(), 2);
+}
+
+TEST_P(TransaccionTest, Anidadas)
+{
+    db->begin();
+    db->begin();
+    ejecuto("insert into T values (1)");
+    db->commit(); // the inner commit does not reach the database
+    EXPECT_TRUE(db->en_transaccion());
+    EXPECT_EQ(visibles_desde_otra(), 0);
+    db->commit();
+    EXPECT_FALSE(db->en_transaccion());
+    EXPECT_EQ(visibles_desde_otra(), 1);
+
+    // a rollback at any depth undoes the whole transaction
+    db->begin();
+    ejecuto("insert into T values (2)");
+    db->begin();
+    ejecuto("insert into T values (3)");
+    db->rollback();
+    EXPECT_THROW(db->commit(), EDatabaseError);
+    EXPECT_FALSE(db->en_transaccion());
+    EXPECT_EQ(entero("select count(*) from T"), 1);
+
+    // commit and rollback outside a transaction do nothing
+    EXPECT_NO_THROW(db->commit());
+    EXPECT_NO_THROW(db->rollback());
+}
+
+TEST_P(TransaccionTest, GuardaQueDeshaceAnteUnaExcepcion)
+{
+    try {
+        TTransaccion t(db.get());
+        ejecuto("insert into T values (1)");
+        ejecuto("insert into NOEXISTE values (1)");
+        t.commit();
+    } catch (const EDatabaseError&) {
+    }
+    EXPECT_FALSE(db->en_transaccion());
+    EXPECT_EQ(entero("select count(*) from T"), 0);
+    {
+        TTransaccion t(db.get());
+        ejecuto("insert into T values (1)");
+        t.commit();
+    }
+    EXPECT_EQ(visibles_desde_otra(), 1);
+}
+
+// ---------------------------------------------------------------- SQL text procedures
+
+TEST(TextoSql, Casos)
+{
+    struct Caso {
+        QString texto;
+        bool sin_comillas, recortar;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("  O'Brien \"el\" `x`  "), true, true, QStringLiteral("'OBrien  el  x'")},
+        {QStringLiteral("  O'Brien \"el\"  "), false, false, QStringLiteral("'  OBrien \"el\"  '")},
+        {QStringLiteral("  a\"b  "), true, false, QStringLiteral("'  a b  '")},
+        {QStringLiteral("\t a \r\n"), false, true, QStringLiteral("'a'")},
+        {QStringLiteral("   "), true, true, QStringLiteral("'   '")}, // only blanks: kept untrimmed
+        {QString(), true, true, QStringLiteral("''")},
+        {QStringLiteral("''"), true, true, QStringLiteral("''")},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(texto_sql(c.texto, c.sin_comillas, c.recortar), c.esperado) << c.texto.toStdString();
+    EXPECT_EQ(espacios_a_ceros_sql(QStringLiteral("  12 3 ")), QStringLiteral("0012030"));
+}

@@ -1,0 +1,320 @@
+// The general procedures: text, dates, files and folders, combos, lists and
+// progress bars, the message boxes and the "Error de sistema" window.
+
+#include "Funciones_Generales.h"
+#include "BaseDePrueba.h"
+#include "Codificacion.h"
+#include "Mensajes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QTreeWidget>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace korvanda;
+
+TEST(FuncionesGenerales, Textos)
+{
+    struct Caso {
+        const char* nombre;
+        QString obtenido, esperado;
+    };
+    const QString ab = QString::fromUtf8("a;\"b;c\";d");
+    const Caso casos[] = {
+        {"doy_campo 1", doy_campo(ab, 1, ';', false), "a"},
+        {"doy_campo entre comillas", doy_campo(ab, 2, ';', false), "b;c"},
+        {"doy_campo 3", doy_campo(ab, 3, ';', false), "d"},
+        {"doy_campo de más", doy_campo(ab, 4, ';', false), ""},
+        {"doy_campo barra", doy_campo("x|y", 2, ',', false), "y"},
+        {"doy_campo último vacío", doy_campo("a;", 2, ';', false), ""},
+        {"doy_campo vacío", doy_campo("", 1, ';', false), ""},
+        {"doy_campo recortado", doy_campo(" a ; b\t", 2, ';', true), "b"},
+        {"doy_campo sin recortar", doy_campo(" a ; b ", 2, ';', false), " b "},
+        {"reemplazo primero", reemplazo("aXbXc", "X", "-", 0), "a-bXc"},
+        {"reemplazo todos", reemplazo("aXbXc", "X", "-", rfReplaceAll), "a-b-c"},
+        {"reemplazo sin mayúsculas", reemplazo("aXbxc", "x", "-", rfReplaceAll | rfIgnoreCase), "a-b-c"},
+        // only a-z ignore case: Ñ and ñ stay different
+        {"reemplazo eñe", reemplazo(QString::fromUtf8("PEÑA peña"), QString::fromUtf8("ña"), "na",
+                                    rfReplaceAll | rfIgnoreCase),
+         QString::fromUtf8("PEÑA pena")},
+        {"reemplazo sin volver a mirar", reemplazo("&&", "&", "&amp;", rfReplaceAll), "&amp;&amp;"},
+        {"reemplazo_todo", reemplazo_todo("aaa", "a", "bb"), "bbbbbb"},
+        {"solo_alfanumericos", solo_alfanumericos(QString::fromUtf8("A-1 b_2ñ")), "A1b2"},
+        {"solo_digitos", solo_digitos("1.234-5"), "12345"},
+        {"espacios_a_ceros", espacios_a_ceros(" 1 2"), "0102"},
+        {"relleno izquierda", relleno_ceros("12", 4, true), "0012"},
+        {"relleno derecha", relleno_ceros("12", 4, false), "1200"},
+        {"relleno largo", relleno_ceros("12345", 4, true), "12345"},
+        {"real_a_texto", real_a_texto(2.5), "2.500"},
+        {"real_a_texto miles", real_a_texto(1234.5), "1234.500"},
+        {"real_a_texto negativo", real_a_texto(-1.5), "-1.500"},
+        {"real_a_texto casi cero", real_a_texto(-0.0001), "0.000"},
+        {"escapo_xml", escapo_xml(" a&amp;<b>\"c\"'\r\nd "), "a&amp;amp;&lt;b&gt;&quot;c&quot;&apos;d"},
+        {"limpio_texto", limpio_texto(QString::fromUtf8("Peña & Cía"), 0), "Pena &amp; Cia"},
+        {"limpio_texto corto", limpio_texto(QString::fromUtf8("Peña & Cía"), 4), "Pena"},
+        {"limpio_texto marcas", limpio_texto(QString::fromUtf8("<a>¿Qué?\r\nÁrbol"), 0), "aQueArbol"},
+        {"limpio_texto utf8 mal leído", limpio_texto(QString::fromUtf8("PeÃ±a"), 0), "Pena"},
+        {"limpio_texto altos", limpio_texto(QString::fromUtf8("a€b°cü"), 0), QString::fromUtf8("a€bc")},
+        {"normalizo quitar", normalizo_xml(QString::fromUtf8("á&<b>É ñ"), true), QString::fromUtf8("b ñ")},
+        {"normalizo reemplazar", normalizo_xml(QString::fromUtf8("á&<b>É ñ"), false),
+         QString::fromUtf8("A&amp;&lt;b&gt;E ñ")},
+        {"codifico_entidades", codifico_entidades(QString::fromUtf8("$1 ¡ÿ\u00a0\u00ad")),
+         QString::fromUtf8("&#036;1 &#161;&#255;&#160;\u00ad")},
+        {"invierto_fecha", invierto_fecha("12/06/2023", '/'), "20230612"},
+        {"recorto", recorto("\t a b \r\n"), "a b"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(c.obtenido, c.esperado) << c.nombre;
+    EXPECT_TRUE(solo_mayusculas_digitos("AB12"));
+    EXPECT_TRUE(solo_mayusculas_digitos(""));
+    EXPECT_FALSE(solo_mayusculas_digitos("Ab12"));
+    EXPECT_EQ(bool_a_entero(true), 1);
+    EXPECT_EQ(bool_a_entero(false), 0);
+}
+
+TEST(FuncionesGenerales, SeparoLineas)
+{
+    struct Caso {
+        QString texto;
+        bool solo_textos;
+        QStringList lineas;
+    };
+    const Caso casos[] = {
+        {"uno\r\ndos\r\n\r\ntres\r\n", false, {"uno", "dos", "", "tres"}},
+        {"a|b\n\"c\nd\"", false, {"a", "b", "c\nd"}},
+        {"", false, {}},
+        {"<html>\n<b>Hola</b>\n\n<p>chau</p></html>", true, {"Hola", "chau"}},
+    };
+    for (const Caso& c : casos) {
+        QStringList l = {"basura"};
+        separo_lineas(c.texto, l, c.solo_textos);
+        EXPECT_EQ(l, c.lineas) << c.texto.toStdString();
+    }
+}
+
+TEST(FuncionesGenerales, Fechas)
+{
+    EXPECT_EQ(fecha_de_yyyymmdd("20240229"), QDate(2024, 2, 29));
+    for (const char* malo : {"20231301", "20230229", "", "2024022", "2024-2-1"})
+        EXPECT_FALSE(fecha_de_yyyymmdd(malo).isValid()) << malo;
+    EXPECT_EQ(fecha_formateada("20230612", "dd/MM/yyyy"), "12/06/2023");
+    EXPECT_EQ(fecha_formateada("20230612", "yyyy-mm-dd"), "2023-06-12");
+    EXPECT_EQ(fecha_formateada("20231312", "dd/MM/yyyy"), "");
+    EXPECT_EQ(fecha_formateada("18991230", "dd/MM/yyyy"), "");
+    EXPECT_EQ(primer_dia_mes(0, QDate(2025, 3, 15)), QDate(2025, 3, 1));
+    EXPECT_EQ(primer_dia_mes(3, QDate(2025, 2, 15)), QDate(2024, 11, 1));
+    EXPECT_EQ(primer_dia_mes(12, QDate(2025, 1, 31)), QDate(2024, 1, 1));
+    // the original's patterns in Qt's letters: nn and mm after hours are minutes
+    EXPECT_EQ(formato_qt("yyyyMMddhhnnss"), "yyyyMMddHHmmss");
+    EXPECT_EQ(formato_qt("dd/mm/yyyy hh:mm"), "dd/MM/yyyy HH:mm");
+    EXPECT_EQ(formato_qt("hh:nn:ss"), "HH:mm:ss");
+}
+
+TEST(FuncionesGenerales, LocaleNumericoDelProceso)
+{
+    if (!std::setlocale(LC_ALL, "es_UY.UTF-8"))
+        GTEST_SKIP() << "falta el locale es_UY.UTF-8";
+    fijo_formatos_proceso();
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%.1f", 2.5);
+    EXPECT_STREQ(texto, "2.5");
+    EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+    std::setlocale(LC_ALL, "");
+    fijo_formatos_proceso();
+}
+
+// ---------------------------------------------------------------- files and folders
+
+class Carpetas : public ::testing::Test {
+protected:
+    void SetUp() override { raiz = prueba::carpeta_prueba() + "/carpetas"; }
+    QString raiz;
+};
+
+TEST_F(Carpetas, DirTempConRespaldo)
+{
+    const QByteArray temp = qgetenv("TEMP"), tmpdir = qgetenv("TMPDIR");
+    qputenv("TEMP", "/temp/de/windows");
+    EXPECT_EQ(doy_dir_temp(), "/temp/de/windows");
+    qunsetenv("TEMP");
+    qputenv("TMPDIR", "/tmp/propia");
+    EXPECT_EQ(doy_dir_temp(), "/tmp/propia");
+    qunsetenv("TMPDIR");
+    EXPECT_EQ(doy_dir_temp(), QDir::tempPath());
+    EXPECT_FALSE(doy_dir_temp().isEmpty());
+    if (!temp.isNull())
+        qputenv("TEMP", temp);
+    if (!tmpdir.isNull())
+        qputenv("TMPDIR", tmpdir);
+}
+
+TEST_F(Carpetas, CreoDirectorioYCambioExtension)
+{
+    creo_directorio(raiz + "\\a\\b\\");
+    EXPECT_TRUE(QDir(raiz + "/a/b").exists());
+    creo_directorio(raiz + "/c/d/x.xls");
+    EXPECT_TRUE(QDir(raiz + "/c/d").exists());
+    EXPECT_FALSE(QFile::exists(raiz + "/c/d/x.xls"));
+    creo_directorio("sin_barras"); // nothing to create
+    EXPECT_FALSE(QFile::exists("sin_barras"));
+
+    QFile f(raiz + "/c/d/datos.v1.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    cambio_extension(f.fileName(), ".xml");
+    EXPECT_TRUE(QFile::exists(raiz + "/c/d/datos.v1.xml"));
+    EXPECT_FALSE(QFile::exists(f.fileName()));
+    cambio_extension(raiz + "/no/existe.txt", ".xml"); // ignored
+}
+
+TEST_F(Carpetas, ElijoDirectorio)
+{
+    Mensajes::limpio();
+    EXPECT_EQ(elijo_directorio("/inicio"), "/inicio"); // cancelled: the given folder
+    Mensajes::proximo_texto("/elegida");
+    EXPECT_EQ(elijo_directorio("/inicio"), "/elegida");
+    ASSERT_EQ(Mensajes::mostrados().size(), 2);
+    EXPECT_EQ(Mensajes::mostrados()[0].texto, "Seleccione Directorio");
+}
+
+// ---------------------------------------------------------------- controls
+
+TEST(FuncionesGenerales, Combos)
+{
+    QComboBox c;
+    agrego_combo(&c, "Uno", 1);
+    agrego_combo(&c, "", 9); // an empty text is not added
+    agrego_combo(&c, "Dos", 2);
+    EXPECT_EQ(c.count(), 2);
+    c.setCurrentIndex(-1);
+    EXPECT_EQ(objeto_combo(&c), 0);
+    selecciono_combo_objeto(2, &c);
+    EXPECT_EQ(c.currentText(), "Dos");
+    EXPECT_EQ(objeto_combo(&c), 2);
+    selecciono_combo_objeto(7, &c); // no item carries it: the selection stays
+    EXPECT_EQ(c.currentText(), "Dos");
+    selecciono_combo_texto("Uno", &c);
+    EXPECT_EQ(objeto_combo(&c), 1);
+    selecciono_combo_texto("Tres", &c);
+    EXPECT_EQ(c.currentIndex(), -1);
+
+    QComboBox o;
+    for (auto [t, n] : {std::pair{"pera", 3}, {"Banana", 2}, {"manzana", 1}, {"Ananá", 4}})
+        agrego_combo(&o, QString::fromUtf8(t), n);
+    selecciono_combo_texto("pera", &o);
+    ordeno_combo(&o);
+    QStringList textos;
+    for (int i = 0; i < o.count(); ++i)
+        textos << o.itemText(i);
+    EXPECT_EQ(textos, QStringList({QString::fromUtf8("Ananá"), "Banana", "manzana", "pera"}));
+    EXPECT_EQ(o.currentText(), "pera");
+    EXPECT_EQ(objeto_combo(&o), 3);
+    EXPECT_EQ(o.itemData(0).toInt(), 4);
+}
+
+TEST(FuncionesGenerales, Listas)
+{
+    QTreeWidget l;
+    l.setColumnCount(3);
+    auto* a = new QTreeWidgetItem(&l, QStringList{"A", "a1", "a2"});
+    auto* b = new QTreeWidgetItem(&l, QStringList{"B", "b1", "b2"});
+    a->setCheckState(0, Qt::Checked);
+    b->setCheckState(0, Qt::Unchecked);
+    a->setData(0, Qt::UserRole, 10);
+    b->setData(0, Qt::UserRole, 20);
+    b->setSelected(true);
+    intercambio_items(a, b);
+    EXPECT_EQ(a->text(0), "B");
+    EXPECT_EQ(a->text(2), "b2");
+    EXPECT_EQ(a->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(a->data(0, Qt::UserRole).toInt(), 20);
+    EXPECT_TRUE(a->isSelected());
+    EXPECT_EQ(b->text(1), "a1");
+    EXPECT_FALSE(b->isSelected());
+
+    marco_todos(&l, true);
+    EXPECT_EQ(a->checkState(0), Qt::Checked);
+    EXPECT_EQ(b->checkState(0), Qt::Checked);
+
+    EXPECT_TRUE(hay_diferencia_lista("A", "x", &l));
+    EXPECT_FALSE(hay_diferencia_lista("A", "a1", &l));
+    EXPECT_FALSE(hay_diferencia_lista("Z", "x", &l));
+}
+
+TEST(FuncionesGenerales, Progreso)
+{
+    struct Caso {
+        int actual, total, posicion;
+    };
+    QProgressBar barra;
+    barra.setRange(0, 100);
+    for (const Caso& c : {Caso{5, 4, 100}, Caso{1, 3, 33}, Caso{3, 3, 100}, Caso{0, 0, 0}, Caso{2, 0, 0},
+                          Caso{0, 5, 0}}) {
+        barra.setValue(50);
+        avanzo_progreso(c.actual, c.total, &barra);
+        EXPECT_EQ(barra.value(), c.posicion) << c.actual << "/" << c.total;
+    }
+    avanzo_progreso(1, 2, nullptr); // no bar: nothing happens
+}
+
+// ---------------------------------------------------------------- messages
+
+TEST(Mensajes, RespuestasPorAdelantado)
+{
+    Mensajes::limpio();
+    mensaje_error("uno");
+    mensaje_informacion("dos");
+    EXPECT_FALSE(mensaje_confirmacion("¿tres?")); // nobody answered: No
+    Mensajes::proxima_respuesta(true);
+    Mensajes::proxima_respuesta(false);
+    EXPECT_TRUE(mensaje_confirmacion("¿cuatro?"));
+    EXPECT_FALSE(mensaje_confirmacion("¿cinco?"));
+    QString v = "antes";
+    EXPECT_FALSE(Mensajes::pido_texto("t", "seis", v));
+    EXPECT_EQ(v, "antes");
+    Mensajes::proximo_texto("escrito");
+    EXPECT_TRUE(Mensajes::pido_texto("t", "siete", v));
+    EXPECT_EQ(v, "escrito");
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"uno", "dos", QString::fromUtf8("¿tres?"), QString::fromUtf8("¿cuatro?"),
+                           QString::fromUtf8("¿cinco?"), "seis", "siete"}));
+    EXPECT_EQ(Mensajes::mostrados()[0].tipo, Mensajes::Tipo::Error);
+    EXPECT_EQ(Mensajes::mostrados()[1].tipo, Mensajes::Tipo::Informacion);
+    EXPECT_EQ(Mensajes::mostrados()[2].tipo, Mensajes::Tipo::Confirmacion);
+}
+
+TEST(Mensajes, ErrorDeSistema)
+{
+    Mensajes::limpio();
+    const std::runtime_error e("se cayó");
+    error_de_sistema("Tventana", "Guardando", &e, "select 1\r\nfrom T");
+    error_de_sistema("QndQuery", "Falta el where en la consulta", nullptr, "update T set x = 1");
+    const auto m = Mensajes::mostrados();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[0].tipo, Mensajes::Tipo::ErrorSistema);
+    EXPECT_EQ(m[0].texto, QString::fromUtf8("Formulario: Tventana\nDescripción: Guardando\nError: se cayó\n\n"
+                                            "Otros Datos: select 1\r\nfrom T"));
+    EXPECT_EQ(m[1].texto, QString::fromUtf8("Formulario: QndQuery\nDescripción: Falta el where en la consulta\n\n"
+                                            "Otros Datos: update T set x = 1"));
+}
+
+// ---------------------------------------------------------------- codecs
+
+TEST(Codificacion, JuegosDeCaracteres)
+{
+    const QString texto = QString::fromUtf8("Peña € “x” ō");
+    // ISO-8859-1 holds ñ, not the euro, the quotes or ō: replaced in the text itself
+    EXPECT_EQ(ajusto_a_latin1(texto), QString::fromUtf8("Peña ? ?x? ?"));
+    EXPECT_EQ(a_latin1(texto), QByteArray("Pe\xf1" "a ? ?x? ?"));
+    EXPECT_EQ(de_latin1(QByteArray("Pe\xf1" "a")), QString::fromUtf8("Peña"));
+    // Windows-1252 holds the euro and the quotes
+    EXPECT_EQ(a_win1252(texto), QByteArray("Pe\xf1" "a \x80 \x93x\x94 ?"));
+    EXPECT_EQ(de_win1252(QByteArray("\x80\x93\xf1")), QString::fromUtf8("€“ñ"));
+    EXPECT_EQ(de_utf8(a_utf8(texto)), texto);
+}
