@@ -5,6 +5,8 @@
 #include "QndQuery.h"
 #include "cou_configuracion.h"
 #include "x509cert.h"
+#include "cou_conocimiento.h"
+#include "cou_conoc_listas.h"
 #include "obj_Paises.h"
 #include "obj_Bultos.h"
 #include "obj_Uc.h"
@@ -25,6 +27,7 @@
 #include "cou_vistas.h"
 #include "ob_aduanas.h"
 #include "ob_certif_dna.h"
+#include "ob_dex.h"
 #include "ob_errores_dna.h"
 #include "ob_recintos.h"
 #include "ob_sustpeli.h"
@@ -999,6 +1002,7 @@ void creo_objetos_globales()
     //  7 tipo_contenedor      TTipo_contenedor(g::base_datos)
     //  8 conocs               TConocs()
     //  9 DEX                  __DEX(g::base_datos)
+    g::DEX = new __DEX(g::base_datos);
     // 10 bultos               Tbultos(g::base_datos, false)
     g::bultos = new Tbultos(g::base_datos, false);
     // 11 monedas              Tmonedas(g::base_datos, false)
@@ -1006,6 +1010,7 @@ void creo_objetos_globales()
     // 12 manifiesto           __manifiesto()
     g::manifiesto = new __manifiesto();
     // 13 conocimiento         __conocimiento(g::base_datos, true)
+    g::conocimiento = new __conocimiento(g::base_datos, true);
     // 14 lugares              __lugares(g::base_datos, g::base_datos)
     g::lugares = new __lugares(g::base_datos, g::base_datos);
     // 15 configuracion        __configuracion(g::base_datos)
@@ -1057,9 +1062,11 @@ void creo_objetos_globales()
     // 38 certif_dna           __certif_dna(g::base_datos)
     g::certif_dna = new __certif_dna(g::base_datos);
     // 39 mercaderias          __mercaderias()
+    g::mercaderias = new __mercaderias();
     // 40 tipos_mercaderia     __tipos_mercaderia(g::base_datos)
     g::tipos_mercaderia = new __tipos_mercaderia(g::base_datos);
     // 41 pagos                __pagos()
+    g::pagos = new __pagos();
     // 42 tipo_pagos           __tipo_pagos(g::base_datos)
     g::tipo_pagos = new __tipo_pagos(g::base_datos);
     // 43 unid_comerc          TUc(g::base_datos, false)

@@ -55,46 +55,6 @@ void preparo_sentencia(TQndQuery* cons)
 
 // ---------------------------------------------------------------- column widths
 
-QString primeros_caracteres(const QString& texto, int largo)
-{
-    if (largo < 0)
-        return texto;
-    qsizetype i = 0;
-    for (int k = 0; k < largo && i < texto.size(); ++k)
-        i += (texto.at(i).isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) ? 2 : 1;
-    return texto.left(i);
-}
-
-void TAnchosColumnas::preparo(DBConn* db)
-{
-    if (db == db_ && db_)
-        return;
-    anchos_.clear();
-    db_ = nullptr;
-    TQndQuery q(db);
-    q.SQL << QStringLiteral("select * from ") + tabla_ + QStringLiteral(" where 1=0");
-    try {
-        q.Open();
-    } catch (const EDatabaseError&) {
-        // a missing table: the statements on it will report the failure
-        return;
-    }
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        const TField& f = q.Fields(i);
-        if (f.DataType == TFieldType::ftString && f.Size > 0)
-            anchos_.insert(f.FieldName.toUpper(), f.Size);
-    }
-    db_ = db;
-}
-
-QString TAnchosColumnas::corto(const QString& columna, const QString& texto) const
-{
-    auto it = anchos_.constFind(columna.toUpper());
-    if (it == anchos_.constEnd())
-        return texto;
-    return primeros_caracteres(texto, *it);
-}
-
 // ---------------------------------------------------------------- tariff lines
 
 void __partidas::cargo(int idConoc)

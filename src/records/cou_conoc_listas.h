@@ -4,6 +4,7 @@
 // permit lines. Each list owns its items and is stored in a table of its own,
 // keyed by the waybill's id.
 
+#include "AnchosColumnas.h"
 #include "DBobj.h"
 #include "QndQuery.h"
 
@@ -15,28 +16,6 @@
 class QTreeWidget;
 
 namespace korvanda {
-
-// The declared widths of the text columns of one table, read once from the
-// database, so that a text is cut to what the column holds before it is
-// written (PostgreSQL refuses an over-long text where SQLite keeps it).
-class TAnchosColumnas {
-public:
-    explicit TAnchosColumnas(const QString& tabla) : tabla_(tabla) {}
-    // Reads the widths unless they were read already on this connection.
-    void preparo(DBConn* db);
-    // The text cut to the width of the column; unchanged when the width is
-    // unknown.
-    QString corto(const QString& columna, const QString& texto) const;
-
-private:
-    QString tabla_;
-    DBConn* db_ = nullptr;
-    QHash<QString, int> anchos_;
-};
-
-// The first `largo` characters of a text, never splitting a character that
-// takes two UTF-16 units.
-QString primeros_caracteres(const QString& texto, int largo);
 
 // A list of child items that owns them. `add` appends a new empty item.
 template <class TItem>
