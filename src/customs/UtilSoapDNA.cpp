@@ -280,6 +280,16 @@ void TSoapDNA::salvo_intercambio(const QString& sufijo, const QString& tipo, con
 QString TSoapDNA::RequestSoapDna(const QString& tipo, const QStringList& Dae, const QString& username,
                                  const QString& password, bool Desa)
 {
+    if (ocupado_) {
+        // a call from an event handled while this one waits: the running
+        // call keeps its results and its copies
+        return {};
+    }
+    struct TOcupado {
+        bool& b;
+        explicit TOcupado(bool& x) : b(x) { b = true; }
+        ~TOcupado() { b = false; }
+    } ocupado(ocupado_);
     const TCursorRelay cursor;
     httpRes = 0;
     ResponseStream.clear();

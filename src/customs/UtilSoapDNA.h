@@ -63,7 +63,8 @@ public:
     // customs test environment.
     // Returns the answer text when the relay answered 200 with something that
     // is not a web page; otherwise "". Afterwards `httpRes` holds the status
-    // and `ResponseStream` the bytes received.
+    // and `ResponseStream` the bytes received. A call made while another one
+    // waits (from a timer) returns "" at once and changes nothing.
     QString RequestSoapDna(const QString& tipo, const QStringList& Dae, const QString& username,
                            const QString& password, bool Desa);
 
@@ -97,6 +98,9 @@ public:
     // kept between calls: it holds the User-Agent and content type of the last
     // request, and the proxy and authorities read at creation
     std::unique_ptr<THttpsClient> pag;
+
+private:
+    bool ocupado_ = false;
 };
 
 namespace g {

@@ -372,22 +372,31 @@ TEST(SoapDNA, RelayCaidoErrorPaginaWebOSinRespuesta)
 
 TEST(SoapDNA, RelayQueNoRespondeConElCursorDelRelay)
 {
-    ServidorPrueba colgado(ServidorPrueba::Modo::Colgado);
-    ASSERT_TRUE(colgado.inicio()) << colgado.error().toStdString();
-    grabo_valor_programa("HOST_RELAY", colgado.host());
+    Relay relay;
+    relay.servidor.colgar("/soap/ascourier.exe");
+    ASSERT_TRUE(relay.inicio()) << relay.error();
+    escribo_entero("SAVEREQUESTWS", 1);
 
     TSoapDNA soap;
     soap.pag->TiempoConexion = 1;
     soap.pag->TiempoSinDatos = 1;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); // the send window's
     int forma = -1;
+    QString anidada = "sin llamar";
     QTimer::singleShot(0, [&] {
         if (const QCursor* c = QApplication::overrideCursor())
             forma = c->shape();
+        // a second call while the first one waits sends nothing
+        anidada = soap.RequestSoapDna("DEX", {"<DAE/>"}, "u", "c", false);
     });
     EXPECT_EQ(soap.RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false), "");
     EXPECT_EQ(soap.httpRes, 0);
+    EXPECT_EQ(soap.pag->UltimaFalla(), TFallaHttp::TiempoAgotado);
+    EXPECT_EQ(relay.servidor.peticiones().size(), 1); // it did reach the relay
     EXPECT_EQ(forma, int(Qt::SizeAllCursor));
+    EXPECT_EQ(anidada, "");
+    EXPECT_TRUE(QFile::exists(doy_dir_intercambio() + "/COURIER_OU.xml"));
+    EXPECT_FALSE(QFile::exists(doy_dir_intercambio() + "/DEX_OU.xml"));
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
