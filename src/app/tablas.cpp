@@ -5,6 +5,7 @@
 #include "QndQuery.h"
 #include "cou_configuracion.h"
 #include "x509cert.h"
+#include "UtilSoapDNA.h"
 #include "cou_conocimiento.h"
 #include "cou_conoc_listas.h"
 #include "obj_Paises.h"
@@ -1062,7 +1063,8 @@ void creo_objetos_globales()
     g::X509Signer = new TX509Signer();
     // 46 X509Certificate      TX509Certificate()
     g::X509Certificate = new TX509Certificate();
-    // 47 SoapDNA              TSoapDNA()    also tries its own connection on the data source "WS"
+    // 47 SoapDNA              TSoapDNA()    (no second connection: nothing built uses it)
+    g::SoapDNA = new TSoapDNA();
     // 48 Courier_Log_Resp     __Courier_Log_Resp()
 }
 
