@@ -177,6 +177,7 @@ TEST(SoapDNA, CourierComoArchivoDeFormulario)
     // ISO-8859-1: "É" is the one byte C9; every line ends with CR LF
     EXPECT_EQ(ServidorPrueba::bytes(archivo["datos_b64"]), QByteArray("<DAE><Lugar>\xC9" "cija</Lugar>\r\n</DAE>\r\n"));
     EXPECT_EQ(soap.pag->ContentType, "text/xml;charset=ISO-8859-1");
+    EXPECT_EQ(archivo["tipo"].toString(), "text/xml") << "the file part carries the document's content type";
 
     // blanks only count as no user
     soap.RequestSoapDna("COURIER", dae, "   ", "clave", false);
