@@ -31,6 +31,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -939,4 +940,46 @@ TEST(CourierLogResp, AgregoDevuelveElItemDeLaGuia)
     EXPECT_EQ(log.Count(), 3);
     log.Clear();
     EXPECT_EQ(log.Count(), 0);
+}
+
+TEST_P(EnvioDna, ExcelDeLaListaEnLaCarpetaDeExportacion)
+{
+    guia("G001");
+    const QString carpeta = carpeta_prueba() + "/excel";
+    QDir(carpeta).removeRecursively();
+    configuro([&](__configuracion& c) { c.dirExpoExcel = carpeta; });
+    auto w = ventana();
+    Mensajes::proxima_respuesta(true);
+    w->Excel1->trigger();
+    EXPECT_TRUE(Mensajes::textos().contains("¿Quiere abrir el archivo salvado?"));
+    const QStringList archivos = QDir(carpeta).entryList({"Respuesta*.xlsx"}, QDir::Files);
+    ASSERT_EQ(archivos.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Respuesta\\d{8}_\\d{6}\\.xlsx$").match(archivos.at(0)).hasMatch());
+    ASSERT_EQ(archivos_abiertos().size(), 1);
+    EXPECT_TRUE(archivos_abiertos().at(0).endsWith(archivos.at(0)));
+}
+
+TEST_P(EnvioDna, ConElInterruptorDeDepuracionGuardaElMensajeYPuedeDetenerse)
+{
+    preparo_certificado();
+    preparo_relay();
+    const QString temporal = carpeta_prueba() + "/temporal";
+    QDir(temporal).removeRecursively();
+    QDir().mkpath(temporal);
+    const QByteArray antes = qgetenv("TEMP");
+    qputenv("TEMP", temporal.toLocal8Bit());
+    QFile(archivo_depuracion_envio()).open(QIODevice::WriteOnly);
+    const int id = guia("G001");
+
+    auto w = ventana();
+    Mensajes::proximo_texto(kClave);
+    Mensajes::proxima_respuesta(true); // stop
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    qputenv("TEMP", antes);
+
+    EXPECT_TRUE(Mensajes::textos().contains("Se salvo el archivo de envio ¿Quiere detener el proceso?"));
+    EXPECT_TRUE(xmlsec1_verifica(leo_archivo(temporal + "/Envio1.xml"), titular.certificado, fabrica->autoridad()));
+    EXPECT_EQ(posts().size(), 0);
+    EXPECT_EQ(leo(id)->estado, 9);
+    EXPECT_NE(w->texto_estado(), "Proceso finalizado");
 }
