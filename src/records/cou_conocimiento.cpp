@@ -148,6 +148,27 @@ bool es_nombre_columna(const QString& nombre)
     return re.match(nombre).hasMatch();
 }
 
+// The columns the waybill list reads: those it shows and those it keeps
+// with each row. A waybill row has some fifty columns and the list shows a
+// dozen; reading only these is what keeps a large manifest quick to show.
+// Every column ("*") when the column set names something that is no plain
+// column name.
+QString columnas_lista(const __cou_vistas* vistas, int visibles)
+{
+    QStringList r{QStringLiteral("id"), QStringLiteral("numero"), QStringLiteral("estado"), QStringLiteral("numerado"),
+                  QStringLiteral("bultos"), QStringLiteral("pesobruto")};
+    for (int i = 0; i < visibles; ++i) {
+        const __cou_vista* v = vistas->getvisible(i);
+        if (!v)
+            continue;
+        if (!es_nombre_columna(v->campo))
+            return QStringLiteral("*");
+        if (!r.contains(v->campo, Qt::CaseInsensitive))
+            r << v->campo;
+    }
+    return r.join(QStringLiteral(", "));
+}
+
 QString fecha_yyyymmdd(const QDate& fecha)
 {
     return (fecha.isValid() ? fecha : QDate(1899, 12, 30)).toString(QStringLiteral("yyyyMMdd"));
@@ -653,7 +674,8 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
 
         cons->Close();
         cons->SQL.clear();
-        cons->SQL << QStringLiteral("select * from CONOCIMIENTOS") << QStringLiteral("where manifiesto=") + n(manif);
+        cons->SQL << QStringLiteral("select ") + columnas_lista(vistas, columnas) + QStringLiteral(" from CONOCIMIENTOS")
+                  << QStringLiteral("where manifiesto=") + n(manif);
         if (!master_.contains(QLatin1String("-- ")) && !master_.isEmpty())
             cons->SQL << QStringLiteral("and master=") + cons->StrQuoted(master_);
         // a waybill never saved through the record may have no master at all

@@ -10,6 +10,8 @@
 #include "ob_tipodocdna.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -468,14 +470,28 @@ void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifi
     // direction: the waybills take the direction of this manifest, not the one
     // the record happened to hold.
     const int direccion = doy_tipo(manifiesto);
+    // a few codes repeat over thousands of waybills: each name is asked once
+    QHash<QString, QString> nombres_oper;
+    auto nombre_oper = [&](const QString& cod) {
+        auto it = nombres_oper.constFind(cod);
+        if (it == nombres_oper.constEnd())
+            it = nombres_oper.insert(cod, g::oper ? g::oper->doy_nombre(cod) : QString());
+        return *it;
+    };
+    QHash<int, QString> letras;
+    auto letra = [&](int tipo_envio) {
+        auto it = letras.constFind(tipo_envio);
+        if (it == letras.constEnd())
+            it = letras.insert(tipo_envio, g::tipos_envio ? g::tipos_envio->doy_codigo_dna(tipo_envio) : QString());
+        return *it;
+    };
     QList<QTreeWidgetItem*> filas;
     filas.reserve(qsizetype(guias.size()));
     try {
         for (const Guia& g_ : guias) {
-            const QString registro = g::oper ? g::oper->doy_nombre(g_.tipo_registro) : QString();
-            const QString operacion_ =
-                g_.tipo_registro != QLatin1String("A") && g::oper ? g::oper->doy_nombre(g_.operacion) : QString();
-            const QString tipo = QStringLiteral("Tipo: ") + (g::tipos_envio ? g::tipos_envio->doy_codigo_dna(g_.tipo_envio) : QString());
+            const QString registro = nombre_oper(g_.tipo_registro);
+            const QString operacion_ = g_.tipo_registro != QLatin1String("A") ? nombre_oper(g_.operacion) : QString();
+            const QString tipo = QStringLiteral("Tipo: ") + letra(g_.tipo_envio);
             int imagen = 0;
             if (conoc->cargo(g_.id)) {
                 conoc->tipo = direccion;
@@ -487,6 +503,9 @@ void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifi
                                                 QVariant::fromValue(r));
             fila->setCheckState(0, Qt::Unchecked);
             filas.append(fila);
+            // each waybill is read whole: let the window paint now and then
+            if (filas.size() % 100 == 0 && QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     } catch (...) {
         qDeleteAll(filas);
