@@ -279,7 +279,11 @@ void Tenvio_dna::cargoform(int id)
 
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = lista->topLevelItem(i);
-        if (g::conocimiento->cargo(id_conocimiento(fila)) && g::conocimiento->errores_conoc(false) > 0) {
+        if (!g::conocimiento->cargo(id_conocimiento(fila)))
+            continue;
+        // the checks of an address go by the manifest's direction
+        g::conocimiento->tipo = g::manifiesto->tipo_manif;
+        if (g::conocimiento->errores_conoc(false) > 0) {
             fijo_imagen_fila(fila, 1);
             fila->setCheckState(colEnvioGuia, Qt::Unchecked);
         }
@@ -324,6 +328,7 @@ void Tenvio_dna::Errores1Click()
     QTreeWidgetItem* fila = lista->currentItem();
     if (!fila || !g::conocimiento->cargo(id_conocimiento(fila)))
         return;
+    g::conocimiento->tipo = g::manifiesto->tipo_manif;
     g::conocimiento->errores_conoc(false);
     Tlista_errores ventana(this);
     ventana.cargoform(*g::conocimiento);

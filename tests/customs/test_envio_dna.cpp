@@ -246,6 +246,9 @@ protected:
         c.PesoBruto = 1.5;
         c.Bultos = 1;
         c.Descripcion = "Libros";
+        c.master = "MST-1";
+        c.NombreRemitente = "Shop Inc";
+        c.DirRemitente = "1 Main St";
         c.TipoEnvio = 2;
         c.MonedaFOB = 840;
         c.ValorFOB = 45.5;
@@ -308,21 +311,26 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
 {
     guia("G002");
     guia("G001");
-    guia("G003", [](__conocimiento& c) { c.NombreCons.clear(); }); // does not pass the checks
+    guia("G003", [](__conocimiento& c) { c.NumeroCons.clear(); }); // does not pass the checks
+    guia("G005", [](__conocimiento& c) { c.TipoEnvio = 8; }); // a warning only: held back too
     guia("G004", [](__conocimiento& c) { c.estado = 3; });        // numbered already: not listed
     configuro([](__configuracion& c) { c.cantEnvios = 4; });
 
     auto w = ventana();
     EXPECT_EQ(w->windowTitle(), "Envio a Aduana");
-    EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"G001", "G002", "G003"}));
+    EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"G001", "G002", "G003", "G005"}));
     EXPECT_EQ(w->lista->headerItem()->text(4), "Respuesta");
     EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Checked);
     EXPECT_EQ(fila_de(w->lista, "G002")->checkState(0), Qt::Checked);
     EXPECT_EQ(fila_de(w->lista, "G003")->checkState(0), Qt::Unchecked);
     EXPECT_EQ(imagen_fila(fila_de(w->lista, "G003")), 1);
+    EXPECT_EQ(fila_de(w->lista, "G005")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G005")), 1);
+    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G001")), 0);
+    EXPECT_FALSE(fila_de(w->lista, "G001")->icon(0).isNull());
     EXPECT_EQ(w->agrupa->currentText(), "Todas las guias");
     EXPECT_EQ(w->doy_tamano_envio(), 20000);
-    EXPECT_EQ(w->texto_estado(), "Guías listadas: 3");
+    EXPECT_EQ(w->texto_estado(), "Guías listadas: 4");
     EXPECT_TRUE(w->enviows->isVisible());
     EXPECT_FALSE(w->EnvioVan->isVisible());
     EXPECT_FALSE(w->en_proceso->isVisible());
@@ -341,12 +349,12 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     w->DesmarcarTodos1->trigger();
     for (QCheckBox* c : {w->chkOk, w->chkError, w->chkAdvertencia})
         EXPECT_FALSE(c->isChecked());
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Unchecked);
     w->MarcarTodos1->trigger();
     for (QCheckBox* c : {w->chkOk, w->chkError, w->chkAdvertencia})
         EXPECT_TRUE(c->isChecked());
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked);
 
     // "Errores" is offered on a row with messages only
@@ -426,7 +434,8 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
     relay->respuestas_en_orden(kCourier, respuestas);
 
     auto w = ventana();
-    w->MarcarTodos1->trigger();
+    for (int i = 0; i < 45; ++i)
+        ASSERT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked) << i;
     QStringList estados;
     QObject::connect(w->status, &QStatusBar::messageChanged, [&](const QString& t) { estados << t; });
     Mensajes::proximo_texto(kClave);
