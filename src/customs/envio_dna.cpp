@@ -410,8 +410,8 @@ void Tenvio_dna::enviowsClick()
     enviows->setEnabled(false);
     enviando_ = true;
     struct TFin {
-        bool& b;
-        ~TFin() { b = false; }
+        bool& activo;
+        ~TFin() { activo = false; }
     } fin{enviando_};
 
     const int total = lista->topLevelItemCount();
@@ -439,17 +439,26 @@ void Tenvio_dna::enviowsClick()
         abro_dae(dae, cabezal);
         dae << QStringLiteral("<Objeto>") << QStringLiteral("<GuiasCourier>");
         QList<QTreeWidgetItem*> enviadas;
-        for (QTreeWidgetItem* fila : filas) {
-            QString guia;
-            genero_guia_courier(id_conocimiento(fila), guia);
-            fila->setCheckState(colEnvioGuia, Qt::Unchecked);
-            if (guia.isEmpty()) {
-                fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
-                continue;
+        try {
+            for (QTreeWidgetItem* fila : filas) {
+                QString guia;
+                genero_guia_courier(id_conocimiento(fila), guia);
+                fila->setCheckState(colEnvioGuia, Qt::Unchecked);
+                if (guia.isEmpty()) {
+                    fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+                    continue;
+                }
+                dae << guia;
+                enviadas << fila;
+                avanzo_progreso(lista->indexOfTopLevelItem(fila) + 1, total, bar);
             }
-            dae << guia;
-            enviadas << fila;
-            avanzo_progreso(lista->indexOfTopLevelItem(fila) + 1, total, bar);
+        } catch (const std::exception& e) {
+            // a waybill that cannot be read: this message and the next ones stay unsent
+            for (QTreeWidgetItem* fila : filas)
+                fila->setCheckState(colEnvioGuia, Qt::Checked);
+            error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, transaccion);
+            final = QStringLiteral("Proceso interrumpido: no se pudo armar el mensaje %1/%2").arg(i).arg(mensajes);
+            break;
         }
         dae << QStringLiteral("</GuiasCourier>") << QStringLiteral("</Objeto>");
         cierro_dae(dae);
