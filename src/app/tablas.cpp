@@ -5,6 +5,7 @@
 #include "QndQuery.h"
 #include "cou_configuracion.h"
 #include "x509cert.h"
+#include "Cou_Log_Respuestas.h"
 #include "UtilSoapDNA.h"
 #include "cou_conocimiento.h"
 #include "cou_conoc_listas.h"
@@ -1066,6 +1067,7 @@ void creo_objetos_globales()
     // 47 SoapDNA              TSoapDNA()    (no second connection: nothing built uses it)
     g::SoapDNA = new TSoapDNA();
     // 48 Courier_Log_Resp     __Courier_Log_Resp()
+    g::Courier_Log_Resp = new __Courier_Log_Resp();
 }
 
 } // namespace korvanda
