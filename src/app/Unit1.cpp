@@ -29,6 +29,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -149,7 +151,12 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Principal"));
     setWindowTitle(QStringLiteral("Declaracion Korvanda"));
-    resize(1024, 700);
+    // Maximised; its normal size is the screen's too, for a desktop whose
+    // window manager does not maximise (or where there is none).
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        resize(pantalla->availableGeometry().size());
+    else
+        resize(1024, 700);
     setWindowState(Qt::WindowMaximized);
 
     auto* central = new QWidget(this);
@@ -309,8 +316,9 @@ void TPrincipal::creo_operaciones()
     operaciones->setWrapping(false);
     operaciones->setMovement(QListView::Static);
     operaciones->setIconSize(QSize(32, 32));
-    operaciones->setGridSize(QSize(96, 62));
-    operaciones->setFixedHeight(72);
+    operaciones->setGridSize(QSize(112, 64));
+    operaciones->setWordWrap(true);
+    operaciones->setFixedHeight(74);
     operaciones->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     operaciones->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     struct Icono {

@@ -6,6 +6,7 @@
 #include "cou_vistas.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
@@ -78,7 +79,8 @@ void cargo_guias_provisorio(QTreeWidget* lista, int manif, QTreeWidgetItem* item
                              c_numerado = QStringLiteral("numerado"), c_bultos = QStringLiteral("bultos"),
                              c_peso = QStringLiteral("pesobruto"), c_numero = QStringLiteral("numero");
         const int columnas = vistas ? vistas->count_visibles() : 0;
-        int porcentaje = -1;
+        QElapsedTimer reloj;
+        reloj.start();
         QStringList textos;
         for (; !cons.Eof(); cons.Next()) {
             textos.clear();
@@ -98,12 +100,11 @@ void cargo_guias_provisorio(QTreeWidget* lista, int manif, QTreeWidgetItem* item
             bultos += b;
             if (!guia_sel.isEmpty() && cons.FieldByName(c_numero).AsString().contains(guia_sel))
                 hallada = fila;
-            // the bar moves by whole per cents: repainting it per row would
-            // cost more than the row
-            const int ahora = total > 0 ? int(qint64(guias) * 100 / total) : 0;
-            if (barraProgreso && ahora != porcentaje) {
-                porcentaje = ahora;
+            // Painting the bar costs far more than a row: it moves at most
+            // twenty times a second, so only a slow load shows it moving.
+            if (barraProgreso && reloj.elapsed() >= 50) {
                 avanzo_progreso(guias, total, barraProgreso);
+                reloj.restart();
             }
         }
         cons.Close();
