@@ -5,6 +5,16 @@
 #include "QndQuery.h"
 #include "cou_configuracion.h"
 #include "x509cert.h"
+#include "UtilSoapDNA.h"
+#include "cou_conocimiento.h"
+#include "cou_conoc_listas.h"
+#include "obj_Paises.h"
+#include "obj_Bultos.h"
+#include "obj_Uc.h"
+#include "obj_Monedas.h"
+#include "ob_tipocambio.h"
+#include "cou_tipo_cambio.h"
+#include "cou_tipo_envio.h"
 #include "Obj_MapiMail.h"
 #include "cg_lugares.h"
 #include "cg_operaciones.h"
@@ -18,6 +28,7 @@
 #include "cou_vistas.h"
 #include "ob_aduanas.h"
 #include "ob_certif_dna.h"
+#include "ob_dex.h"
 #include "ob_errores_dna.h"
 #include "ob_recintos.h"
 #include "ob_sustpeli.h"
@@ -72,24 +83,10 @@ bool corro(TQndQuery* q, const QString& sentencia)
     return corro(q, QStringList{sentencia});
 }
 
-// True when the statement opens (the table, or the column, is there).
-bool abre(TQndQuery* q, const QStringList& lineas)
-{
-    q->Close();
-    q->SQL = lineas;
-    try {
-        q->Open();
-        q->Close();
-        return true;
-    } catch (const EDatabaseError&) {
-        q->Close();
-        return false;
-    }
-}
 
 bool existe_tabla(TQndQuery* q, const QString& tabla)
 {
-    return abre(q, {QStringLiteral("select * from ") + tabla + QStringLiteral(" where 1=0")});
+    return pruebo_consulta(*q, {QStringLiteral("select * from ") + tabla + QStringLiteral(" where 1=0")});
 }
 
 // ---------------------------------------------------------------- countries
@@ -494,7 +491,7 @@ void completo_paises(DBConn* db)
 // name their columns so that they hold whatever columns the table has.
 void aseguro_pesos_tipo_envios(TQndQuery* q)
 {
-    if (abre(q, {QStringLiteral("select minpeso from TIPO_ENVIOS"), QStringLiteral("where codigo=1")}))
+    if (pruebo_consulta(*q, {QStringLiteral("select minpeso from TIPO_ENVIOS"), QStringLiteral("where codigo=1")}))
         return;
     corro(q, QStringLiteral("alter table TIPO_ENVIOS add minpeso float"));
     corro(q, QStringLiteral("alter table TIPO_ENVIOS add maxpeso float"));
@@ -506,7 +503,7 @@ void aseguro_pesos_tipo_envios(TQndQuery* q)
 // windows and records keep 250 characters: widen them (a no-op on SQLite).
 void amplio_correo(TQndQuery* q, const QString& tabla, const QString& columna)
 {
-    if (abre(q, {QStringLiteral("select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where 1=0")}))
+    if (pruebo_consulta(*q, {QStringLiteral("select ") + columna + QStringLiteral(" from ") + tabla + QStringLiteral(" where 1=0")}))
         amplio_columna(tabla, columna, 250, q);
 }
 
@@ -992,11 +989,15 @@ void creo_objetos_globales()
     //  7 tipo_contenedor      TTipo_contenedor(g::base_datos)
     //  8 conocs               TConocs()
     //  9 DEX                  __DEX(g::base_datos)
+    g::DEX = new __DEX(g::base_datos);
     // 10 bultos               Tbultos(g::base_datos, false)
+    g::bultos = new Tbultos(g::base_datos, false);
     // 11 monedas              Tmonedas(g::base_datos, false)
+    g::monedas = new Tmonedas(g::base_datos, false);
     // 12 manifiesto           __manifiesto()
     g::manifiesto = new __manifiesto();
     // 13 conocimiento         __conocimiento(g::base_datos, true)
+    g::conocimiento = new __conocimiento(g::base_datos, true);
     // 14 lugares              __lugares(g::base_datos, g::base_datos)
     g::lugares = new __lugares(g::base_datos, g::base_datos);
     // 15 configuracion        __configuracion(g::base_datos)
@@ -1010,6 +1011,7 @@ void creo_objetos_globales()
     // 19 cliente_ds           __cliente(g::base_datos)
     g::cliente_ds = new __cliente(g::base_datos);
     // 20 tipos_envio          __tipo_envio(g::base_datos)
+    g::tipos_envio = new __tipo_envio(g::base_datos);
     // 21 numeros              __numeros(g::base_datos)
     g::numeros = new __numeros(g::base_datos);
     // 22 errores              __errores(g::base_datos)
@@ -1025,6 +1027,7 @@ void creo_objetos_globales()
     // 27 transportista        __transportista(g::base_datos)
     g::transportista = new __transportista(g::base_datos);
     // 28 paises               TPaises(g::base_datos, QString())
+    g::paises = new TPaises(g::base_datos, QString());
     // 29 tipo_doc_dna         __tipo_doc_dna(g::base_datos)
     g::tipo_doc_dna = new __tipo_doc_dna(g::base_datos);
     // 30 aduanas              __aduanas(g::base_datos)
@@ -1032,6 +1035,7 @@ void creo_objetos_globales()
     // 31 tamano_cont          __tamano_cont(g::base_datos)
     g::tamano_cont = new __tamano_cont(g::base_datos);
     // 32 cou_tipo_cambio      __cou_tipo_cambio(g::base_datos)
+    g::cou_tipo_cambio = new __cou_tipo_cambio(g::base_datos);
     // 33 sust_peli            __sust_peli(g::base_datos)
     g::sust_peli = new __sust_peli(g::base_datos);
     // 34 couoperaciones       __couoperaciones(g::base_datos)
@@ -1041,21 +1045,26 @@ void creo_objetos_globales()
     // 36 cou_vistas           __cou_vistas(g::base_datos)
     g::cou_vistas = new __cou_vistas(g::base_datos);
     // 37 tipocambio           __tipocambio(g::base_datos)
+    g::tipocambio = new __tipocambio(g::base_datos);
     // 38 certif_dna           __certif_dna(g::base_datos)
     g::certif_dna = new __certif_dna(g::base_datos);
     // 39 mercaderias          __mercaderias()
+    g::mercaderias = new __mercaderias();
     // 40 tipos_mercaderia     __tipos_mercaderia(g::base_datos)
     g::tipos_mercaderia = new __tipos_mercaderia(g::base_datos);
     // 41 pagos                __pagos()
+    g::pagos = new __pagos();
     // 42 tipo_pagos           __tipo_pagos(g::base_datos)
     g::tipo_pagos = new __tipo_pagos(g::base_datos);
     // 43 unid_comerc          TUc(g::base_datos, false)
+    g::unid_comerc = new TUc(g::base_datos, false);
     // 44 tuExportas           __tuExportas(g::base_datos)
     // 45 X509Signer           TX509Signer()
     g::X509Signer = new TX509Signer();
     // 46 X509Certificate      TX509Certificate()
     g::X509Certificate = new TX509Certificate();
-    // 47 SoapDNA              TSoapDNA()    also tries its own connection on the data source "WS"
+    // 47 SoapDNA              TSoapDNA()    (no second connection: nothing built uses it)
+    g::SoapDNA = new TSoapDNA();
     // 48 Courier_Log_Resp     __Courier_Log_Resp()
 }
 

@@ -386,6 +386,9 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
         else
             curl_mime_data(parte, cuerpo.datos.constData(), size_t(cuerpo.datos.size()));
         curl_mime_filename(parte, nombre_parte.constData());
+        // the form itself is multipart: the caller's content type is the file's
+        if (!ContentType.isEmpty())
+            curl_mime_type(parte, ContentType.toUtf8().constData());
         curl_easy_setopt(e, CURLOPT_MIMEPOST, r.formulario);
         break;
     }

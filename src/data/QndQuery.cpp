@@ -588,6 +588,20 @@ int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_cl
     return 0;
 }
 
+bool pruebo_consulta(TQndQuery& q, const QStringList& lineas)
+{
+    q.Close();
+    q.SQL = lineas;
+    try {
+        q.Open();
+        q.Close();
+        return true;
+    } catch (const EDatabaseError&) {
+        q.Close();
+        return false;
+    }
+}
+
 bool amplio_columna(const QString& tabla, const QString& columna, int largo, TQndQuery* query)
 {
     const QString d = query->Driver;

@@ -110,6 +110,11 @@ private:
     std::vector<char16_t> buffer_;
 };
 
+// A class makes sure of its own tables by opening a probe query: true when
+// the statement opens (the table, or the column, is there), false when the
+// database refuses it. The query is left closed.
+bool pruebo_consulta(TQndQuery& q, const QStringList& lineas);
+
 bool amplio_columna(const QString& tabla, const QString& columna, int largo, TQndQuery* query);
 
 } // namespace korvanda

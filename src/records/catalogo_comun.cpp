@@ -52,41 +52,4 @@ bool texto_entero(const QString& texto, int& valor)
     return ok && !t.isEmpty();
 }
 
-TAnchosColumnas::TAnchosColumnas(DBConn* db, const QString& tabla) : db_(db), tabla_(tabla) {}
-
-void TAnchosColumnas::leo()
-{
-    if (leido_)
-        return;
-    leido_ = true;
-    TQndQuery q(db_);
-    q.SQL << QStringLiteral("select * from ") + tabla_ << QStringLiteral("where 1 = 0");
-    try {
-        q.Open();
-    } catch (const EDatabaseError&) {
-        // a missing table fails again, and is reported, at the statement itself
-        return;
-    }
-    for (int i = 0; i < q.FieldCount(); ++i) {
-        const TField& f = q.Fields(i);
-        // Drivers report unbounded text as several thousand characters
-        // (8190, 65536): such a column cuts nothing.
-        if (f.DataType == TFieldType::ftString && f.Size > 0 && f.Size < 8000)
-            anchos_.insert(f.FieldName.toUpper(), f.Size);
-    }
-    q.Close();
-}
-
-int TAnchosColumnas::ancho(const QString& columna)
-{
-    leo();
-    return anchos_.value(columna.toUpper(), 0);
-}
-
-QString TAnchosColumnas::corto(const QString& columna, const QString& texto)
-{
-    const int n = ancho(columna);
-    return n > 0 && texto.size() > n ? texto.left(n) : texto;
-}
-
 } // namespace korvanda

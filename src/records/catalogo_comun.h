@@ -2,6 +2,8 @@
 // Small pieces shared by the record and catalogue classes: filling combos the
 // way the windows expect, the list-row roles, and the widths of text columns.
 
+#include "AnchosColumnas.h"
+
 #include <QHash>
 #include <QString>
 
@@ -34,23 +36,5 @@ void agrego_item(QComboBox* combo, const QString& texto, int objeto);
 // compared with an integer column (PostgreSQL refuses '' or 'A' there).
 bool texto_entero(const QString& texto, int& valor);
 
-// The declared widths of a table's text columns, read once from the database.
-// A value longer than its column is cut to the column: PostgreSQL refuses it
-// whole, SQLite would keep it whole, so both keep the same cut text.
-class TAnchosColumnas {
-public:
-    TAnchosColumnas(DBConn* db, const QString& tabla);
-    // The text cut to the column's width; unchanged when the column is
-    // unknown or unbounded.
-    QString corto(const QString& columna, const QString& texto);
-    int ancho(const QString& columna);
-
-private:
-    void leo();
-    DBConn* db_;
-    QString tabla_;
-    bool leido_ = false;
-    QHash<QString, int> anchos_;
-};
 
 } // namespace korvanda

@@ -1,5 +1,6 @@
 #include "cou_errores.h"
 
+#include "ListViewEx.h"
 #include "ob_errores_dna.h"
 
 #include <QTreeWidget>
@@ -57,7 +58,7 @@ void __errores::agrego_filas(QTreeWidget* lista)
         fila->setText(1, g::errores_dna ? g::errores_dna->doy_nombre(codigo) : QString());
         fila->setText(2, cons.FieldByName(QStringLiteral("texto")).AsString());
         const bool aviso = cons.FieldByName(QStringLiteral("tipo_err")).AsString() == QLatin1String("W");
-        fila->setData(0, Qt::UserRole + 2, aviso ? 1 : 0);
+        fijo_imagen_fila(fila, aviso ? 1 : 0);
         cons.Next();
     }
     cons.Close();

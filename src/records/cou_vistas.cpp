@@ -1,5 +1,8 @@
 #include "cou_vistas.h"
 
+#include "cou_tipo_envio.h"
+#include "obj_Monedas.h"
+
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "ob_tipodoc.h"
@@ -95,14 +98,10 @@ QString __cou_vistas::doy_texto_item(int i, TQndQuery& cons) const
 
     const QString& c = d->campo;
     if (c == QLatin1String("TipoEnvio")) {
-        // TODO(tipos_envio): the shipment type's customs letter, " - " and its
-        // name (g::tipos_envio->doy_codigo_dna(v) + " - " + doy_nombre(v)).
-        // That catalogue is not in this tree yet; until it is, the column
-        // shows the type's code.
+        texto = g::tipos_envio ? g::tipos_envio->doy_codigo_dna(v) + QStringLiteral(" - ") + g::tipos_envio->doy_nombre(v)
+                               : QString();
     } else if (c == QLatin1String("monedaflete") || c == QLatin1String("MonedaFOB")) {
-        // TODO(monedas): the currency's name (g::monedas->doy_nombre(v)).
-        // That catalogue is not in this tree yet; until it is, the column
-        // shows the currency's code.
+        texto = g::monedas ? g::monedas->doy_nombre(v) : QString();
     } else if (c == QLatin1String("CodDocCons")) {
         texto = g::tipo_doc ? g::tipo_doc->doy_nombre(v) : QString();
     } else if (c == QLatin1String("noexpresa") || c == QLatin1String("obsequio") || c == QLatin1String("pagoConfirmado")) {

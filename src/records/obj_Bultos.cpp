@@ -15,19 +15,6 @@ Tbultos* bultos = nullptr;
 // the width that outside codes of package types need
 static constexpr int largo_cod_externo = 100;
 
-static bool abre(TQndQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL = QStringList{sql};
-    try {
-        q.Open();
-        q.Close();
-        return true;
-    } catch (const EDatabaseError&) {
-        q.Close();
-        return false;
-    }
-}
 
 static void corro_sin_error(TQndQuery& q, const QStringList& lineas)
 {
@@ -43,12 +30,12 @@ Tbultos::Tbultos(DBConn* Db, bool Cod)
     : cons(std::make_unique<TQndQuery>(Db))
     , cons1(std::make_unique<TQndQuery>(Db))
 {
-    if (!abre(*cons, QStringLiteral("select uc from BULTOS"))) {
+    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select uc from BULTOS")})) {
         cons->SQL = QStringList{QStringLiteral("alter table BULTOS add uc integer")};
         cons->ExecSQL();
     }
 
-    if (!abre(*cons, QStringLiteral("select codigo from bultos_referencias"))) {
+    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo from bultos_referencias")})) {
         corro_sin_error(*cons, {QStringLiteral("create table bultos_referencias("), QStringLiteral("codigo varchar(50),"),
                                 QStringLiteral("referencia varchar(50))")});
         corro_sin_error(*cons, {QStringLiteral("create unique index bultos_referenciasPX on bultos_referencias (codigo, referencia)")});

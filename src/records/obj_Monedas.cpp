@@ -32,19 +32,6 @@ const Semilla semilla[] = {
     {643, "RUBLO RUSO"},
 };
 
-bool abre(TQndQuery& q, const QStringList& lineas)
-{
-    q.Close();
-    q.SQL = lineas;
-    try {
-        q.Open();
-        q.Close();
-        return true;
-    } catch (const EDatabaseError&) {
-        q.Close();
-        return false;
-    }
-}
 
 void corro(TQndQuery& q, const QStringList& lineas)
 {
@@ -60,7 +47,7 @@ Tmonedas::Tmonedas(DBConn* Db, bool Cod)
     , cons1(std::make_unique<TQndQuery>(Db))
     , Cod_(Cod)
 {
-    if (!abre(*cons, {QStringLiteral("select * from MONEDAS"), QStringLiteral("where codigo=0")})) {
+    if (!pruebo_consulta(*cons, {QStringLiteral("select * from MONEDAS"), QStringLiteral("where codigo=0")})) {
         corro(*cons, {QStringLiteral("CREATE TABLE MONEDAS ("), QStringLiteral("codigo integer,"),
                       QStringLiteral("moneda varchar(240),"), QStringLiteral("signo varchar(3),"),
                       QStringLiteral("cod_brou integer,"), QStringLiteral("mone_fact integer,"),
@@ -72,7 +59,7 @@ Tmonedas::Tmonedas(DBConn* Db, bool Cod)
     }
     // The table as created above has no column for the outside codes that
     // the currency-reference window and the spreadsheet check rely on.
-    if (!abre(*cons, {QStringLiteral("select CodExterno from MONEDAS"), QStringLiteral("where codigo=0")})) {
+    if (!pruebo_consulta(*cons, {QStringLiteral("select CodExterno from MONEDAS"), QStringLiteral("where codigo=0")})) {
         try {
             corro(*cons, {QStringLiteral("alter table MONEDAS add CodExterno varchar(6)")});
         } catch (const EDatabaseError&) {

@@ -10,26 +10,13 @@ namespace g {
 TPaises* paises = nullptr;
 }
 
-static bool abre(TQndQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL = QStringList{sql};
-    try {
-        q.Open();
-        q.Close();
-        return true;
-    } catch (const EDatabaseError&) {
-        q.Close();
-        return false;
-    }
-}
 
 TPaises::TPaises(DBConn* Db, const QString& where)
     : cons(std::make_unique<TQndQuery>(Db))
 {
     Data = g::qnd_dataset.CreateDataSet(QStringLiteral("PAISES"), cons.get(), QStringLiteral("nombre"), false, 0, where, {});
 
-    if (!abre(*cons, QStringLiteral("select codigo from PAISESR where codigo=0"))) {
+    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo from PAISESR where codigo=0")})) {
         for (const QString& s : {QStringLiteral("create table PAISESR (codigo integer, referencia varchar(100))"),
                                  QStringLiteral("create unique index PAISESRPX on PAISESR (codigo)")}) {
             try {
@@ -39,7 +26,7 @@ TPaises::TPaises(DBConn* Db, const QString& where)
             }
         }
     }
-    if (!abre(*cons, QStringLiteral("select codigo_pais from PAISES"))) {
+    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo_pais from PAISES")})) {
         cons->SQL = QStringList{QStringLiteral("alter table PAISES add codigo_pais varchar(2)")};
         cons->ExecSQL();
     }

@@ -2,6 +2,8 @@
 #include "ListViewEx.h"
 #include "cou_vistas.h"
 #include "ob_tipodoc.h"
+#include "cou_tipo_envio.h"
+#include "obj_Monedas.h"
 #include "ayuda_registros.h"
 #include "tablas_prueba.h"
 
@@ -97,6 +99,28 @@ TEST_P(VistasTest, TextosDeLasColumnas)
     const QStringList esperado = {"1234-5", "42", "3.14", "SI", "NO", "NO", "CEDULA", "3", "", ""};
     for (int i = 0; i < esperado.size(); ++i)
         EXPECT_EQ(v.doy_texto_item(i, q), esperado[i]) << i;
+}
+
+TEST_P(VistasTest, TiposDeEnvioYMonedasPorSuNombre)
+{
+    // the shipment types and currencies of a new office's database
+    __tipo_envio tipos(db.get());
+    GlobalDePrueba<__tipo_envio> gt(g::tipos_envio, &tipos);
+    Tmonedas monedas(db.get(), false);
+    GlobalDePrueba<Tmonedas> gm(g::monedas, &monedas);
+    ejecuto("create table GUIAS (TipoEnvio integer, MonedaFOB integer, monedaflete integer)");
+    ejecuto("insert into GUIAS values (11, 840, 858)");
+    definicion(1, "Tipo", "TipoEnvio", 1, true, "INT");
+    definicion(2, "Moneda FOB", "MonedaFOB", 2, true, "INT");
+    definicion(3, "Moneda Flete", "monedaflete", 3, true, "INT");
+    __cou_vistas v(db.get());
+    TQndQuery q(db.get());
+    q.SQL << "select * from GUIAS";
+    q.Open();
+    EXPECT_EQ(v.doy_texto_item(0, q), "I - EXPORTACION DEX");
+    EXPECT_EQ(v.doy_texto_item(1, q), monedas.doy_nombre(840));
+    EXPECT_FALSE(v.doy_texto_item(1, q).isEmpty());
+    EXPECT_EQ(v.doy_texto_item(2, q), "PESO URUGUAYO");
 }
 
 TEST_P(VistasTest, ColumnasDeLaListaYAnchosGuardados)

@@ -1,0 +1,114 @@
+#include "cou_dae.h"
+
+#include "Funciones_Generales.h"
+#include "Funciones_Xml.h"
+#include "XmlDoc.h"
+
+namespace korvanda {
+
+QString escapo_valor_xml(const QString& texto)
+{
+    if (!texto.contains(QLatin1Char('&')) && !texto.contains(QLatin1Char('<')) && !texto.contains(QLatin1Char('>')))
+        return texto;
+    QString r;
+    r.reserve(texto.size() + 16);
+    for (QChar c : texto) {
+        if (c == QLatin1Char('&'))
+            r += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            r += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            r += QLatin1String("&gt;");
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString doy_nro_transaccion(const QString& casilla, qint64 numero)
+{
+    return casilla + relleno_ceros(QString::number(numero), 10, true);
+}
+
+QString linea_xml(const QString& nombre, const QString& valor)
+{
+    return QLatin1Char('<') + nombre + QLatin1Char('>') + escapo_valor_xml(valor) + QStringLiteral("</") + nombre +
+           QLatin1Char('>');
+}
+
+void abro_dae(QStringList& dae, const TCabezalDae& cabezal)
+{
+    if (cabezal.declaracion)
+        dae << QStringLiteral("<?xml version = \"1.0\" encoding=\"ISO-8859-1\"?>");
+    dae << QStringLiteral("<DAE xmlns=\"") + QLatin1String(ESPACIO_DAE) + QStringLiteral("\">");
+    dae << linea_xml(QStringLiteral("TipoDocumento"), QString::number(cabezal.TipoDocumento));
+    dae << linea_xml(QStringLiteral("IdDocumento"), cabezal.IdDocumento);
+    dae << linea_xml(QStringLiteral("FechaHoraDocumentoElectronico"),
+                     cabezal.FechaHora.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+    dae << linea_xml(QStringLiteral("CodigoIntercambio"), cabezal.CodigoIntercambio);
+    if (!cabezal.NroTransaccion.isEmpty())
+        dae << linea_xml(QStringLiteral("NroTransaccion"), cabezal.NroTransaccion);
+}
+
+void cierro_dae(QStringList& dae)
+{
+    dae << QStringLiteral("</DAE>");
+}
+
+// ---------------------------------------------------------------- answers
+
+QString TRespuestaDna::referencia(const QString& codigo) const
+{
+    for (const auto& r : Referencias)
+        if (r.Codigo.compare(codigo, Qt::CaseInsensitive) == 0)
+            return r.Valor;
+    return {};
+}
+
+bool TRespuestaDna::tiene_referencia(const QString& codigo) const
+{
+    for (const auto& r : Referencias)
+        if (r.Codigo.compare(codigo, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TRespuestaDna leo_respuesta(const TXmlNodo& entrada)
+{
+    TRespuestaDna r;
+    r.Tipo = xml_doy_texto(entrada, QStringLiteral("Tipo"));
+    r.Codigo = xml_doy_texto(entrada, QStringLiteral("Codigo"));
+    r.Descripcion = xml_doy_texto(entrada, QStringLiteral("Descripcion"));
+    r.Ayuda = xml_doy_texto(entrada, QStringLiteral("Ayuda"));
+    r.Detalle = xml_doy_texto(entrada, QStringLiteral("Detalle"));
+    const TXmlNodo referencias = xml_doy_hijo(entrada, QStringLiteral("Referencias"));
+    for (const TXmlNodo& ref : referencias.hijos()) {
+        TReferenciaDna d;
+        d.Codigo = xml_doy_texto(ref, QStringLiteral("Codigo"));
+        d.Valor = xml_doy_texto(ref, QStringLiteral("Valor"));
+        r.Referencias << d;
+    }
+    return r;
+}
+
+TRespuestasDna leo_respuestas(const TXmlNodo& raiz)
+{
+    TRespuestasDna r;
+    const TXmlNodo respuestas = xml_doy_hijo(raiz, QStringLiteral("Respuestas"));
+    if (respuestas.es_nulo())
+        return r;
+    r.valida = true;
+    for (const TXmlNodo& entrada : respuestas.hijos())
+        r.entradas << leo_respuesta(entrada);
+    return r;
+}
+
+TRespuestasDna leo_respuestas(const QString& texto)
+{
+    TXmlDoc doc;
+    if (texto.trimmed().isEmpty() || !doc.cargo_texto(texto))
+        return {};
+    return leo_respuestas(doc.raiz());
+}
+
+} // namespace korvanda

@@ -1,0 +1,82 @@
+#pragma once
+// The DAE envelope that carries every message to the customs authority, and
+// the "Respuestas" document of its answers.
+//
+// Documents are written as text, one element per line, into a string list;
+// signing and transport come after the envelope is complete.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace korvanda {
+
+class TXmlNodo;
+
+// The customs authority's namespace of the DAE envelope.
+inline constexpr char ESPACIO_DAE[] = "http://www.aduanas.gub.uy/LUCIA/DAE";
+
+// "&", "<" and ">" as entities; every other character stays as it is.
+QString escapo_valor_xml(const QString& texto);
+
+// The transaction number of a new message: the settings' `casilla` followed by
+// the message number written with at least ten digits.
+QString doy_nro_transaccion(const QString& casilla, qint64 numero);
+
+// The header of one envelope. The senders write their own declarant: the
+// company's tax number, or another declarant's for the simplified
+// declarations.
+struct TCabezalDae {
+    int TipoDocumento = 4;
+    QString IdDocumento;
+    QDateTime FechaHora;     // the moment the envelope is written (local time)
+    QString CodigoIntercambio;
+    QString NroTransaccion;  // empty: no element (identity documents)
+    bool declaracion = false; // the XML declaration first (identity documents)
+};
+
+// Lines 1 to 7 of the envelope: the optional declaration, the DAE start tag,
+// TipoDocumento, IdDocumento, FechaHoraDocumentoElectronico,
+// CodigoIntercambio and NroTransaccion. Values are escaped.
+void abro_dae(QStringList& dae, const TCabezalDae& cabezal);
+// The DAE end tag.
+void cierro_dae(QStringList& dae);
+// "<nombre>" + value escaped + "</nombre>"
+QString linea_xml(const QString& nombre, const QString& valor);
+
+// ---- the answer
+
+struct TReferenciaDna {
+    QString Codigo;
+    QString Valor;
+};
+
+struct TRespuestaDna {
+    QString Tipo;        // "S" an error, "A" an acceptance
+    QString Codigo;
+    QString Descripcion;
+    QString Ayuda;
+    QString Detalle;
+    QList<TReferenciaDna> Referencias;
+
+    // The value of the first reference whose key equals `codigo` without
+    // regard to case; "" when there is none.
+    QString referencia(const QString& codigo) const;
+    bool tiene_referencia(const QString& codigo) const;
+};
+
+struct TRespuestasDna {
+    // False when the text was no XML or had no "Respuestas": no answer.
+    bool valida = false;
+    QList<TRespuestaDna> entradas;
+};
+
+// Reads the entries of the answer text (every child of "Respuestas", a direct
+// child of the document element, in document order). Never raises.
+TRespuestasDna leo_respuestas(const QString& texto);
+// The same from the document element of an answer already parsed.
+TRespuestasDna leo_respuestas(const TXmlNodo& raiz);
+TRespuestaDna leo_respuesta(const TXmlNodo& entrada);
+
+} // namespace korvanda

@@ -1,0 +1,60 @@
+#include "AnchosColumnas.h"
+
+#include "QndQuery.h"
+
+namespace korvanda {
+
+TAnchosColumnas::TAnchosColumnas(const QString& tabla, DBConn* db) : tabla_(tabla), db_(db) {}
+
+void TAnchosColumnas::preparo(DBConn* db)
+{
+    db_ = db;
+}
+
+void TAnchosColumnas::leo() const
+{
+    if (!db_ || leido_en_ == db_)
+        return;
+    anchos_.clear();
+    leido_en_ = db_;
+    TQndQuery q(db_);
+    q.SQL << QStringLiteral("select * from ") + tabla_ << QStringLiteral("where 1 = 0");
+    try {
+        q.Open();
+    } catch (const EDatabaseError&) {
+        // a missing table fails again, and is reported, at the statement itself
+        leido_en_ = nullptr;
+        return;
+    }
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const TField& f = q.Fields(i);
+        // Drivers report unbounded text as several thousand characters
+        // (8190, 65536): such a column cuts nothing.
+        if (f.DataType == TFieldType::ftString && f.Size > 0 && f.Size < 8000)
+            anchos_.insert(f.FieldName.toUpper(), f.Size);
+    }
+}
+
+int TAnchosColumnas::ancho(const QString& columna) const
+{
+    leo();
+    return anchos_.value(columna.toUpper(), 0);
+}
+
+QString TAnchosColumnas::corto(const QString& columna, const QString& texto) const
+{
+    const int n = ancho(columna);
+    return n > 0 ? primeros_caracteres(texto, n) : texto;
+}
+
+QString primeros_caracteres(const QString& texto, int largo)
+{
+    if (largo < 0)
+        return texto;
+    qsizetype i = 0;
+    for (int k = 0; k < largo && i < texto.size(); ++k)
+        i += (texto.at(i).isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    return texto.left(i);
+}
+
+} // namespace korvanda

@@ -1,0 +1,427 @@
+#include "cou_conoc_listas.h"
+
+#include "ListViewEx.h"
+#include "obj_Paises.h"
+
+#include <QTreeWidget>
+
+namespace korvanda {
+
+namespace g {
+__mercaderias* mercaderias = nullptr;
+__pagos* pagos = nullptr;
+}
+
+namespace {
+
+DBConn* conexion(DBConn* db)
+{
+    return db ? db : g::base_datos;
+}
+
+QString n(int v)
+{
+    return QString::number(v);
+}
+
+QString r(double v)
+{
+    return TQndQuery::FloatToStr(v);
+}
+
+QString b(bool v)
+{
+    return v ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// The country catalogue's look-ups, by code and by exact name.
+QString nombre_de_pais(int codigo)
+{
+    return g::paises ? g::paises->doy_nombre(codigo) : QString();
+}
+
+int codigo_de_pais(const QString& nombre)
+{
+    return g::paises ? g::paises->doy_codigo(nombre) : 0;
+}
+
+void preparo_sentencia(TQndQuery* cons)
+{
+    cons->Close();
+    cons->SQL.clear();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- column widths
+
+// ---------------------------------------------------------------- tariff lines
+
+void __partidas::cargo(int idConoc)
+{
+    TQndQuery q(conexion(db_));
+    Clear();
+    q.SQL << QStringLiteral("Select * from PARTIDAS_ARANC") << QStringLiteral("Where idConoc=") + n(idConoc)
+          << QStringLiteral("Order By Orden");
+    q.Open();
+    while (!q.Eof()) {
+        __item_partidas* it = add();
+        it->partida = q.FieldByName(QStringLiteral("partida")).AsString();
+        it->pais_origen = q.FieldByName(QStringLiteral("origen")).AsInteger();
+        it->operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() > 0;
+        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        q.Next();
+    }
+    q.Close();
+}
+
+void __partidas::salvo(int idConoc, TQndQuery* cons)
+{
+    anchos_.preparo(cons->Database);
+    for (int i = 0; i < count(); ++i) {
+        const __item_partidas* it = getitem(i);
+        preparo_sentencia(cons);
+        cons->SQL << QStringLiteral("Insert into PARTIDAS_ARANC values(") << n(idConoc) + QLatin1Char(',')
+                  << n(i + 1) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("partida"), it->partida)) + QLatin1Char(',')
+                  << n(it->pais_origen) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)) + QLatin1Char(',')
+                  << b(it->numerado) + QLatin1Char(',') << n(it->estado) << QStringLiteral(")");
+        cons->ExecSQL();
+    }
+}
+
+void __partidas::cargo_lista(QTreeWidget* lista) const
+{
+    lista->setUpdatesEnabled(false);
+    lista->clear();
+    for (int i = 0; i < count(); ++i) {
+        const __item_partidas* it = getitem(i);
+        agrego_fila(lista, it->partida, {nombre_de_pais(it->pais_origen)}, it->estado);
+    }
+    lista->setUpdatesEnabled(true);
+}
+
+void __partidas::salvo_lista(QTreeWidget* lista)
+{
+    std::vector<__item_partidas> trabajo;
+    trabajo.reserve(size_t(lista->topLevelItemCount()));
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* fila = lista->topLevelItem(i);
+        __item_partidas p;
+        p.partida = fila->text(0);
+        p.pais_origen = codigo_de_pais(fila->text(1));
+        p.operacion = QStringLiteral("A");
+        trabajo.push_back(p);
+    }
+
+    for (auto& it : items_)
+        it->operacion = QStringLiteral("B");
+    for (auto& it : items_)
+        for (auto& t : trabajo)
+            if (it->partida == t.partida && it->pais_origen == t.pais_origen) {
+                it->operacion = QStringLiteral("M");
+                t.operacion = QStringLiteral("M");
+            }
+
+    for (const auto& t : trabajo)
+        if (t.operacion == QLatin1String("A")) {
+            __item_partidas* nueva = add();
+            nueva->partida = t.partida;
+            nueva->pais_origen = t.pais_origen;
+            nueva->operacion = QStringLiteral("A");
+            nueva->numerado = false;
+            nueva->estado = 9;
+        }
+
+    // a line the customs authority never held just goes; a numbered one stays
+    // so that its withdrawal is sent
+    int i = 0;
+    while (i < count()) {
+        __item_partidas* it = getitem(i);
+        if (it->operacion == QLatin1String("B")) {
+            if (!it->numerado) {
+                Delete(i);
+                continue;
+            }
+            it->estado = 9;
+        }
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------- goods lines
+
+void __mercaderias::cargo(int idConoc)
+{
+    TQndQuery q(conexion(db_));
+    Clear();
+    q.SQL << QStringLiteral("Select * from CONOC_MERCADERIAS") << QStringLiteral("Where idCono = ") + n(idConoc)
+          << QStringLiteral("Order By Orden");
+    q.Open();
+    while (!q.Eof()) {
+        __mercaderia* it = add();
+        it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+        it->orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
+        it->tipoDeMercaderia = q.FieldByName(QStringLiteral("idMercaderia")).AsString();
+        it->descripcion = q.FieldByName(QStringLiteral("descripcion")).AsString();
+        it->moneda = q.FieldByName(QStringLiteral("moneda")).AsInteger();
+        it->uc = q.FieldByName(QStringLiteral("uc")).AsInteger();
+        it->valor = q.FieldByName(QStringLiteral("valor")).AsFloat();
+        it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsInteger();
+        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        q.Next();
+    }
+    q.Close();
+}
+
+void __mercaderias::salvo(int idConoc, TQndQuery* cons)
+{
+    anchos_.preparo(cons->Database);
+    for (int i = 0; i < count(); ++i) {
+        __mercaderia* it = get_item(i);
+        it->descripcion = primeros_caracteres(it->descripcion, 100);
+        preparo_sentencia(cons);
+        cons->SQL << QStringLiteral("Insert into CONOC_MERCADERIAS values(") << n(idConoc) + QLatin1Char(',')
+                  << n(i + 1) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("descripcion"), it->descripcion)) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
+                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) + QLatin1Char(',')
+                  << n(it->moneda) + QLatin1Char(',') << n(it->uc) + QLatin1Char(',')
+                  << r(it->valor) + QLatin1Char(',') << n(it->cantidad) << QStringLiteral(")");
+        cons->ExecSQL();
+    }
+}
+
+void __mercaderias::cambio_operacion(int cod, int estado, int numerado)
+{
+    TQndQuery q(conexion(db_));
+    q.SQL << QStringLiteral("update CONOC_MERCADERIAS") << QStringLiteral("set estado = ") + n(estado)
+          << QStringLiteral(", numerado = ") + n(numerado) << QStringLiteral("where idCono = ") + n(cod);
+    q.ExecSQL();
+}
+
+__mercaderia* __mercaderias::get_merca(const QString& cod) const
+{
+    for (int i = count() - 1; i >= 0; --i)
+        if (get_item(i)->tipoDeMercaderia == cod)
+            return get_item(i);
+    return nullptr;
+}
+
+bool __mercaderias::esUnTipoValido(const QString&) const
+{
+    return true;
+}
+
+// ---------------------------------------------------------------- card payments
+
+void __pagos::cargo(int idConoc)
+{
+    TQndQuery q(conexion(db_));
+    Clear();
+    q.SQL << QStringLiteral("Select * from CONOC_PAGOS") << QStringLiteral("Where idCono = ") + n(idConoc)
+          << QStringLiteral("Order By Orden");
+    q.Open();
+    while (!q.Eof()) {
+        __pago* it = add();
+        it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+        it->orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
+        it->formaDePago = q.FieldByName(QStringLiteral("formaPago")).AsString();
+        it->emisor = q.FieldByName(QStringLiteral("emisor")).AsString();
+        it->tarjeta = q.FieldByName(QStringLiteral("tarjeta")).AsString();
+        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        q.Next();
+    }
+    q.Close();
+}
+
+void __pagos::salvo(int idConoc, TQndQuery* cons)
+{
+    anchos_.preparo(cons->Database);
+    for (int i = 0; i < count(); ++i) {
+        const __pago* it = get_item(i);
+        preparo_sentencia(cons);
+        cons->SQL << QStringLiteral("Insert into CONOC_PAGOS values(") << n(idConoc) + QLatin1Char(',')
+                  << n(i + 1) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("emisor"), it->emisor)) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
+                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
+        cons->ExecSQL();
+    }
+}
+
+void __pagos::cambio_operacion(int cod, int estado, int numerado)
+{
+    TQndQuery q(conexion(db_));
+    q.SQL << QStringLiteral("update CONOC_PAGOS") << QStringLiteral("set estado = ") + n(estado)
+          << QStringLiteral(", numerado = ") + n(numerado) << QStringLiteral("where idCono = ") + n(cod);
+    q.ExecSQL();
+}
+
+__pago* __pagos::get_Pago(const QString& tipo, const QString& emisor, const QString& digitos) const
+{
+    for (int i = count() - 1; i >= 0; --i) {
+        __pago* p = get_item(i);
+        if (p->formaDePago == tipo && p->emisor == emisor && p->tarjeta == digitos)
+            return p;
+    }
+    return nullptr;
+}
+
+bool __pagos::esUnTipoValido(const QString& tipo) const
+{
+    return tipo == QLatin1String("C") || tipo == QLatin1String("D") || tipo == QLatin1String("O");
+}
+
+bool __pagos::esUnEmisorValido(const QString& emisor) const
+{
+    static const QStringList validos{QStringLiteral("AMER"), QStringLiteral("DINE"), QStringLiteral("MAST"),
+                                     QStringLiteral("VISA"), QStringLiteral("OTRO")};
+    return validos.contains(emisor, Qt::CaseSensitive);
+}
+
+// ---------------------------------------------------------------- associated customs documents
+
+void __asociaciones::cargo(int idConoc)
+{
+    TQndQuery q(conexion(db_));
+    Clear();
+    q.SQL << QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc) << QStringLiteral("order by orden");
+    q.Open();
+    while (!q.Eof()) {
+        __asociacion* it = add();
+        it->tipo_doc = q.FieldByName(QStringLiteral("tipo_doc")).AsInteger();
+        it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsFloat();
+        it->numero_doc = q.FieldByName(QStringLiteral("num_doc")).AsString();
+        it->aduana = q.FieldByName(QStringLiteral("aduana")).AsInteger();
+        it->ano_prese = q.FieldByName(QStringLiteral("ano")).AsInteger();
+        it->nume_serie = q.FieldByName(QStringLiteral("serie")).AsInteger();
+        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        it->operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+        q.Next();
+    }
+    q.Close();
+}
+
+void __asociaciones::salvo(int idConoc, TQndQuery* cons)
+{
+    anchos_.preparo(cons->Database);
+    for (int i = 0; i < count(); ++i) {
+        const __asociacion* it = get_item(i);
+        preparo_sentencia(cons);
+        cons->SQL << QStringLiteral("Insert into CONOC_ASOC (idcono,orden) values(") + n(idConoc) + QLatin1Char(',')
+                         + n(i) + QLatin1Char(')');
+        cons->ExecSQL();
+
+        preparo_sentencia(cons);
+        cons->SQL << QStringLiteral("update CONOC_ASOC set ") << QStringLiteral("tipo_doc=") + n(it->tipo_doc) + QLatin1Char(',')
+                  << QStringLiteral("cantidad=") + r(it->cantidad) + QLatin1Char(',')
+                  << QStringLiteral("num_doc=") + cons->StrQuoted(anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)) + QLatin1Char(',')
+                  << QStringLiteral("aduana=") + n(it->aduana) + QLatin1Char(',')
+                  << QStringLiteral("ano=") + n(it->ano_prese) + QLatin1Char(',')
+                  << QStringLiteral("serie=") + n(it->nume_serie) + QLatin1Char(',')
+                  << QStringLiteral("estado=") + n(it->estado) + QLatin1Char(',')
+                  << (it->numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"))
+                  << QStringLiteral("operacion=") + cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion))
+                  << QStringLiteral("where idcono=") + n(idConoc) << QStringLiteral("and orden=") + n(i);
+        cons->ExecSQL();
+    }
+}
+
+void __asociaciones::cambio_operacion(int cod, int estado, const QString& operacion)
+{
+    TQndQuery q(conexion(db_));
+    q.SQL << QStringLiteral("update CONOC_ASOC") << QStringLiteral("set estado = ") + n(estado)
+          << QStringLiteral("where operacion = ") + q.StrQuoted(operacion) << QStringLiteral("and idCono = ") + n(cod);
+    q.ExecSQL();
+}
+
+// ---------------------------------------------------------------- document images
+
+void __imagenes::cargo(int idConoc)
+{
+    TQndQuery q(conexion(db_));
+    Clear();
+    q.SQL << QStringLiteral("Select * from CONOC_IMAGENES") << QStringLiteral("Where idCono = ") + n(idConoc)
+          << QStringLiteral("Order By secuencial");
+    q.Open();
+    while (!q.Eof()) {
+        __imagen* it = add();
+        it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+        it->secuencial = q.FieldByName(QStringLiteral("secuencial")).AsInteger();
+        it->numero = q.FieldByName(QStringLiteral("numero")).AsInteger();
+        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        q.Next();
+    }
+    q.Close();
+}
+
+void __imagenes::salvo(int idConoc, TQndQuery* cons)
+{
+    anchos_.preparo(cons->Database);
+    for (int i = 0; i < count(); ++i) {
+        const __imagen* it = get_item(i);
+        preparo_sentencia(cons);
+        cons->SQL << QStringLiteral("Insert into CONOC_IMAGENES values(") << n(idConoc) + QLatin1Char(',')
+                  << n(it->secuencial) + QLatin1Char(',') << n(it->numero) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
+                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
+        cons->ExecSQL();
+    }
+}
+
+// ---------------------------------------------------------------- VUCE permit lines
+
+void __vuces::cargo(int idConoc)
+{
+    TQndQuery q(conexion(db_));
+    Clear();
+    q.SQL << QStringLiteral("Select * from CONOC_VUCE") << QStringLiteral("Where idCono = ") + n(idConoc);
+    q.Open();
+    while (!q.Eof()) {
+        __vuce* it = add();
+        it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+        it->codigo = q.FieldByName(QStringLiteral("codigo")).AsString();
+        it->numero = q.FieldByName(QStringLiteral("numero")).AsString();
+        it->linea = q.FieldByName(QStringLiteral("linea")).AsInteger();
+        it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsFloat();
+        it->valor = q.FieldByName(QStringLiteral("valor")).AsFloat();
+        it->peso = q.FieldByName(QStringLiteral("peso")).AsFloat();
+        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        q.Next();
+    }
+    q.Close();
+}
+
+void __vuces::salvo(int idConoc, TQndQuery* cons)
+{
+    anchos_.preparo(cons->Database);
+    for (int i = 0; i < count(); ++i) {
+        const __vuce* it = get_item(i);
+        preparo_sentencia(cons);
+        cons->SQL << QStringLiteral("Insert into CONOC_VUCE values(") << n(idConoc) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("codigo"), it->codigo)) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("numero"), it->numero)) + QLatin1Char(',')
+                  << n(it->linea) + QLatin1Char(',') << r(it->cantidad) + QLatin1Char(',')
+                  << r(it->valor) + QLatin1Char(',') << r(it->peso) + QLatin1Char(',')
+                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
+                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
+        cons->ExecSQL();
+    }
+}
+
+} // namespace korvanda
