@@ -39,7 +39,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace korvanda {
 
@@ -125,23 +124,6 @@ public:
 private:
     QWidget* w_;
 };
-
-// The send types come from the program's global catalogue; until start-up
-// creates it, the window keeps an instance of its own on the connection.
-__tipo_envio* catalogo_tipos_envio()
-{
-    if (g::tipos_envio)
-        return g::tipos_envio;
-    static std::unique_ptr<__tipo_envio> propio;
-    static DBConn* conexion = nullptr;
-    if (!g::base_datos)
-        return nullptr;
-    if (!propio || conexion != g::base_datos) {
-        propio = std::make_unique<__tipo_envio>(g::base_datos);
-        conexion = g::base_datos;
-    }
-    return propio.get();
-}
 
 } // namespace
 
@@ -582,8 +564,8 @@ void TPrincipal::cargo_manifiestos()
 void TPrincipal::cargo_tipos_envio()
 {
     tipo_envio->clear();
-    if (__tipo_envio* te = catalogo_tipos_envio())
-        te->cargo_combo(tipo_envio, tipo->currentIndex(), QDate::currentDate());
+    if (g::tipos_envio)
+        g::tipos_envio->cargo_combo(tipo_envio, tipo->currentIndex(), QDate::currentDate());
     tipo_envio->insertItem(0, QStringLiteral("-- Todos los Envios --"));
     tipo_envio->setCurrentIndex(0);
 }
@@ -637,9 +619,8 @@ void TPrincipal::cargo_conocimientos(bool click)
         if (click)
             cargo_combo_master_provisorio(id, master, true);
         int cod = -1;
-        if (tipo_envio->currentIndex() > 0)
-            if (__tipo_envio* te = catalogo_tipos_envio())
-                cod = te->doy_codigo(tipo_envio->currentText(), tipo->currentIndex());
+        if (tipo_envio->currentIndex() > 0 && g::tipos_envio)
+            cod = g::tipos_envio->doy_codigo(tipo_envio->currentText(), tipo->currentIndex());
         cargo_guias_provisorio(conocimientos, id, nullptr, nullptr, master->currentText(), cod, panel1_, orden, ascend,
                                ver_agrupadas, barraProcesos, QString());
     } catch (const std::exception& e) {
