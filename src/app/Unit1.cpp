@@ -10,11 +10,7 @@
 #include "cou_vistas.h"
 #include "lista_guias_provisoria.h"
 #include "principal_imagenes.h"
-
-#if __has_include("UtilSoapDNA.h")
 #include "UtilSoapDNA.h"
-#define KORVANDA_CURSOR_RELAY 1
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -284,9 +280,8 @@ void TPrincipal::FormCreate()
     primera_vez_ = true;
     cursor_reloj_ = cursor_reloj();
     cursor_relay_ = cursor_corazon();
-#ifdef KORVANDA_CURSOR_RELAY
+    // the relay client shows it while a request runs
     fijo_cursor_relay(cursor_relay_);
-#endif
 }
 
 void TPrincipal::creo_operaciones()

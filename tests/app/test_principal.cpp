@@ -6,6 +6,7 @@
 #include "test_principal_comun.h"
 
 #include "Registro.h"
+#include "UtilSoapDNA.h"
 #include "cou_vistas.h"
 
 #include <QAction>
@@ -330,6 +331,10 @@ TEST_P(Principal, PrimeraActivacionYCierre)
     EXPECT_GE(w.tipo_envio->findText("ENVIOS CON FRANQUICIA"), 1);
     EXPECT_FALSE(w.menDescargarVelmora->isVisible());
     EXPECT_FALSE(w.ver_agrupadas);
+    // the program's own cursors: the relay client's heart is the window's
+    EXPECT_EQ(doy_cursor_relay().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(doy_cursor_relay().pixmap().cacheKey(), w.cursor_relay().pixmap().cacheKey());
+    EXPECT_EQ(w.cursor_espera().shape(), Qt::BitmapCursor);
 
     // later activations do nothing
     w.fijo_panel(1, "x");

@@ -88,11 +88,14 @@ TEST_P(PrincipalEnLinea, LineaQueFallaYGuionQueNoLlega)
     s.olvido_peticiones();
     QStringList vistos;
     bool barra_vista = false;
+    bool reloj_visto = false;
     QTimer espia;
     QObject::connect(&espia, &QTimer::timeout, [&] {
         if (!vistos.contains(w.panel(1)))
             vistos << w.panel(1);
         barra_vista = barra_vista || w.barra_verif->isVisible();
+        if (const QCursor* c = QApplication::overrideCursor())
+            reloj_visto = reloj_visto || c->pixmap().cacheKey() == w.cursor_espera().pixmap().cacheKey();
     });
     espia.start(0);
     w.btnActualizar->click();
@@ -104,6 +107,8 @@ TEST_P(PrincipalEnLinea, LineaQueFallaYGuionQueNoLlega)
     EXPECT_TRUE(vistos.contains("Procesando 1 de 2 actualizaciones")) << vistos.join("|").toStdString();
     EXPECT_TRUE(vistos.contains("Procesando 2 de 2 actualizaciones")) << vistos.join("|").toStdString();
     EXPECT_TRUE(barra_vista);
+    EXPECT_TRUE(reloj_visto); // the hour-glass while it runs
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(w.barra_verif->isVisible());
 
     w.btnActualizar->click();
