@@ -7,9 +7,11 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <vector>
 
 namespace korvanda {
 
@@ -79,13 +81,34 @@ void cargo_guias_provisorio(QTreeWidget* lista, int manif, QTreeWidgetItem* item
                              c_numerado = QStringLiteral("numerado"), c_bultos = QStringLiteral("bultos"),
                              c_peso = QStringLiteral("pesobruto"), c_numero = QStringLiteral("numero");
         const int columnas = vistas ? vistas->count_visibles() : 0;
+        // The text of an "INT" column depends on its whole number only, and
+        // some of them are names looked up in a catalogue (a query each):
+        // within one filling each number is written once.
+        struct Columna {
+            const __cou_vista* definicion = nullptr;
+            QHash<int, QString> textos;
+        };
+        std::vector<Columna> enteras(static_cast<size_t>(columnas));
+        for (int i = 0; i < columnas; ++i)
+            if (const __cou_vista* d = vistas->getvisible(i); d && d->tipo == QLatin1String("INT"))
+                enteras[size_t(i)].definicion = d;
         QElapsedTimer reloj;
         reloj.start();
         QStringList textos;
         for (; !cons.Eof(); cons.Next()) {
             textos.clear();
-            for (int i = 0; i < columnas; ++i)
-                textos << vistas->doy_texto_item(i, cons);
+            for (int i = 0; i < columnas; ++i) {
+                Columna& e = enteras[size_t(i)];
+                if (!e.definicion) {
+                    textos << vistas->doy_texto_item(i, cons);
+                    continue;
+                }
+                const int v = cons.FieldByName(e.definicion->campo).AsInteger();
+                auto it = e.textos.constFind(v);
+                if (it == e.textos.cend())
+                    it = e.textos.insert(v, vistas->doy_texto_item(i, cons));
+                textos << *it;
+            }
             const QString caption = textos.isEmpty() ? QString() : textos.takeFirst();
             int estado = cons.FieldByName(c_estado).AsInteger();
             if (estado == 3 && cons.FieldByName(c_numerado).AsInteger() == 0)
