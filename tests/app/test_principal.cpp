@@ -128,6 +128,14 @@ TEST_P(Principal, FiltrosDeMasterYTipoDeEnvio)
     EXPECT_EQ(masters, QStringList({"-- Sin Asignar --", "-- Todos --", "M-1", "M-2"}));
     EXPECT_EQ(w.master->currentText(), "-- Todos --");
     EXPECT_EQ(captions(w.conocimientos), QStringList({"G4", "G3", "G2", "G1"}));
+    // the shipment type by its letter and name, the same for every row of a type
+    auto nombre_tipo = [this](int codigo) {
+        const QString w = " from TIPO_ENVIOS where codigo=" + QString::number(codigo);
+        return valor("select codigoDNA" + w) + " - " + valor("select texto" + w);
+    };
+    ASSERT_EQ(w.conocimientos->headerItem()->text(4), "Tipo de Envio");
+    EXPECT_EQ(captions(w.conocimientos, 4), QStringList({nombre_tipo(2), nombre_tipo(2), nombre_tipo(2), nombre_tipo(1)}));
+    EXPECT_TRUE(nombre_tipo(1).startsWith("D - ")) << nombre_tipo(1).toStdString();
 
     struct Caso {
         const char* master;
