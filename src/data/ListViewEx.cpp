@@ -12,10 +12,11 @@ namespace korvanda {
 QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, const QStringList& subitems, int imagen,
                              int id, const QVariant& dato)
 {
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, caption);
-    for (int i = 0; i < subitems.size(); ++i)
-        item->setText(i + 1, subitems.at(i));
+    // all texts at once: setting them one by one resizes the row each time
+    QStringList textos;
+    textos.reserve(subitems.size() + 1);
+    textos << caption << subitems;
+    auto* item = new QTreeWidgetItem(textos);
     item->setData(0, rol_imagen, imagen);
     item->setData(0, rol_id, id);
     if (dato.isValid())

@@ -1,7 +1,22 @@
 #include "cou_conocimiento.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "catalogo_comun.h"
 #include "cou_configuracion.h"
+#include "cou_vistas.h"
+#include "ob_dex.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTreeWidget>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 namespace korvanda {
 
@@ -44,6 +59,120 @@ QString sin_marcas(const QString& texto)
 }
 
 const QString modulo = QStringLiteral("cou_conocimiento");
+
+// A text that holds nothing but blanks and control characters says nothing.
+bool vacio(const QString& texto)
+{
+    return recorto(texto).isEmpty();
+}
+
+// A value as the documents write it, in fixed notation with `decimales`
+// decimals, as a whole number of its last decimal place (hundredths of a
+// value, thousandths of a weight). Nothing for what no document can carry.
+std::optional<qint64> en_unidades(double valor, int decimales)
+{
+    if (!std::isfinite(valor) || std::fabs(valor) >= 1e15)
+        return std::nullopt;
+    QString t = QString::number(valor, 'f', decimales);
+    t.remove(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 r = t.toLongLong(&ok);
+    return ok ? std::optional<qint64>(r) : std::nullopt;
+}
+
+// Every this many rows a long fill lets the window paint itself.
+constexpr int filas_por_pintado = 250;
+
+void dejo_pintar()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Freezes a list's painting for the time of a fill.
+class Congelo {
+public:
+    explicit Congelo(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
+    ~Congelo() { w_->setUpdatesEnabled(true); }
+    Congelo(const Congelo&) = delete;
+    Congelo& operator=(const Congelo&) = delete;
+
+private:
+    QWidget* w_;
+};
+
+// Rows built before they go into the list, freed if the fill fails half-way.
+class FilasNuevas {
+public:
+    ~FilasNuevas() { qDeleteAll(filas_); }
+    void agrego(QTreeWidgetItem* fila) { filas_.append(fila); }
+    QTreeWidgetItem* ultima() const { return filas_.isEmpty() ? nullptr : filas_.last(); }
+    void paso_a(QTreeWidget* lista)
+    {
+        lista->addTopLevelItems(filas_);
+        filas_.clear();
+    }
+    void reservo(int n) { filas_.reserve(n); }
+
+private:
+    QList<QTreeWidgetItem*> filas_;
+};
+
+// The progress bar follows the rows read; it moves only when its percentage
+// changes, since each move repaints it.
+class Avance {
+public:
+    Avance(QProgressBar* barra, int total) : barra_(barra), total_(total) {}
+    void paso(int leidas)
+    {
+        if (!barra_)
+            return;
+        const int pos = total_ > 0 ? int(qint64(qMin(leidas, total_)) * 100 / total_) : 0;
+        if (pos != ultima_) {
+            avanzo_progreso(leidas, total_, barra_);
+            ultima_ = pos;
+        }
+    }
+
+private:
+    QProgressBar* barra_;
+    int total_;
+    int ultima_ = -1;
+};
+
+// A column name read from the column set goes into the ORDER BY as it is:
+// only a plain name may.
+bool es_nombre_columna(const QString& nombre)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(nombre).hasMatch();
+}
+
+// The columns the waybill list reads: those it shows and those it keeps
+// with each row. A waybill row has some fifty columns and the list shows a
+// dozen; reading only these is what keeps a large manifest quick to show.
+// Every column ("*") when the column set names something that is no plain
+// column name.
+QString columnas_lista(const __cou_vistas* vistas, int visibles)
+{
+    QStringList r{QStringLiteral("id"), QStringLiteral("numero"), QStringLiteral("estado"), QStringLiteral("numerado"),
+                  QStringLiteral("bultos"), QStringLiteral("pesobruto")};
+    for (int i = 0; i < visibles; ++i) {
+        const __cou_vista* v = vistas->getvisible(i);
+        if (!v)
+            continue;
+        if (!es_nombre_columna(v->campo))
+            return QStringLiteral("*");
+        if (!r.contains(v->campo, Qt::CaseInsensitive))
+            r << v->campo;
+    }
+    return r.join(QStringLiteral(", "));
+}
+
+QString fecha_yyyymmdd(const QDate& fecha)
+{
+    return (fecha.isValid() ? fecha : QDate(1899, 12, 30)).toString(QStringLiteral("yyyyMMdd"));
+}
 
 } // namespace
 
@@ -399,6 +528,489 @@ bool __conocimiento::baja(int cod)
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- validation
+
+void __conocimiento::agrego_error(const QString& texto, int estado_error)
+{
+    __error_conoc* e = errores->add();
+    e->texto_error = texto;
+    e->estado = estado_error;
+}
+
+void __conocimiento::compruebo_dex()
+{
+    // an empty number would find a declaration still without its waybill
+    if (!g::DEX || vacio(numero))
+        return;
+    const int cod = g::DEX->existe_dex_por_guia(numero);
+    if (cod <= 0 || !g::DEX->cargo(cod))
+        return;
+    // Compared as the documents carry them (values with 2 decimals, each
+    // goods line on its own; weights with 3): in binary 0.1 + 0.2 is not 0.3.
+    std::optional<qint64> suma = 0;
+    for (int i = 0; i < g::DEX->Mercaderias.Count() && suma; ++i) {
+        const std::optional<qint64> v = en_unidades(g::DEX->Mercaderias.get_item(i)->Valor, 2);
+        suma = v ? std::optional<qint64>(*suma + *v) : std::nullopt;
+    }
+    const std::optional<qint64> fob = en_unidades(ValorFOB, 2);
+    if (!suma || !fob || *suma != *fob)
+        agrego_error(QStringLiteral("El valor del conocimiento difiere del valor del Dex"), 1);
+    const std::optional<qint64> peso_dex = en_unidades(g::DEX->PesoBruto, 3);
+    const std::optional<qint64> peso = en_unidades(PesoBruto, 3);
+    if (!peso_dex || !peso || *peso_dex != *peso)
+        agrego_error(QStringLiteral("El peso del conocimiento difiere del peso del Dex"), 1);
+    if (TipoEnvio != 11)
+        agrego_error(QStringLiteral("Guia tiene DEX y tipo de envio distinto a I"), 1);
+    if (vacio(DocumentoRemitente))
+        agrego_error(QStringLiteral("Guia tiene DEX y le falta el documento del remitente."), 1);
+}
+
+int __conocimiento::errores_conoc(bool envio)
+{
+    errores->Clear();
+    auto valido = [](const char* campo) {
+        return g::configuracion && g::configuracion->valido(QLatin1String(campo));
+    };
+    // a weight or a count that is no positive number is as bad as none
+    auto positivo = [](double v) { return std::isfinite(v) && v > 0; };
+
+    if (envio && manifiesto < 1)
+        agrego_error(QStringLiteral("Manifiesto no valido"), 1);
+    if (vacio(numero))
+        agrego_error(QStringLiteral("Numero de Guia invalida"), 1);
+    if (vacio(NumeroCons))
+        agrego_error(QStringLiteral("Numero de documento consignatario invalido"), 1);
+    // an unset document type is -1
+    if (vacio(NombreCons) && (CodDocCons < 1 || vacio(NumeroCons)))
+        agrego_error(QStringLiteral("Consignatario invalido - O se declara Nombre o tipo y Nro de Documento"), 1);
+    if (vacio(DireccionConsig) && tipo == 0)
+        agrego_error(QStringLiteral("Direccion del Consignatario Invalida"), 1);
+    if (Pais < 1 && valido("PAIS"))
+        agrego_error(QStringLiteral("Pais de la Guia Invalido"), 1);
+    if (vacio(descarga) && valido("DESCARGA"))
+        agrego_error(QStringLiteral("Puerto de Descarga Invalido"), 1);
+    if (vacio(embarque) && valido("EMBARQUE"))
+        agrego_error(QStringLiteral("Puerto de Embarque Invalido"), 1);
+    if (vacio(NombreRemitente))
+        agrego_error(QStringLiteral("Nombre del Remitente Invalido"), 1);
+    if (vacio(DirRemitente) && tipo == 1)
+        agrego_error(QStringLiteral("Direccion del Remitente Invalida"), 1);
+    if (!positivo(PesoBruto))
+        agrego_error(QStringLiteral("Peso bruto Incorrecto"), 1);
+    if (vacio(TipoBulto))
+        agrego_error(QStringLiteral("Tipo de Bulto Invalido"), 1);
+    if (!positivo(Bultos))
+        agrego_error(QStringLiteral("Cantidad de Bultos Invalida"), 1);
+    compruebo_dex();
+    if (vacio(master) && valido("MASTER"))
+        agrego_error(QStringLiteral("Guia sin Nro de Master"), 2);
+    if (vacio(Descripcion))
+        agrego_error(QStringLiteral("Descripcion de la mercaderia Invalida"), 1);
+    if (MonedaFOB < 1)
+        agrego_error(QStringLiteral("Moneda Invalida"), 1);
+    if (cantEncomiendas > 2)
+        agrego_error(QStringLiteral("Supera las 3 compras permitidas"), 2);
+    for (int i = 0; i < pagos->count(); ++i) {
+        const __pago* p = pagos->get_item(i);
+        if (vacio(p->formaDePago) || !pagos->esUnTipoValido(p->formaDePago))
+            agrego_error(QStringLiteral("Forma de pago invalida"), 1);
+        if (vacio(p->emisor) || !pagos->esUnEmisorValido(p->emisor))
+            agrego_error(QStringLiteral("Emisor Invalida"), 1);
+        if (recorto(p->tarjeta).size() < 4)
+            agrego_error(QStringLiteral("Numero de tarjeta Invalida"), 1);
+    }
+    for (int i = 0; i < mercaderias->count(); ++i) {
+        const QString& t = mercaderias->get_item(i)->tipoDeMercaderia;
+        if (vacio(t) || !mercaderias->esUnTipoValido(t))
+            agrego_error(QStringLiteral("Tipo de Mercaderia invalido"), 1);
+    }
+    // only a validated card counts as validated
+    if (validoFecha != 1 && TipoEnvio == 8)
+        agrego_error(QStringLiteral("La cedula no fue validada"), 2);
+
+    int menor = 999999;
+    for (int i = 0; i < errores->count(); ++i)
+        menor = qMin(menor, errores->get_item(i)->estado);
+    return errores->count() > 0 ? menor : 0;
+}
+
+void __conocimiento::cargo_lista_errores(QTreeWidget* lista) const
+{
+    lista->clear();
+    for (int i = 0; i < errores->count(); ++i) {
+        const __error_conoc* e = errores->get_item(i);
+        agrego_fila(lista, e->texto_error, {}, e->estado);
+    }
+}
+
+// ---------------------------------------------------------------- the waybill list
+
+void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetItem* item_sel, QTreeWidgetItem* top,
+                                    const QString& master_, int tipo_, QLabel* barra, int campo_a_ordenar,
+                                    bool ascendente, bool ver_agrupadas, QProgressBar* barraProgreso,
+                                    const QString& guia_sel)
+{
+    const __cou_vistas* vistas = g::cou_vistas;
+    const int columnas = vistas ? vistas->count_visibles() : 0;
+    QString orden = QStringLiteral("numero");
+    if (const __cou_vista* v = vistas ? vistas->getvisible(campo_a_ordenar) : nullptr)
+        if (es_nombre_columna(v->campo))
+            orden = v->campo;
+    const bool por_numero = orden.compare(QLatin1String("numero"), Qt::CaseInsensitive) == 0;
+
+    // the rows given are of the filling about to be thrown away
+    const int pos_sel = item_sel ? lista->indexOfTopLevelItem(item_sel) : -1;
+    const int pos_top = top ? lista->indexOfTopLevelItem(top) : -1;
+
+    int cantidad = 0;
+    double kilos = 0.0;
+    double bultos = 0.0;
+    QTreeWidgetItem* hallada = nullptr;
+    {
+        Congelo congelado(lista);
+        lista->clear();
+
+        cons->Close();
+        cons->SQL.clear();
+        cons->SQL << QStringLiteral("select ") + columnas_lista(vistas, columnas) + QStringLiteral(" from CONOCIMIENTOS")
+                  << QStringLiteral("where manifiesto=") + n(manif);
+        if (!master_.contains(QLatin1String("-- ")) && !master_.isEmpty())
+            cons->SQL << QStringLiteral("and master=") + cons->StrQuoted(master_);
+        // a waybill never saved through the record may have no master at all
+        if (master_.contains(QLatin1String("-- S")))
+            cons->SQL << QStringLiteral("and (master=") + cons->StrQuoted(QString()) + QStringLiteral(" or master is null)");
+        if (tipo_ > 0)
+            cons->SQL << QStringLiteral("and tipoenvio=") + n(tipo_);
+        if (!ver_agrupadas)
+            cons->SQL << QStringLiteral("and estado<>10");
+        if (ascendente)
+            cons->SQL << (por_numero ? QStringLiteral("order by numero") : QStringLiteral("order by ") + orden + QStringLiteral(", numero"));
+        else
+            cons->SQL << (por_numero ? QStringLiteral("order by numero desc")
+                                     : QStringLiteral("order by ") + orden + QStringLiteral(" desc, numero"));
+
+        if (barraProgreso)
+            barraProgreso->setValue(0);
+        const int total = cons->RecordCount();
+        Avance avance(barraProgreso, total);
+        cons->Open();
+
+        // An INT column's text is a function of its whole value alone (a
+        // shipment type, a currency or a document type becomes a name looked up
+        // in its catalogue): each value is looked up once per filling.
+        std::vector<bool> por_valor(size_t(qMax(columnas, 0)), false);
+        std::vector<QString> campos(por_valor.size());
+        for (int i = 0; i < columnas; ++i)
+            if (const __cou_vista* v = vistas->getvisible(i)) {
+                por_valor[size_t(i)] = v->tipo == QLatin1String("INT");
+                campos[size_t(i)] = v->campo;
+            }
+        std::vector<QHash<int, QString>> textos_de(por_valor.size());
+
+        FilasNuevas filas;
+        filas.reservo(total);
+        for (; !cons->Eof(); cons->Next()) {
+            QString caption;
+            QStringList subitems;
+            subitems.reserve(qMax(columnas - 1, 0));
+            for (int i = 0; i < columnas; ++i) {
+                QString texto;
+                if (por_valor[size_t(i)]) {
+                    const int valor = cons->FieldByName(campos[size_t(i)]).AsInteger();
+                    QHash<int, QString>& cache = textos_de[size_t(i)];
+                    auto it = cache.constFind(valor);
+                    if (it == cache.constEnd())
+                        it = cache.insert(valor, vistas->doy_texto_item(i, *cons));
+                    texto = *it;
+                } else {
+                    texto = vistas->doy_texto_item(i, *cons);
+                }
+                if (i == 0)
+                    caption = texto;
+                else
+                    subitems << texto;
+            }
+            const int estado_fila = cons->FieldByName(QStringLiteral("estado")).AsInteger();
+            const int numerado = cons->FieldByName(QStringLiteral("numerado")).AsInteger();
+            const int imagen = estado_fila == 3 && numerado == 0 ? 0 : estado_fila;
+            TDatosGuia datos;
+            datos.bultos = cons->FieldByName(QStringLiteral("bultos")).AsInteger();
+            datos.peso = cons->FieldByName(QStringLiteral("pesobruto")).AsFloat();
+            filas.agrego(agrego_fila(nullptr, caption, subitems, imagen,
+                                     cons->FieldByName(QStringLiteral("id")).AsInteger(), QVariant::fromValue(datos)));
+            ++cantidad;
+            kilos += datos.peso;
+            bultos += datos.bultos;
+            if (!guia_sel.isEmpty() && cons->FieldByName(QStringLiteral("numero")).AsString().contains(guia_sel))
+                hallada = filas.ultima();
+            avance.paso(cantidad);
+            if (cantidad % filas_por_pintado == 0)
+                dejo_pintar();
+        }
+        cons->Close();
+        filas.paso_a(lista);
+
+        if (barraProgreso)
+            barraProgreso->setValue(0);
+        const int n_filas = lista->topLevelItemCount();
+        if (pos_sel >= 0 && n_filas > 0)
+            lista->setCurrentItem(lista->topLevelItem(qMin(pos_sel, n_filas - 1)), 0,
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (pos_top >= 0 && pos_top < lista->topLevelItemCount())
+        lista->scrollToItem(lista->topLevelItem(pos_top), QAbstractItemView::PositionAtTop);
+
+    if (barra) {
+        if (cantidad > 0)
+            barra->setText(QStringLiteral("Guias: ") + QString::number(cantidad) + QStringLiteral(" Bultos: ")
+                           + QString::number(bultos, 'f', 2) + QStringLiteral(" Kilos: ")
+                           + QString::number(kilos, 'f', 3) + QStringLiteral(" -"));
+        else
+            barra->setText(QStringLiteral("Manifiesto sin guias -"));
+    }
+    if (hallada) {
+        lista->scrollToItem(hallada);
+        lista->setCurrentItem(hallada, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        lista->setFocus();
+    }
+}
+
+void __conocimiento::cargo_combo_master(int idmanif, QComboBox* master_, bool todos)
+{
+    const QString antes = master_->currentText();
+    master_->clear();
+    if (todos) {
+        master_->addItem(QStringLiteral("-- Sin Asignar --"));
+        master_->addItem(QStringLiteral("-- Todos --"));
+    }
+    // ordered, so that the combo reads the same on every engine
+    abro_consulta(*cons, {QStringLiteral("select distinct(master) from CONOCIMIENTOS"),
+                          QStringLiteral("where manifiesto=") + n(idmanif), QStringLiteral("order by 1")});
+    for (; !cons->Eof(); cons->Next()) {
+        const QString m = cons->Fields(0).AsString();
+        if (!vacio(m))
+            master_->addItem(m);
+    }
+    cons->Close();
+    const int i = master_->findText(antes, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    master_->setCurrentIndex(i >= 0 ? i : (master_->count() > 1 ? 1 : -1));
+}
+
+void __conocimiento::cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio, const QString& desde,
+                                               const QString& hasta, const QList<QLabel*>& status)
+{
+    int cantidad = 0;
+    double peso = 0.0, fob = 0.0, flete = 0.0;
+    {
+        Congelo congelado(lista);
+        lista->clear();
+        abro_consulta(*cons, {QStringLiteral("select m.id as idM, c.id as idC, c.numero, c.nombreCons, c.numeroCons, c.pesoBruto"),
+                              QStringLiteral(",c.valorFob, c.valorFlete, m.numero_manif, m.fecha, c.fechaNacimientoCons"),
+                              QStringLiteral("FROM CONOCIMIENTOS c, MANIFIESTOS m"),
+                              QStringLiteral("where c.tipoEnvio=") + n(tipoEnvio),
+                              QStringLiteral("and m.fecha >= ") + cons->StrQuoted(desde),
+                              QStringLiteral("and m.fecha <= ") + cons->StrQuoted(hasta),
+                              QStringLiteral("and m.id = c.manifiesto"), QStringLiteral("order by m.fecha desc")});
+        FilasNuevas filas;
+        for (; !cons->Eof(); cons->Next()) {
+            QStringList pagos_texto;
+            abro_consulta(*cons1, {QStringLiteral("select formaPago, emisor, tarjeta"), QStringLiteral("from CONOC_PAGOS"),
+                                   QStringLiteral("where idCono = ") + n(cons->FieldByName(QStringLiteral("idC")).AsInteger()),
+                                   QStringLiteral("order by orden")});
+            for (; !cons1->Eof(); cons1->Next())
+                pagos_texto << cons1->FieldByName(QStringLiteral("formaPago")).AsString() + QStringLiteral(" - ")
+                                   + cons1->FieldByName(QStringLiteral("emisor")).AsString() + QStringLiteral(" - ")
+                                   + cons1->FieldByName(QStringLiteral("tarjeta")).AsString();
+            cons1->Close();
+            const double p = cons->FieldByName(QStringLiteral("pesoBruto")).AsFloat();
+            const double v = cons->FieldByName(QStringLiteral("valorFob")).AsFloat();
+            const double f = cons->FieldByName(QStringLiteral("valorFlete")).AsFloat();
+            filas.agrego(agrego_fila(
+                nullptr, cons->FieldByName(QStringLiteral("numero_manif")).AsString(),
+                {fecha_formateada(cons->FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy")),
+                 cons->FieldByName(QStringLiteral("numero")).AsString(), cons->FieldByName(QStringLiteral("nombreCons")).AsString(),
+                 cons->FieldByName(QStringLiteral("numeroCons")).AsString(),
+                 fecha_formateada(cons->FieldByName(QStringLiteral("fechaNacimientoCons")).AsString(), QStringLiteral("dd/MM/yyyy")),
+                 pagos_texto.join(QStringLiteral(" | ")), TQndQuery::FloatToStr(p), TQndQuery::FloatToStr(v),
+                 TQndQuery::FloatToStr(f)},
+                -1, cons->FieldByName(QStringLiteral("idC")).AsInteger()));
+            ++cantidad;
+            peso += p;
+            fob += v;
+            flete += f;
+            if (cantidad % filas_por_pintado == 0)
+                dejo_pintar();
+        }
+        cons->Close();
+        filas.paso_a(lista);
+    }
+    auto numero_general = [](double v) { return QString::number(v, 'g', 15); };
+    const QStringList textos{QString::number(cantidad) + QStringLiteral(" Guias listadas"),
+                             QStringLiteral("Suma de peso: ") + numero_general(peso),
+                             QStringLiteral("Suma de valor FOB: ") + numero_general(fob),
+                             QStringLiteral("Suma de valor Flete: ") + numero_general(flete)};
+    for (int i = 0; i < textos.size() && i < status.size(); ++i)
+        if (status.at(i))
+            status.at(i)->setText(textos.at(i));
+}
+
+void __conocimiento::cantidadPorTiposDeMercaderia(QTreeWidget* lista, int codigoManif, const QDate& desde,
+                                                  const QDate& hasta, const QString& codigoMercaderia)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    QStringList sql{QStringLiteral("select count(x.idMercaderia) as cantidad, x.idMercaderia, t.codigo, t.descripcion"),
+                    QStringLiteral("from MANIFIESTOS m, CONOCIMIENTOS c, CONOC_MERCADERIAS x, TIPOS_MERCADERIAS t"),
+                    QStringLiteral("where m.id = c.manifiesto"),
+                    QStringLiteral("and c.id = x.idcono"),
+                    QStringLiteral("and x.idMercaderia = t.codigo"),
+                    QStringLiteral("and c.tipoenvio = 8"),
+                    QStringLiteral("and m.fecha >= ") + cons->StrQuoted(fecha_yyyymmdd(desde)),
+                    QStringLiteral("and m.fecha <= ") + cons->StrQuoted(fecha_yyyymmdd(hasta))};
+    if (codigoManif > 0)
+        sql << QStringLiteral("and m.id = ") + n(codigoManif);
+    if (!codigoMercaderia.isEmpty())
+        sql << QStringLiteral("and t.codigo = ") + cons->StrQuoted(codigoMercaderia);
+    sql << QStringLiteral("group by x.idMercaderia, t.codigo, t.descripcion") << QStringLiteral("order by t.codigo");
+    abro_consulta(*cons, sql);
+    int total = 0;
+    for (; !cons->Eof(); cons->Next()) {
+        const int cantidad = cons->FieldByName(QStringLiteral("cantidad")).AsInteger();
+        agrego_fila(lista, cons->FieldByName(QStringLiteral("codigo")).AsString(),
+                    {cons->FieldByName(QStringLiteral("descripcion")).AsString(), QString::number(cantidad)});
+        total += cantidad;
+    }
+    cons->Close();
+    agrego_fila(lista, QString(), {QStringLiteral("TOTAL:"), QString::number(total)});
+}
+
+// ---------------------------------------------------------------- look-ups
+
+int __conocimiento::existe_conocimiento(const QString& num, int idmanif, int idconoc)
+{
+    int r = 0;
+    if (abro_consulta(*cons1, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
+                               QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)}))
+        r = cons1->FieldByName(QStringLiteral("id")).AsInteger();
+    cons1->Close();
+    return r;
+}
+
+int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif)
+{
+    QStringList sql{QStringLiteral("select c.id from CONOCIMIENTOS c, MANIFIESTOS m"),
+                    QStringLiteral("where c.numero=") + cons->StrQuoted(nro), QStringLiteral("and c.manifiesto = m.id ")};
+    if (idmanif != 0)
+        sql << QStringLiteral("and m.id=") + n(idmanif);
+    sql << QStringLiteral("and m.tipo_manif = ") + n(tipo_manif);
+    int r = 0;
+    if (abro_consulta(*cons, sql))
+        r = cons->FieldByName(QStringLiteral("id")).AsInteger();
+    cons->Close();
+    return r;
+}
+
+int __conocimiento::doy_id_conoc_busqueda(int idmanif, const QString& nro)
+{
+    int r = 0;
+    if (abro_consulta(*cons, {QStringLiteral("select id from CONOCIMIENTOS"),
+                              QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
+                              QStringLiteral("and manifiesto=") + n(idmanif)}))
+        r = cons->FieldByName(QStringLiteral("id")).AsInteger();
+    cons->Close();
+    return r;
+}
+
+// ---------------------------------------------------------------- single-column updates
+
+void __conocimiento::cambio_estado(int cod, int est)
+{
+    ejecuto_sentencia(*cons, {QStringLiteral("update CONOCIMIENTOS"), QStringLiteral("set estado=") + n(est),
+                              QStringLiteral("where id=") + n(cod), QStringLiteral("and estado<>10")});
+}
+
+void __conocimiento::cambio_operacion(int cod, const QString& oper)
+{
+    anchos_.preparo(db_);
+    ejecuto_sentencia(*cons, {QStringLiteral("update CONOCIMIENTOS"),
+                              QStringLiteral("set tipo_registro=") + cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), oper)),
+                              QStringLiteral("where id=") + n(cod)});
+}
+
+void __conocimiento::salvoDatosCedula(const QString& nom, const QString& doc, const QString& fecNac, const QString& dir,
+                                      int idConoc)
+{
+    anchos_.preparo(db_);
+    auto q = [this](const char* columna, const QString& v) { return cons->StrQuoted(anchos_.corto(QLatin1String(columna), v)); };
+    ejecuto_sentencia(*cons, {QStringLiteral("update CONOCIMIENTOS set "), QStringLiteral(" NombreCons = ") + q("NombreCons", nom),
+                              QStringLiteral(", fechaNacimientoCons = ") + q("fechaNacimientoCons", fecNac),
+                              QStringLiteral(", NumeroCons = ") + q("NumeroCons", doc),
+                              QStringLiteral(", DireccionConsig = ") + q("DireccionConsig", dir),
+                              QStringLiteral("where id = ") + n(idConoc)});
+}
+
+void __conocimiento::seteoCantidadEncomiendas(int conoc, int cantidad)
+{
+    ejecuto_sentencia(*cons, {QStringLiteral("update CONOCIMIENTOS"), QStringLiteral("set cantEncomiendas = ") + n(cantidad),
+                              QStringLiteral("where id = ") + n(conoc)});
+}
+
+void __conocimiento::seteoGuiasCedulaValidada(const QString& nombre, const QString& numDoc, const QString& fechaNac)
+{
+    // compared as stored: cut to the widths of their columns
+    anchos_.preparo(db_);
+    auto q = [this](const char* columna, const QString& v) { return cons->StrQuoted(anchos_.corto(QLatin1String(columna), v)); };
+    ejecuto_sentencia(*cons, {QStringLiteral("update CONOCIMIENTOS"), QStringLiteral("set validoFecha = 1"),
+                              QStringLiteral("where NumeroCons = ") + q("NumeroCons", numDoc), QStringLiteral("and codDocCons = 2"),
+                              QStringLiteral("and NombreCons = ") + q("NombreCons", nombre),
+                              QStringLiteral("and fechaNacimientoCons = ") + q("fechaNacimientoCons", fechaNac)});
+}
+
+bool __conocimiento::tieneLaCedulaValidada(const QString& nombre, const QString& numDoc, const QString& fechaNac)
+{
+    anchos_.preparo(db_);
+    auto q = [this](const char* columna, const QString& v) { return cons->StrQuoted(anchos_.corto(QLatin1String(columna), v)); };
+    const bool r = abro_consulta(*cons, {QStringLiteral("select validoFecha from CONOCIMIENTOS"), QStringLiteral("where codDocCons = 2"),
+                                         QStringLiteral("and NumeroCons = ") + q("NumeroCons", numDoc),
+                                         QStringLiteral("and NombreCons = ") + q("NombreCons", nombre),
+                                         QStringLiteral("and fechaNacimientoCons = ") + q("fechaNacimientoCons", fechaNac),
+                                         QStringLiteral("and validoFecha = 1")});
+    cons->Close();
+    return r;
+}
+
+// ---------------------------------------------------------------- grouping
+
+void __conocimiento::seteo_padre(int cod, int id_padre)
+{
+    ejecuto_sentencia(*cons, {QStringLiteral("update CONOCIMIENTOS"), QStringLiteral("set padre=") + n(id_padre) + QStringLiteral(","),
+                              QStringLiteral("estado=10"), QStringLiteral("where id=") + n(cod)});
+}
+
+void __conocimiento::desagrupar_guia(int id_guia)
+{
+    ejecuto_sentencia(*cons, {QStringLiteral("update CONOCIMIENTOS"), QStringLiteral("set padre=0,"), QStringLiteral("estado=0"),
+                              QStringLiteral("where id=") + n(id_guia)});
+}
+
+bool __conocimiento::es_guia_resultante_de_agrupar(int id_guia)
+{
+    // every waybill that is under no other has padre 0: a waybill not yet
+    // stored (id 0) is the parent of none
+    if (id_guia <= 0)
+        return false;
+    const bool r = abro_consulta(*cons, {QStringLiteral("select id from CONOCIMIENTOS"), QStringLiteral("where padre=") + n(id_guia)});
+    cons->Close();
+    return r;
+}
+
+void __conocimiento::seteo_tipo_envio(int tipo_de_envio)
+{
+    if (tipo_de_envio == 0)
+        TipoEnvio = tipo == 0 ? 1 : 5;
+    estado = 2;
 }
 
 } // namespace korvanda

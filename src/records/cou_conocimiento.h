@@ -4,8 +4,17 @@
 
 #include "cou_conoc_listas.h"
 
+#include <QDate>
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <memory>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace korvanda {
 
@@ -17,6 +26,14 @@ public:
 };
 
 class __errores_conoc : public TListaHijos<__error_conoc> {};
+
+// What a row of the waybill list keeps as its data (dato_fila): the packages
+// (the column read as a whole number) and the gross weight of its waybill,
+// for the sums of a selection.
+struct TDatosGuia {
+    double bultos = 0.0;
+    double peso = 0.0;
+};
 
 class __conocimiento {
 public:
@@ -98,10 +115,91 @@ public:
     // showing the "Error de sistema" window) when nothing was deleted.
     bool baja(int cod);
 
+    // ---- validation
+    // Validates the waybill in memory (never the stored one, and never writes
+    // anything), refills `errores` and returns the lowest state of its
+    // messages: 0 without messages, 1 when any blocks sending, else 2.
+    // `envio` adds the check of the manifest. A waybill whose number has an
+    // export declaration leaves that declaration loaded in g::DEX.
+    int errores_conoc(bool envio);
+    // One row per message: caption the text, image index its state.
+    void cargo_lista_errores(QTreeWidget* lista) const;
+
+    // ---- the main window's waybill list
+    // Fills `lista` with the waybills of manifest `manif` (0 and -1: the
+    // pending ones), one column per visible column of g::cou_vistas in its
+    // order, ordered in the database by the column shown at position
+    // `campo_a_ordenar` (then by number), ascending or not.
+    //   item_sel, top  rows of the previous filling of `lista` (nullptr: none):
+    //                  the row now at item_sel's position (at most the last)
+    //                  is selected, and the one at top's position scrolled to
+    //                  the top again
+    //   master         the master filter combo's text: "-- Todos --" (any
+    //                  text with "-- ") or empty keeps all, "-- Sin Asignar --"
+    //                  the waybills without master, any other text that master
+    //   tipo           a shipment type; 0 or below: all
+    //   barra          the status bar panel that gets the totals, "Guias: n
+    //                  Bultos: p Kilos: k -" or "Manifiesto sin guias -"
+    //                  (nullptr: none)
+    //   ver_agrupadas  false hides the grouped waybills (state 10)
+    //   barraProgreso  advanced while the rows are read (nullptr: none)
+    //   guia_sel       a text searched in the numbers; the last row whose
+    //                  number contains it is selected, shown and focused
+    // Each row: id (id_fila) the waybill's id, image (imagen_fila) its state,
+    // 0 for a state 3 not numbered, data (dato_fila) a TDatosGuia.
+    void cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetItem* item_sel, QTreeWidgetItem* top,
+                        const QString& master, int tipo, QLabel* barra, int campo_a_ordenar, bool ascendente,
+                        bool ver_agrupadas, QProgressBar* barraProgreso, const QString& guia_sel);
+    // Refills the master filter combo: with `todos`, "-- Sin Asignar --" and
+    // "-- Todos --" first; then the manifest's distinct masters. The text
+    // chosen before stays chosen, else the item at position 1.
+    void cargo_combo_master(int idmanif, QComboBox* master, bool todos);
+    // The waybills of one shipment type in the manifests dated from `desde`
+    // to `hasta` ("yyyyMMdd"), newest manifest first, with their payments.
+    // `status` are the four panels of the status bar (nullptr ones skipped):
+    // the count, and the sums of weight, FOB value and freight.
+    void cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio, const QString& desde, const QString& hasta,
+                                   const QList<QLabel*>& status);
+    // Goods lines of waybills of type 8 counted per goods type, with a last
+    // "TOTAL:" row; `codigoManif` above 0 and a non-empty code narrow it.
+    void cantidadPorTiposDeMercaderia(QTreeWidget* lista, int codigoManif, const QDate& desde, const QDate& hasta,
+                                      const QString& codigoMercaderia);
+
+    // ---- look-ups: a waybill's id, 0 when none
+    // Another waybill (not `idconoc`) of the manifest with that number.
+    int existe_conocimiento(const QString& num, int idmanif, int idconoc);
+    // The waybill of that number in a manifest of type `tipo` (0 entry,
+    // 1 exit), in manifest `idmanif` when it is not 0.
+    int doy_id_conoc(int idmanif, const QString& nro, int tipo);
+    // The first waybill of the manifest whose number contains `nro`.
+    int doy_id_conoc_busqueda(int idmanif, const QString& nro);
+
+    // ---- single-column updates of the table; the record in memory is left alone
+    // A grouped waybill (state 10) keeps its state.
+    void cambio_estado(int cod, int est);
+    void cambio_operacion(int cod, const QString& oper);
+    void salvoDatosCedula(const QString& nom, const QString& doc, const QString& fecNac, const QString& dir,
+                          int idConoc);
+    void seteoCantidadEncomiendas(int conoc, int cantidad);
+    // Every waybill of that identity card, name and birth date is validated.
+    void seteoGuiasCedulaValidada(const QString& nombre, const QString& numDoc, const QString& fechaNac);
+    bool tieneLaCedulaValidada(const QString& nombre, const QString& numDoc, const QString& fechaNac);
+
+    // ---- grouping: a grouped waybill names its parent and has state 10
+    void seteo_padre(int cod, int id_padre);
+    void desagrupar_guia(int id_guia);
+    bool es_guia_resultante_de_agrupar(int id_guia);
+
+    // In memory only: 0 gives the default type of the direction (1 entry,
+    // 5 exit), any other value keeps the type; the state becomes 2.
+    void seteo_tipo_envio(int tipo_de_envio);
+
 private:
     void creo_indices();
     void escribo_cabezal(TQndQuery& q);
     void borro_hijos(TQndQuery& q, int cod);
+    void compruebo_dex();
+    void agrego_error(const QString& texto, int estado_error);
 
     DBConn* db_;
     // The id whose child rows the lists hold: a header-only load leaves the
@@ -117,3 +215,5 @@ extern __conocimiento* conocimiento;
 }
 
 } // namespace korvanda
+
+Q_DECLARE_METATYPE(korvanda::TDatosGuia)

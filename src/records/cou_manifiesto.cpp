@@ -4,13 +4,19 @@
 #include "ListViewEx.h"
 #include "QndQuery.h"
 #include "cg_operaciones.h"
+#include "cou_conocimiento.h"
 #include "cou_configuracion.h"
+#include "cou_tipo_envio.h"
 #include "ob_tipodocdna.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <memory>
+#include <vector>
 
 namespace korvanda {
 
@@ -426,6 +432,86 @@ void __manifiesto::cargo_en_proceso(QTreeWidget* lista)
                     {fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy")),
                      q.FieldByName(QStringLiteral("hora")).AsString(),
                      doy_id_manif_para_transaccion(q.FieldByName(QStringLiteral("manifiesto")).AsInteger())});
+}
+
+void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifiesto)
+{
+    Congelo congelado(lista);
+    lista->clear();
+    struct Guia {
+        int id;
+        QString numero, tipo_registro, operacion;
+        int tipo_envio;
+    };
+    // read whole before the waybills are loaded one by one on the same connection
+    std::vector<Guia> guias;
+    {
+        TQndQuery q(g::base_datos);
+        q.SQL << QStringLiteral("select id, numero, tipo_registro, operacion, TipoEnvio from CONOCIMIENTOS")
+              << QStringLiteral("where estado=") + QStringLiteral("9") << QStringLiteral("and manifiesto=") + n(manifiesto)
+              << QStringLiteral("order by numero");
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            guias.push_back({q.FieldByName(QStringLiteral("id")).AsInteger(), q.FieldByName(QStringLiteral("numero")).AsString(),
+                             q.FieldByName(QStringLiteral("tipo_registro")).AsString(),
+                             q.FieldByName(QStringLiteral("operacion")).AsString(),
+                             q.FieldByName(QStringLiteral("TipoEnvio")).AsInteger()});
+    }
+    if (guias.empty())
+        return;
+
+    __conocimiento* conoc = g::conocimiento;
+    std::unique_ptr<__conocimiento> propio;
+    if (!conoc) {
+        propio = std::make_unique<__conocimiento>(g::base_datos, false);
+        conoc = propio.get();
+    }
+    // The consignee's address (entry) and the sender's (exit) are checked by
+    // direction: the waybills take the direction of this manifest, not the one
+    // the record happened to hold.
+    const int direccion = doy_tipo(manifiesto);
+    // a few codes repeat over thousands of waybills: each name is asked once
+    QHash<QString, QString> nombres_oper;
+    auto nombre_oper = [&](const QString& cod) {
+        auto it = nombres_oper.constFind(cod);
+        if (it == nombres_oper.constEnd())
+            it = nombres_oper.insert(cod, g::oper ? g::oper->doy_nombre(cod) : QString());
+        return *it;
+    };
+    QHash<int, QString> letras;
+    auto letra = [&](int tipo_envio) {
+        auto it = letras.constFind(tipo_envio);
+        if (it == letras.constEnd())
+            it = letras.insert(tipo_envio, g::tipos_envio ? g::tipos_envio->doy_codigo_dna(tipo_envio) : QString());
+        return *it;
+    };
+    QList<QTreeWidgetItem*> filas;
+    filas.reserve(qsizetype(guias.size()));
+    try {
+        for (const Guia& g_ : guias) {
+            const QString registro = nombre_oper(g_.tipo_registro);
+            const QString operacion_ = g_.tipo_registro != QLatin1String("A") ? nombre_oper(g_.operacion) : QString();
+            const QString tipo = QStringLiteral("Tipo: ") + letra(g_.tipo_envio);
+            int imagen = 0;
+            if (conoc->cargo(g_.id)) {
+                conoc->tipo = direccion;
+                imagen = conoc->errores_conoc(true);
+            }
+            TRegistro r;
+            r.IdConoc = g_.id;
+            QTreeWidgetItem* fila = agrego_fila(nullptr, g_.numero, {registro, operacion_, tipo, QString()}, imagen, g_.id,
+                                                QVariant::fromValue(r));
+            fila->setCheckState(0, Qt::Unchecked);
+            filas.append(fila);
+            // each waybill is read whole: let the window paint now and then
+            if (filas.size() % 100 == 0 && QCoreApplication::instance())
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    } catch (...) {
+        qDeleteAll(filas);
+        throw;
+    }
+    lista->addTopLevelItems(filas);
 }
 
 void __manifiesto::muestro_asociaciones_a_enviar(QTreeWidget* lista, int manifiesto)

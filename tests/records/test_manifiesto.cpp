@@ -7,6 +7,11 @@
 #include "cou_configuracion.h"
 #include "ob_errores_dna.h"
 #include "tablas.h"
+#include "ayuda_registros.h"
+#include "cg_operaciones.h"
+#include "cou_tipo_envio.h"
+#include "ob_dex.h"
+#include "test_conocimiento_comun.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -299,4 +304,78 @@ TEST_P(ManifiestoTest, ListaDeAsociacionesAEnviar)
     EXPECT_EQ(r.Orden, 2);
     EXPECT_EQ(r.NroDoc, "  D-1  ");
     EXPECT_EQ(r.AnoDocumento, 2026);
+}
+
+TEST_P(ManifiestoTest, ListaDeGuiasAEnviarSoloEstado9ConSuValidacion)
+{
+    const int m = nuevo_manifiesto("M", QDate(2026, 1, 2), 0);
+    const int otro = nuevo_manifiesto("O", QDate(2026, 1, 2), 0);
+    __operaciones oper(db.get());
+    __tipo_envio tipos(db.get());
+    __configuracion conf(db.get());
+    __conf_validacion* v = conf.validaciones.add();
+    v->campo = QStringLiteral("MASTER");
+    v->validar = true;
+    __DEX dex(db.get());
+    __conocimiento global(db.get(), false);
+    GlobalDePrueba<__operaciones> con_oper(g::oper, &oper);
+    GlobalDePrueba<__tipo_envio> con_tipos(g::tipos_envio, &tipos);
+    GlobalDePrueba<__configuracion> con_conf(g::configuracion, &conf);
+    GlobalDePrueba<__DEX> con_dex(g::DEX, &dex);
+    GlobalDePrueba<__conocimiento> con_conoc(g::conocimiento, &global);
+
+    __conocimiento c(db.get(), false);
+    auto guarda = [&](int manif, const QString& numero, int estado, const std::function<void()>& cambio) {
+        lleno(c, manif, numero, 1);
+        c.estado = estado;
+        cambio();
+        c.salvo();
+        return c.id;
+    };
+    const int ok = guarda(m, "B-OK", 9, [&] {
+        c.tipo_registro = "M";
+        c.operacion = "P";
+        c.TipoEnvio = 4;
+    });
+    const int advertencia = guarda(m, "A-ADV", 9, [&] {
+        c.tipo_registro = "A";
+        c.operacion = "P";
+        c.master.clear();
+        c.TipoEnvio = 1;
+    });
+    // an entry waybill needs its consignee's address
+    const int error = guarda(m, "C-ERR", 9, [&] { c.DireccionConsig.clear(); });
+    guarda(m, "D-AGR", 10, [] {});
+    guarda(m, "E-ERR", 4, [] {});
+    guarda(otro, "F-OTRO", 9, [] {});
+
+    global.tipo = 1; // whatever the record held before
+    TListViewEx lista;
+    __manifiesto man;
+    man.muestro_conocimientos_a_enviar(&lista, m);
+    ASSERT_EQ(lista.topLevelItemCount(), 3);
+    auto fila = [&](int i) {
+        QStringList r;
+        for (int k = 0; k < 5; ++k)
+            r << lista.topLevelItem(i)->text(k);
+        return r;
+    };
+    EXPECT_EQ(fila(0), (QStringList{"A-ADV", "ALTA", "", "Tipo: D", ""})) << "con la letra A no se nombra la operacion";
+    EXPECT_EQ(fila(1), (QStringList{"B-OK", "MODIFICACION", "CAMBIO DE MASTER", "Tipo: B", ""}));
+    EXPECT_EQ(fila(2).first(), "C-ERR");
+    EXPECT_EQ(imagen_fila(lista.topLevelItem(0)), 2);
+    EXPECT_EQ(imagen_fila(lista.topLevelItem(1)), 0);
+    EXPECT_EQ(imagen_fila(lista.topLevelItem(2)), 1);
+    const int ids[] = {advertencia, ok, error};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lista.topLevelItem(i)->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(dato_fila(lista.topLevelItem(i)).value<TRegistro>().IdConoc, ids[i]);
+        EXPECT_EQ(id_fila(lista.topLevelItem(i)), ids[i]);
+    }
+    EXPECT_EQ(global.numero, "C-ERR") << "el registro global queda con la ultima guia listada";
+    EXPECT_EQ(global.tipo, 0);
+
+    TListViewEx vacia;
+    man.muestro_conocimientos_a_enviar(&vacia, 999);
+    EXPECT_EQ(vacia.topLevelItemCount(), 0);
 }
