@@ -9,6 +9,7 @@
 #include "Registro.h"
 #include "Unit1.h"
 #include "cou_configuracion.h"
+#include "cou_conocimiento.h"
 #include "tablas.h"
 
 #include <QApplication>
@@ -35,13 +36,9 @@ constexpr int id_mayor = 137; // the largest manifest, somewhere in the middle o
 QString base;
 TPrincipal* ventana = nullptr;
 
-// The statement the window runs for the largest manifest with no filter, in
-// its first order (by number, descending).
-std::string seleccion()
-{
-    return "select * from CONOCIMIENTOS\nwhere manifiesto=" + std::to_string(id_mayor)
-         + "\nand (estado<>10 or estado is NULL)\norder by numero desc";
-}
+// The statement the window ran for the largest manifest (taken from the
+// waybill record's query after a first click).
+std::string seleccion;
 
 void compruebo(int rc, sqlite3* db)
 {
@@ -168,7 +165,7 @@ void BM_sqlite3(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(base.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string sql = seleccion();
+    const std::string& sql = seleccion;
     for (auto _ : state) {
         qint64 enteros = 0;
         double reales = 0;
@@ -272,6 +269,16 @@ int main(int argc, char** argv)
     w.resize(1600, 900);
     w.show();
     QApplication::processEvents();
+    if (QTreeWidgetItem* mayor = fila_mayor()) {
+        w.manif->setCurrentItem(mayor);
+        w.manifClick();
+    }
+    if (!g::conocimiento || w.conocimientos->topLevelItemCount() < guias_mayor * 9 / 10) {
+        std::fprintf(stderr, "la ventana no lleno la lista del manifiesto mayor\n");
+        return 1;
+    }
+    seleccion = g::conocimiento->cons->texto().toStdString();
+    std::printf("%s\n", seleccion.c_str());
 
     benchmark::Initialize(&argc, argv);
     Reportero reportero;

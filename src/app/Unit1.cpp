@@ -5,10 +5,10 @@
 #include "ListViewEx.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
+#include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
 #include "cou_tipo_envio.h"
 #include "cou_vistas.h"
-#include "lista_guias_provisoria.h"
 #include "principal_imagenes.h"
 #include "UtilSoapDNA.h"
 
@@ -70,16 +70,6 @@ QString numero(double v, int decimales)
     return QString::number(v, 'f', decimales);
 }
 
-// The packages and the weight a waybill row carries for the sums.
-bool leo_bultos_peso(const QTreeWidgetItem* fila, double& bultos, double& peso)
-{
-    const QVariantList l = dato_fila(fila).toList();
-    if (l.size() < 2)
-        return false;
-    bultos = l.at(0).toDouble();
-    peso = l.at(1).toDouble();
-    return true;
-}
 
 // A script page that is not SQL: what a web server writes when something
 // went wrong on its side, even under status 200. No statement begins with "<".
@@ -549,8 +539,9 @@ void TPrincipal::cargo_manifiestos()
             __manifiesto m;
             m.cargo_listview(manif, tipo->currentIndex());
         }
-        cargo_guias_provisorio(conocimientos, -99, nullptr, nullptr, master->currentText(), -1, panel1_, orden, ascend,
-                               ver_agrupadas, barraProcesos, QString());
+        if (g::conocimiento)
+            g::conocimiento->cargo_listview(conocimientos, -99, nullptr, nullptr, master->currentText(), -1, panel1_, orden,
+                                            ascend, ver_agrupadas, barraProcesos, QString());
     } catch (const std::exception& e) {
         error_datos(QStringLiteral("Lista de manifiestos"), e);
     }
@@ -611,13 +602,15 @@ void TPrincipal::cargo_conocimientos(bool click)
         const int id = doy_manifiesto_seleccionado(existe);
         if (!existe)
             return;
+        if (!g::conocimiento)
+            return;
         if (click)
-            cargo_combo_master_provisorio(id, master, true);
+            g::conocimiento->cargo_combo_master(id, master, true);
         int cod = -1;
         if (tipo_envio->currentIndex() > 0 && g::tipos_envio)
             cod = g::tipos_envio->doy_codigo(tipo_envio->currentText(), tipo->currentIndex());
-        cargo_guias_provisorio(conocimientos, id, nullptr, nullptr, master->currentText(), cod, panel1_, orden, ascend,
-                               ver_agrupadas, barraProcesos, QString());
+        g::conocimiento->cargo_listview(conocimientos, id, nullptr, nullptr, master->currentText(), cod, panel1_, orden,
+                                        ascend, ver_agrupadas, barraProcesos, QString());
     } catch (const std::exception& e) {
         error_datos(QStringLiteral("Lista de guias"), e);
     }
@@ -687,11 +680,10 @@ void TPrincipal::sumo_seleccionados()
     double bultos = 0.0;
     double kilos = 0.0;
     for (const QTreeWidgetItem* fila : conocimientos->selectedItems()) {
-        double b = 0.0, k = 0.0;
-        leo_bultos_peso(fila, b, k);
+        const TDatosGuia d = dato_fila(fila).value<TDatosGuia>();
         ++guias;
-        bultos += b;
-        kilos += k;
+        bultos += d.bultos;
+        kilos += d.peso;
     }
     // the totals of the list stay, up to their closing "-"
     const QString t = panel(1);
@@ -711,9 +703,11 @@ void TPrincipal::txtNumeroKeyPress()
     if (sel.isEmpty())
         return;
     conocimientos->clearSelection();
+    if (!g::conocimiento)
+        return;
     int id = 0;
     try {
-        id = doy_id_conoc_busqueda_provisorio(id_fila(sel.first()), txtNumero->text());
+        id = g::conocimiento->doy_id_conoc_busqueda(id_fila(sel.first()), txtNumero->text());
     } catch (const std::exception& e) {
         error_datos(QStringLiteral("Busqueda de guia"), e);
         return;

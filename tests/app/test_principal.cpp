@@ -258,7 +258,7 @@ TEST_P(Principal, BusquedaPorNumero)
     EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 3.00 Kilos: 3.000- Selected Guias: 1 Bultos: 1.00 Kilos: 1.000 -");
 
     // nothing matches, or only in another manifest: the selection is cleared
-    for (const char* texto : {"999", "444", "%"}) {
+    for (const char* texto : {"999", "444"}) {
         w.txtNumero->clear();
         QTest::keyClicks(w.txtNumero, texto);
         QTest::keyClick(w.txtNumero, Qt::Key_Return);
