@@ -1,7 +1,8 @@
 // The main window on the embedded database of an office with 200 manifests
 // and 50,000 waybills: the time from a click on the largest manifest (5,000
 // waybills) to its painted waybill list, against the same SELECT read through
-// the sqlite3 C API, in one run. The ratio of the two is printed at the end.
+// the sqlite3 C API, in one run, and the same statement through the query
+// object alone. The ratios are printed at the end.
 
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
@@ -10,6 +11,7 @@
 #include "Unit1.h"
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
+#include "QndQuery.h"
 #include "tablas.h"
 
 #include <QApplication>
@@ -204,8 +206,28 @@ void BM_sqlite3(benchmark::State& state)
     sqlite3_close(db);
 }
 
+// The floor under the window: the same statement through the program's
+// query object (every column of a row is fetched at Next), nothing else.
+void BM_TQndQuery(benchmark::State& state)
+{
+    TQndQuery q(g::base_datos);
+    for (auto _ : state) {
+        int n = 0;
+        q.Close();
+        q.SQL = QStringList{QString::fromStdString(seleccion)};
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            ++n;
+        q.Close();
+        if (n < guias_mayor * 9 / 10)
+            state.SkipWithError("no se leyeron las filas");
+        benchmark::DoNotOptimize(n);
+    }
+}
+
 BENCHMARK(BM_principal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_TQndQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 // Keeps the best real and processor time per iteration of each benchmark
 // (over repetitions: a busy machine only ever makes a run slower), to print
@@ -292,5 +314,9 @@ int main(int argc, char** argv)
                     "en tiempo de procesador %.1f / %.1f ms = %.2f\n",
                     v->second.first, c->second.first, v->second.first / c->second.first, v->second.second,
                     c->second.second, v->second.second / c->second.second);
+    const auto q = reportero.tiempos.find("BM_TQndQuery");
+    if (q != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.first > 0)
+        std::printf("la misma consulta por TQndQuery %.1f ms: TQndQuery / sqlite3 = %.2f\n", q->second.first,
+                    q->second.first / c->second.first);
     return 0;
 }

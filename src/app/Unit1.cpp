@@ -184,7 +184,7 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     filtros->addWidget(etiqueta);
     filtros->addWidget(txtNumero);
     vd->addLayout(filtros);
-    barraProcesos = new QProgressBar(derecha);
+    barraProcesos = new TBarraFina(derecha);
     barraProcesos->setObjectName(QStringLiteral("barraProcesos"));
     barraProcesos->setRange(0, 100);
     barraProcesos->setValue(0);

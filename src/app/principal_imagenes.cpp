@@ -142,6 +142,23 @@ QCursor cursor_corazon()
     return QCursor(p, 16, 16);
 }
 
+TBarraFina::TBarraFina(QWidget* parent) : QProgressBar(parent)
+{
+    setTextVisible(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TBarraFina::paintEvent(QPaintEvent*)
+{
+    QPainter pintor(this);
+    pintor.fillRect(rect(), palette().color(QPalette::Mid).lighter(130));
+    const qint64 rango = qint64(maximum()) - minimum();
+    if (rango > 0 && value() > minimum()) {
+        const int ancho = int(qint64(width()) * (qint64(value()) - minimum()) / rango);
+        pintor.fillRect(QRect(0, 0, ancho, height()), palette().color(QPalette::Highlight));
+    }
+}
+
 TDelegadoImagen::TDelegadoImagen(std::function<QIcon(int)> icono, QObject* parent)
     : QStyledItemDelegate(parent), icono_(std::move(icono))
 {

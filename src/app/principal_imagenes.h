@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QProgressBar>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -24,6 +25,17 @@ QIcon icono_boton(const QString& letra, const QColor& color);
 QCursor cursor_reloj();
 // "HEART": the cursor the relay client shows while a request runs.
 QCursor cursor_corazon();
+
+// A thin flat progress bar. The style's bar paints gradients across its
+// whole width, and a list's loading repaints its bar many times: painted as
+// two plain rectangles it costs next to nothing, however wide.
+class TBarraFina : public QProgressBar {
+public:
+    explicit TBarraFina(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+};
 
 // Shows the image index that a row keeps (rol_imagen of column 0) as the
 // picture of its first cell, whoever filled the list, and aligns every cell
