@@ -65,6 +65,21 @@ void ServidorPrueba::respuesta(const QString& ruta, int estado, const QByteArray
     escribo_respuestas();
 }
 
+void ServidorPrueba::respuestas_en_orden(const QString& ruta, const QList<QPair<int, QByteArray>>& respuestas)
+{
+    QJsonArray secuencia;
+    for (const auto& [estado, cuerpo] : respuestas) {
+        QJsonObject r;
+        r[QStringLiteral("estado")] = estado;
+        r[QStringLiteral("cuerpo_b64")] = QString::fromLatin1(cuerpo.toBase64());
+        secuencia.append(r);
+    }
+    QJsonObject r;
+    r[QStringLiteral("secuencia")] = secuencia;
+    respuestas_[ruta] = r;
+    escribo_respuestas();
+}
+
 void ServidorPrueba::colgar(const QString& ruta)
 {
     QJsonObject r;

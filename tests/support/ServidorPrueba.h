@@ -34,6 +34,8 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QMap>
 #include <QString>
 #include <memory>
@@ -60,6 +62,9 @@ public:
     void respuesta(const QString& ruta, int estado, const QByteArray& cuerpo,
                    const QMap<QString, QString>& encabezados = {});
     void colgar(const QString& ruta);
+    // Answers in order: the n-th request of `ruta` gets the n-th (status,
+    // body); the last one repeats.
+    void respuestas_en_orden(const QString& ruta, const QList<QPair<int, QByteArray>>& respuestas);
 
     // Starts the server and waits until it listens; false with error().
     bool inicio();

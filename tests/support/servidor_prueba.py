@@ -27,8 +27,9 @@ Every request (every command in ftp mode) is appended to the JSON array in
 Canned answers (--respuestas) map a key to an answer. Keys are tried in this
 order: "METHOD /path?query", "/path?query", "METHOD /path", "/path", "*".
 An answer: {"estado": 200, "cuerpo": "text sent as UTF-8" or "cuerpo_b64":
-"...", "encabezados": {"Name": "value"}, "colgar": false}. Without a match the
-answer is 404.
+"...", "encabezados": {"Name": "value"}, "colgar": false}, or {"secuencia": [answer,
+...]}: the n-th request of that key gets the n-th answer, the last one
+repeating. Without a match the answer is 404.
 """
 
 import argparse
@@ -76,12 +77,23 @@ def leo_respuestas():
         return {}
 
 
+_servidas = {}
+
+
 def busco_respuesta(metodo, ruta):
     respuestas = leo_respuestas()
     camino = ruta.split("?", 1)[0]
     for clave in (metodo + " " + ruta, ruta, metodo + " " + camino, camino, "*"):
         if clave in respuestas:
-            return respuestas[clave]
+            respuesta = respuestas[clave]
+            secuencia = respuesta.get("secuencia")
+            if secuencia:
+                # the n-th request of the key gets the n-th answer; the last one repeats
+                with _bloqueo:
+                    n = _servidas.get(clave, 0)
+                    _servidas[clave] = n + 1
+                return secuencia[min(n, len(secuencia) - 1)]
+            return respuesta
     return {"estado": 404, "cuerpo": "no encontrado"}
 
 

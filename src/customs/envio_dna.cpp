@@ -1,0 +1,689 @@
+#include "envio_dna.h"
+
+#include "ArchivosSalida.h"
+#include "Codificacion.h"
+#include "Cou_Log_Respuestas.h"
+#include "Funciones_Generales.h"
+#include "ImagenesFilas.h"
+#include "ListViewEx.h"
+#include "UtilSoapDNA.h"
+#include "cou_configuracion.h"
+#include "cou_conocimiento.h"
+#include "cou_dae.h"
+#include "cou_errores.h"
+#include "cou_guia_courier.h"
+#include "cou_manifiesto.h"
+#include "cou_numeracion.h"
+#include "lista_errores.h"
+#include "ob_errores_dna.h"
+#include "obj_planillaCalculo.h"
+#include "x509cert.h"
+#include "frmErrores.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSet>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+
+const char* const kModulo = "envio_dna";
+
+void guardo_depuracion(const QString& archivo, const QString& texto)
+{
+    QDir().mkpath(QFileInfo(archivo).absolutePath());
+    QString error;
+    escribo_entero(archivo, a_latin1(texto), error);
+}
+
+// What one answer entry refers to. Each entry is read on its own: an entry
+// that lacks a reference has none, it never borrows the previous entry's.
+struct TReferencias {
+    QString guia;
+    int guia_dna = 0;
+    QString prefijo;
+    QString tipo_tarjeta;
+    QString emisor_tarjeta;
+    QString digitos_tarjeta;
+    QString tipo_mercaderia;
+
+    explicit TReferencias(const TRespuestaDna& r)
+        : guia(r.referencia(QStringLiteral("NUMEROGUIA"))),
+          guia_dna(r.referencia(QStringLiteral("NUMEROGUIADNA")).toInt()),
+          prefijo(r.referencia(QStringLiteral("PREFIJOERROR")).toUpper()),
+          tipo_tarjeta(r.referencia(QStringLiteral("TIPOTARJETA"))),
+          emisor_tarjeta(r.referencia(QStringLiteral("EMISORTARJETA"))),
+          digitos_tarjeta(r.referencia(QStringLiteral("ULTIMOSDIGITOSTARJETA"))),
+          tipo_mercaderia(r.referencia(QStringLiteral("TIPOMERCADERIA")))
+    {
+    }
+};
+
+void agrego_al_log_respuestas(const QString& guia, const TRespuestaDna& r)
+{
+    __CouRespuesta* item = g::Courier_Log_Resp->agrego(guia)->Lista->add();
+    item->Tipo = r.Tipo;
+    item->Codigo = r.Codigo;
+    item->Desc = r.Descripcion;
+    item->Ayuda = r.Ayuda;
+}
+
+template <class T>
+void alterno_numeracion(T* hijo)
+{
+    if (hijo->numerado) {
+        hijo->numerado = false;
+        hijo->estado = 0;
+    } else {
+        hijo->numerado = true;
+        hijo->estado = 3;
+    }
+}
+
+} // namespace
+
+QString archivo_depuracion_envio()
+{
+    return QDir(doy_dir_temp()).filePath(QStringLiteral("ws.dat"));
+}
+
+Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("envio_dna"));
+    setWindowTitle(QStringLiteral("Envio a Aduana"));
+    resize(760, 480);
+    auto* disposicion = new QVBoxLayout(this);
+
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(new QLabel(QStringLiteral("Manifiesto:"), this));
+    manif = new QLabel(this);
+    manif->setObjectName(QStringLiteral("manif"));
+    arriba->addWidget(manif);
+    arriba->addStretch();
+    en_proceso = new QLabel(QStringLiteral("Mensaje en Proceso. Consulte mas tarde"), this);
+    en_proceso->setObjectName(QStringLiteral("en_proceso"));
+    en_proceso->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    en_proceso->setVisible(false);
+    arriba->addWidget(en_proceso);
+    disposicion->addLayout(arriba);
+
+    lista = new TListViewEx(this);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setHeaderLabels({QStringLiteral("Nro Guia"), QStringLiteral("Registro"), QStringLiteral("Operacion"),
+                            QStringLiteral("Tipo"), QStringLiteral("Respuesta")});
+    lista->setRootIsDecorated(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setAlternatingRowColors(true);
+    lista->setColumnWidth(colEnvioGuia, 140);
+    lista->setColumnWidth(colEnvioRegistro, 110);
+    lista->setColumnWidth(colEnvioOperacion, 110);
+    lista->setColumnWidth(colEnvioTipo, 70);
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    disposicion->addWidget(lista, 1);
+
+    auto* marcas = new QHBoxLayout;
+    chkOk = new QCheckBox(QStringLiteral("Ok"), this);
+    chkOk->setObjectName(QStringLiteral("chkOk"));
+    chkError = new QCheckBox(QStringLiteral("Error"), this);
+    chkError->setObjectName(QStringLiteral("chkError"));
+    chkAdvertencia = new QCheckBox(QStringLiteral("Advertencia"), this);
+    chkAdvertencia->setObjectName(QStringLiteral("chkAdvertencia"));
+    for (QCheckBox* c : {chkOk, chkError, chkAdvertencia}) {
+        c->setChecked(true);
+        marcas->addWidget(c);
+    }
+    marcas->addStretch();
+    btnLogResp = new QToolButton(this);
+    btnLogResp->setObjectName(QStringLiteral("btnLogResp"));
+    btnLogResp->setText(QStringLiteral("Log de Respuestas"));
+    marcas->addWidget(btnLogResp);
+    disposicion->addLayout(marcas);
+
+    auto* botones = new QHBoxLayout;
+    botones->addWidget(new QLabel(QStringLiteral("Agrupar en envio cada"), this));
+    agrupa = new QComboBox(this);
+    agrupa->setObjectName(QStringLiteral("agrupa"));
+    agrupa->addItems({QStringLiteral("20 Guias"), QStringLiteral("50 Guias"), QStringLiteral("100 Guias"),
+                      QStringLiteral("200 Guias"), QStringLiteral("Todas las guias")});
+    botones->addWidget(agrupa);
+    botones->addStretch();
+    enviows = new QPushButton(QStringLiteral("Enviar "), this);
+    enviows->setObjectName(QStringLiteral("enviows"));
+    enviows->setAutoDefault(false);
+    EnvioVan = new QPushButton(QStringLiteral("Enviar "), this);
+    EnvioVan->setObjectName(QStringLiteral("EnvioVan"));
+    EnvioVan->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    botones->addWidget(enviows);
+    botones->addWidget(EnvioVan);
+    botones->addWidget(BitBtn2);
+    disposicion->addLayout(botones);
+
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    disposicion->addWidget(bar);
+    status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("status"));
+    status->setSizeGripEnabled(false);
+    disposicion->addWidget(status);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Marcar Todos"));
+    MarcarTodos1->setObjectName(QStringLiteral("MarcarTodos1"));
+    DesmarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Desmarcar Todos"));
+    DesmarcarTodos1->setObjectName(QStringLiteral("DesmarcarTodos1"));
+    Errores1 = PopupMenu1->addAction(QStringLiteral("Errores"));
+    Errores1->setObjectName(QStringLiteral("Errores1"));
+    PopupMenu1->addSeparator();
+    Excel1 = PopupMenu1->addAction(QStringLiteral("Excel"));
+    Excel1->setObjectName(QStringLiteral("Excel1"));
+
+    connect(enviows, &QPushButton::clicked, this, [this] { enviowsClick(); });
+    connect(EnvioVan, &QPushButton::clicked, this, [this] { EnvioVanClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &Tenvio_dna::reject);
+    connect(btnLogResp, &QToolButton::clicked, this, [this] { btnLogRespClick(); });
+    connect(chkOk, &QCheckBox::clicked, this, [this](bool v) { marco_por_imagen(0, v); });
+    connect(chkError, &QCheckBox::clicked, this, [this](bool v) { marco_por_imagen(1, v); });
+    connect(chkAdvertencia, &QCheckBox::clicked, this, [this](bool v) { marco_por_imagen(2, v); });
+    connect(MarcarTodos1, &QAction::triggered, this, [this] { MarcarTodos1Click(); });
+    connect(DesmarcarTodos1, &QAction::triggered, this, [this] { DesmarcarTodos1Click(); });
+    connect(Errores1, &QAction::triggered, this, [this] { Errores1Click(); });
+    connect(Excel1, &QAction::triggered, this, [this] { Excel1Click(); });
+    connect(lista, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (enviando_)
+            return;
+        preparo_menu();
+        PopupMenu1->popup(lista->viewport()->mapToGlobal(p));
+    });
+
+    // Web services is the only way this program sends; the other mode's
+    // button only tells so.
+    const bool por_web = g::configuracion && g::configuracion->tipo_envio_dna == 1;
+    enviows->setVisible(por_web);
+    EnvioVan->setVisible(!por_web);
+}
+
+Tenvio_dna::~Tenvio_dna() = default;
+
+int Tenvio_dna::id_conocimiento(const QTreeWidgetItem* fila)
+{
+    const int id = id_fila(fila);
+    if (id > 0)
+        return id;
+    const QVariant dato = dato_fila(fila);
+    return dato.canConvert<TRegistro>() ? dato.value<TRegistro>().IdConoc : 0;
+}
+
+void Tenvio_dna::estado(const QString& texto)
+{
+    status->showMessage(texto);
+}
+
+QString Tenvio_dna::texto_estado() const
+{
+    return status->currentMessage();
+}
+
+void Tenvio_dna::pinto()
+{
+    pinto_imagenes(lista, imagenes_resultado());
+}
+
+void Tenvio_dna::marco_por_imagen(int imagen, bool marcar)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = lista->topLevelItem(i);
+        if (imagen_fila(fila) == imagen)
+            fila->setCheckState(colEnvioGuia, marcar ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void Tenvio_dna::cargoform(int id)
+{
+    g::manifiesto->muestro_conocimientos_a_enviar(lista, id);
+    // every row gets a box, ticked or not, before the boxes are applied
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = lista->topLevelItem(i);
+        if (!fila->data(colEnvioGuia, Qt::CheckStateRole).isValid())
+            fila->setCheckState(colEnvioGuia, Qt::Unchecked);
+    }
+    marco_por_imagen(0, chkOk->isChecked());
+    marco_por_imagen(1, chkError->isChecked());
+    marco_por_imagen(2, chkAdvertencia->isChecked());
+
+    g::manifiesto->cargo(id);
+    // an index the list does not have sends 20 at a time: what the window
+    // shows is what it sends
+    const int c = g::configuracion->cantEnvios;
+    agrupa->setCurrentIndex(c >= 0 && c < agrupa->count() ? c : 0);
+
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = lista->topLevelItem(i);
+        if (!g::conocimiento->cargo(id_conocimiento(fila)))
+            continue;
+        // the checks of an address go by the manifest's direction
+        g::conocimiento->tipo = g::manifiesto->tipo_manif;
+        if (g::conocimiento->errores_conoc(false) > 0) {
+            fijo_imagen_fila(fila, 1);
+            fila->setCheckState(colEnvioGuia, Qt::Unchecked);
+        }
+    }
+    pinto();
+    estado(QStringLiteral("Guías listadas: ") + QString::number(lista->topLevelItemCount()));
+}
+
+int Tenvio_dna::doy_tamano_envio() const
+{
+    switch (agrupa->currentIndex()) {
+    case 1: return 50;
+    case 2: return 100;
+    case 3: return 200;
+    case 4: return 20000;
+    default: return 20;
+    }
+}
+
+void Tenvio_dna::MarcarTodos1Click()
+{
+    marco_todos_ex(lista, true);
+    for (QCheckBox* c : {chkOk, chkError, chkAdvertencia})
+        c->setChecked(true);
+}
+
+void Tenvio_dna::DesmarcarTodos1Click()
+{
+    marco_todos_ex(lista, false);
+    for (QCheckBox* c : {chkOk, chkError, chkAdvertencia})
+        c->setChecked(false);
+}
+
+void Tenvio_dna::preparo_menu()
+{
+    QTreeWidgetItem* fila = lista->currentItem();
+    Errores1->setVisible(fila && fila->isSelected() && imagen_fila(fila) != 0);
+}
+
+void Tenvio_dna::Errores1Click()
+{
+    QTreeWidgetItem* fila = lista->currentItem();
+    if (!fila || !g::conocimiento->cargo(id_conocimiento(fila)))
+        return;
+    g::conocimiento->tipo = g::manifiesto->tipo_manif;
+    g::conocimiento->errores_conoc(false);
+    Tlista_errores ventana(this);
+    ventana.cargoform(*g::conocimiento);
+    ventana.exec();
+}
+
+void Tenvio_dna::Excel1Click()
+{
+    THojaDeCalculo libro;
+    libro.GetHoja(QString())->procesoLista(1, 1, lista);
+    libro.setRutaDestino(g::configuracion->dirExpoExcel);
+    libro.setNombreArchivo(QStringLiteral("Respuesta") +
+                           QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    libro.AbrirArchivo = mensaje_confirmacion(QStringLiteral("¿Quiere abrir el archivo salvado?"));
+    libro.bar = bar;
+    libro.Exportar();
+}
+
+void Tenvio_dna::btnLogRespClick()
+{
+    TfrmErrores ventana(this);
+    ventana.cargoForm(log);
+    ventana.exec();
+}
+
+void Tenvio_dna::EnvioVanClick()
+{
+    mensaje_informacion(QStringLiteral("No se envio ningun mensaje: el envio a Aduana no esta configurado por "
+                                       "WebServices (Configuracion, Mensajes: \"Via WebServices\")."));
+    accept();
+}
+
+void Tenvio_dna::reject()
+{
+    // a send that keeps the window painted must not lose its window half-way
+    if (enviando_)
+        return;
+    QDialog::reject();
+}
+
+void Tenvio_dna::closeEvent(QCloseEvent* evento)
+{
+    if (enviando_) {
+        evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(evento);
+}
+
+void Tenvio_dna::enviowsClick()
+{
+    if (enviando_ || !enviows->isEnabled())
+        return;
+    __configuracion& conf = *g::configuracion;
+    conf.cargo();
+    const QString usuario = conf.userdna;
+    const QString clave = conf.passdna;
+    const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
+
+    if (!conf.usar_firmador_externo) {
+        const QString nombre = leo_valor_programa(QStringLiteral("CERT") + conf.ruc);
+        try {
+            if (!preparo_certificado_firma(nombre))
+                return;
+        } catch (const EFirma& e) {
+            mensaje_error(e.Message);
+            return;
+        }
+    }
+
+    QList<QTreeWidgetItem*> marcadas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        if (lista->topLevelItem(i)->checkState(colEnvioGuia) == Qt::Checked)
+            marcadas << lista->topLevelItem(i);
+    const int b = doy_tamano_envio();
+    const int n = int(marcadas.size());
+    const int mensajes = n / b + (n % b ? 1 : 0);
+
+    enviows->setEnabled(false);
+    enviando_ = true;
+    struct TFin {
+        bool& activo;
+        ~TFin() { activo = false; }
+    } fin{enviando_};
+
+    const int total = lista->topLevelItemCount();
+    QString final = QStringLiteral("Proceso finalizado");
+    for (int i = 1; i <= mensajes; ++i) {
+        const QList<QTreeWidgetItem*> filas = marcadas.mid((i - 1) * b, b);
+
+        int nro_envio = 0;
+        try {
+            nro_envio = g::numeros->doy_nuevo_numero();
+        } catch (const std::exception& e) {
+            error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo obtener el numero del mensaje"), &e,
+                             QString());
+            final = QStringLiteral("Proceso interrumpido: no se pudo numerar el mensaje %1/%2").arg(i).arg(mensajes);
+            break;
+        }
+        const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
+
+        QStringList dae;
+        TCabezalDae cabezal;
+        cabezal.IdDocumento = conf.ruc;
+        cabezal.FechaHora = QDateTime::currentDateTime();
+        cabezal.CodigoIntercambio = QStringLiteral("WS_COURIER");
+        cabezal.NroTransaccion = transaccion;
+        abro_dae(dae, cabezal);
+        dae << QStringLiteral("<Objeto>") << QStringLiteral("<GuiasCourier>");
+        QList<QTreeWidgetItem*> enviadas;
+        try {
+            for (QTreeWidgetItem* fila : filas) {
+                QString guia;
+                genero_guia_courier(id_conocimiento(fila), guia);
+                fila->setCheckState(colEnvioGuia, Qt::Unchecked);
+                if (guia.isEmpty()) {
+                    fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+                    continue;
+                }
+                dae << guia;
+                enviadas << fila;
+                avanzo_progreso(lista->indexOfTopLevelItem(fila) + 1, total, bar);
+            }
+        } catch (const std::exception& e) {
+            // a waybill that cannot be read: this message and the next ones stay unsent
+            for (QTreeWidgetItem* fila : filas)
+                fila->setCheckState(colEnvioGuia, Qt::Checked);
+            error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, transaccion);
+            final = QStringLiteral("Proceso interrumpido: no se pudo armar el mensaje %1/%2").arg(i).arg(mensajes);
+            break;
+        }
+        dae << QStringLiteral("</GuiasCourier>") << QStringLiteral("</Objeto>");
+        cierro_dae(dae);
+        if (enviadas.isEmpty())
+            continue;
+
+        QString firmado;
+        try {
+            const QString texto = dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+            if (conf.usar_firmador_externo) {
+                firmado = g::X509Signer->Firmador_extermo(conf.Id_firmador_externo, conf.Addr_firmador_externo, texto);
+            } else {
+                QString documento = texto;
+                firmado = g::X509Signer->SignXml(documento);
+            }
+        } catch (const EFirma& e) {
+            // nothing of this message went out: its rows stay ticked, as
+            // every row that was not sent
+            for (QTreeWidgetItem* fila : enviadas) {
+                fila->setCheckState(colEnvioGuia, Qt::Checked);
+                fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
+                log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + QLatin1String(TEXTO_NO_FIRMADO) + e.Message;
+            }
+            mensaje_error(QStringLiteral("No se pudo firmar el mensaje %1/%2: %3\nNo se enviaron este mensaje ni los "
+                                         "siguientes.")
+                              .arg(i)
+                              .arg(mensajes)
+                              .arg(e.Message));
+            final = QStringLiteral("Proceso interrumpido: no se pudo firmar el mensaje %1/%2").arg(i).arg(mensajes);
+            break;
+        }
+
+        if (depuro) {
+            guardo_depuracion(QDir(doy_dir_temp()).filePath(QStringLiteral("Envio%1.xml").arg(i)), firmado);
+            if (mensaje_confirmacion(QStringLiteral("Se salvo el archivo de envio ¿Quiere detener el proceso?")))
+                return;
+        }
+
+        estado(QStringLiteral("Enviando mensaje: %1/%2").arg(i).arg(mensajes));
+        QCoreApplication::processEvents();
+        const QString respuesta =
+            g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
+        if (depuro)
+            guardo_depuracion(QDir(doy_dir_temp()).filePath(QStringLiteral("Courier/Resp.xml")), respuesta);
+
+        try {
+            proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);
+        } catch (const std::exception& e) {
+            // what was stored before the failure stays; the next message goes
+            error_de_sistema(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
+                             transaccion);
+        }
+        lista->viewport()->update();
+        QCoreApplication::processEvents();
+    }
+    bar->setValue(0);
+    estado(final);
+}
+
+void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                                      TListViewEx* lista, const QList<QTreeWidgetItem*>& filas_mensaje)
+{
+    if (!g::Courier_Log_Resp)
+        g::Courier_Log_Resp = new __Courier_Log_Resp();
+    g::Courier_Log_Resp->Clear();
+
+    QList<QTreeWidgetItem*> filas = filas_mensaje;
+    if (filas.isEmpty())
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            filas << lista->topLevelItem(i);
+
+    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
+    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    if (!respuestas.valida) {
+        const QString texto = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        for (QTreeWidgetItem* fila : filas) {
+            log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
+            fila->setText(colEnvioRespuesta, texto);
+        }
+        return;
+    }
+
+    g::errores->elimino_errores_anteriores(QStringLiteral("M"), g::manifiesto->id, nro_envio);
+
+    QStringList vistas;
+    QSet<QTreeWidgetItem*> atendidas;
+    bool hay_en_proceso = false;
+    QString rechazo;
+    for (const TRespuestaDna& r : respuestas.entradas) {
+        const TReferencias ref(r);
+        const int nro_error = r.Codigo.trimmed().toInt();
+        log << ref.guia + QStringLiteral(" - ") + r.Descripcion + QStringLiteral(" | ") + r.Ayuda;
+
+        QTreeWidgetItem* fila = nullptr;
+        if (!ref.guia.isEmpty())
+            for (QTreeWidgetItem* f : filas)
+                if (f->text(colEnvioGuia).compare(ref.guia, Qt::CaseInsensitive) == 0) {
+                    fila = f;
+                    break;
+                }
+
+        if (!fila) {
+            if (r.Codigo == QLatin1String("DD13")) {
+                en_proceso->setVisible(true);
+                hay_en_proceso = true;
+                g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion);
+            } else if (ref.guia.isEmpty() && !r.Descripcion.isEmpty()) {
+                // the message as a whole was refused
+                rechazo = r.Descripcion;
+                break;
+            }
+            // an entry about a waybill that is not in this message changes nothing
+            continue;
+        }
+
+        atendidas.insert(fila);
+        __conocimiento& c = *g::conocimiento;
+        // with its child lists: the save below writes them back under this id
+        if (!c.cargo(id_conocimiento(fila))) {
+            fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+            continue;
+        }
+        if (!vistas.contains(ref.guia, Qt::CaseInsensitive)) {
+            g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
+            vistas << ref.guia;
+        }
+
+        if (r.Codigo == QLatin1String("2472")) {
+            if (ref.prefijo == QLatin1String("M")) {
+                __manifiesto& m = *g::manifiesto;
+                if (m.operacion == QLatin1String("B")) {
+                    m.numerado = false;
+                    m.operacion = QStringLiteral("A");
+                    m.estado = 0;
+                } else {
+                    m.numerado = true;
+                    m.operacion = QStringLiteral("M");
+                    m.estado = 3;
+                }
+                m.salvo();
+            } else if (ref.prefijo == QLatin1String("G")) {
+                agrego_al_log_respuestas(ref.guia, r);
+                QString texto;
+                if (!c.operacion.trimmed().isEmpty()) {
+                    const QString op = c.operacion.trimmed();
+                    if (op == QLatin1String("P") || op == QLatin1String("E")) {
+                        c.estado = 3;
+                        c.Numerado = true;
+                        c.NumeroDNA = ref.guia_dna;
+                        c.operacion.clear();
+                        c.salvo();
+                        texto = op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
+                                                         : QStringLiteral("Endoso realizado OK");
+                    }
+                } else {
+                    const QString letra = c.tipo_registro.trimmed();
+                    if (letra.isEmpty() || letra == QLatin1String("N") || letra == QLatin1String("A") ||
+                        letra == QLatin1String("M")) {
+                        c.estado = 3;
+                        c.Numerado = true;
+                        c.NumeroDNA = ref.guia_dna;
+                        c.tipo_registro.clear();
+                        if (letra == QLatin1String("A"))
+                            c.validoFecha = 1;
+                        c.salvo();
+                        texto = letra == QLatin1String("A")   ? QStringLiteral("Numerado OK - Dna: ") +
+                                                                  QString::number(ref.guia_dna)
+                                : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
+                                                              : QStringLiteral("Modificacion de Datos Adicionales OK");
+                    } else if (letra == QLatin1String("B")) {
+                        c.estado = 0;
+                        c.Numerado = false;
+                        c.NumeroDNA = 0;
+                        c.tipo_registro.clear();
+                        c.salvo();
+                        texto = QStringLiteral("Baja de Conocimiento OK");
+                    }
+                }
+                if (!texto.isEmpty())
+                    fila->setText(colEnvioRespuesta, texto);
+                g::manifiesto->estado = 3;
+                g::manifiesto->salvo();
+            } else if (ref.prefijo == QLatin1String("P")) {
+                // a payment the waybill does not have is left alone
+                if (__pago* p = c.pagos->get_Pago(ref.tipo_tarjeta, ref.emisor_tarjeta, ref.digitos_tarjeta)) {
+                    alterno_numeracion(p);
+                    c.salvo();
+                }
+            } else if (ref.prefijo == QLatin1String("D")) {
+                if (__mercaderia* m = c.mercaderias->get_merca(ref.tipo_mercaderia)) {
+                    alterno_numeracion(m);
+                    c.salvo();
+                }
+            }
+        } else if (r.Codigo == QLatin1String("2471")) {
+            if (ref.prefijo == QLatin1String("G")) {
+                agrego_al_log_respuestas(ref.guia, r);
+                c.estado = 5;
+                c.tipo_registro.clear();
+                c.salvo();
+                fila->setText(colEnvioRespuesta, QStringLiteral("Operacion Pendiente"));
+                g::manifiesto->estado = 3;
+                g::manifiesto->salvo();
+            }
+        } else if (ref.prefijo == QLatin1String("G") && r.Tipo == QLatin1String("S")) {
+            agrego_al_log_respuestas(ref.guia, r);
+            g::errores->alta_error(QStringLiteral("G"), c.id, nro_envio, nro_error, r.Ayuda, r.Tipo);
+            if (!g::errores_dna->existe(nro_error))
+                g::errores_dna->alta_error(nro_error, r.Descripcion, QStringLiteral("E"));
+            c.estado = 4;
+            c.salvo();
+            fila->setText(colEnvioRespuesta, QStringLiteral("Con Errores"));
+        }
+    }
+
+    // a row the answer said nothing about keeps its state and says why
+    const QString sin_respuesta = !rechazo.isEmpty() ? QLatin1String(TEXTO_MENSAJE_RECHAZADO) + rechazo
+                                  : hay_en_proceso   ? QString::fromLatin1(TEXTO_MENSAJE_EN_PROCESO)
+                                                     : QString::fromLatin1(TEXTO_GUIA_SIN_RESPUESTA);
+    for (QTreeWidgetItem* fila : filas)
+        if (!atendidas.contains(fila) && fila->text(colEnvioRespuesta).isEmpty())
+            fila->setText(colEnvioRespuesta, sin_respuesta);
+
+    if (rechazo.isEmpty() && g::configuracion->salvar_resp)
+        g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
+}
+
+} // namespace korvanda

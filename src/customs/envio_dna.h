@@ -1,0 +1,119 @@
+#pragma once
+// "Envio a Aduana": sends the waybills of one manifest to the customs
+// authority as "WS_COURIER" messages, in batches, and stores what each answer
+// says on the manifest, the waybills and their payments and goods lines.
+
+#include "XmlDoc.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QToolButton;
+class QTreeWidgetItem;
+
+namespace korvanda {
+
+class TListViewEx;
+
+// Columns of the send list.
+enum : int { colEnvioGuia = 0, colEnvioRegistro, colEnvioOperacion, colEnvioTipo, colEnvioRespuesta };
+
+// The texts a row of the send list shows for an answer.
+inline constexpr char TEXTO_SIN_RESPUESTA[] = "No se recibio respuesta desde DNA";
+inline constexpr char TEXTO_SIN_RESPUESTAS[] = "La respuesta de DNA no trae Respuestas";
+inline constexpr char TEXTO_GUIA_SIN_RESPUESTA[] = "Sin respuesta de DNA para esta guia";
+inline constexpr char TEXTO_MENSAJE_EN_PROCESO[] = "Mensaje en Proceso";
+inline constexpr char TEXTO_MENSAJE_RECHAZADO[] = "Mensaje rechazado por DNA: ";
+inline constexpr char TEXTO_NO_FIRMADO[] = "No se envio: no se pudo firmar el mensaje. ";
+
+class Tenvio_dna : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tenvio_dna(QWidget* parent = nullptr);
+    ~Tenvio_dna() override;
+
+    // Lists the manifest's waybills to send, ticks them by their validation
+    // and loads the manifest into the global `manifiesto`.
+    void cargoform(int id);
+
+    // "Enviar ": one signed message per batch of ticked rows, posted to the
+    // relay, its answer stored before the next batch goes. Serves once.
+    void enviowsClick();
+    // "Enviar " of the other send mode, which this program does not send by:
+    // says so and closes.
+    void EnvioVanClick();
+
+    // Applies one answer of message `nro_envio` (transaction `idTransaccion`)
+    // to the rows of the message (`filas_mensaje`; every row of `lista` when
+    // none is given) and to their records.
+    void proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                              TListViewEx* lista, const QList<QTreeWidgetItem*>& filas_mensaje = {});
+
+    // ---- row handling
+    void MarcarTodos1Click();
+    void DesmarcarTodos1Click();
+    // Ticks (or unticks) the rows whose image is `imagen`, as its box says.
+    void marco_por_imagen(int imagen, bool marcar);
+    // The validation messages of the selected row's waybill.
+    void Errores1Click();
+    // The list as a workbook in the settings' export folder.
+    void Excel1Click();
+    void btnLogRespClick();
+    // The pop-up menu as it would open now ("Errores" only on a selected row
+    // with messages).
+    void preparo_menu();
+
+    // Waybills per message as `agrupa` says.
+    int doy_tamano_envio() const;
+    QString texto_estado() const;
+    // The waybill id behind a row.
+    static int id_conocimiento(const QTreeWidgetItem* fila);
+
+    TListViewEx* lista = nullptr;
+    QLabel* manif = nullptr;
+    QLabel* en_proceso = nullptr;
+    QCheckBox* chkOk = nullptr;
+    QCheckBox* chkError = nullptr;
+    QCheckBox* chkAdvertencia = nullptr;
+    QComboBox* agrupa = nullptr;
+    QPushButton* enviows = nullptr;
+    QPushButton* EnvioVan = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QToolButton* btnLogResp = nullptr;
+    QProgressBar* bar = nullptr;
+    QStatusBar* status = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MarcarTodos1 = nullptr;
+    QAction* DesmarcarTodos1 = nullptr;
+    QAction* Errores1 = nullptr;
+    QAction* Excel1 = nullptr;
+    TXmlDoc xml;
+    // One line per answer entry, for the life of the window.
+    QStringList log;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void estado(const QString& texto);
+    void pinto();
+    bool enviando_ = false;
+};
+
+// The debug switch: when this file exists the send saves each signed message
+// and each answer beside it and asks whether to stop.
+QString archivo_depuracion_envio();
+
+} // namespace korvanda

@@ -1,0 +1,994 @@
+// "Envio a Aduana": a manifest's waybills sent in signed batches to a relay
+// stand-in on 127.0.0.1, and the customs answers stored on the records, on a
+// new office's database of each engine, with the window's real widgets.
+
+#include "AlmacenCertificados.h"
+#include "ArchivosSalida.h"
+#include "BaseDePrueba.h"
+#include "Codificacion.h"
+#include "Cou_Log_Respuestas.h"
+#include "FabricaCertificados.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "ServidorPrueba.h"
+#include "UtilSoapDNA.h"
+#include "XmlDoc.h"
+#include "cou_configuracion.h"
+#include "cou_conocimiento.h"
+#include "cou_errores.h"
+#include "cou_manifiesto.h"
+#include "envio_dna.h"
+#include "frmErrores.h"
+#include "lista_err.h"
+#include "tablas.h"
+#include "x509cert.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+const QString kClave = QStringLiteral("Clave-1234");
+const QString kRuc = QStringLiteral("211234560019");
+const QString kNombreCert = QStringLiteral("Despachante de Prueba");
+const QString kCasilla = QStringLiteral("AB12");
+const QString kCourier = QStringLiteral("/soap/ascourier.exe");
+
+// One entry of a customs answer.
+struct Entrada {
+    QString tipo;
+    QString codigo;
+    QString descripcion;
+    QString ayuda;
+    QList<QPair<QString, QString>> referencias;
+};
+
+Entrada guia_ok(const QString& numero, int dna, const QString& prefijo = QStringLiteral("G"))
+{
+    return {"A", "2472", "Conocimiento registrado", "", {{"NUMEROGUIA", numero}, {"NUMEROGUIADNA", QString::number(dna)}, {"PREFIJOERROR", prefijo}}};
+}
+
+QString texto_respuesta(const QList<Entrada>& entradas)
+{
+    QString t = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<RespuestaDAE><Respuestas>");
+    auto e = [](const QString& s) { return s.toHtmlEscaped(); };
+    for (const Entrada& x : entradas) {
+        t += "<Respuesta><Tipo>" + e(x.tipo) + "</Tipo><Codigo>" + e(x.codigo) + "</Codigo><Descripcion>" +
+             e(x.descripcion) + "</Descripcion><Ayuda>" + e(x.ayuda) + "</Ayuda>";
+        if (!x.referencias.isEmpty()) {
+            t += "<Referencias>";
+            for (const auto& [codigo, valor] : x.referencias)
+                t += "<Referencia><Codigo>" + codigo + "</Codigo><Valor>" + e(valor) + "</Valor></Referencia>";
+            t += "</Referencias>";
+        }
+        t += "</Respuesta>";
+    }
+    return t + QStringLiteral("</Respuestas></RespuestaDAE>\r\n");
+}
+
+QByteArray respuesta(const QList<Entrada>& entradas)
+{
+    return a_latin1(texto_respuesta(entradas));
+}
+
+QByteArray leo_archivo(const QString& camino)
+{
+    QFile f(camino);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
+}
+
+// The independent tool on the document as it travelled (ISO-8859-1 bytes),
+// against the holder's certificate and against the authority.
+bool xmlsec1_verifica(const QByteArray& documento, const QString& certificado, const QString& autoridad)
+{
+    static int n = 0;
+    const QString archivo = carpeta_prueba() + QStringLiteral("/enviado%1.xml").arg(++n);
+    QFile f(archivo);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + documento);
+    f.close();
+    int salida = -1;
+    QString err;
+    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--pubkey-cert-pem", certificado, archivo},
+                     &salida, &err);
+    const bool con_clave = salida == 0 && err.contains("OK");
+    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--trusted-pem", autoridad, archivo},
+                     &salida, &err);
+    const bool con_autoridad = salida == 0 && err.contains("OK");
+    return con_clave && con_autoridad;
+}
+
+QStringList textos_columna(const QTreeWidget* lista, int columna)
+{
+    QStringList r;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        r << lista->topLevelItem(i)->text(columna);
+    return r;
+}
+
+QTreeWidgetItem* fila_de(const QTreeWidget* lista, const QString& numero)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        if (lista->topLevelItem(i)->text(0) == numero)
+            return lista->topLevelItem(i);
+    return nullptr;
+}
+
+// Runs `accion` on the next modal window that opens, then closes it.
+void al_abrirse(const std::function<void(QWidget*)>& accion)
+{
+    QTimer::singleShot(0, [accion] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w) {
+            accion(w);
+            w->close();
+        }
+    });
+}
+
+class EnvioDna : public BaseDePrueba {
+protected:
+    void SetUp() override
+    {
+        BaseDePrueba::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        limpio_archivos_abiertos();
+        QDir(TAlmacenCertificados::carpeta_por_defecto()).removeRecursively();
+        preparo_base_nueva(db.get());
+        grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
+        grabo_valor_programa("CA_FILE", QString());
+        grabo_valor_programa("SAVEREQUESTWS", "0");
+        creo_objetos_globales();
+
+        __configuracion& c = *g::configuracion;
+        c.cargo();
+        c.casilla = kCasilla;
+        c.ruc = kRuc;
+        c.userdna = "usuario";
+        c.passdna = "secreto";
+        c.tipo_envio_dna = 1;
+        c.cantEnvios = 0;
+        c.salvar_resp = false;
+        c.dir_resp = QString();
+        c.salvo();
+        grabo_valor_programa("CERT" + kRuc, kNombreCert);
+
+        __manifiesto& m = *g::manifiesto;
+        m.inicializar();
+        m.tipo_transp = 4;
+        m.tipo_manif = 0;
+        m.numero_manif = "M-0001";
+        m.recinto = "1";
+        m.arribo = QDate(2024, 3, 15);
+        m.RUCTransp = "210000000029";
+        m.partida = "MIA";
+        m.destino = "MVD";
+        m.estado = 2;
+        m.operacion = "A";
+        m.salvo();
+        id_manif = m.id;
+    }
+
+    // The signing certificate in the user's store, under the name the
+    // settings give.
+    void preparo_certificado(const QDateTime& hasta = QDateTime::currentDateTimeUtc().addDays(30))
+    {
+        fabrica = std::make_unique<FabricaCertificados>();
+        titular = fabrica->emito("/C=UY/O=Empresa/serialNumber=RUC" + kRuc + "/CN=" + kNombreCert, "1A2B",
+                                 QDateTime::currentDateTimeUtc().addDays(-10), hasta);
+        TAlmacenCertificados almacen;
+        if (hasta < QDateTime::currentDateTimeUtc()) {
+            // an expired one is refused at import: put it there as a file would be
+            QDir().mkpath(almacen.carpeta());
+            ASSERT_TRUE(QFile::copy(titular.certificado, almacen.carpeta() + "/0099_vencido.pem"));
+            return;
+        }
+        ASSERT_TRUE(almacen.importo_pfx(fabrica->pfx(titular, kClave), kClave));
+    }
+
+    // The relay stand-in over HTTPS, as the program's relay host.
+    void preparo_relay()
+    {
+        const QString carpeta = carpeta_prueba() + "/relay";
+        QDir().mkpath(carpeta);
+        const CertificadosPrueba cert = creo_certificados(carpeta);
+        ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+        relay = std::make_unique<ServidorPrueba>(ServidorPrueba::Modo::Https);
+        relay->certificado(cert.cert, cert.clave);
+        ASSERT_TRUE(relay->inicio()) << relay->error().toStdString();
+        grabo_valor_programa("HOST_RELAY", relay->host());
+        grabo_valor_programa("CA_FILE", cert.ca);
+        // the client reads the authority when it is made
+        delete g::SoapDNA;
+        g::SoapDNA = new TSoapDNA();
+    }
+
+    void configuro(const std::function<void(__configuracion&)>& cambio)
+    {
+        g::configuracion->cargo();
+        cambio(*g::configuracion);
+        g::configuracion->salvo();
+    }
+
+    // A waybill of the manifest, to send (state 9), new (letter "A").
+    int guia(const QString& numero, const std::function<void(__conocimiento&)>& cambio = {})
+    {
+        __conocimiento c(db.get(), false);
+        c.inicializo();
+        c.manifiesto = id_manif;
+        c.numero = numero;
+        c.NombreCons = "Ana Perez";
+        c.CodDocCons = 2;
+        c.NumeroCons = "12345672";
+        c.DireccionConsig = "Av. Italia 1234";
+        c.Pais = 32;
+        c.embarque = "US MIA";
+        c.descarga = "UY MVD";
+        c.PesoBruto = 1.5;
+        c.Bultos = 1;
+        c.Descripcion = "Libros";
+        c.master = "MST-1";
+        c.NombreRemitente = "Shop Inc";
+        c.DirRemitente = "1 Main St";
+        c.TipoEnvio = 2;
+        c.MonedaFOB = 840;
+        c.ValorFOB = 45.5;
+        c.tipo_registro = "A";
+        c.estado = 9;
+        if (cambio)
+            cambio(c);
+        const int id = c.salvo();
+        EXPECT_GT(id, 0);
+        return id;
+    }
+
+    // The waybill as stored.
+    std::unique_ptr<__conocimiento> leo(int id)
+    {
+        auto c = std::make_unique<__conocimiento>(db.get(), false);
+        EXPECT_TRUE(c->cargo(id));
+        return c;
+    }
+
+    QJsonArray posts() const
+    {
+        QJsonArray r;
+        for (const QJsonValue& v : relay->peticiones())
+            if (v.toObject()["camino"].toString() == kCourier)
+                r.append(v);
+        return r;
+    }
+
+    // The document uploaded by one post, as its bytes travelled.
+    static QByteArray documento(const QJsonObject& post)
+    {
+        for (const QJsonValue& p : post["partes"].toArray())
+            if (p.toObject()["archivo"].toString() == "COURIER.xml")
+                return ServidorPrueba::bytes(p.toObject()["datos_b64"]);
+        return {};
+    }
+
+    std::unique_ptr<Tenvio_dna> ventana()
+    {
+        auto w = std::make_unique<Tenvio_dna>();
+        w->cargoform(id_manif);
+        w->show();
+        return w;
+    }
+
+    int id_manif = 0;
+    std::unique_ptr<FabricaCertificados> fabrica;
+    TEmitido titular;
+    std::unique_ptr<ServidorPrueba> relay;
+};
+
+KORVANDA_MOTORES(EnvioDna);
+
+} // namespace
+
+// ---------------------------------------------------------------- the window
+
+TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
+{
+    guia("G002");
+    guia("G001");
+    guia("G003", [](__conocimiento& c) { c.NumeroCons.clear(); }); // does not pass the checks
+    guia("G005", [](__conocimiento& c) { c.TipoEnvio = 8; }); // a warning only: held back too
+    guia("G004", [](__conocimiento& c) { c.estado = 3; });        // numbered already: not listed
+    configuro([](__configuracion& c) { c.cantEnvios = 4; });
+
+    auto w = ventana();
+    EXPECT_EQ(w->windowTitle(), "Envio a Aduana");
+    EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"G001", "G002", "G003", "G005"}));
+    EXPECT_EQ(w->lista->headerItem()->text(4), "Respuesta");
+    EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Checked);
+    EXPECT_EQ(fila_de(w->lista, "G002")->checkState(0), Qt::Checked);
+    EXPECT_EQ(fila_de(w->lista, "G003")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G003")), 1);
+    EXPECT_EQ(fila_de(w->lista, "G005")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G005")), 1);
+    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G001")), 0);
+    EXPECT_FALSE(fila_de(w->lista, "G001")->icon(0).isNull());
+    EXPECT_EQ(w->agrupa->currentText(), "Todas las guias");
+    EXPECT_EQ(w->doy_tamano_envio(), 20000);
+    EXPECT_EQ(w->texto_estado(), "Guías listadas: 4");
+    EXPECT_TRUE(w->enviows->isVisible());
+    EXPECT_FALSE(w->EnvioVan->isVisible());
+    EXPECT_FALSE(w->en_proceso->isVisible());
+    EXPECT_EQ(g::manifiesto->id, id_manif);
+
+    // "Error" unticked leaves the rows with messages alone, then ticks them again
+    QTest::mouseClick(w->chkError, Qt::LeftButton);
+    EXPECT_FALSE(w->chkError->isChecked());
+    EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Checked);
+    QTest::mouseClick(w->chkError, Qt::LeftButton);
+    EXPECT_EQ(fila_de(w->lista, "G003")->checkState(0), Qt::Checked);
+    QTest::mouseClick(w->chkOk, Qt::LeftButton);
+    EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(fila_de(w->lista, "G003")->checkState(0), Qt::Checked);
+
+    w->DesmarcarTodos1->trigger();
+    for (QCheckBox* c : {w->chkOk, w->chkError, w->chkAdvertencia})
+        EXPECT_FALSE(c->isChecked());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    w->MarcarTodos1->trigger();
+    for (QCheckBox* c : {w->chkOk, w->chkError, w->chkAdvertencia})
+        EXPECT_TRUE(c->isChecked());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked);
+
+    // "Errores" is offered on a row with messages only
+    w->lista->setCurrentItem(fila_de(w->lista, "G001"));
+    w->preparo_menu();
+    EXPECT_FALSE(w->Errores1->isVisible());
+    w->lista->setCurrentItem(fila_de(w->lista, "G003"));
+    w->preparo_menu();
+    EXPECT_TRUE(w->Errores1->isVisible());
+    QString titulo;
+    int mensajes = -1;
+    al_abrirse([&](QWidget* v) {
+        titulo = v->windowTitle();
+        if (auto* l = v->findChild<QTreeWidget*>("lista"))
+            mensajes = l->topLevelItemCount();
+    });
+    w->Errores1->trigger();
+    EXPECT_EQ(titulo, "Errores y Advertencias");
+    EXPECT_GT(mensajes, 0);
+}
+
+TEST_P(EnvioDna, TamanoDelEnvioSegunLaConfiguracion)
+{
+    const struct {
+        int cantEnvios;
+        QString texto;
+        int tamano;
+    } casos[] = {{0, "20 Guias", 20},   {1, "50 Guias", 50},          {2, "100 Guias", 100},
+                 {3, "200 Guias", 200}, {4, "Todas las guias", 20000}, {7, "20 Guias", 20}};
+    for (const auto& c : casos) {
+        configuro([&](__configuracion& x) { x.cantEnvios = c.cantEnvios; });
+        Tenvio_dna w;
+        w.cargoform(id_manif);
+        EXPECT_EQ(w.agrupa->currentText(), c.texto) << c.cantEnvios;
+        EXPECT_EQ(w.doy_tamano_envio(), c.tamano) << c.cantEnvios;
+    }
+}
+
+TEST_P(EnvioDna, SinEnvioPorWebServicesDiceQueNoSeEnvioNada)
+{
+    const int id = guia("G001");
+    for (const int tipo : {0, 5}) {
+        configuro([&](__configuracion& c) { c.tipo_envio_dna = tipo; });
+        Mensajes::limpio();
+        Tenvio_dna w;
+        w.cargoform(id_manif);
+        w.show();
+        EXPECT_FALSE(w.enviows->isVisible());
+        EXPECT_TRUE(w.EnvioVan->isVisible());
+        QTest::mouseClick(w.EnvioVan, Qt::LeftButton);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        ASSERT_EQ(Mensajes::mostrados().size(), 1);
+        EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::Informacion);
+        EXPECT_TRUE(Mensajes::textos().at(0).startsWith("No se envio ningun mensaje"));
+    }
+    EXPECT_EQ(leo(id)->estado, 9);
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 0);
+}
+
+// ---------------------------------------------------------------- sending
+
+TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
+{
+    preparo_certificado();
+    preparo_relay();
+    QList<int> ids;
+    for (int i = 1; i <= 45; ++i)
+        ids << guia(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+    ejecuto("insert into NUMERACION (numero, fecha) values (56, '01/01/2024 10:00:00')");
+    QList<QPair<int, QByteArray>> respuestas;
+    for (int lote = 0; lote < 3; ++lote) {
+        QList<Entrada> e;
+        for (int i = lote * 20 + 1; i <= qMin(45, lote * 20 + 20); ++i)
+            e << guia_ok(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), 9000 + i);
+        respuestas << qMakePair(200, respuesta(e));
+    }
+    relay->respuestas_en_orden(kCourier, respuestas);
+
+    auto w = ventana();
+    for (int i = 0; i < 45; ++i)
+        ASSERT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked) << i;
+    QStringList estados;
+    QObject::connect(w->status, &QStatusBar::messageChanged, [&](const QString& t) { estados << t; });
+    Mensajes::proximo_texto(kClave);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+    EXPECT_EQ(estados, QStringList({"Enviando mensaje: 1/3", "Enviando mensaje: 2/3", "Enviando mensaje: 3/3",
+                                    "Proceso finalizado"}));
+    EXPECT_FALSE(w->enviows->isEnabled());
+    EXPECT_EQ(w->bar->value(), 0);
+
+    const QJsonArray enviados = posts();
+    ASSERT_EQ(enviados.size(), 3);
+    const int por_mensaje[] = {20, 20, 5};
+    for (int k = 0; k < 3; ++k) {
+        const QJsonObject p = enviados.at(k).toObject();
+        EXPECT_EQ(p["metodo"].toString(), "POST");
+        EXPECT_EQ(p["encabezados"].toObject()["user-agent"].toString(),
+                  "BASIC " + QString::fromLatin1(QByteArray("usuario:secreto").toBase64()));
+        const QByteArray doc = documento(p);
+        ASSERT_FALSE(doc.isEmpty());
+        EXPECT_TRUE(xmlsec1_verifica(doc, titular.certificado, fabrica->autoridad())) << k;
+        TXmlDoc d;
+        ASSERT_TRUE(d.cargo_texto(de_latin1(doc)));
+        EXPECT_EQ(d.raiz().nombre(), "DAE");
+        EXPECT_EQ(d.raiz().hijo("TipoDocumento").texto(), "4");
+        EXPECT_EQ(d.raiz().hijo("IdDocumento").texto(), kRuc);
+        EXPECT_EQ(d.raiz().hijo("CodigoIntercambio").texto(), "WS_COURIER");
+        EXPECT_EQ(d.raiz().hijo("NroTransaccion").texto(), kCasilla + QStringLiteral("00000000%1").arg(57 + k));
+        const QList<TXmlNodo> guias = d.raiz().hijo("Objeto").hijo("GuiasCourier").hijos();
+        ASSERT_EQ(guias.size(), por_mensaje[k]);
+        EXPECT_EQ(guias.first().hijo("NumeroGuia").texto(), QStringLiteral("G%1").arg(k * 20 + 1, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(d.raiz().hijos().last().nombre(), "Signature");
+    }
+    EXPECT_EQ(entero("select max(numero) from NUMERACION"), 59);
+
+    // every answer stored on its own waybills
+    for (int i = 1; i <= 45; ++i) {
+        const auto c = leo(ids.at(i - 1));
+        EXPECT_EQ(c->estado, 3) << i;
+        EXPECT_TRUE(c->Numerado) << i;
+        EXPECT_EQ(c->NumeroDNA, 9000 + i) << i;
+        EXPECT_EQ(c->tipo_registro, "") << i;
+        QTreeWidgetItem* f = fila_de(w->lista, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(f->text(4), QStringLiteral("Numerado OK - Dna: %1").arg(9000 + i));
+        EXPECT_EQ(f->checkState(0), Qt::Unchecked);
+    }
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
+    // the log holds one line per entry of every answer; the answer log the last answer
+    EXPECT_EQ(w->log.size(), 45);
+    EXPECT_EQ(w->log.first(), "G001 - Conocimiento registrado | ");
+    ASSERT_EQ(g::Courier_Log_Resp->Count(), 5);
+    EXPECT_EQ(g::Courier_Log_Resp->get_item(0)->Conocimiento, "G041");
+
+    // "Log de Respuestas" shows the log
+    QStringList mostradas;
+    al_abrirse([&](QWidget* v) {
+        auto* l = v->findChild<QTreeWidget*>("lista");
+        mostradas = textos_columna(l, 0);
+        EXPECT_EQ(v->windowTitle(), "Errores");
+        EXPECT_EQ(l->headerItem()->text(0), "Información");
+    });
+    QTest::mouseClick(w->btnLogResp, Qt::LeftButton);
+    EXPECT_EQ(mostradas, w->log);
+}
+
+TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
+{
+    preparo_certificado();
+    preparo_relay();
+    QList<int> ids;
+    for (int i = 1; i <= 45; ++i)
+        ids << guia(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+    QList<Entrada> primero;
+    for (int i = 1; i <= 20; ++i)
+        primero << guia_ok(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), 9000 + i);
+    // the first message numbered; the second answered by a page that is no
+    // XML; the third by an answer about waybills that were not in it
+    relay->respuestas_en_orden(kCourier, {{200, respuesta(primero)},
+                                          {200, "Servicio no disponible, intente mas tarde"},
+                                          {200, respuesta({guia_ok("G001", 1), guia_ok("G099", 2)})}});
+
+    auto w = ventana();
+    w->MarcarTodos1->trigger();
+    Mensajes::proximo_texto(kClave);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+    EXPECT_EQ(posts().size(), 3);
+    EXPECT_EQ(w->texto_estado(), "Proceso finalizado");
+    for (int i = 1; i <= 45; ++i) {
+        const auto c = leo(ids.at(i - 1));
+        const QString texto = fila_de(w->lista, c->numero)->text(4);
+        if (i <= 20) {
+            EXPECT_EQ(c->estado, 3) << i;
+            EXPECT_EQ(c->NumeroDNA, 9000 + i) << i; // not taken by the third answer
+            EXPECT_EQ(texto, QStringLiteral("Numerado OK - Dna: %1").arg(9000 + i));
+        } else {
+            EXPECT_EQ(c->estado, 9) << i;
+            EXPECT_FALSE(c->Numerado) << i;
+            EXPECT_EQ(texto, i <= 40 ? "No se recibio respuesta desde DNA" : "Sin respuesta de DNA para esta guia") << i;
+        }
+    }
+    EXPECT_TRUE(w->log.contains("G021 - No se recibio respuesta desde DNA"));
+    EXPECT_TRUE(w->log.contains("G099 - Conocimiento registrado | "));
+}
+
+TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
+{
+    preparo_certificado();
+    // the relay's host is a port where nothing listens
+    QList<int> ids;
+    for (int i = 1; i <= 25; ++i)
+        ids << guia(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+    auto w = ventana();
+    w->MarcarTodos1->trigger();
+    QStringList estados;
+    QObject::connect(w->status, &QStatusBar::messageChanged, [&](const QString& t) { estados << t; });
+    Mensajes::proximo_texto(kClave);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+    EXPECT_EQ(estados, QStringList({"Enviando mensaje: 1/2", "Enviando mensaje: 2/2", "Proceso finalizado"}));
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 2);
+    for (int id : ids)
+        EXPECT_EQ(leo(id)->estado, 9);
+    EXPECT_EQ(textos_columna(w->lista, 4), QStringList(25, "No se recibio respuesta desde DNA"));
+    EXPECT_EQ(w->log.size(), 25);
+}
+
+TEST_P(EnvioDna, SinTildesNoSeEnviaNada)
+{
+    preparo_certificado();
+    preparo_relay();
+    guia("G001");
+    auto w = ventana();
+    w->DesmarcarTodos1->trigger();
+    Mensajes::proximo_texto(kClave);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    EXPECT_EQ(w->texto_estado(), "Proceso finalizado");
+    EXPECT_FALSE(w->enviows->isEnabled());
+    EXPECT_EQ(posts().size(), 0);
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 0);
+}
+
+TEST_P(EnvioDna, CertificadoQueFaltaOVencioNoEnviaNada)
+{
+    preparo_relay();
+    const int id = guia("G001");
+    const struct {
+        const char* caso;
+        bool vencido;
+    } casos[] = {{"no está en el almacén", false}, {"vencido", true}};
+    for (const auto& c : casos) {
+        if (c.vencido)
+            preparo_certificado(QDateTime::currentDateTimeUtc().addDays(-1));
+        Mensajes::limpio();
+        auto w = ventana();
+        QTest::mouseClick(w->enviows, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), QStringList("No se encontro certificado Digital de " + kNombreCert)) << c.caso;
+        EXPECT_TRUE(w->enviows->isEnabled()) << c.caso;
+        EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Checked) << c.caso;
+    }
+    EXPECT_EQ(posts().size(), 0);
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 0);
+    EXPECT_EQ(leo(id)->estado, 9);
+}
+
+TEST_P(EnvioDna, UnaFirmaFallidaSeInformaYNoSeEnviaNadaMas)
+{
+    preparo_relay();
+    // the external signer: the first message signed, the second refused
+    ServidorPrueba firmador;
+    firmador.respuestas_en_orden("/firmar", {{200, "<DAE xmlns=\"http://www.aduanas.gub.uy/LUCIA/DAE\"/>"},
+                                             {500, "firmador fuera de servicio"}});
+    ASSERT_TRUE(firmador.inicio()) << firmador.error().toStdString();
+    ejecuto(QStringLiteral("update CONFIGURACION set usar_firmador_externo=1, Id_firmador_externo=3, Addr_firmador_externo=") +
+            "'" + firmador.url("/firmar") + "'" + " where 1=1");
+    QList<int> ids;
+    for (int i = 1; i <= 30; ++i)
+        ids << guia(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+    QList<Entrada> primero;
+    for (int i = 1; i <= 20; ++i)
+        primero << guia_ok(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), 100 + i);
+    relay->respuesta(kCourier, 200, respuesta(primero));
+
+    auto w = ventana();
+    w->MarcarTodos1->trigger();
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+    EXPECT_EQ(posts().size(), 1);
+    EXPECT_EQ(w->texto_estado(), "Proceso interrumpido: no se pudo firmar el mensaje 2/2");
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::Error);
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith("No se pudo firmar el mensaje 2/2: ")) << Mensajes::textos().at(0).toStdString();
+    for (int i = 1; i <= 30; ++i) {
+        const auto c = leo(ids.at(i - 1));
+        QTreeWidgetItem* f = fila_de(w->lista, c->numero);
+        if (i <= 20) {
+            EXPECT_EQ(c->estado, 3) << i; // the answer already received is stored
+            EXPECT_EQ(f->checkState(0), Qt::Unchecked);
+        } else {
+            EXPECT_EQ(c->estado, 9) << i;
+            EXPECT_EQ(f->checkState(0), Qt::Checked); // not sent
+            EXPECT_TRUE(f->text(4).startsWith("No se envio: no se pudo firmar el mensaje. ")) << f->text(4).toStdString();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- answers
+
+TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(__conocimiento&)> guia;
+        Entrada entrada;
+        QString texto;
+        int estado;
+        bool numerado;
+        int dna;
+        QString registro;
+        QString operacion;
+        int valido_fecha;
+    };
+    const QList<Caso> casos = {
+        {"alta", {}, guia_ok("W", 777), "Numerado OK - Dna: 777", 3, true, 777, "", "", 1},
+        {"baja", [](__conocimiento& c) { c.tipo_registro = "B"; c.Numerado = true; c.NumeroDNA = 55; },
+         guia_ok("W", 55), "Baja de Conocimiento OK", 0, false, 0, "", "", 0},
+        {"modificacion", [](__conocimiento& c) { c.tipo_registro = "M"; c.Numerado = true; c.NumeroDNA = 55; },
+         guia_ok("W", 56), "Modificacion de Conocimiento OK", 3, true, 56, "", "", 0},
+        {"sin letra", [](__conocimiento& c) { c.tipo_registro = ""; c.Numerado = true; c.NumeroDNA = 55; },
+         guia_ok("W", 55), "Modificacion de Datos Adicionales OK", 3, true, 55, "", "", 0},
+        {"cambio de master", [](__conocimiento& c) { c.tipo_registro = "M"; c.operacion = "P"; c.Numerado = true; },
+         guia_ok("W", 60), "Cambio de Master realizado OK", 3, true, 60, "M", "", 0},
+        {"endoso", [](__conocimiento& c) { c.tipo_registro = ""; c.operacion = "E"; },
+         guia_ok("W", 61), "Endoso realizado OK", 3, true, 61, "", "", 0},
+        {"otra operacion", [](__conocimiento& c) { c.operacion = "X"; }, guia_ok("W", 62), "", 9, false, 0, "A", "X", 0},
+        {"pendiente", {},
+         {"A", "2471", "Operacion pendiente", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
+         "Operacion Pendiente", 5, false, 0, "", "", 0},
+        {"error", {},
+         {"S", "1234", "Consignatario invalido", "Revise el documento", {{"NUMEROGUIA", "w"}, {"PREFIJOERROR", "G"}}},
+         "Con Errores", 4, false, 0, "A", "", 0},
+        {"error sin tipo S", {},
+         {"W", "1234", "Aviso", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}}, "",
+         9, false, 0, "A", "", 0},
+    };
+    int nro = 10;
+    for (const Caso& c : casos) {
+        ejecuto("delete from CONOCIMIENTOS");
+        ejecuto("update MANIFIESTOS set estado=2 where id=" + QString::number(id_manif));
+        const int id = guia("W", c.guia);
+        auto w = ventana();
+        w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, kCasilla + "0000000099", w->lista);
+        const auto g = leo(id);
+        EXPECT_EQ(fila_de(w->lista, "W")->text(4), c.texto) << c.nombre;
+        EXPECT_EQ(g->estado, c.estado) << c.nombre;
+        EXPECT_EQ(g->Numerado, c.numerado) << c.nombre;
+        EXPECT_EQ(g->NumeroDNA, c.dna) << c.nombre;
+        EXPECT_EQ(g->tipo_registro, c.registro) << c.nombre;
+        EXPECT_EQ(g->operacion, c.operacion) << c.nombre;
+        EXPECT_EQ(g->validoFecha, c.valido_fecha) << c.nombre;
+        const bool toca_manifiesto = c.entrada.codigo != "1234";
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)),
+                  toca_manifiesto ? 3 : 2)
+            << c.nombre;
+        EXPECT_EQ(w->log, QStringList(c.entrada.referencias.at(0).second + " - " + c.entrada.descripcion + " | " +
+                                      c.entrada.ayuda))
+            << c.nombre;
+    }
+}
+
+TEST_P(EnvioDna, AceptacionDelManifiesto)
+{
+    guia("W");
+    for (const char* operacion : {"A", "B"}) {
+        ejecuto(QStringLiteral("update MANIFIESTOS set estado=2, numerado=%1, operacion='%2' where id=%3")
+                    .arg(QLatin1String(operacion) == "B" ? 1 : 0)
+                    .arg(QLatin1String(operacion))
+                    .arg(id_manif));
+        auto w = ventana();
+        w->proceso_respuesta_ws(texto_respuesta({guia_ok("W", 0, "M")}), 5, "x", w->lista);
+        const bool baja = QLatin1String(operacion) == "B";
+        EXPECT_EQ(valor("select operacion from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? "A" : "M");
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? 0 : 3);
+        EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? 0 : 1);
+    }
+}
+
+TEST_P(EnvioDna, PagosYMercaderiasSeAlternanYLosQueNoEstanNoSeTocan)
+{
+    const int id = guia("W", [](__conocimiento& c) {
+        __pago* p = c.pagos->add();
+        p->formaDePago = "C";
+        p->emisor = "VISA";
+        p->tarjeta = "1234";
+        p->estado = 9;
+        __pago* q = c.pagos->add();
+        q->formaDePago = "D";
+        q->emisor = "MAST";
+        q->tarjeta = "9999";
+        q->numerado = true;
+        q->estado = 9;
+        __mercaderia* m = c.mercaderias->add();
+        m->tipoDeMercaderia = "ROPA";
+        m->descripcion = "Camisas";
+        m->estado = 9;
+    });
+    auto tarjeta = [](const QString& tipo, const QString& emisor, const QString& digitos) {
+        return Entrada{"A", "2472", "Pago", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "P"}, {"TIPOTARJETA", tipo},
+                                                 {"EMISORTARJETA", emisor}, {"ULTIMOSDIGITOSTARJETA", digitos}}};
+    };
+    auto w = ventana();
+    w->proceso_respuesta_ws(
+        texto_respuesta({tarjeta("C", "VISA", "1234"), tarjeta("D", "MAST", "9999"), tarjeta("O", "AMEX", "0000"),
+                         {"A", "2472", "Merca", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "D"}, {"TIPOMERCADERIA", "ROPA"}}},
+                         {"A", "2472", "Merca", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "D"}, {"TIPOMERCADERIA", "AUTO"}}}}),
+        3, "x", w->lista);
+    const auto c = leo(id);
+    ASSERT_EQ(c->pagos->count(), 2);
+    EXPECT_TRUE(c->pagos->get_item(0)->numerado);
+    EXPECT_EQ(c->pagos->get_item(0)->estado, 3);
+    EXPECT_FALSE(c->pagos->get_item(1)->numerado);
+    EXPECT_EQ(c->pagos->get_item(1)->estado, 0);
+    ASSERT_EQ(c->mercaderias->count(), 1);
+    EXPECT_TRUE(c->mercaderias->get_item(0)->numerado);
+    EXPECT_EQ(c->mercaderias->get_item(0)->estado, 3);
+    EXPECT_EQ(c->estado, 9);
+}
+
+TEST_P(EnvioDna, CadaEntradaSeLeeConSusPropiasReferencias)
+{
+    const int w1 = guia("W1");
+    const int w2 = guia("W2", [](__conocimiento& c) {
+        __pago* p = c.pagos->add();
+        p->formaDePago = "C";
+        p->emisor = "VISA";
+        p->tarjeta = "1234";
+        p->estado = 9;
+    });
+    auto w = ventana();
+    // the second entry names no waybill, the third no prefix, the fourth only
+    // a waybill: none of them may fall on the waybill of the entry before
+    w->proceso_respuesta_ws(texto_respuesta({
+                                {"S", "1234", "Error", "", {{"NUMEROGUIA", "W1"}, {"PREFIJOERROR", "G"}}},
+                                {"S", "1235", "", "Sin guia", {{"PREFIJOERROR", "G"}}},
+                                {"A", "2472", "Sin prefijo", "", {{"NUMEROGUIA", "W2"}, {"NUMEROGUIADNA", "5"}}},
+                                {"A", "2472", "Pago", "", {{"NUMEROGUIA", "W2"}, {"PREFIJOERROR", "P"}}},
+                            }),
+                            8, "x", w->lista);
+    EXPECT_EQ(leo(w1)->estado, 4);
+    EXPECT_EQ(entero("select count(*) from ERRORES"), 1);
+    const auto c2 = leo(w2);
+    EXPECT_EQ(c2->estado, 9);
+    EXPECT_FALSE(c2->Numerado);
+    EXPECT_FALSE(c2->pagos->get_item(0)->numerado);
+    EXPECT_EQ(w->log.size(), 4);
+    EXPECT_EQ(w->log.at(1), " -  | Sin guia");
+}
+
+TEST_P(EnvioDna, ErroresRegistradosYCodigosAprendidos)
+{
+    const int id = guia("W");
+    const int otra = guia("V");
+    ejecuto("insert into ERRORES (id,tipo,error,texto,mensaje,tipo_err) values (" + QString::number(id) +
+            ",'G',1,'viejo',4,'S')");
+    ejecuto("insert into ERRORES (id,tipo,error,texto,mensaje,tipo_err) values (" + QString::number(id_manif) +
+            ",'M',1,'viejo',4,'S')");
+    ejecuto("insert into ERRORES (id,tipo,error,texto,mensaje,tipo_err) values (" + QString::number(otra) +
+            ",'G',1,'de otra guia',4,'S')");
+    ejecuto("insert into DUA00047 (codigo,nombre,tranca) values (2001,'Ya conocido','X')");
+    auto w = ventana();
+    w->proceso_respuesta_ws(
+        texto_respuesta({{"S", "2001", "Fecha invalida", "Corrija la fecha", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
+                         {"S", "3002", "Peso & bultos <mal>", "Revise el peso", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}}}),
+        5, "x", w->lista);
+    EXPECT_EQ(leo(id)->estado, 4);
+    EXPECT_EQ(entero("select count(*) from ERRORES where id=" + QString::number(id) + " and tipo='G'"), 2);
+    EXPECT_EQ(entero("select count(*) from ERRORES where mensaje=4 and tipo='G'"), 1); // the other waybill's
+    EXPECT_EQ(entero("select count(*) from ERRORES where tipo='M'"), 0);
+    EXPECT_EQ(valor("select texto from ERRORES where error=3002"), "Revise el peso");
+    EXPECT_EQ(valor("select tipo_err from ERRORES where error=3002"), "S");
+    EXPECT_EQ(entero("select mensaje from ERRORES where error=3002"), 5);
+    EXPECT_EQ(valor("select nombre from DUA00047 where codigo=2001"), "Ya conocido");
+    EXPECT_EQ(valor("select nombre from DUA00047 where codigo=3002"), "Peso & bultos <mal>");
+    EXPECT_EQ(valor("select tranca from DUA00047 where codigo=3002"), "E");
+    ASSERT_EQ(g::Courier_Log_Resp->Count(), 1);
+    EXPECT_EQ(g::Courier_Log_Resp->get_item(0)->Lista->Count(), 2);
+
+    // "Listado de Errores" of the waybill, and its spreadsheet
+    Tlista_err lista;
+    g::errores->cargo_lista("G", id, lista.lista);
+    lista.muestro_imagenes();
+    EXPECT_EQ(lista.windowTitle(), "Listado de Errores");
+    ASSERT_EQ(lista.lista->topLevelItemCount(), 2);
+    EXPECT_EQ(lista.lista->topLevelItem(0)->text(2), "Corrija la fecha");
+    EXPECT_FALSE(lista.lista->topLevelItem(0)->icon(0).isNull());
+    limpio_archivos_abiertos();
+    QTest::mouseClick(lista.Excel, Qt::LeftButton);
+    EXPECT_EQ(archivos_abiertos().size(), 1);
+}
+
+TEST_P(EnvioDna, MensajeEnProcesoQuedaEnPendientes)
+{
+    const int id = guia("W");
+    auto w = ventana();
+    const QString transaccion = kCasilla + "0000000042";
+    w->proceso_respuesta_ws(texto_respuesta({{"A", "DD13", "Mensaje en proceso", "Consulte luego", {}}}), 42,
+                            transaccion, w->lista);
+    EXPECT_TRUE(w->en_proceso->isVisible());
+    EXPECT_EQ(w->en_proceso->text(), "Mensaje en Proceso. Consulte mas tarde");
+    EXPECT_EQ(valor("select idtransaccion from PENDIENTES"), transaccion);
+    EXPECT_EQ(entero("select manifiesto from PENDIENTES"), id_manif);
+    EXPECT_EQ(leo(id)->estado, 9);
+    EXPECT_EQ(fila_de(w->lista, "W")->text(4), "Mensaje en Proceso");
+}
+
+TEST_P(EnvioDna, UnRechazoDelMensajeCortaLaRespuesta)
+{
+    const int a = guia("A1");
+    const int b = guia("B1");
+    configuro([](__configuracion& c) {
+        c.salvar_resp = true;
+        c.dir_resp = carpeta_prueba();
+    });
+    auto w = ventana();
+    w->proceso_respuesta_ws(texto_respuesta({guia_ok("A1", 7),
+                                             {"S", "9", "Firma invalida", "", {}},
+                                             guia_ok("B1", 8)}),
+                            3, "RECHAZO", w->lista);
+    EXPECT_EQ(leo(a)->estado, 3);
+    EXPECT_EQ(leo(b)->estado, 9);
+    EXPECT_EQ(fila_de(w->lista, "B1")->text(4), "Mensaje rechazado por DNA: Firma invalida");
+    EXPECT_EQ(w->log.size(), 2);
+    EXPECT_FALSE(QFile::exists(carpeta_prueba() + "/RECHAZO.xml"));
+}
+
+TEST_P(EnvioDna, RespuestaQueNoEsXml)
+{
+    const int id = guia("W");
+    auto w = ventana();
+    for (const QString& r : {QString("<html><body>Error 502</body>"), QString(), QString("<a><b/></a>")}) {
+        w->log.clear();
+        w->proceso_respuesta_ws(r, 3, "x", w->lista);
+        const QString texto = r.startsWith("<a>") ? "La respuesta de DNA no trae Respuestas" : "No se recibio respuesta desde DNA";
+        EXPECT_EQ(fila_de(w->lista, "W")->text(4), texto);
+        EXPECT_EQ(w->log, QStringList("W - " + texto));
+        EXPECT_EQ(leo(id)->estado, 9);
+    }
+}
+
+TEST_P(EnvioDna, ArchivoDeRespuestas)
+{
+    guia("W");
+    guia("V");
+    const QString carpeta = carpeta_prueba() + "/respuestas";
+    QDir(carpeta).removeRecursively();
+    QDir().mkpath(carpeta);
+    configuro([&](__configuracion& c) {
+        c.salvar_resp = true;
+        c.dir_resp = carpeta;
+    });
+    auto w = ventana();
+    w->proceso_respuesta_ws(texto_respuesta({{"S", "12", "Descripción <mala> & otra", "Ayuda", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
+                                             guia_ok("V", 4),
+                                             {"S", "13", "Segunda", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}}}),
+                            3, "AB120000000003", w->lista);
+    const QByteArray esperado = a_win1252(QStringList{"<xml>", "<Conocimientos>",
+                                                      "<Conocimiento NUM=\"1\">", "<Numero>W</Numero>", "<Respuestas>",
+                                                      "<Respuesta NUM=\"1\">",
+                                                      "<Tipo>", "S", "</Tipo>", "<Codigo>", "12", "</Codigo>",
+                                                      "<Descripcion>", "Descripción &lt;mala&gt; &amp; otra", "</Descripcion>",
+                                                      "<Ayuda>", "Ayuda", "</Ayuda>", "</Respuesta>",
+                                                      "<Respuesta NUM=\"2\">",
+                                                      "<Tipo>", "S", "</Tipo>", "<Codigo>", "13", "</Codigo>",
+                                                      "<Descripcion>", "Segunda", "</Descripcion>",
+                                                      "<Ayuda>", "", "</Ayuda>", "</Respuesta>",
+                                                      "</Respuestas>", "</Conocimiento>",
+                                                      "<Conocimiento NUM=\"2\">", "<Numero>V</Numero>", "<Respuestas>",
+                                                      "<Respuesta NUM=\"1\">",
+                                                      "<Tipo>", "A", "</Tipo>", "<Codigo>", "2472", "</Codigo>",
+                                                      "<Descripcion>", "Conocimiento registrado", "</Descripcion>",
+                                                      "<Ayuda>", "", "</Ayuda>", "</Respuesta>",
+                                                      "</Respuestas>", "</Conocimiento>",
+                                                      "</Conocimientos>", "</xml>", ""}
+                                              .join("\r\n"));
+    EXPECT_EQ(leo_archivo(carpeta + "/AB120000000003.xml"), esperado);
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+
+    // a folder that is not there: said, nothing written, the records stored
+    const QString falta = carpeta_prueba() + "/no/existe";
+    configuro([&](__configuracion& c) { c.dir_resp = falta; });
+    const int id = guia("X");
+    auto w2 = ventana();
+    w2->proceso_respuesta_ws(texto_respuesta({guia_ok("X", 77)}), 4, "AB120000000004", w2->lista);
+    EXPECT_EQ(Mensajes::textos(), QStringList("Se definio salvar respuesta pero directorio \"" + falta + "\" no existe"));
+    EXPECT_EQ(leo(id)->NumeroDNA, 77);
+    EXPECT_FALSE(QFile::exists(falta + "/AB120000000004.xml"));
+}
+
+TEST(CourierLogResp, AgregoDevuelveElItemDeLaGuia)
+{
+    __Courier_Log_Resp log;
+    __Cou_Log* a = log.agrego("A");
+    EXPECT_EQ(log.Count(), 1);
+    EXPECT_EQ(a->Lista->Count(), 0);
+    EXPECT_EQ(log.agrego("A"), a);
+    __Cou_Log* b = log.agrego("B");
+    EXPECT_NE(b, a);
+    __Cou_Log* a2 = log.add();
+    a2->Conocimiento = "A";
+    EXPECT_EQ(log.agrego("A"), a2); // the last of the equal ones
+    EXPECT_EQ(log.Count(), 3);
+    log.Clear();
+    EXPECT_EQ(log.Count(), 0);
+}
+
+TEST_P(EnvioDna, ExcelDeLaListaEnLaCarpetaDeExportacion)
+{
+    guia("G001");
+    const QString carpeta = carpeta_prueba() + "/excel";
+    QDir(carpeta).removeRecursively();
+    configuro([&](__configuracion& c) { c.dirExpoExcel = carpeta; });
+    auto w = ventana();
+    Mensajes::proxima_respuesta(true);
+    w->Excel1->trigger();
+    EXPECT_TRUE(Mensajes::textos().contains("¿Quiere abrir el archivo salvado?"));
+    const QStringList archivos = QDir(carpeta).entryList({"Respuesta*.xlsx"}, QDir::Files);
+    ASSERT_EQ(archivos.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Respuesta\\d{8}_\\d{6}\\.xlsx$").match(archivos.at(0)).hasMatch());
+    ASSERT_EQ(archivos_abiertos().size(), 1);
+    EXPECT_TRUE(archivos_abiertos().at(0).endsWith(archivos.at(0)));
+}
+
+TEST_P(EnvioDna, ConElInterruptorDeDepuracionGuardaElMensajeYPuedeDetenerse)
+{
+    preparo_certificado();
+    preparo_relay();
+    const QString temporal = carpeta_prueba() + "/temporal";
+    QDir(temporal).removeRecursively();
+    QDir().mkpath(temporal);
+    const QByteArray antes = qgetenv("TEMP");
+    qputenv("TEMP", temporal.toLocal8Bit());
+    QFile(archivo_depuracion_envio()).open(QIODevice::WriteOnly);
+    const int id = guia("G001");
+
+    auto w = ventana();
+    Mensajes::proximo_texto(kClave);
+    Mensajes::proxima_respuesta(true); // stop
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    qputenv("TEMP", antes);
+
+    EXPECT_TRUE(Mensajes::textos().contains("Se salvo el archivo de envio ¿Quiere detener el proceso?"));
+    EXPECT_TRUE(xmlsec1_verifica(leo_archivo(temporal + "/Envio1.xml"), titular.certificado, fabrica->autoridad()));
+    EXPECT_EQ(posts().size(), 0);
+    EXPECT_EQ(leo(id)->estado, 9);
+    EXPECT_NE(w->texto_estado(), "Proceso finalizado");
+}
