@@ -1,14 +1,152 @@
 #pragma once
-// The main window.
+// The main window: the manifests of one kind on the left, the waybills of the
+// chosen manifest on the right with their filters and search, the totals and
+// selection sums in the status bar, the online database update and the
+// first-activation work.
 
+#include <QCursor>
 #include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace korvanda {
+
+class __cou_vista;
 
 class TPrincipal : public QMainWindow {
     Q_OBJECT
 public:
+    // Touches no data: the database is not open yet when the window is made.
     explicit TPrincipal(QWidget* parent = nullptr);
+    ~TPrincipal() override;
+
+    // ---- controls (each carries its name as objectName)
+    QComboBox* tipo;           // "IMPORT", "EXPORT": the kind of manifests shown (0 entry, 1 exit)
+    QTreeWidget* manif;        // the manifests: "Manifiesto", "Fecha"
+    QTreeWidget* conocimientos; // the waybills of the chosen manifest
+    QComboBox* master;         // master filter
+    QComboBox* tipo_envio;     // send-type filter
+    QLineEdit* txtNumero;      // "Buscar por numero:"
+    QProgressBar* barraProcesos; // progress of the waybill list's loading
+    QStatusBar* barra;         // panels 0 and 1 (panel(i))
+    QProgressBar* barra_verif; // inside the status bar, shown while the online update runs
+    QListWidget* operaciones;  // the operations bar
+    QToolBar* ToolBar1;
+    QToolButton* btnActualizarDNA; // "Actualizar " (hidden): reloads the lists
+    QToolButton* btnActualizar;    // "Actualizar DNA": the online update
+    QMenu* popmanif;           // pop-up menu of the manifest list
+    QMenu* wmodal;             // pop-up menu of the waybill list
+    QAction* ver_no_agr;       // "Vistas" > "Solo las No Agrupadas"
+    QAction* ver_todas;        // "Vistas" > "Todas las Guias"
+    QAction* menSalir;         // "Archivo" > "Salir"
+    QAction* menDescargarVelmora;
+
+    // ---- window fields
+    int orden = 0;          // waybill list: sort column
+    bool ascend = false;    // waybill list: ascending
+    int orden2 = 0;         // manifest list: sort column
+    bool ascend2 = false;   // manifest list: ascending
+    bool ver_agrupadas = false;
+    bool esta_en_drag = false;
+
+    // The splash, released at the first activation.
+    QPointer<QWidget> inicio;
+
+    // A start that applied a schema step ends as soon as the event loop runs:
+    // the window must then read nothing from the half-upgraded schema (no
+    // lists, no online update, no column layout stored at closing).
+    void marco_terminacion_pedida() { terminacion_pedida_ = true; }
+    bool terminacion_pedida() const { return terminacion_pedida_; }
+
+    // ---- operations
+    // Refills the manifest list for the chosen kind and empties the waybill
+    // list (loaded for the manifest -99, which no waybill has).
+    void cargo_manifiestos();
+    // Refills the send-type filter with the types of the chosen direction
+    // valid today, after "-- Todos los Envios --", which is selected.
+    void cargo_tipos_envio();
+    // Writes the selection sums into panel 1.
+    void sumo_seleccionados();
+    // Compares two cells by the kind of a waybill column: 1, 0 or -1.
+    static int comparo(const QString& a, const QString& b, const __cou_vista* columna);
+    int doy_ultima_act_online();
+    // Runs each non-empty line of update `n` as one statement; a failing one
+    // is skipped.
+    void proceso_online(int n, const QStringList& lineas, QProgressBar* progreso = nullptr);
+    // Records update `n` as applied (CONFIG01.ULT_ONLINE).
+    void update_act_online(int n);
+    // The online update; the number of scripts run.
+    int actualizo_online();
+
+    // The id of the selected manifest row; `existe` false when none is
+    // selected. A manifest that another office deleted since the list was
+    // filled is reported and the lists are reloaded (existe false).
+    int doy_manifiesto_seleccionado(bool& existe);
+    // The id of the current waybill row, 0 when none; a waybill deleted by
+    // another office since the list was filled is reported and the list is
+    // reloaded (0).
+    int doy_guia_seleccionada();
+
+    // ---- event handlers
+    void FormActivate();
+    void FormClose();
+    void tipoChange();
+    void manifClick();
+    void masterChange();
+    void conocimientosColumnClick(int columna);
+    int conocimientosCompare(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int columna) const;
+    void manifColumnClick(int columna);
+    int manifCompare(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int columna) const;
+    void conocimientosSelectItem();
+    void txtNumeroKeyPress();
+    void ver_todasClick();
+    void ver_no_agrClick();
+    void btnActualizarDNAClick();
+    void btnActualizarClick();
+
+    // ---- for the window's users and tests
+    QString panel(int i) const;
+    void fijo_panel(int i, const QString& texto);
+    bool primera_activacion_hecha() const { return !primera_vez_; }
+    QCursor cursor_espera() const { return cursor_reloj_; }
+    QCursor cursor_relay() const { return cursor_relay_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormCreate();
+    void creo_menus();
+    void creo_barra_herramientas();
+    void creo_operaciones();
+    // Loads the waybills of the selected manifest with the current filters;
+    // `click` refills the master filter first.
+    void cargo_conocimientos(bool click);
+    void ordeno_lista(QTreeWidget* lista, int columna, bool ascendente, bool conocimientos_);
+    void error_datos(const QString& descripcion, const std::exception& e);
+
+    QLabel* panel0_ = nullptr;
+    QLabel* panel1_ = nullptr;
+    QCursor cursor_reloj_;
+    QCursor cursor_relay_;
+    bool primera_vez_ = true;
+    bool columnas_puestas_ = false;
+    bool terminacion_pedida_ = false;
 };
 
 } // namespace korvanda

@@ -22,6 +22,8 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
 
     korvanda::TPrincipal principal;
+    // released by the main window at its first activation
+    principal.inicio = inicio;
 
     // opens the database, applies at most one schema step, creates the globals
     korvanda::Tt t(QCoreApplication::arguments().mid(1));
@@ -31,10 +33,14 @@ int main(int argc, char* argv[])
     }
 
     // The support login window and the country picker are created here, never
-    // shown, once their units exist; then the main window's lists are filled
-    // (TPrincipal::cargo_manifiestos).
+    // shown, once their units exist; then the main window's lists are filled.
+    // A start that applied a schema step ends as soon as the event loop runs:
+    // the window then reads nothing from the half-upgraded schema.
+    if (t.terminacion_pedida())
+        principal.marco_terminacion_pedida();
+    else
+        principal.cargo_manifiestos();
 
     principal.show();
-    delete inicio;
     return app.exec();
 }

@@ -1,0 +1,322 @@
+// The main window on the embedded database of an office with 200 manifests
+// and 50,000 waybills: the time from a click on the largest manifest (5,000
+// waybills) to its painted waybill list, against the same SELECT read through
+// the sqlite3 C API, in one run, and the same statement through the query
+// object alone. The ratios are printed at the end.
+
+#include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "Registro.h"
+#include "Unit1.h"
+#include "cou_configuracion.h"
+#include "cou_conocimiento.h"
+#include "QndQuery.h"
+#include "tablas.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+using namespace korvanda;
+
+namespace {
+
+constexpr int manifiestos = 200;
+constexpr int guias = 50000;
+constexpr int guias_mayor = 5000;
+constexpr int id_mayor = 137; // the largest manifest, somewhere in the middle of the list
+QString base;
+TPrincipal* ventana = nullptr;
+
+// The statement the window ran for the largest manifest (taken from the
+// waybill record's query after a first click).
+std::string seleccion;
+
+void compruebo(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// Manifests over a year, waybills with the texts and numbers a courier
+// office keeps; 5,000 in manifest id_mayor, the rest spread over the others.
+void creo_datos()
+{
+    sqlite3* db = nullptr;
+    compruebo(sqlite3_open(base.toUtf8().constData(), &db), db);
+    sqlite3_busy_timeout(db, 5000);
+    compruebo(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt* m = nullptr;
+    compruebo(sqlite3_prepare_v2(db,
+                                 "insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,recinto,fecha,"
+                                 "transportista,partida,destino,observacion,numerado,estado,operacion,archivado) "
+                                 "values (?,1,0,?,'2',?,'211234560012','US MIA','UY MVD','',?,?,'A',0)",
+                                 -1, &m, nullptr),
+              db);
+    for (int i = 1; i <= manifiestos; ++i) {
+        const std::string numero = "AA" + std::to_string(1000 + i % 90);
+        char fecha[16];
+        std::snprintf(fecha, sizeof fecha, "2024%02d%02d", 1 + (i * 7) % 12, 1 + (i * 13) % 28);
+        sqlite3_bind_int(m, 1, i);
+        sqlite3_bind_text(m, 2, numero.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(m, 3, fecha, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(m, 4, i % 3 == 0 ? 1 : 0);
+        sqlite3_bind_int(m, 5, i % 3 == 0 ? 3 : 1 + i % 2);
+        compruebo(sqlite3_step(m), db);
+        sqlite3_reset(m);
+    }
+    sqlite3_finalize(m);
+
+    sqlite3_stmt* g = nullptr;
+    compruebo(sqlite3_prepare_v2(
+                  db,
+                  "insert into CONOCIMIENTOS (id,manifiesto,numero,NombreCons,CodDocCons,NumeroCons,DireccionConsig,"
+                  "TelefonoCons,Numerado,estado,NumeroDNA,Pais,embarque,descarga,master,operacion,tipo_registro,"
+                  "NombreRemitente,DirRemitente,TelRemitente,opera,PesoBruto,TipoBulto,Bultos,Descripcion,TipoEnvio,"
+                  "MonedaFOB,ValorFOB,sust_peli,dnamaster,padre,monedaflete,valorflete,noexpresa,mailconsig,obsequio,"
+                  "pagoConfirmado,validoFecha,cantEncomiendas) "
+                  "values (?,?,?,?,2,?,?,'099123456',?,?,?,840,'US MIA','UY MVD',?,'','A',?,?,'+1 305 555 0100',0,"
+                  "?,'CJ',?,?,?,2,?,'',0,0,2,?,0,?,0,1,0,0)",
+                  -1, &g, nullptr),
+              db);
+    const int resto = (guias - guias_mayor) / (manifiestos - 1);
+    int id = 0;
+    for (int man = 1; man <= manifiestos; ++man) {
+        const int cuantas = man == id_mayor ? guias_mayor : (man == manifiestos ? guias - guias_mayor - resto * (manifiestos - 2) : resto);
+        for (int k = 0; k < cuantas; ++k) {
+            ++id;
+            const std::string numero = "729-" + std::to_string(10000000 + (id * 7919) % 89999999);
+            const std::string nombre = "CONSIGNATARIO PEÑA " + std::to_string(id);
+            const std::string doc = std::to_string(1000000 + id % 5000000);
+            const std::string dir = "AVENIDA 18 DE JULIO " + std::to_string(id % 3000) + ", MONTEVIDEO";
+            const std::string master = "729-" + std::to_string(11110000 + man);
+            const std::string remitente = "SHOP " + std::to_string(id % 700) + " LLC";
+            const std::string descripcion = id % 4 == 0 ? "DOCUMENTOS" : "ROPA Y ACCESORIOS VARIOS";
+            const std::string mail = "cliente" + std::to_string(id) + "@correo.com.uy";
+            const int estado = id % 11 == 0 ? 10 : (id % 5 == 0 ? 3 : (id % 7 == 0 ? 9 : 0));
+            int c = 0;
+            sqlite3_bind_int(g, ++c, id);
+            sqlite3_bind_int(g, ++c, man);
+            sqlite3_bind_text(g, ++c, numero.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(g, ++c, nombre.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(g, ++c, doc.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(g, ++c, dir.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(g, ++c, estado == 3 ? 1 : 0);
+            sqlite3_bind_int(g, ++c, estado);
+            sqlite3_bind_int(g, ++c, estado == 3 ? 40000 + id : 0);
+            sqlite3_bind_text(g, ++c, master.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(g, ++c, remitente.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(g, ++c, "1200 NW 78TH AVE, MIAMI FL", -1, SQLITE_STATIC);
+            sqlite3_bind_double(g, ++c, 0.25 + (id % 400) / 10.0);
+            sqlite3_bind_double(g, ++c, 1 + id % 4);
+            sqlite3_bind_text(g, ++c, descripcion.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int(g, ++c, 1 + id % 4);
+            sqlite3_bind_double(g, ++c, 12.5 * (id % 40));
+            sqlite3_bind_double(g, ++c, 3.75 * (id % 9));
+            sqlite3_bind_text(g, ++c, mail.c_str(), -1, SQLITE_TRANSIENT);
+            compruebo(sqlite3_step(g), db);
+            sqlite3_reset(g);
+        }
+    }
+    sqlite3_finalize(g);
+    compruebo(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+QTreeWidgetItem* fila_mayor()
+{
+    for (int i = 0; i < ventana->manif->topLevelItemCount(); ++i)
+        if (id_fila(ventana->manif->topLevelItem(i)) == id_mayor)
+            return ventana->manif->topLevelItem(i);
+    return nullptr;
+}
+
+// A click on the manifest: master filter, count, rows, totals; then the
+// visible part of the list painted.
+void BM_principal(benchmark::State& state)
+{
+    QTreeWidgetItem* mayor = fila_mayor();
+    if (!mayor) {
+        state.SkipWithError("no esta el manifiesto mayor");
+        return;
+    }
+    for (auto _ : state) {
+        ventana->manif->setCurrentItem(mayor);
+        ventana->manifClick();
+        ventana->conocimientos->viewport()->repaint();
+        const int filas = ventana->conocimientos->topLevelItemCount();
+        if (filas < guias_mayor * 9 / 10)
+            state.SkipWithError("no se lleno la lista");
+        benchmark::DoNotOptimize(filas);
+    }
+}
+
+// The same SELECT through the sqlite3 C API, every column turned into its
+// type (texts as QString), as the window's query object reads them.
+void BM_sqlite3(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(base.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string& sql = seleccion;
+    for (auto _ : state) {
+        qint64 enteros = 0;
+        double reales = 0;
+        qint64 caracteres = 0;
+        int n = 0;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        const int columnas = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < columnas; ++c) {
+                switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER:
+                    enteros += sqlite3_column_int64(st, c);
+                    break;
+                case SQLITE_FLOAT:
+                    reales += sqlite3_column_double(st, c);
+                    break;
+                case SQLITE_TEXT:
+                    caracteres += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                    sqlite3_column_bytes(st, c))
+                                      .size();
+                    break;
+                default:
+                    break;
+                }
+            }
+            ++n;
+        }
+        sqlite3_finalize(st);
+        if (n < guias_mayor * 9 / 10)
+            state.SkipWithError("no se leyeron las filas");
+        benchmark::DoNotOptimize(enteros);
+        benchmark::DoNotOptimize(reales);
+        benchmark::DoNotOptimize(caracteres);
+    }
+    sqlite3_close(db);
+}
+
+// The floor under the window: the same statement through the program's
+// query object (every column of a row is fetched at Next), nothing else.
+void BM_TQndQuery(benchmark::State& state)
+{
+    TQndQuery q(g::base_datos);
+    for (auto _ : state) {
+        int n = 0;
+        q.Close();
+        q.SQL = QStringList{QString::fromStdString(seleccion)};
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            ++n;
+        q.Close();
+        if (n < guias_mayor * 9 / 10)
+            state.SkipWithError("no se leyeron las filas");
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+BENCHMARK(BM_principal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_TQndQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+// Keeps the best real and processor time per iteration of each benchmark
+// (over repetitions: a busy machine only ever makes a run slower), to print
+// the ratios.
+class Reportero : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, std::pair<double, double>> tiempos;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                const std::pair<double, double> t{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+                auto [it, nuevo] = tiempos.try_emplace(r.run_name.function_name, t);
+                if (!nuevo)
+                    it->second = {std::min(it->second.first, t.first), std::min(it->second.second, t.second)};
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR) + QStringLiteral("/principal");
+    QDir(carpeta).removeRecursively();
+    QDir().mkpath(carpeta);
+    base = carpeta + QStringLiteral("/principal.db");
+    {
+        QFile f(carpeta + QStringLiteral("/odbc.ini"));
+        f.open(QIODevice::WriteOnly | QIODevice::Text);
+        QTextStream s(&f);
+        s << "[KBENCHPPAL]\nDriver=SQLite3\nDatabase=" << base << "\nTimeout=5000\n\n";
+    }
+    qputenv("ODBCINI", (carpeta + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (carpeta + QStringLiteral("/config")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    fijo_formatos_proceso();
+    fijo_clave_programa(QStringLiteral("korvanda_bench"));
+    Mensajes::automatico(true);
+    // no request leaves the machine: the maker's services are a closed port,
+    // and the version notice counts as seen
+    grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), QStringLiteral("127.0.0.1:9"));
+    grabo_valor_programa(QStringLiteral("VersionNotificada"), doy_version(4));
+
+    // a new office's first start, then its data
+    Tt t({QStringLiteral("/ALIAS=KBENCHPPAL")});
+    if (t.FormCreate() != 0) {
+        std::fprintf(stderr, "no arranco sobre KBENCHPPAL\n");
+        return 1;
+    }
+    creo_datos();
+
+    TPrincipal w;
+    ventana = &w;
+    w.cargo_manifiestos();
+    w.FormActivate();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1600, 900);
+    w.show();
+    QApplication::processEvents();
+    if (QTreeWidgetItem* mayor = fila_mayor()) {
+        w.manif->setCurrentItem(mayor);
+        w.manifClick();
+    }
+    if (!g::conocimiento || w.conocimientos->topLevelItemCount() < guias_mayor * 9 / 10) {
+        std::fprintf(stderr, "la ventana no lleno la lista del manifiesto mayor\n");
+        return 1;
+    }
+    seleccion = g::conocimiento->cons->texto().toStdString();
+    std::printf("%s\n", seleccion.c_str());
+
+    benchmark::Initialize(&argc, argv);
+    Reportero reportero;
+    benchmark::RunSpecifiedBenchmarks(&reportero);
+    benchmark::Shutdown();
+
+    const auto v = reportero.tiempos.find("BM_principal");
+    const auto c = reportero.tiempos.find("BM_sqlite3");
+    if (v != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.first > 0 && c->second.second > 0)
+        std::printf("lista pintada %.1f ms, SELECT sqlite3 %.1f ms: ventana / sqlite3 = %.2f (objetivo: 5 o menos); "
+                    "en tiempo de procesador %.1f / %.1f ms = %.2f\n",
+                    v->second.first, c->second.first, v->second.first / c->second.first, v->second.second,
+                    c->second.second, v->second.second / c->second.second);
+    const auto q = reportero.tiempos.find("BM_TQndQuery");
+    if (q != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.first > 0)
+        std::printf("la misma consulta por TQndQuery %.1f ms: TQndQuery / sqlite3 = %.2f\n", q->second.first,
+                    q->second.first / c->second.first);
+    return 0;
+}

@@ -1,0 +1,371 @@
+// The main window's lists: manifests of each kind, the waybills of a
+// manifest with their filters, totals and selection sums, sorting by the
+// column kinds, the search, rows deleted by another office, and the column
+// layout applied at the first activation and stored at closing.
+
+#include "test_principal_comun.h"
+
+#include "Registro.h"
+#include "UtilSoapDNA.h"
+#include "cou_vistas.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+class Principal : public PrincipalPrueba {};
+KORVANDA_MOTORES(Principal);
+
+TEST_P(Principal, ListaDeManifiestosPorTipo)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    manifiesto(2, 0, "9", "20240305", 2);
+    manifiesto(3, 0, "10", "20240305", 3);
+    manifiesto(4, 0, "AA200", "20240310");
+    manifiesto(5, 0, "ARCH1", "20240320", 1, "1");
+    manifiesto(6, 1, "EX1", "20240302");
+    manifiesto(7, 1, "EX2", "20240311", 1, "NULL");
+    grabo_ini(QString(), "DHL", "ZOOM", "SI");
+    grabo_ini(QString(), "DHL", "VIAJES", "si");
+    grabo_ini(QString(), "DHL", "PREALERTAS", "SI ");
+    grabo_ini(QString(), "DHL", "ESHOP", "SI");
+
+    TPrincipal& w = abro();
+    // newest first, within a date by number as text; archived ones absent
+    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "Zoom", "eShop", "AA200", "10", "9", "AA100"}));
+    EXPECT_EQ(ids(w.manif), QList<int>({0, 999999, 999996, 4, 3, 2, 1}));
+    EXPECT_EQ(captions(w.manif, 1), QStringList({"", "", "", "10/03/2024", "05/03/2024", "05/03/2024", "01/03/2024"}));
+    EXPECT_EQ(imagen_fila(fila(w.manif, "10")), 3);
+    EXPECT_EQ(imagen_fila(fila(w.manif, "9")), 2);
+    EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
+
+    // the kind as the user picks it: exit has no fixed rows, "Pendientes" is -1
+    w.tipo->setCurrentIndex(1);
+    emit w.tipo->activated(1);
+    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "EX2", "EX1"}));
+    EXPECT_EQ(ids(w.manif), QList<int>({-1, 7, 6}));
+    EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
+    EXPECT_EQ(w.panel(1), "Manifiesto sin guias -");
+    // the send types follow the kind
+    EXPECT_EQ(w.tipo_envio->itemText(0), "-- Todos los Envios --");
+    EXPECT_GE(w.tipo_envio->findText("DOCUMENTOS"), 1);
+    EXPECT_EQ(w.tipo_envio->findText("ENVIOS CON FRANQUICIA"), -1);
+}
+
+TEST_P(Principal, TotalesYSumasDeLaSeleccion)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1", .bultos = 1, .peso = 1.5});
+    guia({.id = 2, .manifiesto = 1, .numero = "G2", .bultos = 2, .peso = 2.25, .estado = 3, .numerado = 0});
+    guia({.id = 3, .manifiesto = 1, .numero = "G3", .bultos = 7, .peso = 7, .estado = 10});
+    guia({.id = 4, .manifiesto = 2, .numero = "G4", .bultos = 9, .peso = 9});
+
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    // by number, descending until the user sorts otherwise
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"G2", "G1"}));
+    EXPECT_EQ(ids(w.conocimientos), QList<int>({2, 1}));
+    // a numbered state without the number shows as none
+    EXPECT_EQ(imagen_fila(w.conocimientos->topLevelItem(0)), 0);
+    const QString totales = "Guias: 2 Bultos: 3.00 Kilos: 3.750";
+    EXPECT_EQ(w.panel(1), totales + " -");
+
+    const QString seleccion = totales + "- Selected Guias: 2 Bultos: 3.00 Kilos: 3.750 -";
+    clic(w.conocimientos, w.conocimientos->topLevelItem(0));
+    EXPECT_EQ(w.panel(1), totales + "- Selected Guias: 1 Bultos: 2.00 Kilos: 2.250 -");
+    clic(w.conocimientos, w.conocimientos->topLevelItem(1), Qt::ControlModifier);
+    EXPECT_EQ(w.panel(1), seleccion);
+    // selecting again never makes the text grow
+    for (int vez = 0; vez < 3; ++vez) {
+        clic(w.conocimientos, w.conocimientos->topLevelItem(1));
+        clic(w.conocimientos, w.conocimientos->topLevelItem(0), Qt::ShiftModifier);
+        EXPECT_EQ(w.panel(1), seleccion);
+    }
+    w.conocimientos->clearSelection();
+    EXPECT_EQ(w.panel(1), totales + "-");
+
+    // grouped waybills come in only when asked for, with their image
+    w.ver_todas->trigger();
+    EXPECT_TRUE(w.ver_todas->isChecked());
+    EXPECT_FALSE(w.ver_no_agr->isChecked());
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"G3", "G2", "G1"}));
+    EXPECT_EQ(imagen_fila(w.conocimientos->topLevelItem(0)), 10);
+    EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 10.00 Kilos: 10.750 -");
+    w.ver_no_agr->trigger();
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"G2", "G1"}));
+
+    // the waybills of "Pendientes" and an empty manifest
+    manifiesto(5, 0, "VACIO", "20240302");
+    guia({.id = 5, .manifiesto = 0, .numero = "P1", .bultos = 1, .peso = 0.5});
+    w.btnActualizarDNAClick(); // the hidden "Actualizar " button
+    clic_manifiesto("Pendientes");
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"P1"}));
+    clic_manifiesto("VACIO");
+    EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
+    EXPECT_EQ(w.panel(1), "Manifiesto sin guias -");
+}
+
+TEST_P(Principal, FiltrosDeMasterYTipoDeEnvio)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1", .master = "M-1", .tipoenvio = 1});
+    guia({.id = 2, .manifiesto = 1, .numero = "G2", .master = "M-2", .tipoenvio = 2});
+    guia({.id = 3, .manifiesto = 1, .numero = "G3", .master = "", .tipoenvio = 2});
+    guia({.id = 4, .manifiesto = 1, .numero = "G4", .master = "M-1", .tipoenvio = 2});
+
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    QStringList masters;
+    for (int i = 0; i < w.master->count(); ++i)
+        masters << w.master->itemText(i);
+    EXPECT_EQ(masters, QStringList({"-- Sin Asignar --", "-- Todos --", "M-1", "M-2"}));
+    EXPECT_EQ(w.master->currentText(), "-- Todos --");
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"G4", "G3", "G2", "G1"}));
+    // the shipment type by its letter and name, the same for every row of a type
+    auto nombre_tipo = [this](int codigo) {
+        const QString w = " from TIPO_ENVIOS where codigo=" + QString::number(codigo);
+        return valor("select codigoDNA" + w) + " - " + valor("select texto" + w);
+    };
+    ASSERT_EQ(w.conocimientos->headerItem()->text(4), "Tipo de Envio");
+    EXPECT_EQ(captions(w.conocimientos, 4), QStringList({nombre_tipo(2), nombre_tipo(2), nombre_tipo(2), nombre_tipo(1)}));
+    EXPECT_TRUE(nombre_tipo(1).startsWith("D - ")) << nombre_tipo(1).toStdString();
+
+    struct Caso {
+        const char* master;
+        const char* tipo;
+        QStringList guias;
+    };
+    const Caso casos[] = {
+        {"M-1", "-- Todos los Envios --", {"G4", "G1"}},
+        {"-- Sin Asignar --", "-- Todos los Envios --", {"G3"}},
+        {"-- Todos --", "ENVIOS HASTA U$S 50", {"G4", "G3", "G2"}},
+        {"M-1", "ENVIOS HASTA U$S 50", {"G4"}},
+        {"M-2", "DOCUMENTOS", {}},
+    };
+    for (const Caso& c : casos) {
+        const int m = w.master->findText(c.master);
+        const int t = w.tipo_envio->findText(c.tipo);
+        ASSERT_GE(m, 0) << c.master;
+        ASSERT_GE(t, 0) << c.tipo;
+        w.master->setCurrentIndex(m);
+        emit w.master->activated(m);
+        w.tipo_envio->setCurrentIndex(t);
+        emit w.tipo_envio->activated(t);
+        EXPECT_EQ(captions(w.conocimientos), c.guias) << c.master << " / " << c.tipo;
+    }
+    // the chosen master stays when the manifest is clicked again
+    clic_manifiesto("AA100");
+    EXPECT_EQ(w.master->currentText(), "M-2");
+}
+
+TEST_P(Principal, OrdenPorTipoDeColumna)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "B1", .bultos = 1, .peso = 10.5, .dna = 70000});
+    guia({.id = 2, .manifiesto = 1, .numero = "a2", .bultos = 2, .peso = 9.25, .dna = 5});
+    guia({.id = 3, .manifiesto = 1, .numero = "C3", .bultos = 3, .peso = 100, .dna = 300});
+
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    // the stored layout: "Guia" CHR, "Peso" FLO at 6, "Nro. DNA" INT at 10
+    ASSERT_EQ(w.conocimientos->headerItem()->text(6), "Peso");
+    ASSERT_EQ(w.conocimientos->headerItem()->text(10), "Nro. DNA");
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"a2", "C3", "B1"})); // by number, descending
+    clic(w.conocimientos, fila(w.conocimientos, "a2"));
+
+    struct Caso {
+        int columna;
+        bool ascendente;
+        QStringList guias;
+    };
+    const Caso casos[] = {
+        {0, true, {"a2", "B1", "C3"}},   // the same column flips the direction; texts compare upper-cased
+        {0, false, {"C3", "B1", "a2"}},  // and back
+        {10, false, {"B1", "C3", "a2"}}, // another column keeps it: 70000, 300, 5 as whole numbers
+        {10, true, {"a2", "C3", "B1"}},
+        {6, true, {"a2", "B1", "C3"}}, // 9.250, 10.500, 100.000 as decimal numbers
+    };
+    for (const Caso& c : casos) {
+        clic_encabezado(w.conocimientos, c.columna);
+        EXPECT_EQ(w.orden, c.columna);
+        EXPECT_EQ(w.ascend, c.ascendente) << c.columna;
+        EXPECT_EQ(captions(w.conocimientos), c.guias) << c.columna;
+        // the rows move whole: their ids and the selection go with them
+        EXPECT_EQ(id_fila(fila(w.conocimientos, "a2")), 2);
+        ASSERT_EQ(w.conocimientos->selectedItems().size(), 1);
+        EXPECT_EQ(w.conocimientos->selectedItems().first()->text(0), "a2");
+    }
+    // the database order follows the last sort when the list is filled again
+    clic_manifiesto("AA100");
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"a2", "B1", "C3"}));
+
+    // the comparison itself
+    __cou_vista chr, entero, real, otro;
+    chr.tipo = "CHR";
+    entero.tipo = "INT";
+    real.tipo = "FLO";
+    otro.tipo = "XYZ";
+    EXPECT_EQ(TPrincipal::comparo("abc", "ABD", &chr), -1);
+    EXPECT_EQ(TPrincipal::comparo("abc", "ABC", &chr), 0);
+    EXPECT_EQ(TPrincipal::comparo("5", "70000", &entero), -1);
+    EXPECT_EQ(TPrincipal::comparo("SI", "0", &entero), 0); // no number reads as 0
+    EXPECT_EQ(TPrincipal::comparo("10.5", "9.25", &real), 1);
+    EXPECT_EQ(TPrincipal::comparo("1", "2", &otro), 0);
+    EXPECT_EQ(TPrincipal::comparo("1", "2", nullptr), 0);
+}
+
+TEST_P(Principal, OrdenDeLaListaDeManifiestos)
+{
+    manifiesto(1, 0, "b7", "20231201");
+    manifiesto(2, 0, "A9", "20240305");
+    manifiesto(3, 0, "C1", "20240310");
+
+    TPrincipal& w = abro();
+    clic_encabezado(w.manif, 0);
+    EXPECT_EQ(captions(w.manif), QStringList({"A9", "C1", "Pendientes", "b7"})); // character codes, case kept
+    clic_encabezado(w.manif, 1);                                                // keeps the direction: ascending
+    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "b7", "A9", "C1"})); // dates as dates
+    clic_encabezado(w.manif, 1);
+    EXPECT_EQ(captions(w.manif), QStringList({"C1", "A9", "b7", "Pendientes"}));
+    EXPECT_EQ(ids(w.manif), QList<int>({3, 2, 1, 0}));
+}
+
+TEST_P(Principal, BusquedaPorNumero)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    manifiesto(2, 0, "AA200", "20240302");
+    guia({.id = 1, .manifiesto = 1, .numero = "HAWB-111"});
+    guia({.id = 2, .manifiesto = 1, .numero = "HAWB-222"});
+    guia({.id = 3, .manifiesto = 1, .numero = "HAWB-333"});
+    guia({.id = 4, .manifiesto = 2, .numero = "HAWB-444"});
+
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    clic(w.conocimientos, w.conocimientos->topLevelItem(0));
+
+    w.txtNumero->setFocus();
+    QTest::keyClicks(w.txtNumero, "222");
+    QTest::keyClick(w.txtNumero, Qt::Key_Return);
+    ASSERT_EQ(w.conocimientos->selectedItems().size(), 1);
+    EXPECT_EQ(id_fila(w.conocimientos->selectedItems().first()), 2);
+    EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 3.00 Kilos: 3.000- Selected Guias: 1 Bultos: 1.00 Kilos: 1.000 -");
+
+    // nothing matches, or only in another manifest: the selection is cleared
+    for (const char* texto : {"999", "444"}) {
+        w.txtNumero->clear();
+        QTest::keyClicks(w.txtNumero, texto);
+        QTest::keyClick(w.txtNumero, Qt::Key_Return);
+        EXPECT_TRUE(w.conocimientos->selectedItems().isEmpty()) << texto;
+    }
+}
+
+TEST_P(Principal, FilasBorradasDesdeOtroPuesto)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    manifiesto(2, 0, "AA200", "20240302");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1"});
+    guia({.id = 2, .manifiesto = 1, .numero = "G2"});
+
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    ASSERT_EQ(w.conocimientos->topLevelItemCount(), 2);
+
+    // the waybill goes while its row is on the screen
+    auto otra = otra_conexion();
+    TQndQuery q(otra.get());
+    q.SQL = QStringList{"delete from CONOCIMIENTOS where id=2"};
+    q.ExecSQL();
+    QTreeWidgetItem* g2 = fila(w.conocimientos, "G2");
+    clic(w.conocimientos, g2);
+    QTest::mouseDClick(w.conocimientos->viewport(), Qt::LeftButton, {},
+                       QPoint(20, w.conocimientos->visualItemRect(g2).center().y()));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().first().contains("La guia G2 ya no existe")) << Mensajes::textos().first().toStdString();
+    EXPECT_EQ(captions(w.conocimientos), QStringList({"G1"}));
+    w.conocimientos->setCurrentItem(w.conocimientos->topLevelItem(0));
+    EXPECT_EQ(w.doy_guia_seleccionada(), 1);
+
+    // the manifest goes too
+    Mensajes::limpio();
+    q.SQL = QStringList{"delete from MANIFIESTOS where id=2"};
+    q.ExecSQL();
+    clic_manifiesto("AA200");
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().first().contains("El manifiesto AA200 ya no existe")) << Mensajes::textos().first().toStdString();
+    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "AA100"}));
+    EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
+}
+
+TEST_P(Principal, PrimeraActivacionYCierre)
+{
+    auto* splash = new QWidget();
+    splash->show();
+    QPointer<QWidget> vigilado(splash);
+    grabo_valor_programa("Path", "");
+    grabo_valor_programa("Version", "");
+
+    p = std::make_unique<TPrincipal>();
+    TPrincipal& w = *p;
+    EXPECT_EQ(w.objectName(), "Principal");
+    EXPECT_EQ(w.windowTitle(), "Declaracion Korvanda");
+    w.inicio = splash;
+    w.cargo_manifiestos();
+    w.FormActivate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigilado.isNull());
+    // the service is down: nothing pending, and the program goes on
+    EXPECT_EQ(w.panel(1), "No hay actualizaciones pendientes");
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+
+    // the stored layout
+    const int visibles = g::cou_vistas->count_visibles();
+    ASSERT_EQ(w.conocimientos->columnCount(), visibles);
+    EXPECT_EQ(w.conocimientos->headerItem()->text(0), "Guia");
+    EXPECT_EQ(w.conocimientos->columnWidth(0), entero("select ancho from VISTASCONOC where posicion=1"));
+    EXPECT_TRUE(w.conocimientos->headerItem()->textAlignment(6) & Qt::AlignRight);
+    // path and version of the program
+    EXPECT_EQ(leo_valor_programa("Version"), doy_version(4));
+    EXPECT_FALSE(leo_valor_programa("Path").isEmpty());
+    // the send-type filter
+    EXPECT_EQ(w.tipo_envio->currentIndex(), 0);
+    EXPECT_EQ(w.tipo_envio->currentText(), "-- Todos los Envios --");
+    EXPECT_GE(w.tipo_envio->findText("ENVIOS CON FRANQUICIA"), 1);
+    EXPECT_FALSE(w.menDescargarVelmora->isVisible());
+    EXPECT_FALSE(w.ver_agrupadas);
+    // the program's own cursors: the relay client's heart is the window's
+    EXPECT_EQ(doy_cursor_relay().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(doy_cursor_relay().pixmap().cacheKey(), w.cursor_relay().pixmap().cacheKey());
+    EXPECT_EQ(w.cursor_espera().shape(), Qt::BitmapCursor);
+
+    // later activations do nothing
+    w.fijo_panel(1, "x");
+    w.FormActivate();
+    EXPECT_EQ(w.panel(1), "x");
+
+    // closing stores the widths, also of the definitions nobody touched
+    w.conocimientos->setColumnWidth(0, 222);
+    ejecuto("update VISTASCONOC set ancho=1 where posicion=2");
+    w.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(entero("select ancho from VISTASCONOC where posicion=1"), 222);
+    EXPECT_EQ(entero("select ancho from VISTASCONOC where posicion=2"), g::cou_vistas->getvisible(1)->ancho);
+    EXPECT_NE(entero("select ancho from VISTASCONOC where posicion=2"), 1);
+}
+
+TEST_P(Principal, VelmoraSegunLaConfiguracion)
+{
+    ejecuto("update CONFIGURACION set velmora=1 where 1=1");
+    g::configuracion->cargo();
+    TPrincipal& w = abro();
+    EXPECT_TRUE(w.menDescargarVelmora->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#pragma once
+// The main window on the database of a new office with the program's global
+// objects, on both engines. The maker's services are a closed port on
+// 127.0.0.1 unless a test starts a server, and the new-version notice is taken
+// as seen, so the first activation never waits on a window.
+
+#include "BaseDePrueba.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "ServidorPrueba.h"
+#include "Unit1.h"
+#include "cou_configuracion.h"
+#include "tablas.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QStringList>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace korvanda::prueba {
+
+class PrincipalPrueba : public BaseDePrueba {
+protected:
+    void SetUp() override
+    {
+        BaseDePrueba::SetUp();
+        if (!es_postgres())
+            ejecuto(QStringLiteral("PRAGMA synchronous=OFF"));
+        preparo_base_nueva(db.get());
+        creo_objetos_globales();
+        Mensajes::limpio();
+        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), QStringLiteral("127.0.0.1:") + QString::number(puerto_cerrado()));
+        grabo_valor_programa(QStringLiteral("VersionNotificada"), doy_version(4));
+        for (const char* clave : {"ZOOM", "VIAJES", "PREALERTAS", "ESHOP"})
+            grabo_ini(QString(), QStringLiteral("DHL"), QLatin1String(clave), QStringLiteral("NO"));
+    }
+
+    void TearDown() override
+    {
+        p.reset();
+        BaseDePrueba::TearDown();
+    }
+
+    // The window as the program opens it: created, lists filled, first
+    // activation done, shown.
+    TPrincipal& abro()
+    {
+        p = std::make_unique<TPrincipal>();
+        p->cargo_manifiestos();
+        p->FormActivate();
+        // room for every column of the stored layout
+        p->setWindowState(Qt::WindowNoState);
+        p->resize(1900, 900);
+        p->show();
+        QApplication::processEvents();
+        return *p;
+    }
+
+    void manifiesto(int id, int tipo_manif, const QString& numero, const QString& fecha, int estado = 1,
+                    const QString& archivado = QStringLiteral("0"))
+    {
+        ejecuto(QStringLiteral("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,"
+                               "operacion,archivado) values (%1,1,%2,'%3','%4',0,%5,'A',%6)")
+                    .arg(id)
+                    .arg(tipo_manif)
+                    .arg(numero, fecha)
+                    .arg(estado)
+                    .arg(archivado));
+    }
+
+    struct Guia {
+        int id;
+        int manifiesto;
+        QString numero;
+        double bultos = 1;
+        double peso = 1;
+        int estado = 0;
+        int numerado = 0;
+        QString master;
+        int tipoenvio = 2;
+        int dna = 0;
+    };
+    void guia(const Guia& g)
+    {
+        ejecuto(QStringLiteral("insert into CONOCIMIENTOS (id,manifiesto,numero,NombreCons,CodDocCons,NumeroCons,Numerado,"
+                               "estado,NumeroDNA,Pais,master,PesoBruto,TipoBulto,Bultos,Descripcion,TipoEnvio,MonedaFOB,"
+                               "ValorFOB,padre) values (%1,%2,'%3','CONSIGNATARIO %1',2,'1234567',%4,%5,%6,858,'%7',%8,"
+                               "'CJ',%9,'ROPA',%10,2,10,0)")
+                    .arg(g.id)
+                    .arg(g.manifiesto)
+                    .arg(g.numero)
+                    .arg(g.numerado)
+                    .arg(g.estado)
+                    .arg(g.dna)
+                    .arg(g.master)
+                    .arg(QString::number(g.peso, 'f', 3))
+                    .arg(QString::number(g.bultos, 'f', 3))
+                    .arg(g.tipoenvio));
+    }
+
+    static QStringList captions(const QTreeWidget* lista, int columna = 0)
+    {
+        QStringList r;
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            r << lista->topLevelItem(i)->text(columna);
+        return r;
+    }
+    static QList<int> ids(const QTreeWidget* lista)
+    {
+        QList<int> r;
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            r << id_fila(lista->topLevelItem(i));
+        return r;
+    }
+    static QTreeWidgetItem* fila(const QTreeWidget* lista, const QString& caption)
+    {
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            if (lista->topLevelItem(i)->text(0) == caption)
+                return lista->topLevelItem(i);
+        return nullptr;
+    }
+    // A click of the mouse on a row, as the user makes it.
+    static void clic(QTreeWidget* lista, QTreeWidgetItem* item, Qt::KeyboardModifiers teclas = {})
+    {
+        ASSERT_NE(item, nullptr);
+        lista->scrollToItem(item);
+        const QRect r = lista->visualItemRect(item);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, teclas,
+                          QPoint(r.left() + qMin(lista->columnWidth(0), lista->viewport()->width()) / 2, r.center().y()));
+    }
+    void clic_manifiesto(const QString& caption) { clic(p->manif, fila(p->manif, caption)); }
+    static void clic_encabezado(QTreeWidget* lista, int columna)
+    {
+        QHeaderView* h = lista->header();
+        if (h->sectionViewportPosition(columna) + h->sectionSize(columna) > h->viewport()->width())
+            lista->horizontalScrollBar()->setValue(h->sectionPosition(columna));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(columna) + h->sectionSize(columna) / 2, h->height() / 2));
+    }
+
+    std::unique_ptr<TPrincipal> p;
+};
+
+} // namespace korvanda::prueba
