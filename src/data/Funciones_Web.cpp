@@ -186,6 +186,11 @@ void aviso_version_nueva(bool solo_si_nueva)
     QString html;
     if (cliente.exito()) {
         html = pagina_html(cliente);
+    } else if (solo_si_nueva) {
+        // At start-up a service that is down must not greet the user with an
+        // error page at every start: the notice waits for the next one.
+        qWarning("Aviso de version no disponible: %s", qUtf8Printable(cliente.UltimoError()));
+        return;
     } else {
         const QString motivo = cliente.httpRes() != 0
             ? QStringLiteral("El servidor respondio %1").arg(cliente.httpRes())

@@ -271,8 +271,14 @@ TEST(WebAviso, AvisoDeVersionNueva)
     }
     EXPECT_EQ(leo_valor_programa("VersionNotificada"), version);
 
-    // a page that cannot be fetched still opens the window, with the reason
+    // a page that cannot be fetched: nothing at start-up, the reason when asked
     grabo_valor_programa("CA_FILE", "");
+    grabo_valor_programa("VersionNotificada", "1.0.0.0");
+    {
+        CierroAviso cierre;
+        aviso_version_nueva(true);
+        EXPECT_FALSE(cierre.visto);
+    }
     {
         CierroAviso cierre;
         aviso_version_nueva(false);
