@@ -6,21 +6,6 @@
 
 namespace korvanda {
 
-bool abro_consulta(TQndQuery& q, const QStringList& lineas)
-{
-    q.Close();
-    q.SQL = lineas;
-    q.Open();
-    return !q.Eof();
-}
-
-void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas)
-{
-    q.Close();
-    q.SQL = lineas;
-    q.ExecSQL();
-}
-
 void vacio_combo(QComboBox* combo)
 {
     combo->clear();

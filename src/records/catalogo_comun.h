@@ -3,23 +3,15 @@
 // way the windows expect, the list-row roles, and the widths of text columns.
 
 #include "AnchosColumnas.h"
+#include "QndQuery.h"
 
 #include <QHash>
 #include <QString>
-
 #include <QStringList>
 
 class QComboBox;
 
 namespace korvanda {
-
-class DBConn;
-class TQndQuery;
-
-// Closes the query, sets its lines and opens it; true when a row came back.
-bool abro_consulta(TQndQuery& q, const QStringList& lineas);
-// Closes the query, sets its lines and runs them.
-void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas);
 
 // Empties the combo's items and its edit text; nothing stays selected.
 void vacio_combo(QComboBox* combo);

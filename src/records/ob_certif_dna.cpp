@@ -18,15 +18,8 @@ __certif_dna::__certif_dna(DBConn* db) : cons(db, true)
 
 bool __certif_dna::existe_tabla_certificados()
 {
-    bool existe = true;
-    try {
-        abro_consulta(cons, {QStringLiteral("select codigo from DUA00038"),
-                             QStringLiteral("where codigo = ") + cons.StrQuoted(QStringLiteral("0"))});
-    } catch (const EDatabaseError&) {
-        existe = false;
-    }
-    cons.Close();
-    return existe;
+    return pruebo_consulta(cons, {QStringLiteral("select codigo from DUA00038"),
+                                  QStringLiteral("where codigo = ") + cons.StrQuoted(QStringLiteral("0"))});
 }
 
 void __certif_dna::creo_tabla_certificados()

@@ -17,19 +17,11 @@ TPaises::TPaises(DBConn* Db, const QString& where)
     Data = g::qnd_dataset.CreateDataSet(QStringLiteral("PAISES"), cons.get(), QStringLiteral("nombre"), false, 0, where, {});
 
     if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo from PAISESR where codigo=0")})) {
-        for (const QString& s : {QStringLiteral("create table PAISESR (codigo integer, referencia varchar(100))"),
-                                 QStringLiteral("create unique index PAISESRPX on PAISESR (codigo)")}) {
-            try {
-                cons->SQL = QStringList{s};
-                cons->ExecSQL();
-            } catch (const EDatabaseError&) {
-            }
-        }
+        ejecuto_sin_error(*cons, {QStringLiteral("create table PAISESR (codigo integer, referencia varchar(100))")});
+        ejecuto_sin_error(*cons, {QStringLiteral("create unique index PAISESRPX on PAISESR (codigo)")});
     }
-    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo_pais from PAISES")})) {
-        cons->SQL = QStringList{QStringLiteral("alter table PAISES add codigo_pais varchar(2)")};
-        cons->ExecSQL();
-    }
+    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo_pais from PAISES")}))
+        ejecuto_sentencia(*cons, {QStringLiteral("alter table PAISES add codigo_pais varchar(2)")});
     cons->Close();
 }
 
