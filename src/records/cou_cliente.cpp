@@ -110,10 +110,7 @@ void __cliente::salvo()
         if (reservado) {
             const int codigo = id;
             id = 0;
-            try {
-                ejecuto_sentencia(cons, {QStringLiteral("delete from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)});
-            } catch (const EDatabaseError&) {
-            }
+            ejecuto_sin_error(cons, {QStringLiteral("delete from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)});
         }
         throw;
     }
@@ -176,8 +173,7 @@ void __cliente::cargo_combo(QComboBox* combo)
 
 void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const QString& documento, int tipoDocumento)
 {
-    const bool actualizando = lista->updatesEnabled();
-    lista->setUpdatesEnabled(false);
+    Congelo congelado(lista);
     lista->clear();
     // Users search without minding case (Access compared that way);
     // PostgreSQL does not, so both sides are upper-cased.
@@ -197,24 +193,18 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
         int tipo, codigo;
     };
     QList<Fila> filas;
-    try {
-        abro_consulta(cons, l);
-        for (; !cons.Eof(); cons.Next())
-            filas.append({cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numero")).AsString(),
-                          cons.FieldByName(QStringLiteral("direccion")).AsString(), cons.FieldByName(QStringLiteral("telefono")).AsString(),
-                          cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
-                          cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
-        cons.Close();
-        for (const Fila& f : filas)
-            agrego_fila(lista, f.nombre,
-                        {g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString(), f.numero, f.direccion, f.telefono,
-                         fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
-                        f.codigo);
-    } catch (...) {
-        lista->setUpdatesEnabled(actualizando);
-        throw;
-    }
-    lista->setUpdatesEnabled(actualizando);
+    abro_consulta(cons, l);
+    for (; !cons.Eof(); cons.Next())
+        filas.append({cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numero")).AsString(),
+                      cons.FieldByName(QStringLiteral("direccion")).AsString(), cons.FieldByName(QStringLiteral("telefono")).AsString(),
+                      cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
+                      cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
+    cons.Close();
+    for (const Fila& f : filas)
+        agrego_fila(lista, f.nombre,
+                    {g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString(), f.numero, f.direccion, f.telefono,
+                     fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
+                    f.codigo);
 }
 
 void __cliente::crear_tabla() {}

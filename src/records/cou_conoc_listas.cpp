@@ -94,13 +94,12 @@ void __partidas::salvo(int idConoc, TQndQuery* cons)
 
 void __partidas::cargo_lista(QTreeWidget* lista) const
 {
-    lista->setUpdatesEnabled(false);
+    Congelo congelado(lista);
     lista->clear();
     for (int i = 0; i < count(); ++i) {
         const __item_partidas* it = getitem(i);
         agrego_fila(lista, it->partida, {nombre_de_pais(it->pais_origen)}, it->estado);
     }
-    lista->setUpdatesEnabled(true);
 }
 
 void __partidas::salvo_lista(QTreeWidget* lista)

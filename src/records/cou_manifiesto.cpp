@@ -10,7 +10,6 @@
 #include "ob_tipodocdna.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHash>
 #include <QDateTime>
 #include <QLineEdit>
@@ -32,15 +31,6 @@ QString n(int v)
 {
     return QString::number(v);
 }
-
-// Freezes a list's painting for the time of a fill.
-class Congelo {
-public:
-    explicit Congelo(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
-    ~Congelo() { w_->setUpdatesEnabled(true); }
-private:
-    QWidget* w_;
-};
 } // namespace
 
 QString fecha_manifiesto(const QDate& fecha)
@@ -145,14 +135,10 @@ void __manifiesto::bajo(int idManif)
 void __manifiesto::modifico_conocimientos(int idManif, int idNuevoManif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Update CONOCIMIENTOS") << QStringLiteral("Set Manifiesto=") + n(idNuevoManif)
-          << QStringLiteral("Where Manifiesto=") + n(idManif)
-          << QStringLiteral("and numero not in (select numero from CONOCIMIENTOS where Manifiesto=") + n(idNuevoManif)
-                 + QLatin1Char(')');
-    try {
-        q.ExecSQL();
-    } catch (const EDatabaseError&) {
-    }
+    ejecuto_sin_error(q, {QStringLiteral("Update CONOCIMIENTOS"), QStringLiteral("Set Manifiesto=") + n(idNuevoManif),
+                          QStringLiteral("Where Manifiesto=") + n(idManif),
+                          QStringLiteral("and numero not in (select numero from CONOCIMIENTOS where Manifiesto=")
+                              + n(idNuevoManif) + QLatin1Char(')')});
 }
 
 void __manifiesto::modifico_estado(int idmanif, int est)
@@ -255,13 +241,9 @@ void __manifiesto::agrego_manifiesto_predeclarado(const QString& num, const QStr
     TQndQuery q(g::base_datos);
     // the kind is written too, or the flight-number combo of that kind never
     // offers the number
-    q.SQL << QStringLiteral("insert into MANIFIESTOSDECLARADOS (numero,partida,destino,tipo) values (")
-                 + q.StrQuoted(num.left(30)) + QLatin1Char(',') + q.StrQuoted(embarque.left(20)) + QLatin1Char(',')
-                 + q.StrQuoted(destino_.left(20)) + QLatin1Char(',') + n(qMax(tipo_manif, 0)) + QLatin1Char(')');
-    try {
-        q.ExecSQL();
-    } catch (const EDatabaseError&) {
-    }
+    ejecuto_sin_error(q, {QStringLiteral("insert into MANIFIESTOSDECLARADOS (numero,partida,destino,tipo) values (")
+                          + q.StrQuoted(num.left(30)) + QLatin1Char(',') + q.StrQuoted(embarque.left(20)) + QLatin1Char(',')
+                          + q.StrQuoted(destino_.left(20)) + QLatin1Char(',') + n(qMax(tipo_manif, 0)) + QLatin1Char(')')});
 }
 
 void __manifiesto::cargo_combo_vuelos(QComboBox* combo, int tipo)
@@ -504,8 +486,8 @@ void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifi
             fila->setCheckState(0, Qt::Unchecked);
             filas.append(fila);
             // each waybill is read whole: let the window paint now and then
-            if (filas.size() % 100 == 0 && QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (filas.size() % 100 == 0)
+                dejo_pintar();
         }
     } catch (...) {
         qDeleteAll(filas);
