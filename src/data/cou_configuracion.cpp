@@ -222,36 +222,18 @@ __conf_validacion* __conf_validaciones::add()
     return items_.back().get();
 }
 
-__configuracion::__configuracion(DBConn* db) : cons(std::make_unique<TQndQuery>(db))
+__configuracion::__configuracion(DBConn* db)
+    : cons(std::make_unique<TQndQuery>(db)), anchos_(db, QStringLiteral("CONFIGURACION")),
+      anchos_validaciones_(db, QStringLiteral("VALIDACIONES"))
 {
-    try {
-        cons->SQL = QStringList{QStringLiteral("select email from CONFIGURACION")};
-        cons->Open();
-        cons->Close();
-    } catch (const EDatabaseError&) {
-        cons->Close();
-        cons->SQL = QStringList{QStringLiteral("alter table CONFIGURACION add email varchar(240)")};
-        try {
-            cons->ExecSQL();
-        } catch (const EDatabaseError&) {
-        }
-    }
+    if (!pruebo_consulta(*cons, {QStringLiteral("select email from CONFIGURACION")}))
+        ejecuto_sin_error(*cons, {QStringLiteral("alter table CONFIGURACION add email varchar(240)")});
     cargo();
 }
 
-void __configuracion::tomo_anchos(const QString& tabla)
+QString __configuracion::literal(const QString& columna, const QString& texto) const
 {
-    for (int i = 0; i < cons->FieldCount(); ++i) {
-        const TField& f = cons->Fields(i);
-        if (f.DataType == TFieldType::ftString && f.Size > 0)
-            anchos_.insert(tabla.toUpper() + QLatin1Char('.') + f.FieldName.toUpper(), f.Size);
-    }
-}
-
-QString __configuracion::literal(const QString& tabla, const QString& columna, const QString& texto) const
-{
-    const int ancho = anchos_.value(tabla.toUpper() + QLatin1Char('.') + columna.toUpper(), 0);
-    return cons->StrQuoted(ancho > 0 ? texto.left(ancho) : texto);
+    return cons->StrQuoted(anchos_.corto(columna, texto));
 }
 
 void __configuracion::cargo()
@@ -259,7 +241,6 @@ void __configuracion::cargo()
     cons->Close();
     cons->SQL = QStringList{QStringLiteral("select * from CONFIGURACION")};
     cons->Open();
-    tomo_anchos(QStringLiteral("CONFIGURACION"));
     if (cons->Eof()) {
         cons->Close();
         cons->SQL = QStringList{QStringLiteral("insert into CONFIGURACION (garante) values (") + cons->StrQuoted(QString())
@@ -296,7 +277,6 @@ void __configuracion::cargo()
     validaciones.Clear();
     cons->SQL = QStringList{QStringLiteral("select * from VALIDACIONES")};
     cons->Open();
-    tomo_anchos(QStringLiteral("VALIDACIONES"));
     while (!cons->Eof()) {
         __conf_validacion* v = validaciones.add();
         v->campo = cons->FieldByName(QStringLiteral("campo")).AsString().toUpper();
@@ -316,15 +296,14 @@ void __configuracion::cargo()
 
 void __configuracion::salvo()
 {
-    const QString t = QStringLiteral("CONFIGURACION");
     auto marca = [](const char* columna, bool valor) {
         return QLatin1String(columna) + (valor ? QStringLiteral("=1,") : QStringLiteral("=0,"));
     };
     QStringList sql;
     sql << QStringLiteral("update CONFIGURACION")
-        << QStringLiteral("set lugar=") + literal(t, QStringLiteral("lugar"), casilla) + QLatin1Char(',')
-        << QStringLiteral("declarante=") + literal(t, QStringLiteral("declarante"), declarante) + QLatin1Char(',')
-        << QStringLiteral("prefijo=") + literal(t, QStringLiteral("prefijo"), prefijo) + QLatin1Char(',')
+        << QStringLiteral("set lugar=") + literal(QStringLiteral("lugar"), casilla) + QLatin1Char(',')
+        << QStringLiteral("declarante=") + literal(QStringLiteral("declarante"), declarante) + QLatin1Char(',')
+        << QStringLiteral("prefijo=") + literal(QStringLiteral("prefijo"), prefijo) + QLatin1Char(',')
         << marca("agrega_prefijo", agrega_prefijo) << marca("quitar_espacios", quitar_espacios)
         << marca("lugar_guia", lugar_guia_igual_manif) << marca("salvar_resp", salvar_resp)
         << QStringLiteral("cliente_msg_imp=") + QString::number(cliente_msg_imp) + QLatin1Char(',')
@@ -332,14 +311,16 @@ void __configuracion::salvo()
         << QStringLiteral("tipo_envio_dna=") + QString::number(tipo_envio_dna) + QLatin1Char(',')
         << QStringLiteral("cantEnvios = ") + QString::number(cantEnvios) + QLatin1Char(',')
         << marca("sustituir_especiales", sustituir_especiales) << marca("velmora", tieneVelmora)
-        << QStringLiteral("car_especiales=") + literal(t, QStringLiteral("car_especiales"), car_especiales) + QLatin1Char(',')
-        << QStringLiteral("email=") + literal(t, QStringLiteral("email"), email) + QLatin1Char(',')
-        << QStringLiteral("userdna=") + literal(t, QStringLiteral("userdna"), userdna) + QLatin1Char(',')
-        << QStringLiteral("passdna=") + literal(t, QStringLiteral("passdna"), passdna) + QLatin1Char(',')
-        << QStringLiteral("garante=") + literal(t, QStringLiteral("garante"), ruc)
+        << QStringLiteral("car_especiales=") + literal(QStringLiteral("car_especiales"), car_especiales) + QLatin1Char(',')
+        << QStringLiteral("email=") + literal(QStringLiteral("email"), email) + QLatin1Char(',')
+        << QStringLiteral("userdna=") + literal(QStringLiteral("userdna"), userdna) + QLatin1Char(',')
+        << QStringLiteral("passdna=") + literal(QStringLiteral("passdna"), passdna) + QLatin1Char(',')
+        << QStringLiteral("garante=") + literal(QStringLiteral("garante"), ruc)
         << QStringLiteral("where 1 = 1");
 
-    // the settings and their validations are stored whole or not at all
+    // the settings and their validations are stored whole or not at all (the
+    // widths are read before: a failed read would spoil the transaction)
+    anchos_validaciones_.ancho(QString());
     TTransaccion transaccion(cons->Database);
     cons->Close();
     cons->SQL = sql;
@@ -349,7 +330,7 @@ void __configuracion::salvo()
     for (int i = 0; i < validaciones.Count(); ++i) {
         const __conf_validacion* v = validaciones.getitem(i);
         cons->SQL = QStringList{QStringLiteral("insert into VALIDACIONES (campo,validar) values ("),
-                                literal(QStringLiteral("VALIDACIONES"), QStringLiteral("campo"), v->campo.toUpper())
+                                cons->StrQuoted(anchos_validaciones_.corto(QStringLiteral("campo"), v->campo.toUpper()))
                                     + QLatin1Char(','),
                                 v->validar ? QStringLiteral("1)") : QStringLiteral("0)")};
         cons->ExecSQL();
