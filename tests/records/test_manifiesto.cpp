@@ -124,8 +124,10 @@ TEST_P(ManifiestoTest, DoyEstadoDesdeLasGuias)
     int id_guia = 0;
     for (const Caso& c : casos) {
         const int m = nuevo_manifiesto(QStringLiteral("M%1").arg(id_guia), QDate(2026, 1, 2), 0, c.numerado);
-        for (int e : c.estados)
-            guia(++id_guia, QStringLiteral("G%1").arg(id_guia), m, e);
+        for (int e : c.estados) {
+            ++id_guia;
+            guia(id_guia, QStringLiteral("G%1").arg(id_guia), m, e);
+        }
         __manifiesto r;
         EXPECT_EQ(r.doy_estado(m), c.esperado);
         EXPECT_EQ(entero(QStringLiteral("select estado from MANIFIESTOS where id=%1").arg(m)), c.esperado);
