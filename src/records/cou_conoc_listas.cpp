@@ -45,12 +45,6 @@ int codigo_de_pais(const QString& nombre)
     return g::paises ? g::paises->doy_codigo(nombre) : 0;
 }
 
-void preparo_sentencia(TQndQuery* cons)
-{
-    cons->Close();
-    cons->SQL.clear();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- column widths
@@ -81,14 +75,12 @@ void __partidas::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __item_partidas* it = getitem(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into PARTIDAS_ARANC values(") << n(idConoc) + QLatin1Char(',')
-                  << n(i + 1) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("partida"), it->partida)) + QLatin1Char(',')
-                  << n(it->pais_origen) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)) + QLatin1Char(',')
-                  << b(it->numerado) + QLatin1Char(',') << n(it->estado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into PARTIDAS_ARANC values("), n(idConoc) + QLatin1Char(','),
+                                  n(i + 1) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("partida"), it->partida)) + QLatin1Char(','),
+                                  n(it->pais_origen) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)) + QLatin1Char(','),
+                                  b(it->numerado) + QLatin1Char(','), n(it->estado), QStringLiteral(")")});
     }
 }
 
@@ -183,16 +175,14 @@ void __mercaderias::salvo(int idConoc, TQndQuery* cons)
     for (int i = 0; i < count(); ++i) {
         __mercaderia* it = get_item(i);
         it->descripcion = primeros_caracteres(it->descripcion, 100);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_MERCADERIAS values(") << n(idConoc) + QLatin1Char(',')
-                  << n(i + 1) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("descripcion"), it->descripcion)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) + QLatin1Char(',')
-                  << n(it->moneda) + QLatin1Char(',') << n(it->uc) + QLatin1Char(',')
-                  << r(it->valor) + QLatin1Char(',') << n(it->cantidad) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_MERCADERIAS values("), n(idConoc) + QLatin1Char(','),
+                                  n(i + 1) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("descripcion"), it->descripcion)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado) + QLatin1Char(','),
+                                  n(it->moneda) + QLatin1Char(','), n(it->uc) + QLatin1Char(','),
+                                  r(it->valor) + QLatin1Char(','), n(it->cantidad), QStringLiteral(")")});
     }
 }
 
@@ -246,15 +236,13 @@ void __pagos::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __pago* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_PAGOS values(") << n(idConoc) + QLatin1Char(',')
-                  << n(i + 1) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("emisor"), it->emisor)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_PAGOS values("), n(idConoc) + QLatin1Char(','),
+                                  n(i + 1) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("emisor"), it->emisor)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
     }
 }
 
@@ -317,23 +305,19 @@ void __asociaciones::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __asociacion* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_ASOC (idcono,orden) values(") + n(idConoc) + QLatin1Char(',')
-                         + n(i) + QLatin1Char(')');
-        cons->ExecSQL();
-
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("update CONOC_ASOC set ") << QStringLiteral("tipo_doc=") + n(it->tipo_doc) + QLatin1Char(',')
-                  << QStringLiteral("cantidad=") + r(it->cantidad) + QLatin1Char(',')
-                  << QStringLiteral("num_doc=") + cons->StrQuoted(anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)) + QLatin1Char(',')
-                  << QStringLiteral("aduana=") + n(it->aduana) + QLatin1Char(',')
-                  << QStringLiteral("ano=") + n(it->ano_prese) + QLatin1Char(',')
-                  << QStringLiteral("serie=") + n(it->nume_serie) + QLatin1Char(',')
-                  << QStringLiteral("estado=") + n(it->estado) + QLatin1Char(',')
-                  << (it->numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"))
-                  << QStringLiteral("operacion=") + cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion))
-                  << QStringLiteral("where idcono=") + n(idConoc) << QStringLiteral("and orden=") + n(i);
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_ASOC (idcono,orden) values(") + n(idConoc) + QLatin1Char(',')
+                                  + n(i) + QLatin1Char(')')});
+        ejecuto_sentencia(*cons, {QStringLiteral("update CONOC_ASOC set "),
+                                  QStringLiteral("tipo_doc=") + n(it->tipo_doc) + QLatin1Char(','),
+                                  QStringLiteral("cantidad=") + r(it->cantidad) + QLatin1Char(','),
+                                  QStringLiteral("num_doc=") + cons->StrQuoted(anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)) + QLatin1Char(','),
+                                  QStringLiteral("aduana=") + n(it->aduana) + QLatin1Char(','),
+                                  QStringLiteral("ano=") + n(it->ano_prese) + QLatin1Char(','),
+                                  QStringLiteral("serie=") + n(it->nume_serie) + QLatin1Char(','),
+                                  QStringLiteral("estado=") + n(it->estado) + QLatin1Char(','),
+                                  it->numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"),
+                                  QStringLiteral("operacion=") + cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)),
+                                  QStringLiteral("where idcono=") + n(idConoc), QStringLiteral("and orden=") + n(i)});
     }
 }
 
@@ -372,12 +356,10 @@ void __imagenes::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __imagen* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_IMAGENES values(") << n(idConoc) + QLatin1Char(',')
-                  << n(it->secuencial) + QLatin1Char(',') << n(it->numero) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_IMAGENES values("), n(idConoc) + QLatin1Char(','),
+                                  n(it->secuencial) + QLatin1Char(','), n(it->numero) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
     }
 }
 
@@ -411,15 +393,13 @@ void __vuces::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __vuce* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_VUCE values(") << n(idConoc) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("codigo"), it->codigo)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("numero"), it->numero)) + QLatin1Char(',')
-                  << n(it->linea) + QLatin1Char(',') << r(it->cantidad) + QLatin1Char(',')
-                  << r(it->valor) + QLatin1Char(',') << r(it->peso) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_VUCE values("), n(idConoc) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("codigo"), it->codigo)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("numero"), it->numero)) + QLatin1Char(','),
+                                  n(it->linea) + QLatin1Char(','), r(it->cantidad) + QLatin1Char(','),
+                                  r(it->valor) + QLatin1Char(','), r(it->peso) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
     }
 }
 
