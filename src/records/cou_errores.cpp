@@ -51,15 +51,12 @@ void __errores::agrego_filas(QTreeWidget* lista)
 {
     // the code's description is read while this query is still open: a second
     // query object on the same connection
-    while (!cons.Eof()) {
-        auto* fila = new QTreeWidgetItem(lista);
-        fila->setText(0, cons.FieldByName(QStringLiteral("numero")).AsString());
+    for (; !cons.Eof(); cons.Next()) {
         const int codigo = cons.FieldByName(QStringLiteral("error")).AsInteger();
-        fila->setText(1, g::errores_dna ? g::errores_dna->doy_nombre(codigo) : QString());
-        fila->setText(2, cons.FieldByName(QStringLiteral("texto")).AsString());
         const bool aviso = cons.FieldByName(QStringLiteral("tipo_err")).AsString() == QLatin1String("W");
-        fijo_imagen_fila(fila, aviso ? 1 : 0);
-        cons.Next();
+        agrego_fila(lista, cons.FieldByName(QStringLiteral("numero")).AsString(),
+                    {g::errores_dna ? g::errores_dna->doy_nombre(codigo) : QString(), cons.FieldByName(QStringLiteral("texto")).AsString()},
+                    aviso ? 1 : 0);
     }
     cons.Close();
 }

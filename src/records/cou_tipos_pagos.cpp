@@ -29,12 +29,7 @@ void __tipo_pagos::cargo_combo(QComboBox* combo)
 
 void __tipo_pagos::cargo_combo_codigo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select codigo from TIPOS_TARJETAS"), QStringLiteral("order by codigo")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("codigo")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno(combo, QStringLiteral("TIPOS_TARJETAS"), QStringLiteral("codigo"));
 }
 
 void __tipo_pagos::cargo_combo_codigo_emisores(QComboBox* combo)
