@@ -22,36 +22,34 @@ constexpr int largo_direccion = 250;
 
 __cliente::__cliente(DBConn* db) : TCliente(db), cons(db, true), anchos_(db, QStringLiteral("CLIENTES")) {}
 
+// Each look-up reads the whole row once: the first party that matches.
+bool __cliente::busco(const QStringList& condiciones)
+{
+    const bool hay = abro_consulta(cons, QStringList{QStringLiteral("select * from CLIENTES")} + condiciones);
+    if (hay) {
+        auto campo = [this](const char* n) -> const TField& { return cons.FieldByName(QLatin1String(n)); };
+        id = campo("codigo").AsInteger();
+        nombre = campo("nombre").AsString();
+        direccion = campo("direccion").AsString();
+        nro_doc = campo("numero").AsString();
+        tipo_doc = campo("tipodoc").AsInteger();
+        telefono = campo("telefono").AsString();
+        correo = campo("mail").AsString();
+        fechaNacimiento = campo("fechaNacimiento").AsString();
+        validoCedula = campo("validoCedula").AsInteger() == 1;
+    }
+    cons.Close();
+    return hay;
+}
+
 bool __cliente::cargo(int codigo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)})) {
-        cons.Close();
-        return false;
-    }
-    auto campo = [this](const char* n) -> const TField& { return cons.FieldByName(QLatin1String(n)); };
-    id = campo("codigo").AsInteger();
-    nombre = campo("nombre").AsString();
-    direccion = campo("direccion").AsString();
-    nro_doc = campo("numero").AsString();
-    tipo_doc = campo("tipodoc").AsInteger();
-    telefono = campo("telefono").AsString();
-    correo = campo("mail").AsString();
-    fechaNacimiento = campo("fechaNacimiento").AsString();
-    validoCedula = campo("validoCedula").AsInteger() == 1;
-    cons.Close();
-    return true;
+    return busco({QStringLiteral("where codigo=") + QString::number(codigo)});
 }
 
 bool __cliente::cargo(const QString& nombre_)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where nombre=") + cons.StrQuoted(nombre_)})) {
-        cons.Close();
-        return false;
-    }
-    const int codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    id = codigo;
-    return cargo(codigo);
+    return busco({QStringLiteral("where nombre=") + cons.StrQuoted(nombre_)});
 }
 
 bool __cliente::cargo_nombre(const QString& nombre_)
@@ -65,14 +63,7 @@ bool __cliente::cargo_numero(int tipo, const QString& numero)
 {
     if (numero.isEmpty())
         return false;
-    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where numero=") + cons.StrQuoted(numero),
-                              QStringLiteral("and tipodoc=") + QString::number(tipo)})) {
-        cons.Close();
-        return false;
-    }
-    const int codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    return cargo(codigo);
+    return busco({QStringLiteral("where numero=") + cons.StrQuoted(numero), QStringLiteral("and tipodoc=") + QString::number(tipo)});
 }
 
 bool __cliente::cargo_por_numero(int tipo, const QString& numero)
