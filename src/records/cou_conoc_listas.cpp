@@ -55,9 +55,8 @@ void __partidas::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from PARTIDAS_ARANC") << QStringLiteral("Where idConoc=") + n(idConoc)
-          << QStringLiteral("Order By Orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from PARTIDAS_ARANC"), QStringLiteral("Where idConoc=") + n(idConoc),
+                      QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
         __item_partidas* it = add();
         it->partida = q.FieldByName(QStringLiteral("partida")).AsString();
@@ -148,9 +147,8 @@ void __mercaderias::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_MERCADERIAS") << QStringLiteral("Where idCono = ") + n(idConoc)
-          << QStringLiteral("Order By Orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_MERCADERIAS"), QStringLiteral("Where idCono = ") + n(idConoc),
+                      QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
         __mercaderia* it = add();
         it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
@@ -189,9 +187,8 @@ void __mercaderias::salvo(int idConoc, TQndQuery* cons)
 void __mercaderias::cambio_operacion(int cod, int estado, int numerado)
 {
     TQndQuery q(conexion(db_));
-    q.SQL << QStringLiteral("update CONOC_MERCADERIAS") << QStringLiteral("set estado = ") + n(estado)
-          << QStringLiteral(", numerado = ") + n(numerado) << QStringLiteral("where idCono = ") + n(cod);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update CONOC_MERCADERIAS"), QStringLiteral("set estado = ") + n(estado),
+                          QStringLiteral(", numerado = ") + n(numerado), QStringLiteral("where idCono = ") + n(cod)});
 }
 
 __mercaderia* __mercaderias::get_merca(const QString& cod) const
@@ -213,9 +210,8 @@ void __pagos::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_PAGOS") << QStringLiteral("Where idCono = ") + n(idConoc)
-          << QStringLiteral("Order By Orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_PAGOS"), QStringLiteral("Where idCono = ") + n(idConoc),
+                      QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
         __pago* it = add();
         it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
@@ -249,9 +245,8 @@ void __pagos::salvo(int idConoc, TQndQuery* cons)
 void __pagos::cambio_operacion(int cod, int estado, int numerado)
 {
     TQndQuery q(conexion(db_));
-    q.SQL << QStringLiteral("update CONOC_PAGOS") << QStringLiteral("set estado = ") + n(estado)
-          << QStringLiteral(", numerado = ") + n(numerado) << QStringLiteral("where idCono = ") + n(cod);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update CONOC_PAGOS"), QStringLiteral("set estado = ") + n(estado),
+                          QStringLiteral(", numerado = ") + n(numerado), QStringLiteral("where idCono = ") + n(cod)});
 }
 
 __pago* __pagos::get_Pago(const QString& tipo, const QString& emisor, const QString& digitos) const
@@ -282,8 +277,7 @@ void __asociaciones::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc) << QStringLiteral("order by orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc), QStringLiteral("order by orden")});
     while (!q.Eof()) {
         __asociacion* it = add();
         it->tipo_doc = q.FieldByName(QStringLiteral("tipo_doc")).AsInteger();
@@ -324,9 +318,9 @@ void __asociaciones::salvo(int idConoc, TQndQuery* cons)
 void __asociaciones::cambio_operacion(int cod, int estado, const QString& operacion)
 {
     TQndQuery q(conexion(db_));
-    q.SQL << QStringLiteral("update CONOC_ASOC") << QStringLiteral("set estado = ") + n(estado)
-          << QStringLiteral("where operacion = ") + q.StrQuoted(operacion) << QStringLiteral("and idCono = ") + n(cod);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update CONOC_ASOC"), QStringLiteral("set estado = ") + n(estado),
+                          QStringLiteral("where operacion = ") + q.StrQuoted(operacion),
+                          QStringLiteral("and idCono = ") + n(cod)});
 }
 
 // ---------------------------------------------------------------- document images
@@ -335,9 +329,8 @@ void __imagenes::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_IMAGENES") << QStringLiteral("Where idCono = ") + n(idConoc)
-          << QStringLiteral("Order By secuencial");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_IMAGENES"), QStringLiteral("Where idCono = ") + n(idConoc),
+                      QStringLiteral("Order By secuencial")});
     while (!q.Eof()) {
         __imagen* it = add();
         it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
@@ -369,8 +362,7 @@ void __vuces::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_VUCE") << QStringLiteral("Where idCono = ") + n(idConoc);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_VUCE"), QStringLiteral("Where idCono = ") + n(idConoc)});
     while (!q.Eof()) {
         __vuce* it = add();
         it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();

@@ -190,10 +190,7 @@ void __conocimiento::creo_indices()
 int __conocimiento::nuevo_numero(TQndQuery* consulta)
 {
     TQndQuery* q = consulta ? consulta : cons_numeracion.get();
-    q->Close();
-    q->SQL.clear();
-    q->SQL << QStringLiteral("select max(id) from CONOCIMIENTOS");
-    q->Open();
+    abro_consulta(*q, {QStringLiteral("select max(id) from CONOCIMIENTOS")});
     const int siguiente = (q->Eof() ? 0 : q->Fields(0).AsInteger()) + 1;
     q->Close();
     return siguiente;
@@ -338,10 +335,7 @@ int __conocimiento::salvo()
 
 bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
 {
-    cons->Close();
-    cons->SQL.clear();
-    cons->SQL << QStringLiteral("select * from CONOCIMIENTOS") << QStringLiteral("where id=") + n(cod);
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
     if (cons->Eof()) {
         cons->Close();
         return false;
@@ -481,10 +475,7 @@ bool __conocimiento::baja(int cod)
 {
     try {
         TTransaccion transaccion(db_);
-        cons->Close();
-        cons->SQL.clear();
-        cons->SQL << QStringLiteral("delete from CONOCIMIENTOS") << QStringLiteral("where id=") + n(cod);
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("delete from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
         borro_hijos(*cons, cod);
         transaccion.commit();
     } catch (const std::exception& e) {

@@ -546,9 +546,7 @@ void __DEX::cargo_lista(QTreeWidget* lista, const QString& desde, const QString&
         Reg reg;
     };
     QList<Fila> filas;
-    cons.Close();
-    cons.SQL = l;
-    cons.Open();
+    abro_consulta(cons, l);
     for (; !cons.Eof(); cons.Next()) {
         Fila f;
         f.nombre = cons.FieldByName(QStringLiteral("nombre")).AsString();
@@ -623,11 +621,9 @@ void __DEX::cargoDexSegunMercaderia(QTreeWidget* lista, const QString& codigoMer
         double cantidad, valor;
     };
     QList<Fila> filas;
-    cons.Close();
-    cons.SQL = QStringList{QStringLiteral("select c.nombre, c.numeroguia, l.*"), QStringLiteral("from DEX00001 c, DEX00002 l"),
-                           QStringLiteral("where c.codigo = l.codigo"),
-                           QStringLiteral("and l.tipomercaderia = ") + cons.StrQuoted(codigoMercaderia)};
-    cons.Open();
+    abro_consulta(cons, {QStringLiteral("select c.nombre, c.numeroguia, l.*"), QStringLiteral("from DEX00001 c, DEX00002 l"),
+                         QStringLiteral("where c.codigo = l.codigo"),
+                         QStringLiteral("and l.tipomercaderia = ") + cons.StrQuoted(codigoMercaderia)});
     for (; !cons.Eof(); cons.Next())
         filas << Fila{cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numeroguia")).AsString(),
                       cons.FieldByName(QStringLiteral("unidad")).AsInteger(), cons.FieldByName(QStringLiteral("moneda")).AsInteger(),

@@ -111,9 +111,7 @@ void Tmonedas::set_codigo_externo(int codigo, const QString& cod_externo)
 
 void Tmonedas::cargo_stringGrig_arbitrajes(QTableWidget* lista)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select moneda from MONEDAS where codigo <> 840 order by moneda")};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select moneda from MONEDAS where codigo <> 840 order by moneda")});
     QStringList nombres;
     for (; !cons->Eof(); cons->Next())
         nombres << cons->Fields(0).AsString();

@@ -44,9 +44,7 @@ void TPaises::cargo_combo(QComboBox* combo)
 
 int TPaises::doy_codigo_por_Codigo_Pais(const QString& pais)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select codigo from PAISES where codigo_pais=") + cons->StrQuoted(pais)};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select codigo from PAISES where codigo_pais=") + cons->StrQuoted(pais)});
     const int r = cons->Eof() ? 0 : cons->FieldByName(QStringLiteral("codigo")).AsInteger();
     cons->Close();
     return r;
