@@ -238,14 +238,10 @@ QString __configuracion::literal(const QString& columna, const QString& texto) c
 
 void __configuracion::cargo()
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select * from CONFIGURACION")};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from CONFIGURACION")});
     if (cons->Eof()) {
-        cons->Close();
-        cons->SQL = QStringList{QStringLiteral("insert into CONFIGURACION (garante) values (") + cons->StrQuoted(QString())
-                                + QLatin1Char(')')};
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("insert into CONFIGURACION (garante) values (") + cons->StrQuoted(QString())
+                                      + QLatin1Char(')')});
     } else {
         auto texto = [this](const char* columna) { return cons->FieldByName(QLatin1String(columna)).AsString(); };
         auto entero = [this](const char* columna) { return cons->FieldByName(QLatin1String(columna)).AsInteger(); };
@@ -275,8 +271,7 @@ void __configuracion::cargo()
     }
 
     validaciones.Clear();
-    cons->SQL = QStringList{QStringLiteral("select * from VALIDACIONES")};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from VALIDACIONES")});
     while (!cons->Eof()) {
         __conf_validacion* v = validaciones.add();
         v->campo = cons->FieldByName(QStringLiteral("campo")).AsString().toUpper();
@@ -322,18 +317,13 @@ void __configuracion::salvo()
     // widths are read before: a failed read would spoil the transaction)
     anchos_validaciones_.ancho(QString());
     TTransaccion transaccion(cons->Database);
-    cons->Close();
-    cons->SQL = sql;
-    cons->ExecSQL();
-    cons->SQL = QStringList{QStringLiteral("delete from VALIDACIONES")};
-    cons->ExecSQL();
+    ejecuto_sentencia(*cons, sql);
+    ejecuto_sentencia(*cons, {QStringLiteral("delete from VALIDACIONES")});
     for (int i = 0; i < validaciones.Count(); ++i) {
         const __conf_validacion* v = validaciones.getitem(i);
-        cons->SQL = QStringList{QStringLiteral("insert into VALIDACIONES (campo,validar) values ("),
-                                cons->StrQuoted(anchos_validaciones_.corto(QStringLiteral("campo"), v->campo.toUpper()))
-                                    + QLatin1Char(','),
-                                v->validar ? QStringLiteral("1)") : QStringLiteral("0)")};
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("insert into VALIDACIONES (campo,validar) values ("),
+                                  cons->StrQuoted(anchos_validaciones_.corto(QStringLiteral("campo"), v->campo.toUpper())) + QLatin1Char(','),
+                                  v->validar ? QStringLiteral("1)") : QStringLiteral("0)")});
     }
     transaccion.commit();
 
@@ -381,9 +371,7 @@ bool __configuracion::valido(const QString& campo) const
 int __configuracion::doy_ultima_act_online()
 {
     try {
-        cons->Close();
-        cons->SQL = QStringList{QStringLiteral("select * from config01")};
-        cons->Open();
+        abro_consulta(*cons, {QStringLiteral("select * from config01")});
         const int n = cons->Eof() ? 0 : cons->FieldByName(QStringLiteral("ult_online")).AsInteger();
         cons->Close();
         return n;
@@ -391,8 +379,7 @@ int __configuracion::doy_ultima_act_online()
         cons->Close();
     }
     // the same three columns as the schema gives it
-    cons->SQL = QStringList{QStringLiteral("create table config01 (ult_act integer, CONT_ASO integer, ULT_ONLINE integer)")};
-    cons->ExecSQL();
+    ejecuto_sentencia(*cons, {QStringLiteral("create table config01 (ult_act integer, CONT_ASO integer, ULT_ONLINE integer)")});
     return 0;
 }
 
