@@ -29,6 +29,20 @@ void agrego_item(QComboBox* combo, const QString& texto, int objeto)
     combo->addItem(texto, objeto);
 }
 
+void lleno_combo(QComboBox* combo, TQndQuery& q, const QStringList& lineas, const QString& texto, const QString& codigo)
+{
+    vacio_combo(combo);
+    abro_consulta(q, lineas);
+    for (; !q.Eof(); q.Next()) {
+        if (codigo.isEmpty())
+            agrego_item(combo, q.FieldByName(texto).AsString());
+        else
+            agrego_item(combo, q.FieldByName(texto).AsString(), q.FieldByName(codigo).AsInteger());
+    }
+    q.Close();
+    sin_seleccion(combo);
+}
+
 bool texto_entero(const QString& texto, int& valor)
 {
     bool ok = false;

@@ -22,6 +22,11 @@ void sin_seleccion(QComboBox* combo);
 // when the text is empty, so that paired combos keep one item per row.
 void agrego_item(QComboBox* combo, const QString& texto);
 void agrego_item(QComboBox* combo, const QString& texto, int objeto);
+// A catalogue's combo: emptied, then one item per row the lines answer with
+// the text of the column `texto` (and the integer column `codigo` as its
+// object when one is named); nothing selected.
+void lleno_combo(QComboBox* combo, TQndQuery& q, const QStringList& lineas, const QString& texto,
+                 const QString& codigo = {});
 
 // Text with only its digits, blanks at both ends ignored, as an integer; false
 // for anything else. Codes typed as text are checked with it before they are

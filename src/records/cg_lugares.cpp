@@ -122,12 +122,7 @@ void __lugares::cargo_combo(QComboBox* combo)
 
 void __lugares::cargo_paises(QComboBox* l)
 {
-    vacio_combo(l);
-    abro_consulta(cons, {QStringLiteral("select * from LUGARES where lugar=") + cons.StrQuoted(cero)});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(l, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(l);
+    lleno_combo(l, cons, {QStringLiteral("select * from LUGARES where lugar=") + cons.StrQuoted(cero)}, QStringLiteral("nombre"));
 }
 
 bool __lugares::busco_pais(const QString& pais, QString& codigo)

@@ -14,12 +14,7 @@ __tipo_pagos::__tipo_pagos(DBConn* db) : cons(db, true) {}
 
 void __tipo_pagos::lleno(QComboBox* combo, const QString& tabla, const QString& columna)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select descripcion,codigo from ") + tabla, QStringLiteral("order by codigo")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(columna).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select descripcion,codigo from ") + tabla, QStringLiteral("order by codigo")}, columna);
 }
 
 void __tipo_pagos::cargo_combo(QComboBox* combo)

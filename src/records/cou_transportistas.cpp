@@ -66,12 +66,8 @@ void __transportista::bajo(const QString& nom)
 
 void __transportista::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select * from TRANSPORTISTAS"), QStringLiteral("order by nombre")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select * from TRANSPORTISTAS"), QStringLiteral("order by nombre")},
+                QStringLiteral("nombre"));
 }
 
 bool __transportista::existe_manifiesto(const QString& numero)

@@ -32,17 +32,11 @@ void __aduanas::cargo_combo(QComboBox* combo, const QDate& fecha)
     // the last day that still means no date.
     const bool con_fecha = fecha.isValid() && fecha > QDate(1899, 12, 30).addDays(10);
     const QString f = con_fecha ? fecha.toString(QStringLiteral("yyyyMMdd")) : QString();
-    vacio_combo(combo);
     QStringList l{QStringLiteral("select codigo, nombre from ADUANAS")};
     if (con_fecha)
         l << QStringLiteral("where desde<=") + cons.StrQuoted(f) << QStringLiteral("and hasta>=") + cons.StrQuoted(f);
     l << QStringLiteral("order by nombre");
-    abro_consulta(cons, l);
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString(),
-                    cons.FieldByName(QStringLiteral("codigo")).AsInteger());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, l, QStringLiteral("nombre"), QStringLiteral("codigo"));
 }
 
 } // namespace korvanda

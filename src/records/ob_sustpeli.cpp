@@ -28,12 +28,7 @@ QString __sust_peli::doy_codigo(const QString& nom)
 
 void __sust_peli::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select * from SUST_PELI")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select * from SUST_PELI")}, QStringLiteral("nombre"));
 }
 
 } // namespace korvanda

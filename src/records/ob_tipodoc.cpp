@@ -40,13 +40,8 @@ int __tipo_doc::doy_codigo(const QString& nom)
 
 void __tipo_doc::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select nombre,codigo from TIPO_DOC_EMP")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString(),
-                    cons.FieldByName(QStringLiteral("codigo")).AsInteger());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select nombre,codigo from TIPO_DOC_EMP")}, QStringLiteral("nombre"),
+                QStringLiteral("codigo"));
 }
 
 } // namespace korvanda

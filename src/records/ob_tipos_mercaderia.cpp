@@ -28,22 +28,13 @@ QString __tipos_mercaderia::doy_codigo(const QString& nom)
 
 void __tipos_mercaderia::CargoComboCodigo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select codigo from TIPOS_MERCADERIAS order by codigo")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("codigo")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select codigo from TIPOS_MERCADERIAS order by codigo")}, QStringLiteral("codigo"));
 }
 
 void __tipos_mercaderia::CargoComboNombre(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select descripcion from TIPOS_MERCADERIAS order by descripcion")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("descripcion")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select descripcion from TIPOS_MERCADERIAS order by descripcion")},
+                QStringLiteral("descripcion"));
 }
 
 } // namespace korvanda

@@ -29,12 +29,7 @@ int __tipo_transporte::doy_codigo(const QString& nom)
 
 void __tipo_transporte::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select * from TIPO_DOC")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select * from TIPO_DOC")}, QStringLiteral("nombre"));
 }
 
 } // namespace korvanda
