@@ -27,11 +27,9 @@ bool TCliente::existe(const QString& columna)
 
 int TCliente::DoyCodigo(const QString& nombre)
 {
-    int r = 0;
-    if (abro_consulta(cons, {QStringLiteral("select codigo from iclientes"), QStringLiteral("where nombre=") + cons.StrQuoted(nombre)}))
-        r = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    return r;
+    return primer_entero(cons, {QStringLiteral("select codigo from iclientes"),
+                                QStringLiteral("where nombre=") + cons.StrQuoted(nombre)},
+                         QStringLiteral("codigo"));
 }
 
 } // namespace korvanda

@@ -43,6 +43,20 @@ void lleno_combo(QComboBox* combo, TQndQuery& q, const QStringList& lineas, cons
     sin_seleccion(combo);
 }
 
+QString primer_texto(TQndQuery& q, const QStringList& lineas, const QString& columna)
+{
+    const QString r = abro_consulta(q, lineas) ? q.FieldByName(columna).AsString() : QString();
+    q.Close();
+    return r;
+}
+
+int primer_entero(TQndQuery& q, const QStringList& lineas, const QString& columna)
+{
+    const int r = abro_consulta(q, lineas) ? q.FieldByName(columna).AsInteger() : 0;
+    q.Close();
+    return r;
+}
+
 bool texto_entero(const QString& texto, int& valor)
 {
     bool ok = false;

@@ -28,6 +28,11 @@ void agrego_item(QComboBox* combo, const QString& texto, int objeto);
 void lleno_combo(QComboBox* combo, TQndQuery& q, const QStringList& lineas, const QString& texto,
                  const QString& codigo = {});
 
+// A look-up: the column of the first row the lines answer, as text (as an
+// integer); "" (0) when no row comes back. The query is left closed.
+QString primer_texto(TQndQuery& q, const QStringList& lineas, const QString& columna);
+int primer_entero(TQndQuery& q, const QStringList& lineas, const QString& columna);
+
 // Text with only its digits, blanks at both ends ignored, as an integer; false
 // for anything else. Codes typed as text are checked with it before they are
 // compared with an integer column (PostgreSQL refuses '' or 'A' there).

@@ -200,12 +200,9 @@ QString __lugares::doy_nombre(const QString& pais, const QString& lugar)
 int __lugares::doy_cod_pais(const QString& Iso)
 {
     const QString p = Iso.left(2).trimmed().toUpper();
-    int r = 0;
-    if (abro_consulta(cons, {QStringLiteral("Select CodPais From LUGARES Where Pais=") + cons.StrQuoted(p),
-                             QStringLiteral("and lugar=") + cons.StrQuoted(cero)}))
-        r = cons.FieldByName(QStringLiteral("CodPais")).AsInteger();
-    cons.Close();
-    return r;
+    return primer_entero(cons, {QStringLiteral("Select CodPais From LUGARES Where Pais=") + cons.StrQuoted(p),
+                                QStringLiteral("and lugar=") + cons.StrQuoted(cero)},
+                         QStringLiteral("CodPais"));
 }
 
 } // namespace korvanda

@@ -136,11 +136,9 @@ bool __cliente::existe_cliente_doc(const QString& doc, int tipo)
 
 QString __cliente::DoyNombrePorCodigo(int Cod)
 {
-    QString r;
-    if (abro_consulta(cons, {QStringLiteral("select nombre from CLIENTES"), QStringLiteral("where codigo=") + QString::number(Cod)}))
-        r = cons.FieldByName(QStringLiteral("nombre")).AsString();
-    cons.Close();
-    return r;
+    return primer_texto(cons, {QStringLiteral("select nombre from CLIENTES"),
+                               QStringLiteral("where codigo=") + QString::number(Cod)},
+                        QStringLiteral("nombre"));
 }
 
 void __cliente::elimino(int nro)

@@ -845,12 +845,10 @@ void __conocimiento::cantidadPorTiposDeMercaderia(QTreeWidget* lista, int codigo
 
 int __conocimiento::existe_conocimiento(const QString& num, int idmanif, int idconoc)
 {
-    int r = 0;
-    if (abro_consulta(*cons1, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
-                               QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)}))
-        r = cons1->FieldByName(QStringLiteral("id")).AsInteger();
-    cons1->Close();
-    return r;
+    return primer_entero(*cons1,
+                         {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
+                          QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)},
+                         QStringLiteral("id"));
 }
 
 int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif)
@@ -860,22 +858,16 @@ int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif
     if (idmanif != 0)
         sql << QStringLiteral("and m.id=") + n(idmanif);
     sql << QStringLiteral("and m.tipo_manif = ") + n(tipo_manif);
-    int r = 0;
-    if (abro_consulta(*cons, sql))
-        r = cons->FieldByName(QStringLiteral("id")).AsInteger();
-    cons->Close();
-    return r;
+    return primer_entero(*cons, sql, QStringLiteral("id"));
 }
 
 int __conocimiento::doy_id_conoc_busqueda(int idmanif, const QString& nro)
 {
-    int r = 0;
-    if (abro_consulta(*cons, {QStringLiteral("select id from CONOCIMIENTOS"),
-                              QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
-                              QStringLiteral("and manifiesto=") + n(idmanif)}))
-        r = cons->FieldByName(QStringLiteral("id")).AsInteger();
-    cons->Close();
-    return r;
+    return primer_entero(*cons,
+                         {QStringLiteral("select id from CONOCIMIENTOS"),
+                          QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
+                          QStringLiteral("and manifiesto=") + n(idmanif)},
+                         QStringLiteral("id"));
 }
 
 // ---------------------------------------------------------------- single-column updates

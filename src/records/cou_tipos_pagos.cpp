@@ -39,18 +39,16 @@ void __tipo_pagos::cargo_combo_emisores(QComboBox* combo)
 
 QString __tipo_pagos::doy_nombre_tipo_pago(const QString& tipo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select descripcion from TIPOS_TARJETAS"),
-                              QStringLiteral("where codigo=") + cons.StrQuoted(tipo)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("descripcion")).AsString();
+    return primer_texto(cons, {QStringLiteral("select descripcion from TIPOS_TARJETAS"),
+                               QStringLiteral("where codigo=") + cons.StrQuoted(tipo)},
+                        QStringLiteral("descripcion"));
 }
 
 QString __tipo_pagos::doy_nombre_emisor(const QString& tipo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select descripcion from EMISORES_TARJETAS"),
-                              QStringLiteral("where codigo=") + cons.StrQuoted(tipo)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("descripcion")).AsString();
+    return primer_texto(cons, {QStringLiteral("select descripcion from EMISORES_TARJETAS"),
+                               QStringLiteral("where codigo=") + cons.StrQuoted(tipo)},
+                        QStringLiteral("descripcion"));
 }
 
 } // namespace korvanda

@@ -14,16 +14,14 @@ __aduanas::__aduanas(DBConn* db) : cons(db, true) {}
 
 int __aduanas::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select codigo from ADUANAS where nombre=") + cons.StrQuoted(nom)}))
-        return 0;
-    return cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    return primer_entero(cons, {QStringLiteral("select codigo from ADUANAS where nombre=") + cons.StrQuoted(nom)},
+                         QStringLiteral("codigo"));
 }
 
 QString __aduanas::doy_nombre(int cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select nombre from ADUANAS where codigo=") + QString::number(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select nombre from ADUANAS where codigo=") + QString::number(cod)},
+                        QStringLiteral("nombre"));
 }
 
 void __aduanas::cargo_combo(QComboBox* combo, const QDate& fecha)

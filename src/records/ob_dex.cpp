@@ -413,11 +413,9 @@ int __DEX::Nuevo_id_Mensaje()
 
 int __DEX::doy_codigo_por_guia(const QString& NumeroGuia_)
 {
-    int r = 0;
-    if (abro_consulta(cons, {QStringLiteral("select codigo from DEX00001"), QStringLiteral("where numeroGuia=") + cons.StrQuoted(NumeroGuia_)}))
-        r = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    return r;
+    return primer_entero(cons, {QStringLiteral("select codigo from DEX00001"),
+                                QStringLiteral("where numeroGuia=") + cons.StrQuoted(NumeroGuia_)},
+                         QStringLiteral("codigo"));
 }
 
 int __DEX::existe_dex_por_guia(const QString& NroGuia)

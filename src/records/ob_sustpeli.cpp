@@ -14,16 +14,14 @@ __sust_peli::__sust_peli(DBConn* db) : cons(db, true) {}
 
 QString __sust_peli::doy_nombre(const QString& cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from SUST_PELI where codigo=") + cons.StrQuoted(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from SUST_PELI where codigo=") + cons.StrQuoted(cod)},
+                        QStringLiteral("nombre"));
 }
 
 QString __sust_peli::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from SUST_PELI where nombre=") + cons.StrQuoted(nom)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("codigo")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from SUST_PELI where nombre=") + cons.StrQuoted(nom)},
+                        QStringLiteral("codigo"));
 }
 
 void __sust_peli::cargo_combo(QComboBox* combo)

@@ -14,16 +14,14 @@ __tipos_mercaderia::__tipos_mercaderia(DBConn* db) : cons(db, true) {}
 
 QString __tipos_mercaderia::doy_nombre(const QString& cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where codigo=") + cons.StrQuoted(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("descripcion")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where codigo=") + cons.StrQuoted(cod)},
+                        QStringLiteral("descripcion"));
 }
 
 QString __tipos_mercaderia::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where descripcion=") + cons.StrQuoted(nom)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("codigo")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where descripcion=") + cons.StrQuoted(nom)},
+                        QStringLiteral("codigo"));
 }
 
 void __tipos_mercaderia::CargoComboCodigo(QComboBox* combo)
