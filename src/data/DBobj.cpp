@@ -1,5 +1,6 @@
 #include "DBobj.h"
 
+#include "Funciones_Generales.h"
 #include "QndQuery.h"
 
 #include <QFileInfo>
@@ -368,9 +369,7 @@ QString texto_sql(const QString& texto, bool sin_comillas, bool recortar)
 
 QString espacios_a_ceros_sql(const QString& texto)
 {
-    QString t = texto;
-    t.replace(QLatin1Char(' '), QLatin1Char('0'));
-    return t;
+    return espacios_a_ceros(texto);
 }
 
 } // namespace korvanda

@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <langinfo.h>
 
 namespace korvanda {
@@ -195,6 +197,18 @@ QString real_a_texto(double valor)
     if (t == QLatin1String("-0.000")) // a value that rounds to zero has no sign
         t.remove(0, 1);
     return t;
+}
+
+bool leo_numero_c(const QString& texto, double& valor)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(texto.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    valor = v;
+    return true;
 }
 
 QString escapo_xml(const QString& texto)

@@ -38,6 +38,10 @@ bool solo_mayusculas_digitos(const QString& texto);
 QString espacios_a_ceros(const QString& texto);
 QString relleno_ceros(const QString& texto, int largo, bool izquierda);
 QString real_a_texto(double valor);
+// A number written with a point as decimal separator and no group separator,
+// blanks at both ends ignored; false (valor untouched) for anything else:
+// empty text, letters, infinities.
+bool leo_numero_c(const QString& texto, double& valor);
 QString escapo_xml(const QString& texto);
 QString limpio_texto(const QString& texto, int maximo);
 QString normalizo_xml(const QString& texto, bool quitar);

@@ -145,9 +145,7 @@ void xml_doy_campo(const QString& texto, int n, QChar separador, QString& result
 
 QString xml_espacios_a_ceros(const QString& texto)
 {
-    QString t = texto;
-    t.replace(QLatin1Char(' '), QLatin1Char('0'));
-    return t;
+    return espacios_a_ceros(texto);
 }
 
 } // namespace korvanda

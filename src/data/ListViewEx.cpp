@@ -1,9 +1,10 @@
 #include "ListViewEx.h"
 
+#include "Funciones_Generales.h"
+
+#include <QCoreApplication>
 #include <QHeaderView>
-#include <QLocale>
 #include <algorithm>
-#include <cmath>
 
 namespace korvanda {
 
@@ -57,21 +58,13 @@ QString texto_celda(const QTreeWidgetItem* item, int columna)
     return item->text(columna);
 }
 
-// ---------------------------------------------------------------- keys
-
-// A number written with a point as decimal separator and no group separator;
-// false for anything else (empty text, letters, infinities).
-static bool leo_numero(const QString& texto, double& valor)
+void dejo_pintar()
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(texto.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    valor = v;
-    return true;
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+// ---------------------------------------------------------------- keys
 
 // A date written day first ("dd/MM/yyyy", leading zeros optional, an optional
 // time after a blank), as days since 30/12/1899 with the time as a fraction.
@@ -152,7 +145,7 @@ void TListViewEx::ListViewExColumnClick(int columna)
 {
     const int tipo = tag_columna(columna);
     if (FSorted && (tipo == tcTexto || tipo == tcNumero || tipo == tcFecha)) {
-        setUpdatesEnabled(false);
+        const Congelo congelado(this);
         SortedList.Clear();
 
         QTreeWidgetItem* actual = currentItem();
@@ -169,7 +162,7 @@ void TListViewEx::ListViewExColumnClick(int columna)
                 e.Text = celda;
                 break;
             case tcNumero:
-                if (!leo_numero(celda, e.Value))
+                if (!leo_numero_c(celda, e.Value))
                     e.Value = anterior;
                 anterior = e.Value;
                 break;
@@ -206,7 +199,6 @@ void TListViewEx::ListViewExColumnClick(int columna)
         if (actual)
             setCurrentItem(actual, currentColumn(), QItemSelectionModel::NoUpdate);
         SortedList.Clear();
-        setUpdatesEnabled(true);
     }
     // One direction for all columns, turned over at every click.
     FAscend = !FAscend;

@@ -41,6 +41,23 @@ void fijo_imagen_fila(QTreeWidgetItem* item, int imagen);
 // Text of column 0 (caption) or of sub-item n-1 for n >= 1; "" when missing.
 QString texto_celda(const QTreeWidgetItem* item, int columna);
 
+// Freezes a list's painting for the time of a fill, and gives it back as it
+// was (also when the fill fails half-way, and inside an outer freeze).
+class Congelo {
+public:
+    explicit Congelo(QWidget* w) : w_(w), antes_(w->updatesEnabled()) { w_->setUpdatesEnabled(false); }
+    ~Congelo() { w_->setUpdatesEnabled(antes_); }
+    Congelo(const Congelo&) = delete;
+    Congelo& operator=(const Congelo&) = delete;
+
+private:
+    QWidget* w_;
+    bool antes_;
+};
+
+// Lets the windows paint themselves during a long fill (user input waits).
+void dejo_pintar();
+
 // ---------------------------------------------------------------- sorting
 
 // Kind of a column, its "tag": how a header click sorts it.

@@ -137,60 +137,50 @@ std::unique_ptr<TQndClientDataset> TQndDataSet::CreateDataSet(const QString& Tab
     return data;
 }
 
-int TQndDataSet::doy_codigo(const QString& nombre, const TQndClientDataset* data) const
+// The first row whose `busqueda` matches answers, even with an empty value
+// (or none, when it lacks the resulting column).
+template <typename Coincide, typename Valor, typename R>
+static R primer_valor(const TQndClientDataset* data, const QString& busqueda, const QString& resultante,
+                      Coincide coincide, Valor valor, R vacio)
 {
     if (!data || !data->activa)
-        return 0;
-    for (size_t f = 0; f < data->filas_.size(); ++f) {
-        const TField* n = data->celda(f, QStringLiteral("nombre"));
-        if (n && n->AsString() == nombre) {
-            const TField* c = data->celda(f, QStringLiteral("codigo"));
-            return c ? c->AsInteger() : 0;
+        return vacio;
+    for (size_t f = 0; f < size_t(data->RecordCount()); ++f) {
+        const TField* b = data->celda(f, busqueda);
+        if (b && coincide(*b)) {
+            const TField* r = data->celda(f, resultante);
+            return r ? valor(*r) : vacio;
         }
     }
-    return 0;
+    return vacio;
+}
+
+int TQndDataSet::doy_codigo(const QString& nombre, const TQndClientDataset* data) const
+{
+    return primer_valor(
+        data, QStringLiteral("nombre"), QStringLiteral("codigo"), [&](const TField& n) { return n.AsString() == nombre; },
+        [](const TField& c) { return c.AsInteger(); }, 0);
 }
 
 QString TQndDataSet::doy_codigo_String(const QString& nombre, const TQndClientDataset* data) const
 {
-    if (!data || !data->activa)
-        return {};
-    for (size_t f = 0; f < data->filas_.size(); ++f) {
-        const TField* n = data->celda(f, QStringLiteral("nombre"));
-        if (n && n->AsString() == nombre) {
-            const TField* c = data->celda(f, QStringLiteral("codigo"));
-            return c ? c->AsString() : QString();
-        }
-    }
-    return {};
+    return primer_valor(
+        data, QStringLiteral("nombre"), QStringLiteral("codigo"), [&](const TField& n) { return n.AsString() == nombre; },
+        [](const TField& c) { return c.AsString(); }, QString());
 }
 
 QString TQndDataSet::doy_nombre(int codigo, const TQndClientDataset* data) const
 {
-    if (!data || !data->activa)
-        return {};
-    for (size_t f = 0; f < data->filas_.size(); ++f) {
-        const TField* c = data->celda(f, QStringLiteral("codigo"));
-        if (c && c->AsInteger() == codigo) {
-            const TField* n = data->celda(f, QStringLiteral("nombre"));
-            return n ? n->AsString() : QString();
-        }
-    }
-    return {};
+    return primer_valor(
+        data, QStringLiteral("codigo"), QStringLiteral("nombre"), [&](const TField& c) { return c.AsInteger() == codigo; },
+        [](const TField& n) { return n.AsString(); }, QString());
 }
 
 QString TQndDataSet::doy_nombre(const QString& codigo, const TQndClientDataset* data) const
 {
-    if (!data || !data->activa)
-        return {};
-    for (size_t f = 0; f < data->filas_.size(); ++f) {
-        const TField* c = data->celda(f, QStringLiteral("codigo"));
-        if (c && c->AsString() == codigo) {
-            const TField* n = data->celda(f, QStringLiteral("nombre"));
-            return n ? n->AsString() : QString();
-        }
-    }
-    return {};
+    return primer_valor(
+        data, QStringLiteral("codigo"), QStringLiteral("nombre"), [&](const TField& c) { return c.AsString() == codigo; },
+        [](const TField& n) { return n.AsString(); }, QString());
 }
 
 // Sorted as a sorted combo box keeps its items; the only item selected, else none.

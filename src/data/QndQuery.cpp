@@ -588,6 +588,31 @@ int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_cl
     return 0;
 }
 
+bool abro_consulta(TQndQuery& q, const QStringList& lineas)
+{
+    q.Close();
+    q.SQL = lineas;
+    q.Open();
+    return !q.Eof();
+}
+
+void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas)
+{
+    q.Close();
+    q.SQL = lineas;
+    q.ExecSQL();
+}
+
+bool ejecuto_sin_error(TQndQuery& q, const QStringList& lineas)
+{
+    try {
+        ejecuto_sentencia(q, lineas);
+        return true;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
 bool pruebo_consulta(TQndQuery& q, const QStringList& lineas)
 {
     q.Close();

@@ -110,6 +110,15 @@ private:
     std::vector<char16_t> buffer_;
 };
 
+// Closes the query, sets its lines and opens it; true when a row came back.
+bool abro_consulta(TQndQuery& q, const QStringList& lineas);
+// Closes the query, sets its lines and runs them.
+void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas);
+// The same, for a statement whose failure is expected and harmless (a table,
+// column or index that is already there, a row already stored): false when
+// the database refused it.
+bool ejecuto_sin_error(TQndQuery& q, const QStringList& lineas);
+
 // A class makes sure of its own tables by opening a probe query: true when
 // the statement opens (the table, or the column, is there), false when the
 // database refuses it. The query is left closed.

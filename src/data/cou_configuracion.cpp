@@ -222,49 +222,26 @@ __conf_validacion* __conf_validaciones::add()
     return items_.back().get();
 }
 
-__configuracion::__configuracion(DBConn* db) : cons(std::make_unique<TQndQuery>(db))
+__configuracion::__configuracion(DBConn* db)
+    : cons(std::make_unique<TQndQuery>(db)), anchos_(db, QStringLiteral("CONFIGURACION")),
+      anchos_validaciones_(db, QStringLiteral("VALIDACIONES"))
 {
-    try {
-        cons->SQL = QStringList{QStringLiteral("select email from CONFIGURACION")};
-        cons->Open();
-        cons->Close();
-    } catch (const EDatabaseError&) {
-        cons->Close();
-        cons->SQL = QStringList{QStringLiteral("alter table CONFIGURACION add email varchar(240)")};
-        try {
-            cons->ExecSQL();
-        } catch (const EDatabaseError&) {
-        }
-    }
+    if (!pruebo_consulta(*cons, {QStringLiteral("select email from CONFIGURACION")}))
+        ejecuto_sin_error(*cons, {QStringLiteral("alter table CONFIGURACION add email varchar(240)")});
     cargo();
 }
 
-void __configuracion::tomo_anchos(const QString& tabla)
+QString __configuracion::literal(const QString& columna, const QString& texto) const
 {
-    for (int i = 0; i < cons->FieldCount(); ++i) {
-        const TField& f = cons->Fields(i);
-        if (f.DataType == TFieldType::ftString && f.Size > 0)
-            anchos_.insert(tabla.toUpper() + QLatin1Char('.') + f.FieldName.toUpper(), f.Size);
-    }
-}
-
-QString __configuracion::literal(const QString& tabla, const QString& columna, const QString& texto) const
-{
-    const int ancho = anchos_.value(tabla.toUpper() + QLatin1Char('.') + columna.toUpper(), 0);
-    return cons->StrQuoted(ancho > 0 ? texto.left(ancho) : texto);
+    return cons->StrQuoted(anchos_.corto(columna, texto));
 }
 
 void __configuracion::cargo()
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select * from CONFIGURACION")};
-    cons->Open();
-    tomo_anchos(QStringLiteral("CONFIGURACION"));
+    abro_consulta(*cons, {QStringLiteral("select * from CONFIGURACION")});
     if (cons->Eof()) {
-        cons->Close();
-        cons->SQL = QStringList{QStringLiteral("insert into CONFIGURACION (garante) values (") + cons->StrQuoted(QString())
-                                + QLatin1Char(')')};
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("insert into CONFIGURACION (garante) values (") + cons->StrQuoted(QString())
+                                      + QLatin1Char(')')});
     } else {
         auto texto = [this](const char* columna) { return cons->FieldByName(QLatin1String(columna)).AsString(); };
         auto entero = [this](const char* columna) { return cons->FieldByName(QLatin1String(columna)).AsInteger(); };
@@ -294,9 +271,7 @@ void __configuracion::cargo()
     }
 
     validaciones.Clear();
-    cons->SQL = QStringList{QStringLiteral("select * from VALIDACIONES")};
-    cons->Open();
-    tomo_anchos(QStringLiteral("VALIDACIONES"));
+    abro_consulta(*cons, {QStringLiteral("select * from VALIDACIONES")});
     while (!cons->Eof()) {
         __conf_validacion* v = validaciones.add();
         v->campo = cons->FieldByName(QStringLiteral("campo")).AsString().toUpper();
@@ -316,15 +291,14 @@ void __configuracion::cargo()
 
 void __configuracion::salvo()
 {
-    const QString t = QStringLiteral("CONFIGURACION");
     auto marca = [](const char* columna, bool valor) {
         return QLatin1String(columna) + (valor ? QStringLiteral("=1,") : QStringLiteral("=0,"));
     };
     QStringList sql;
     sql << QStringLiteral("update CONFIGURACION")
-        << QStringLiteral("set lugar=") + literal(t, QStringLiteral("lugar"), casilla) + QLatin1Char(',')
-        << QStringLiteral("declarante=") + literal(t, QStringLiteral("declarante"), declarante) + QLatin1Char(',')
-        << QStringLiteral("prefijo=") + literal(t, QStringLiteral("prefijo"), prefijo) + QLatin1Char(',')
+        << QStringLiteral("set lugar=") + literal(QStringLiteral("lugar"), casilla) + QLatin1Char(',')
+        << QStringLiteral("declarante=") + literal(QStringLiteral("declarante"), declarante) + QLatin1Char(',')
+        << QStringLiteral("prefijo=") + literal(QStringLiteral("prefijo"), prefijo) + QLatin1Char(',')
         << marca("agrega_prefijo", agrega_prefijo) << marca("quitar_espacios", quitar_espacios)
         << marca("lugar_guia", lugar_guia_igual_manif) << marca("salvar_resp", salvar_resp)
         << QStringLiteral("cliente_msg_imp=") + QString::number(cliente_msg_imp) + QLatin1Char(',')
@@ -332,27 +306,24 @@ void __configuracion::salvo()
         << QStringLiteral("tipo_envio_dna=") + QString::number(tipo_envio_dna) + QLatin1Char(',')
         << QStringLiteral("cantEnvios = ") + QString::number(cantEnvios) + QLatin1Char(',')
         << marca("sustituir_especiales", sustituir_especiales) << marca("velmora", tieneVelmora)
-        << QStringLiteral("car_especiales=") + literal(t, QStringLiteral("car_especiales"), car_especiales) + QLatin1Char(',')
-        << QStringLiteral("email=") + literal(t, QStringLiteral("email"), email) + QLatin1Char(',')
-        << QStringLiteral("userdna=") + literal(t, QStringLiteral("userdna"), userdna) + QLatin1Char(',')
-        << QStringLiteral("passdna=") + literal(t, QStringLiteral("passdna"), passdna) + QLatin1Char(',')
-        << QStringLiteral("garante=") + literal(t, QStringLiteral("garante"), ruc)
+        << QStringLiteral("car_especiales=") + literal(QStringLiteral("car_especiales"), car_especiales) + QLatin1Char(',')
+        << QStringLiteral("email=") + literal(QStringLiteral("email"), email) + QLatin1Char(',')
+        << QStringLiteral("userdna=") + literal(QStringLiteral("userdna"), userdna) + QLatin1Char(',')
+        << QStringLiteral("passdna=") + literal(QStringLiteral("passdna"), passdna) + QLatin1Char(',')
+        << QStringLiteral("garante=") + literal(QStringLiteral("garante"), ruc)
         << QStringLiteral("where 1 = 1");
 
-    // the settings and their validations are stored whole or not at all
+    // the settings and their validations are stored whole or not at all (the
+    // widths are read before: a failed read would spoil the transaction)
+    anchos_validaciones_.ancho(QString());
     TTransaccion transaccion(cons->Database);
-    cons->Close();
-    cons->SQL = sql;
-    cons->ExecSQL();
-    cons->SQL = QStringList{QStringLiteral("delete from VALIDACIONES")};
-    cons->ExecSQL();
+    ejecuto_sentencia(*cons, sql);
+    ejecuto_sentencia(*cons, {QStringLiteral("delete from VALIDACIONES")});
     for (int i = 0; i < validaciones.Count(); ++i) {
         const __conf_validacion* v = validaciones.getitem(i);
-        cons->SQL = QStringList{QStringLiteral("insert into VALIDACIONES (campo,validar) values ("),
-                                literal(QStringLiteral("VALIDACIONES"), QStringLiteral("campo"), v->campo.toUpper())
-                                    + QLatin1Char(','),
-                                v->validar ? QStringLiteral("1)") : QStringLiteral("0)")};
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("insert into VALIDACIONES (campo,validar) values ("),
+                                  cons->StrQuoted(anchos_validaciones_.corto(QStringLiteral("campo"), v->campo.toUpper())) + QLatin1Char(','),
+                                  v->validar ? QStringLiteral("1)") : QStringLiteral("0)")});
     }
     transaccion.commit();
 
@@ -400,9 +371,7 @@ bool __configuracion::valido(const QString& campo) const
 int __configuracion::doy_ultima_act_online()
 {
     try {
-        cons->Close();
-        cons->SQL = QStringList{QStringLiteral("select * from config01")};
-        cons->Open();
+        abro_consulta(*cons, {QStringLiteral("select * from config01")});
         const int n = cons->Eof() ? 0 : cons->FieldByName(QStringLiteral("ult_online")).AsInteger();
         cons->Close();
         return n;
@@ -410,8 +379,7 @@ int __configuracion::doy_ultima_act_online()
         cons->Close();
     }
     // the same three columns as the schema gives it
-    cons->SQL = QStringList{QStringLiteral("create table config01 (ult_act integer, CONT_ASO integer, ULT_ONLINE integer)")};
-    cons->ExecSQL();
+    ejecuto_sentencia(*cons, {QStringLiteral("create table config01 (ult_act integer, CONT_ASO integer, ULT_ONLINE integer)")});
     return 0;
 }
 

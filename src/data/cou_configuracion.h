@@ -3,6 +3,7 @@
 // read through their registry cache, the program's version, and the settings
 // record over CONFIGURACION, VALIDACIONES and config01.
 
+#include "AnchosColumnas.h"
 #include "DBobj.h"
 #include "QndQuery.h"
 
@@ -112,11 +113,11 @@ public:
     QString dirExpoExcel;
 
 private:
-    // A text cut to the width of its column as last read (PostgreSQL refuses
-    // an over-long text).
-    QString literal(const QString& tabla, const QString& columna, const QString& texto) const;
-    void tomo_anchos(const QString& tabla);
-    QHash<QString, int> anchos_;
+    // A CONFIGURACION text as a literal, cut to the width of its column
+    // (PostgreSQL refuses an over-long text).
+    QString literal(const QString& columna, const QString& texto) const;
+    TAnchosColumnas anchos_;
+    TAnchosColumnas anchos_validaciones_;
 };
 
 namespace g {

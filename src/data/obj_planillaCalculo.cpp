@@ -6,11 +6,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTreeWidget>
-#include <cmath>
 
 namespace korvanda {
 
@@ -28,18 +26,6 @@ namespace obj_planillaCalculo {
 
 namespace {
 const QString modulo = QStringLiteral("obj_plantillaCalculo");
-
-bool leo_numero_c(const QString& texto, double& valor)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(texto.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    valor = v;
-    return true;
-}
 
 int leo_parte(const QString& texto)
 {

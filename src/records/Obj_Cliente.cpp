@@ -7,18 +7,12 @@ namespace korvanda {
 TCliente::TCliente(DBConn* db) : cons(db, true), cons2(db, true)
 {
     if (!existe(QStringLiteral("codigo"))) {
-        try {
-            ejecuto_sentencia(cons, {QStringLiteral("create table iclientes("), QStringLiteral("codigo integer,"),
-                                     QStringLiteral("nombre varchar(240),"), QStringLiteral("direccion varchar(240),"),
-                                     QStringLiteral("tipodocumento integer,"), QStringLiteral("tipodocumentoDGI integer,"),
-                                     QStringLiteral("numerodocumento varchar(100),"), QStringLiteral("numerodocumentoefact varchar(100),"),
-                                     QStringLiteral("pais integer,"), QStringLiteral("inactivo integer)")});
-        } catch (const EDatabaseError&) {
-        }
-        try {
-            ejecuto_sentencia(cons, {QStringLiteral("create unique index iclientesPX on iclientes (codigo)")});
-        } catch (const EDatabaseError&) {
-        }
+        ejecuto_sin_error(cons, {QStringLiteral("create table iclientes("), QStringLiteral("codigo integer,"),
+                                 QStringLiteral("nombre varchar(240),"), QStringLiteral("direccion varchar(240),"),
+                                 QStringLiteral("tipodocumento integer,"), QStringLiteral("tipodocumentoDGI integer,"),
+                                 QStringLiteral("numerodocumento varchar(100),"), QStringLiteral("numerodocumentoefact varchar(100),"),
+                                 QStringLiteral("pais integer,"), QStringLiteral("inactivo integer)")});
+        ejecuto_sin_error(cons, {QStringLiteral("create unique index iclientesPX on iclientes (codigo)")});
     }
     if (!existe(QStringLiteral("tipoDocumentoDGI")))
         ejecuto_sentencia(cons, {QStringLiteral("alter table iclientes add tipoDocumentoDGI integer")});
@@ -28,23 +22,14 @@ TCliente::TCliente(DBConn* db) : cons(db, true), cons2(db, true)
 
 bool TCliente::existe(const QString& columna)
 {
-    bool hay = true;
-    try {
-        abro_consulta(cons, {QStringLiteral("select ") + columna + QStringLiteral(" from iclientes"), QStringLiteral("where codigo=0")});
-    } catch (const EDatabaseError&) {
-        hay = false;
-    }
-    cons.Close();
-    return hay;
+    return pruebo_consulta(cons, {QStringLiteral("select ") + columna + QStringLiteral(" from iclientes"), QStringLiteral("where codigo=0")});
 }
 
 int TCliente::DoyCodigo(const QString& nombre)
 {
-    int r = 0;
-    if (abro_consulta(cons, {QStringLiteral("select codigo from iclientes"), QStringLiteral("where nombre=") + cons.StrQuoted(nombre)}))
-        r = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    return r;
+    return primer_entero(cons, {QStringLiteral("select codigo from iclientes"),
+                                QStringLiteral("where nombre=") + cons.StrQuoted(nombre)},
+                         QStringLiteral("codigo"));
 }
 
 } // namespace korvanda

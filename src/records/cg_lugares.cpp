@@ -122,12 +122,7 @@ void __lugares::cargo_combo(QComboBox* combo)
 
 void __lugares::cargo_paises(QComboBox* l)
 {
-    vacio_combo(l);
-    abro_consulta(cons, {QStringLiteral("select * from LUGARES where lugar=") + cons.StrQuoted(cero)});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(l, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(l);
+    lleno_combo(l, cons, {QStringLiteral("select * from LUGARES where lugar=") + cons.StrQuoted(cero)}, QStringLiteral("nombre"));
 }
 
 bool __lugares::busco_pais(const QString& pais, QString& codigo)
@@ -205,12 +200,9 @@ QString __lugares::doy_nombre(const QString& pais, const QString& lugar)
 int __lugares::doy_cod_pais(const QString& Iso)
 {
     const QString p = Iso.left(2).trimmed().toUpper();
-    int r = 0;
-    if (abro_consulta(cons, {QStringLiteral("Select CodPais From LUGARES Where Pais=") + cons.StrQuoted(p),
-                             QStringLiteral("and lugar=") + cons.StrQuoted(cero)}))
-        r = cons.FieldByName(QStringLiteral("CodPais")).AsInteger();
-    cons.Close();
-    return r;
+    return primer_entero(cons, {QStringLiteral("Select CodPais From LUGARES Where Pais=") + cons.StrQuoted(p),
+                                QStringLiteral("and lugar=") + cons.StrQuoted(cero)},
+                         QStringLiteral("CodPais"));
 }
 
 } // namespace korvanda

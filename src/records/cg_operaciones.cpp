@@ -12,9 +12,8 @@ __operaciones::__operaciones(DBConn* db) : cons(db, true) {}
 
 QString __operaciones::doy_nombre(const QString& cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from OPER where codigo=") + cons.StrQuoted(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from OPER where codigo=") + cons.StrQuoted(cod)},
+                        QStringLiteral("nombre"));
 }
 
 } // namespace korvanda

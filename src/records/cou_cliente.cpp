@@ -22,36 +22,34 @@ constexpr int largo_direccion = 250;
 
 __cliente::__cliente(DBConn* db) : TCliente(db), cons(db, true), anchos_(db, QStringLiteral("CLIENTES")) {}
 
+// Each look-up reads the whole row once: the first party that matches.
+bool __cliente::busco(const QStringList& condiciones)
+{
+    const bool hay = abro_consulta(cons, QStringList{QStringLiteral("select * from CLIENTES")} + condiciones);
+    if (hay) {
+        auto campo = [this](const char* n) -> const TField& { return cons.FieldByName(QLatin1String(n)); };
+        id = campo("codigo").AsInteger();
+        nombre = campo("nombre").AsString();
+        direccion = campo("direccion").AsString();
+        nro_doc = campo("numero").AsString();
+        tipo_doc = campo("tipodoc").AsInteger();
+        telefono = campo("telefono").AsString();
+        correo = campo("mail").AsString();
+        fechaNacimiento = campo("fechaNacimiento").AsString();
+        validoCedula = campo("validoCedula").AsInteger() == 1;
+    }
+    cons.Close();
+    return hay;
+}
+
 bool __cliente::cargo(int codigo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)})) {
-        cons.Close();
-        return false;
-    }
-    auto campo = [this](const char* n) -> const TField& { return cons.FieldByName(QLatin1String(n)); };
-    id = campo("codigo").AsInteger();
-    nombre = campo("nombre").AsString();
-    direccion = campo("direccion").AsString();
-    nro_doc = campo("numero").AsString();
-    tipo_doc = campo("tipodoc").AsInteger();
-    telefono = campo("telefono").AsString();
-    correo = campo("mail").AsString();
-    fechaNacimiento = campo("fechaNacimiento").AsString();
-    validoCedula = campo("validoCedula").AsInteger() == 1;
-    cons.Close();
-    return true;
+    return busco({QStringLiteral("where codigo=") + QString::number(codigo)});
 }
 
 bool __cliente::cargo(const QString& nombre_)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where nombre=") + cons.StrQuoted(nombre_)})) {
-        cons.Close();
-        return false;
-    }
-    const int codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    id = codigo;
-    return cargo(codigo);
+    return busco({QStringLiteral("where nombre=") + cons.StrQuoted(nombre_)});
 }
 
 bool __cliente::cargo_nombre(const QString& nombre_)
@@ -65,14 +63,7 @@ bool __cliente::cargo_numero(int tipo, const QString& numero)
 {
     if (numero.isEmpty())
         return false;
-    if (!abro_consulta(cons, {QStringLiteral("select * from CLIENTES"), QStringLiteral("where numero=") + cons.StrQuoted(numero),
-                              QStringLiteral("and tipodoc=") + QString::number(tipo)})) {
-        cons.Close();
-        return false;
-    }
-    const int codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    return cargo(codigo);
+    return busco({QStringLiteral("where numero=") + cons.StrQuoted(numero), QStringLiteral("and tipodoc=") + QString::number(tipo)});
 }
 
 bool __cliente::cargo_por_numero(int tipo, const QString& numero)
@@ -110,10 +101,7 @@ void __cliente::salvo()
         if (reservado) {
             const int codigo = id;
             id = 0;
-            try {
-                ejecuto_sentencia(cons, {QStringLiteral("delete from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)});
-            } catch (const EDatabaseError&) {
-            }
+            ejecuto_sin_error(cons, {QStringLiteral("delete from CLIENTES"), QStringLiteral("where codigo=") + QString::number(codigo)});
         }
         throw;
     }
@@ -148,11 +136,9 @@ bool __cliente::existe_cliente_doc(const QString& doc, int tipo)
 
 QString __cliente::DoyNombrePorCodigo(int Cod)
 {
-    QString r;
-    if (abro_consulta(cons, {QStringLiteral("select nombre from CLIENTES"), QStringLiteral("where codigo=") + QString::number(Cod)}))
-        r = cons.FieldByName(QStringLiteral("nombre")).AsString();
-    cons.Close();
-    return r;
+    return primer_texto(cons, {QStringLiteral("select nombre from CLIENTES"),
+                               QStringLiteral("where codigo=") + QString::number(Cod)},
+                        QStringLiteral("nombre"));
 }
 
 void __cliente::elimino(int nro)
@@ -176,8 +162,7 @@ void __cliente::cargo_combo(QComboBox* combo)
 
 void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const QString& documento, int tipoDocumento)
 {
-    const bool actualizando = lista->updatesEnabled();
-    lista->setUpdatesEnabled(false);
+    Congelo congelado(lista);
     lista->clear();
     // Users search without minding case (Access compared that way);
     // PostgreSQL does not, so both sides are upper-cased.
@@ -197,24 +182,18 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
         int tipo, codigo;
     };
     QList<Fila> filas;
-    try {
-        abro_consulta(cons, l);
-        for (; !cons.Eof(); cons.Next())
-            filas.append({cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numero")).AsString(),
-                          cons.FieldByName(QStringLiteral("direccion")).AsString(), cons.FieldByName(QStringLiteral("telefono")).AsString(),
-                          cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
-                          cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
-        cons.Close();
-        for (const Fila& f : filas)
-            agrego_fila(lista, f.nombre,
-                        {g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString(), f.numero, f.direccion, f.telefono,
-                         fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
-                        f.codigo);
-    } catch (...) {
-        lista->setUpdatesEnabled(actualizando);
-        throw;
-    }
-    lista->setUpdatesEnabled(actualizando);
+    abro_consulta(cons, l);
+    for (; !cons.Eof(); cons.Next())
+        filas.append({cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numero")).AsString(),
+                      cons.FieldByName(QStringLiteral("direccion")).AsString(), cons.FieldByName(QStringLiteral("telefono")).AsString(),
+                      cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
+                      cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
+    cons.Close();
+    for (const Fila& f : filas)
+        agrego_fila(lista, f.nombre,
+                    {g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString(), f.numero, f.direccion, f.telefono,
+                     fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
+                    f.codigo);
 }
 
 void __cliente::crear_tabla() {}

@@ -52,6 +52,9 @@ public:
     bool validoCedula = false;
 
 private:
+    // Loads the first party of CLIENTES under the conditions; false (the
+    // object unchanged) when there is none.
+    bool busco(const QStringList& condiciones);
     TAnchosColumnas anchos_;
 };
 

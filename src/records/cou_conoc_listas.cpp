@@ -45,12 +45,6 @@ int codigo_de_pais(const QString& nombre)
     return g::paises ? g::paises->doy_codigo(nombre) : 0;
 }
 
-void preparo_sentencia(TQndQuery* cons)
-{
-    cons->Close();
-    cons->SQL.clear();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- column widths
@@ -61,9 +55,8 @@ void __partidas::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from PARTIDAS_ARANC") << QStringLiteral("Where idConoc=") + n(idConoc)
-          << QStringLiteral("Order By Orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from PARTIDAS_ARANC"), QStringLiteral("Where idConoc=") + n(idConoc),
+                      QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
         __item_partidas* it = add();
         it->partida = q.FieldByName(QStringLiteral("partida")).AsString();
@@ -81,26 +74,23 @@ void __partidas::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __item_partidas* it = getitem(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into PARTIDAS_ARANC values(") << n(idConoc) + QLatin1Char(',')
-                  << n(i + 1) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("partida"), it->partida)) + QLatin1Char(',')
-                  << n(it->pais_origen) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)) + QLatin1Char(',')
-                  << b(it->numerado) + QLatin1Char(',') << n(it->estado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into PARTIDAS_ARANC values("), n(idConoc) + QLatin1Char(','),
+                                  n(i + 1) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("partida"), it->partida)) + QLatin1Char(','),
+                                  n(it->pais_origen) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)) + QLatin1Char(','),
+                                  b(it->numerado) + QLatin1Char(','), n(it->estado), QStringLiteral(")")});
     }
 }
 
 void __partidas::cargo_lista(QTreeWidget* lista) const
 {
-    lista->setUpdatesEnabled(false);
+    Congelo congelado(lista);
     lista->clear();
     for (int i = 0; i < count(); ++i) {
         const __item_partidas* it = getitem(i);
         agrego_fila(lista, it->partida, {nombre_de_pais(it->pais_origen)}, it->estado);
     }
-    lista->setUpdatesEnabled(true);
 }
 
 void __partidas::salvo_lista(QTreeWidget* lista)
@@ -157,9 +147,8 @@ void __mercaderias::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_MERCADERIAS") << QStringLiteral("Where idCono = ") + n(idConoc)
-          << QStringLiteral("Order By Orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_MERCADERIAS"), QStringLiteral("Where idCono = ") + n(idConoc),
+                      QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
         __mercaderia* it = add();
         it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
@@ -184,25 +173,22 @@ void __mercaderias::salvo(int idConoc, TQndQuery* cons)
     for (int i = 0; i < count(); ++i) {
         __mercaderia* it = get_item(i);
         it->descripcion = primeros_caracteres(it->descripcion, 100);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_MERCADERIAS values(") << n(idConoc) + QLatin1Char(',')
-                  << n(i + 1) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("descripcion"), it->descripcion)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) + QLatin1Char(',')
-                  << n(it->moneda) + QLatin1Char(',') << n(it->uc) + QLatin1Char(',')
-                  << r(it->valor) + QLatin1Char(',') << n(it->cantidad) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_MERCADERIAS values("), n(idConoc) + QLatin1Char(','),
+                                  n(i + 1) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("descripcion"), it->descripcion)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado) + QLatin1Char(','),
+                                  n(it->moneda) + QLatin1Char(','), n(it->uc) + QLatin1Char(','),
+                                  r(it->valor) + QLatin1Char(','), n(it->cantidad), QStringLiteral(")")});
     }
 }
 
 void __mercaderias::cambio_operacion(int cod, int estado, int numerado)
 {
     TQndQuery q(conexion(db_));
-    q.SQL << QStringLiteral("update CONOC_MERCADERIAS") << QStringLiteral("set estado = ") + n(estado)
-          << QStringLiteral(", numerado = ") + n(numerado) << QStringLiteral("where idCono = ") + n(cod);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update CONOC_MERCADERIAS"), QStringLiteral("set estado = ") + n(estado),
+                          QStringLiteral(", numerado = ") + n(numerado), QStringLiteral("where idCono = ") + n(cod)});
 }
 
 __mercaderia* __mercaderias::get_merca(const QString& cod) const
@@ -224,9 +210,8 @@ void __pagos::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_PAGOS") << QStringLiteral("Where idCono = ") + n(idConoc)
-          << QStringLiteral("Order By Orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_PAGOS"), QStringLiteral("Where idCono = ") + n(idConoc),
+                      QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
         __pago* it = add();
         it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
@@ -247,24 +232,21 @@ void __pagos::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __pago* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_PAGOS values(") << n(idConoc) + QLatin1Char(',')
-                  << n(i + 1) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("emisor"), it->emisor)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_PAGOS values("), n(idConoc) + QLatin1Char(','),
+                                  n(i + 1) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("emisor"), it->emisor)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
     }
 }
 
 void __pagos::cambio_operacion(int cod, int estado, int numerado)
 {
     TQndQuery q(conexion(db_));
-    q.SQL << QStringLiteral("update CONOC_PAGOS") << QStringLiteral("set estado = ") + n(estado)
-          << QStringLiteral(", numerado = ") + n(numerado) << QStringLiteral("where idCono = ") + n(cod);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update CONOC_PAGOS"), QStringLiteral("set estado = ") + n(estado),
+                          QStringLiteral(", numerado = ") + n(numerado), QStringLiteral("where idCono = ") + n(cod)});
 }
 
 __pago* __pagos::get_Pago(const QString& tipo, const QString& emisor, const QString& digitos) const
@@ -295,8 +277,7 @@ void __asociaciones::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc) << QStringLiteral("order by orden");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc), QStringLiteral("order by orden")});
     while (!q.Eof()) {
         __asociacion* it = add();
         it->tipo_doc = q.FieldByName(QStringLiteral("tipo_doc")).AsInteger();
@@ -318,32 +299,28 @@ void __asociaciones::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __asociacion* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_ASOC (idcono,orden) values(") + n(idConoc) + QLatin1Char(',')
-                         + n(i) + QLatin1Char(')');
-        cons->ExecSQL();
-
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("update CONOC_ASOC set ") << QStringLiteral("tipo_doc=") + n(it->tipo_doc) + QLatin1Char(',')
-                  << QStringLiteral("cantidad=") + r(it->cantidad) + QLatin1Char(',')
-                  << QStringLiteral("num_doc=") + cons->StrQuoted(anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)) + QLatin1Char(',')
-                  << QStringLiteral("aduana=") + n(it->aduana) + QLatin1Char(',')
-                  << QStringLiteral("ano=") + n(it->ano_prese) + QLatin1Char(',')
-                  << QStringLiteral("serie=") + n(it->nume_serie) + QLatin1Char(',')
-                  << QStringLiteral("estado=") + n(it->estado) + QLatin1Char(',')
-                  << (it->numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"))
-                  << QStringLiteral("operacion=") + cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion))
-                  << QStringLiteral("where idcono=") + n(idConoc) << QStringLiteral("and orden=") + n(i);
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_ASOC (idcono,orden) values(") + n(idConoc) + QLatin1Char(',')
+                                  + n(i) + QLatin1Char(')')});
+        ejecuto_sentencia(*cons, {QStringLiteral("update CONOC_ASOC set "),
+                                  QStringLiteral("tipo_doc=") + n(it->tipo_doc) + QLatin1Char(','),
+                                  QStringLiteral("cantidad=") + r(it->cantidad) + QLatin1Char(','),
+                                  QStringLiteral("num_doc=") + cons->StrQuoted(anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)) + QLatin1Char(','),
+                                  QStringLiteral("aduana=") + n(it->aduana) + QLatin1Char(','),
+                                  QStringLiteral("ano=") + n(it->ano_prese) + QLatin1Char(','),
+                                  QStringLiteral("serie=") + n(it->nume_serie) + QLatin1Char(','),
+                                  QStringLiteral("estado=") + n(it->estado) + QLatin1Char(','),
+                                  it->numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"),
+                                  QStringLiteral("operacion=") + cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)),
+                                  QStringLiteral("where idcono=") + n(idConoc), QStringLiteral("and orden=") + n(i)});
     }
 }
 
 void __asociaciones::cambio_operacion(int cod, int estado, const QString& operacion)
 {
     TQndQuery q(conexion(db_));
-    q.SQL << QStringLiteral("update CONOC_ASOC") << QStringLiteral("set estado = ") + n(estado)
-          << QStringLiteral("where operacion = ") + q.StrQuoted(operacion) << QStringLiteral("and idCono = ") + n(cod);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update CONOC_ASOC"), QStringLiteral("set estado = ") + n(estado),
+                          QStringLiteral("where operacion = ") + q.StrQuoted(operacion),
+                          QStringLiteral("and idCono = ") + n(cod)});
 }
 
 // ---------------------------------------------------------------- document images
@@ -352,9 +329,8 @@ void __imagenes::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_IMAGENES") << QStringLiteral("Where idCono = ") + n(idConoc)
-          << QStringLiteral("Order By secuencial");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_IMAGENES"), QStringLiteral("Where idCono = ") + n(idConoc),
+                      QStringLiteral("Order By secuencial")});
     while (!q.Eof()) {
         __imagen* it = add();
         it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
@@ -373,12 +349,10 @@ void __imagenes::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __imagen* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_IMAGENES values(") << n(idConoc) + QLatin1Char(',')
-                  << n(it->secuencial) + QLatin1Char(',') << n(it->numero) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_IMAGENES values("), n(idConoc) + QLatin1Char(','),
+                                  n(it->secuencial) + QLatin1Char(','), n(it->numero) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
     }
 }
 
@@ -388,8 +362,7 @@ void __vuces::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    q.SQL << QStringLiteral("Select * from CONOC_VUCE") << QStringLiteral("Where idCono = ") + n(idConoc);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from CONOC_VUCE"), QStringLiteral("Where idCono = ") + n(idConoc)});
     while (!q.Eof()) {
         __vuce* it = add();
         it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
@@ -412,15 +385,13 @@ void __vuces::salvo(int idConoc, TQndQuery* cons)
     anchos_.preparo(cons->Database);
     for (int i = 0; i < count(); ++i) {
         const __vuce* it = get_item(i);
-        preparo_sentencia(cons);
-        cons->SQL << QStringLiteral("Insert into CONOC_VUCE values(") << n(idConoc) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("codigo"), it->codigo)) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("numero"), it->numero)) + QLatin1Char(',')
-                  << n(it->linea) + QLatin1Char(',') << r(it->cantidad) + QLatin1Char(',')
-                  << r(it->valor) + QLatin1Char(',') << r(it->peso) + QLatin1Char(',')
-                  << cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(',')
-                  << n(it->estado) + QLatin1Char(',') << b(it->numerado) << QStringLiteral(")");
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_VUCE values("), n(idConoc) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("codigo"), it->codigo)) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("numero"), it->numero)) + QLatin1Char(','),
+                                  n(it->linea) + QLatin1Char(','), r(it->cantidad) + QLatin1Char(','),
+                                  r(it->valor) + QLatin1Char(','), r(it->peso) + QLatin1Char(','),
+                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
+                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
     }
 }
 

@@ -4,11 +4,11 @@
 #include "ListViewEx.h"
 #include "catalogo_comun.h"
 #include "cou_configuracion.h"
+#include "cou_manifiesto.h"
 #include "cou_vistas.h"
 #include "ob_dex.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
@@ -83,24 +83,6 @@ std::optional<qint64> en_unidades(double valor, int decimales)
 // Every this many rows a long fill lets the window paint itself.
 constexpr int filas_por_pintado = 250;
 
-void dejo_pintar()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-// Freezes a list's painting for the time of a fill.
-class Congelo {
-public:
-    explicit Congelo(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
-    ~Congelo() { w_->setUpdatesEnabled(true); }
-    Congelo(const Congelo&) = delete;
-    Congelo& operator=(const Congelo&) = delete;
-
-private:
-    QWidget* w_;
-};
-
 // Rows built before they go into the list, freed if the fill fails half-way.
 class FilasNuevas {
 public:
@@ -169,11 +151,6 @@ QString columnas_lista(const __cou_vistas* vistas, int visibles)
     return r.join(QStringLiteral(", "));
 }
 
-QString fecha_yyyymmdd(const QDate& fecha)
-{
-    return (fecha.isValid() ? fecha : QDate(1899, 12, 30)).toString(QStringLiteral("yyyyMMdd"));
-}
-
 } // namespace
 
 __conocimiento::__conocimiento(DBConn* db, bool crearIndicePrimario) : db_(db)
@@ -197,10 +174,7 @@ __conocimiento::~__conocimiento() = default;
 
 void __conocimiento::creo_indices()
 {
-    cons->Close();
-    cons->SQL.clear();
-    cons->SQL << QStringLiteral("delete from CONOCIMIENTOS where id is null");
-    cons->ExecSQL();
+    ejecuto_sentencia(*cons, {QStringLiteral("delete from CONOCIMIENTOS where id is null")});
 
     // an index that is already there refuses to be created again
     const QStringList indices{
@@ -209,23 +183,14 @@ void __conocimiento::creo_indices()
         QStringLiteral("create index CONOC_MERCADERIASX01 on CONOC_MERCADERIAS (idCono, orden)"),
         QStringLiteral("create index CONOC_PAGOSX01 on CONOC_PAGOS (idCono, orden)"),
     };
-    for (const QString& sql : indices) {
-        cons->SQL.clear();
-        cons->SQL << sql;
-        try {
-            cons->ExecSQL();
-        } catch (const EDatabaseError&) {
-        }
-    }
+    for (const QString& sql : indices)
+        ejecuto_sin_error(*cons, {sql});
 }
 
 int __conocimiento::nuevo_numero(TQndQuery* consulta)
 {
     TQndQuery* q = consulta ? consulta : cons_numeracion.get();
-    q->Close();
-    q->SQL.clear();
-    q->SQL << QStringLiteral("select max(id) from CONOCIMIENTOS");
-    q->Open();
+    abro_consulta(*q, {QStringLiteral("select max(id) from CONOCIMIENTOS")});
     const int siguiente = (q->Eof() ? 0 : q->Fields(0).AsInteger()) + 1;
     q->Close();
     return siguiente;
@@ -303,12 +268,8 @@ void __conocimiento::borro_hijos(TQndQuery& q, int cod)
         QStringLiteral("delete from CONOC_IMAGENES where idCono="),
         QStringLiteral("delete from CONOC_VUCE where idCono="),
     };
-    for (const QString& sql : tablas) {
-        q.Close();
-        q.SQL.clear();
-        q.SQL << sql + n(cod);
-        q.ExecSQL();
-    }
+    for (const QString& sql : tablas)
+        ejecuto_sentencia(q, {sql + n(cod)});
 }
 
 int __conocimiento::salvo()
@@ -374,10 +335,7 @@ int __conocimiento::salvo()
 
 bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
 {
-    cons->Close();
-    cons->SQL.clear();
-    cons->SQL << QStringLiteral("select * from CONOCIMIENTOS") << QStringLiteral("where id=") + n(cod);
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
     if (cons->Eof()) {
         cons->Close();
         return false;
@@ -517,10 +475,7 @@ bool __conocimiento::baja(int cod)
 {
     try {
         TTransaccion transaccion(db_);
-        cons->Close();
-        cons->SQL.clear();
-        cons->SQL << QStringLiteral("delete from CONOCIMIENTOS") << QStringLiteral("where id=") + n(cod);
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("delete from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
         borro_hijos(*cons, cod);
         transaccion.commit();
     } catch (const std::exception& e) {
@@ -867,8 +822,8 @@ void __conocimiento::cantidadPorTiposDeMercaderia(QTreeWidget* lista, int codigo
                     QStringLiteral("and c.id = x.idcono"),
                     QStringLiteral("and x.idMercaderia = t.codigo"),
                     QStringLiteral("and c.tipoenvio = 8"),
-                    QStringLiteral("and m.fecha >= ") + cons->StrQuoted(fecha_yyyymmdd(desde)),
-                    QStringLiteral("and m.fecha <= ") + cons->StrQuoted(fecha_yyyymmdd(hasta))};
+                    QStringLiteral("and m.fecha >= ") + cons->StrQuoted(fecha_manifiesto(desde)),
+                    QStringLiteral("and m.fecha <= ") + cons->StrQuoted(fecha_manifiesto(hasta))};
     if (codigoManif > 0)
         sql << QStringLiteral("and m.id = ") + n(codigoManif);
     if (!codigoMercaderia.isEmpty())
@@ -890,12 +845,10 @@ void __conocimiento::cantidadPorTiposDeMercaderia(QTreeWidget* lista, int codigo
 
 int __conocimiento::existe_conocimiento(const QString& num, int idmanif, int idconoc)
 {
-    int r = 0;
-    if (abro_consulta(*cons1, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
-                               QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)}))
-        r = cons1->FieldByName(QStringLiteral("id")).AsInteger();
-    cons1->Close();
-    return r;
+    return primer_entero(*cons1,
+                         {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
+                          QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)},
+                         QStringLiteral("id"));
 }
 
 int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif)
@@ -905,22 +858,16 @@ int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif
     if (idmanif != 0)
         sql << QStringLiteral("and m.id=") + n(idmanif);
     sql << QStringLiteral("and m.tipo_manif = ") + n(tipo_manif);
-    int r = 0;
-    if (abro_consulta(*cons, sql))
-        r = cons->FieldByName(QStringLiteral("id")).AsInteger();
-    cons->Close();
-    return r;
+    return primer_entero(*cons, sql, QStringLiteral("id"));
 }
 
 int __conocimiento::doy_id_conoc_busqueda(int idmanif, const QString& nro)
 {
-    int r = 0;
-    if (abro_consulta(*cons, {QStringLiteral("select id from CONOCIMIENTOS"),
-                              QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
-                              QStringLiteral("and manifiesto=") + n(idmanif)}))
-        r = cons->FieldByName(QStringLiteral("id")).AsInteger();
-    cons->Close();
-    return r;
+    return primer_entero(*cons,
+                         {QStringLiteral("select id from CONOCIMIENTOS"),
+                          QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
+                          QStringLiteral("and manifiesto=") + n(idmanif)},
+                         QStringLiteral("id"));
 }
 
 // ---------------------------------------------------------------- single-column updates

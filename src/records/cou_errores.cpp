@@ -15,33 +15,24 @@ __errores::__errores(DBConn* db) : cons(db) {}
 
 void __errores::elimino_errores_anteriores(const QString& prefijo, int id, int nro_envio)
 {
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("delete from ERRORES") << QStringLiteral("where tipo=") + cons.StrQuoted(prefijo)
-             << QStringLiteral("and id=") + QString::number(id)
-             << QStringLiteral("and mensaje<") + QString::number(nro_envio);
-    cons.ExecSQL();
+    ejecuto_sentencia(cons, {QStringLiteral("delete from ERRORES"), QStringLiteral("where tipo=") + cons.StrQuoted(prefijo),
+                             QStringLiteral("and id=") + QString::number(id),
+                             QStringLiteral("and mensaje<") + QString::number(nro_envio)});
 }
 
 void __errores::alta_error(const QString& prefijo, int id, int nro_envio, int error, const QString& texto,
                            const QString& tipo)
 {
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("insert into ERRORES (id,tipo,error,texto,mensaje,tipo_err) values (")
-                    + QString::number(id) + QLatin1Char(',') + cons.StrQuoted(prefijo.left(1)) + QLatin1Char(',')
-                    + QString::number(error) + QLatin1Char(',') + cons.StrQuoted(texto.left(250)) + QLatin1Char(',')
-                    + QString::number(nro_envio) + QLatin1Char(',') + cons.StrQuoted(tipo.left(1)) + QLatin1Char(')');
-    cons.ExecSQL();
+    ejecuto_sentencia(cons, {QStringLiteral("insert into ERRORES (id,tipo,error,texto,mensaje,tipo_err) values (")
+                                 + QString::number(id) + QLatin1Char(',') + cons.StrQuoted(prefijo.left(1)) + QLatin1Char(',')
+                                 + QString::number(error) + QLatin1Char(',') + cons.StrQuoted(texto.left(250)) + QLatin1Char(',')
+                                 + QString::number(nro_envio) + QLatin1Char(',') + cons.StrQuoted(tipo.left(1)) + QLatin1Char(')')});
 }
 
 bool __errores::tiene_errores(const QString& prefijo, int id)
 {
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("select * from ERRORES") << QStringLiteral("where id=") + QString::number(id)
-             << QStringLiteral("and tipo=") + cons.StrQuoted(prefijo);
-    cons.Open();
+    abro_consulta(cons, {QStringLiteral("select * from ERRORES"), QStringLiteral("where id=") + QString::number(id),
+                         QStringLiteral("and tipo=") + cons.StrQuoted(prefijo)});
     const bool hay = !cons.Eof();
     cons.Close();
     return hay;
@@ -51,15 +42,12 @@ void __errores::agrego_filas(QTreeWidget* lista)
 {
     // the code's description is read while this query is still open: a second
     // query object on the same connection
-    while (!cons.Eof()) {
-        auto* fila = new QTreeWidgetItem(lista);
-        fila->setText(0, cons.FieldByName(QStringLiteral("numero")).AsString());
+    for (; !cons.Eof(); cons.Next()) {
         const int codigo = cons.FieldByName(QStringLiteral("error")).AsInteger();
-        fila->setText(1, g::errores_dna ? g::errores_dna->doy_nombre(codigo) : QString());
-        fila->setText(2, cons.FieldByName(QStringLiteral("texto")).AsString());
         const bool aviso = cons.FieldByName(QStringLiteral("tipo_err")).AsString() == QLatin1String("W");
-        fijo_imagen_fila(fila, aviso ? 1 : 0);
-        cons.Next();
+        agrego_fila(lista, cons.FieldByName(QStringLiteral("numero")).AsString(),
+                    {g::errores_dna ? g::errores_dna->doy_nombre(codigo) : QString(), cons.FieldByName(QStringLiteral("texto")).AsString()},
+                    aviso ? 1 : 0);
     }
     cons.Close();
 }
@@ -67,26 +55,20 @@ void __errores::agrego_filas(QTreeWidget* lista)
 void __errores::cargo_lista(const QString& prefijo, int id, QTreeWidget* lista)
 {
     lista->clear();
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("select e.*, c.numero from ERRORES e, CONOCIMIENTOS c")
-             << QStringLiteral("where c.id=") + QString::number(id) << QStringLiteral("and e.id = c.id")
-             << QStringLiteral("and tipo=") + cons.StrQuoted(prefijo)
-             << QStringLiteral("order by e.mensaje desc");
-    cons.Open();
+    abro_consulta(cons, {QStringLiteral("select e.*, c.numero from ERRORES e, CONOCIMIENTOS c"),
+                         QStringLiteral("where c.id=") + QString::number(id), QStringLiteral("and e.id = c.id"),
+                         QStringLiteral("and tipo=") + cons.StrQuoted(prefijo), QStringLiteral("order by e.mensaje desc")});
     agrego_filas(lista);
 }
 
 void __errores::cargo_lista_general(int manifiesto, QTreeWidget* lista)
 {
     lista->clear();
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("select c.numero, e.* ")
-             << QStringLiteral("from MANIFIESTOS m,  CONOCIMIENTOS  c,  ERRORES  e ")
-             << QStringLiteral("where m.id = ") + QString::number(manifiesto) << QStringLiteral("and c.Manifiesto = m.Id")
-             << QStringLiteral("and e.id = c.id") << QStringLiteral("order by c.numero, e.id desc");
-    cons.Open();
+    abro_consulta(cons, {QStringLiteral("select c.numero, e.* "),
+                         QStringLiteral("from MANIFIESTOS m,  CONOCIMIENTOS  c,  ERRORES  e "),
+                         QStringLiteral("where m.id = ") + QString::number(manifiesto),
+                         QStringLiteral("and c.Manifiesto = m.Id"), QStringLiteral("and e.id = c.id"),
+                         QStringLiteral("order by c.numero, e.id desc")});
     agrego_filas(lista);
 }
 

@@ -10,7 +10,6 @@
 #include "ob_tipodocdna.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHash>
 #include <QDateTime>
 #include <QLineEdit>
@@ -32,15 +31,6 @@ QString n(int v)
 {
     return QString::number(v);
 }
-
-// Freezes a list's painting for the time of a fill.
-class Congelo {
-public:
-    explicit Congelo(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
-    ~Congelo() { w_->setUpdatesEnabled(true); }
-private:
-    QWidget* w_;
-};
 } // namespace
 
 QString fecha_manifiesto(const QDate& fecha)
@@ -73,9 +63,7 @@ void __manifiesto::inicializar()
 bool __manifiesto::cargo(int idmanif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("Where id=") + n(idmanif);
-    q.Open();
-    if (q.Eof())
+    if (!abro_consulta(q, {QStringLiteral("Select * from MANIFIESTOS"), QStringLiteral("Where id=") + n(idmanif)}))
         return false;
     id = q.FieldByName(QStringLiteral("id")).AsInteger();
     tipo_transp = q.FieldByName(QStringLiteral("tipo_transporte")).AsInteger();
@@ -104,55 +92,44 @@ void __manifiesto::salvo()
         id = nuevo;
     }
     q.Close();
-    q.SQL.clear();
-    q.SQL << QStringLiteral("update MANIFIESTOS") << QStringLiteral("set tipo_transporte=") + n(tipo_transp) + QLatin1Char(',')
-          << QStringLiteral("tipo_manif=") + n(tipo_manif) + QLatin1Char(',')
-          << QStringLiteral("numero_manif=") + q.StrQuoted(numero_manif.left(30)) + QLatin1Char(',')
-          << QStringLiteral("recinto=") + q.StrQuoted(recinto.left(20)) + QLatin1Char(',')
-          << QStringLiteral("fecha=") + q.StrQuoted(fecha_manifiesto(arribo)) + QLatin1Char(',')
-          << QStringLiteral("partida=") + q.StrQuoted(partida.left(20)) + QLatin1Char(',')
-          << QStringLiteral("destino=") + q.StrQuoted(destino.left(20)) + QLatin1Char(',')
-          << QStringLiteral("observacion=") + q.StrQuoted(observacion.left(250)) + QLatin1Char(',')
-          << QStringLiteral("transportista=") + q.StrQuoted(RUCTransp.left(20)) + QLatin1Char(',')
-          << (numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"))
-          << QStringLiteral("operacion=") + q.StrQuoted(operacion.left(1)) + QLatin1Char(',')
-          << QStringLiteral("estado=") + n(estado) << QStringLiteral("where id=") + n(id);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"),
+                          QStringLiteral("set tipo_transporte=") + n(tipo_transp) + QLatin1Char(','),
+                          QStringLiteral("tipo_manif=") + n(tipo_manif) + QLatin1Char(','),
+                          QStringLiteral("numero_manif=") + q.StrQuoted(numero_manif.left(30)) + QLatin1Char(','),
+                          QStringLiteral("recinto=") + q.StrQuoted(recinto.left(20)) + QLatin1Char(','),
+                          QStringLiteral("fecha=") + q.StrQuoted(fecha_manifiesto(arribo)) + QLatin1Char(','),
+                          QStringLiteral("partida=") + q.StrQuoted(partida.left(20)) + QLatin1Char(','),
+                          QStringLiteral("destino=") + q.StrQuoted(destino.left(20)) + QLatin1Char(','),
+                          QStringLiteral("observacion=") + q.StrQuoted(observacion.left(250)) + QLatin1Char(','),
+                          QStringLiteral("transportista=") + q.StrQuoted(RUCTransp.left(20)) + QLatin1Char(','),
+                          (numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,")),
+                          QStringLiteral("operacion=") + q.StrQuoted(operacion.left(1)) + QLatin1Char(','),
+                          QStringLiteral("estado=") + n(estado), QStringLiteral("where id=") + n(id)});
 }
 
 void __manifiesto::bajo(int idManif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select tipo_manif from MANIFIESTOS") << QStringLiteral("where id=") + n(idManif);
-    q.Open();
-    if (q.Eof())
+    if (!abro_consulta(q, {QStringLiteral("select tipo_manif from MANIFIESTOS"), QStringLiteral("where id=") + n(idManif)}))
         return;
     const int tipo = q.FieldByName(QStringLiteral("tipo_manif")).AsInteger();
     q.Close();
 
     TTransaccion t(g::base_datos);
-    q.SQL.clear();
-    q.SQL << QStringLiteral("delete from MANIFIESTOS") << QStringLiteral("where id=") + n(idManif);
-    q.ExecSQL();
-    q.SQL.clear();
-    q.SQL << QStringLiteral("update CONOCIMIENTOS") << QStringLiteral("set numerado=0,")
-          << (tipo == 0 ? QStringLiteral("manifiesto=0") : QStringLiteral("manifiesto=-1"))
-          << QStringLiteral(",numerodna=0") << QStringLiteral("where manifiesto=") + n(idManif);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("delete from MANIFIESTOS"), QStringLiteral("where id=") + n(idManif)});
+    ejecuto_sentencia(q, {QStringLiteral("update CONOCIMIENTOS"), QStringLiteral("set numerado=0,"),
+                          (tipo == 0 ? QStringLiteral("manifiesto=0") : QStringLiteral("manifiesto=-1")),
+                          QStringLiteral(",numerodna=0"), QStringLiteral("where manifiesto=") + n(idManif)});
     t.commit();
 }
 
 void __manifiesto::modifico_conocimientos(int idManif, int idNuevoManif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Update CONOCIMIENTOS") << QStringLiteral("Set Manifiesto=") + n(idNuevoManif)
-          << QStringLiteral("Where Manifiesto=") + n(idManif)
-          << QStringLiteral("and numero not in (select numero from CONOCIMIENTOS where Manifiesto=") + n(idNuevoManif)
-                 + QLatin1Char(')');
-    try {
-        q.ExecSQL();
-    } catch (const EDatabaseError&) {
-    }
+    ejecuto_sin_error(q, {QStringLiteral("Update CONOCIMIENTOS"), QStringLiteral("Set Manifiesto=") + n(idNuevoManif),
+                          QStringLiteral("Where Manifiesto=") + n(idManif),
+                          QStringLiteral("and numero not in (select numero from CONOCIMIENTOS where Manifiesto=")
+                              + n(idNuevoManif) + QLatin1Char(')')});
 }
 
 void __manifiesto::modifico_estado(int idmanif, int est)
@@ -160,24 +137,21 @@ void __manifiesto::modifico_estado(int idmanif, int est)
     if (idmanif <= 0)
         return;
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("update MANIFIESTOS") << QStringLiteral("set estado=") + n(est)
-          << QStringLiteral("where id=") + n(idmanif);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"), QStringLiteral("set estado=") + n(est),
+                          QStringLiteral("where id=") + n(idmanif)});
 }
 
 void __manifiesto::modifico_operacion(int idmanif, const QString& oper)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("update MANIFIESTOS") << QStringLiteral("set operacion=") + q.StrQuoted(oper.left(1))
-          << QStringLiteral("where id=") + n(idmanif);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"), QStringLiteral("set operacion=") + q.StrQuoted(oper.left(1)),
+                          QStringLiteral("where id=") + n(idmanif)});
 }
 
 bool __manifiesto::esta_numerado(int idmanif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("Where id=") + n(idmanif);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from MANIFIESTOS"), QStringLiteral("Where id=") + n(idmanif)});
     return !q.Eof() && q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
 }
 
@@ -188,8 +162,7 @@ int __manifiesto::doy_tipo(int idmanif)
     if (idmanif < 0)
         return 1;
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Select tipo_manif from MANIFIESTOS") << QStringLiteral("Where id=") + n(idmanif);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select tipo_manif from MANIFIESTOS"), QStringLiteral("Where id=") + n(idmanif)});
     return q.Eof() ? 0 : q.FieldByName(QStringLiteral("tipo_manif")).AsInteger();
 }
 
@@ -200,9 +173,8 @@ int __manifiesto::doy_estado(int idmanif)
     TQndQuery q(g::base_datos);
     // any waybill to send makes the manifest one to send, whatever the
     // states of the others (a grouped waybill, 10, must not hide it)
-    q.SQL << QStringLiteral("select count(*) as cuantos from CONOCIMIENTOS") << QStringLiteral("Where Manifiesto=") + n(idmanif)
-          << QStringLiteral("and estado=9");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select count(*) as cuantos from CONOCIMIENTOS"),
+                      QStringLiteral("Where Manifiesto=") + n(idmanif), QStringLiteral("and estado=9")});
     const bool a_enviar = q.FieldByName(QStringLiteral("cuantos")).AsInteger() > 0;
     if (a_enviar)
         estado = 2;
@@ -215,35 +187,32 @@ int __manifiesto::doy_estado(int idmanif)
 int __manifiesto::doy_codigo_manifiesto(const QString& numero, const QDate& fecha)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Select * from MANIFIESTOS") << QStringLiteral("Where numero_manif= ") + q.StrQuoted(numero)
-          << QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha));
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from MANIFIESTOS"), QStringLiteral("Where numero_manif= ") + q.StrQuoted(numero),
+                      QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha))});
     return q.Eof() ? 0 : q.FieldByName(QStringLiteral("Id")).AsInteger();
 }
 
 bool __manifiesto::existe_manifiesto(const QString& nro, const QDate& fecha, int tipo, int id_manif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select * from MANIFIESTOS") << QStringLiteral("Where numero_manif=") + q.StrQuoted(nro)
-          << QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha))
-          << QStringLiteral("and tipo_manif=") + n(tipo) << QStringLiteral("and id<>") + n(id_manif);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select * from MANIFIESTOS"), QStringLiteral("Where numero_manif=") + q.StrQuoted(nro),
+                      QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha)),
+                      QStringLiteral("and tipo_manif=") + n(tipo), QStringLiteral("and id<>") + n(id_manif)});
     return !q.Eof();
 }
 
 void __manifiesto::marco_archivado(bool archivar, int idManif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Update MANIFIESTOS set archivado=") << (archivar ? QStringLiteral("1") : QStringLiteral("0"))
-          << QStringLiteral("WHere id=") + n(idManif);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("Update MANIFIESTOS set archivado="),
+                          (archivar ? QStringLiteral("1") : QStringLiteral("0")), QStringLiteral("WHere id=") + n(idManif)});
 }
 
 void __manifiesto::cargo_datos_manif(const QString& manif, QString& _partida, QString& _destino)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Select * from MANIFIESTOSDECLARADOS") << QStringLiteral("Where numero=") + q.StrQuoted(manif);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select * from MANIFIESTOSDECLARADOS"),
+                      QStringLiteral("Where numero=") + q.StrQuoted(manif)});
     if (q.Eof())
         return;
     _partida = q.FieldByName(QStringLiteral("partida")).AsString();
@@ -255,13 +224,9 @@ void __manifiesto::agrego_manifiesto_predeclarado(const QString& num, const QStr
     TQndQuery q(g::base_datos);
     // the kind is written too, or the flight-number combo of that kind never
     // offers the number
-    q.SQL << QStringLiteral("insert into MANIFIESTOSDECLARADOS (numero,partida,destino,tipo) values (")
-                 + q.StrQuoted(num.left(30)) + QLatin1Char(',') + q.StrQuoted(embarque.left(20)) + QLatin1Char(',')
-                 + q.StrQuoted(destino_.left(20)) + QLatin1Char(',') + n(qMax(tipo_manif, 0)) + QLatin1Char(')');
-    try {
-        q.ExecSQL();
-    } catch (const EDatabaseError&) {
-    }
+    ejecuto_sin_error(q, {QStringLiteral("insert into MANIFIESTOSDECLARADOS (numero,partida,destino,tipo) values (")
+                          + q.StrQuoted(num.left(30)) + QLatin1Char(',') + q.StrQuoted(embarque.left(20)) + QLatin1Char(',')
+                          + q.StrQuoted(destino_.left(20)) + QLatin1Char(',') + n(qMax(tipo_manif, 0)) + QLatin1Char(')')});
 }
 
 void __manifiesto::cargo_combo_vuelos(QComboBox* combo, int tipo)
@@ -270,10 +235,9 @@ void __manifiesto::cargo_combo_vuelos(QComboBox* combo, int tipo)
     combo->blockSignals(true);
     combo->clear();
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("Select numero from MANIFIESTOSDECLARADOS")
-          << QStringLiteral("Where numero like ") + q.StrQuoted(escrito + QLatin1Char('%'))
-          << QStringLiteral("And tipo=") + n(tipo) << QStringLiteral("order by numero");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("Select numero from MANIFIESTOSDECLARADOS"),
+                      QStringLiteral("Where numero like ") + q.StrQuoted(escrito + QLatin1Char('%')),
+                      QStringLiteral("And tipo=") + n(tipo), QStringLiteral("order by numero")});
     for (; !q.Eof(); q.Next())
         combo->addItem(q.FieldByName(QStringLiteral("numero")).AsString());
     combo->setCurrentIndex(combo->findText(escrito, Qt::MatchExactly));
@@ -289,11 +253,10 @@ void __manifiesto::distintosManifiestosEnRangoDeFecha(QComboBox* combo, const QD
     combo->clear();
     combo->setEditText(QString());
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select distinct numero_manif from MANIFIESTOS")
-          << QStringLiteral("where fecha >= ") + q.StrQuoted(desde.toString(QStringLiteral("yyyyMMdd")))
-          << QStringLiteral("and fecha <= ") + q.StrQuoted(hasta.toString(QStringLiteral("yyyyMMdd")))
-          << QStringLiteral("order by numero_manif");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select distinct numero_manif from MANIFIESTOS"),
+                      QStringLiteral("where fecha >= ") + q.StrQuoted(desde.toString(QStringLiteral("yyyyMMdd"))),
+                      QStringLiteral("and fecha <= ") + q.StrQuoted(hasta.toString(QStringLiteral("yyyyMMdd"))),
+                      QStringLiteral("order by numero_manif")});
     for (; !q.Eof(); q.Next())
         combo->addItem(q.FieldByName(QStringLiteral("numero_manif")).AsString());
 }
@@ -303,11 +266,10 @@ void __manifiesto::distintasFechasParaUnManifiesto(QComboBox* combo, const QStri
 {
     combo->clear();
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select distinct fecha from MANIFIESTOS")
-          << QStringLiteral("where fecha >= ") + q.StrQuoted(desde.toString(QStringLiteral("yyyyMMdd")))
-          << QStringLiteral("and fecha <= ") + q.StrQuoted(hasta.toString(QStringLiteral("yyyyMMdd")))
-          << QStringLiteral("and numero_manif = ") + q.StrQuoted(numero) << QStringLiteral("order by fecha desc");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select distinct fecha from MANIFIESTOS"),
+                      QStringLiteral("where fecha >= ") + q.StrQuoted(desde.toString(QStringLiteral("yyyyMMdd"))),
+                      QStringLiteral("and fecha <= ") + q.StrQuoted(hasta.toString(QStringLiteral("yyyyMMdd"))),
+                      QStringLiteral("and numero_manif = ") + q.StrQuoted(numero), QStringLiteral("order by fecha desc")});
     for (; !q.Eof(); q.Next())
         combo->addItem(fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy")));
 }
@@ -322,44 +284,39 @@ bool __manifiesto::agrego_en_proceso(int idmanif, const QString& idTransaccion)
         return false;
     }
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select * from PENDIENTES") << QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select * from PENDIENTES"),
+                      QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion)});
     if (!q.Eof())
         return true;
     q.Close();
     const QDateTime ahora = QDateTime::currentDateTime();
-    q.SQL.clear();
-    q.SQL << QStringLiteral("insert into PENDIENTES (idtransaccion,fecha,hora,manifiesto) values (")
-                 + q.StrQuoted(idTransaccion) + QLatin1Char(',')
-                 + q.StrQuoted(ahora.toString(QStringLiteral("yyyyMMdd"))) + QLatin1Char(',')
-                 + q.StrQuoted(ahora.toString(QStringLiteral("HH:mm:ss"))) + QLatin1Char(',') + n(idmanif)
-                 + QLatin1Char(')');
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("insert into PENDIENTES (idtransaccion,fecha,hora,manifiesto) values (")
+                              + q.StrQuoted(idTransaccion) + QLatin1Char(',')
+                              + q.StrQuoted(ahora.toString(QStringLiteral("yyyyMMdd"))) + QLatin1Char(',')
+                              + q.StrQuoted(ahora.toString(QStringLiteral("HH:mm:ss"))) + QLatin1Char(',') + n(idmanif)
+                              + QLatin1Char(')')});
     return true;
 }
 
 int __manifiesto::doy_id_por_IdTransaccion(const QString& idTransaccion)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select manifiesto from PENDIENTES")
-          << QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion);
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select manifiesto from PENDIENTES"),
+                      QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion)});
     return q.Eof() ? 0 : q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
 }
 
 void __manifiesto::elimino_transaccion(const QString& idTransaccion)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("delete from PENDIENTES") << QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion);
-    q.ExecSQL();
+    ejecuto_sentencia(q, {QStringLiteral("delete from PENDIENTES"),
+                          QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion)});
 }
 
 QString __manifiesto::doy_id_manif_para_transaccion(int id_manif)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select numero_manif, fecha from MANIFIESTOS") << QStringLiteral("Where id=") + n(id_manif);
-    q.Open();
-    if (q.Eof())
+    if (!abro_consulta(q, {QStringLiteral("select numero_manif, fecha from MANIFIESTOS"), QStringLiteral("Where id=") + n(id_manif)}))
         return QStringLiteral("No Encontrado");
     return q.FieldByName(QStringLiteral("numero_manif")).AsString() + QStringLiteral(" - ")
         + fecha_formateada(q.FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy"));
@@ -387,10 +344,9 @@ void __manifiesto::cargo_listview(QTreeWidget* lista, int tipo)
                 agrego_fila(lista, QLatin1String(v.caption), {QString()}, 0, v.id);
     }
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select * from MANIFIESTOS") << QStringLiteral("where tipo_manif=") + n(tipo)
-          << QStringLiteral("and (archivado=") + QStringLiteral("0") + QStringLiteral(" or archivado is NULL)")
-          << QStringLiteral("order by fecha desc, numero_manif");
-    q.Open();
+    abro_consulta(q, {QStringLiteral("select * from MANIFIESTOS"), QStringLiteral("where tipo_manif=") + n(tipo),
+                      QStringLiteral("and (archivado=") + QStringLiteral("0") + QStringLiteral(" or archivado is NULL)"),
+                      QStringLiteral("order by fecha desc, numero_manif")});
     for (; !q.Eof(); q.Next()) {
         const QDate fecha = TQndQuery::strYYYYMMDDtodate(q.FieldByName(QStringLiteral("fecha")).AsString());
         agrego_fila(lista, q.FieldByName(QStringLiteral("numero_manif")).AsString(),
@@ -504,8 +460,8 @@ void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifi
             fila->setCheckState(0, Qt::Unchecked);
             filas.append(fila);
             // each waybill is read whole: let the window paint now and then
-            if (filas.size() % 100 == 0 && QCoreApplication::instance())
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (filas.size() % 100 == 0)
+                dejo_pintar();
         }
     } catch (...) {
         qDeleteAll(filas);

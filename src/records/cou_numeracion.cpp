@@ -15,12 +15,9 @@ int __numeros::doy_nuevo_numero()
     const int numero = cons.ProximoCodigo(QStringLiteral("NUMERACION"), 0, QStringLiteral("numero"));
     if (numero <= 0)
         throw EDatabaseError(QStringLiteral("No se pudo obtener un nuevo número de mensaje"));
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("update NUMERACION set fecha=")
-                    + cons.StrQuoted(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
-             << QStringLiteral("where numero=") + QString::number(numero);
-    cons.ExecSQL();
+    ejecuto_sentencia(cons, {QStringLiteral("update NUMERACION set fecha=")
+                                 + cons.StrQuoted(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
+                             QStringLiteral("where numero=") + QString::number(numero)});
     return numero;
 }
 

@@ -12,9 +12,8 @@ __couoperaciones::__couoperaciones(DBConn* db) : cons(db, true) {}
 
 QString __couoperaciones::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from COUOPERACIONES where nombre=") + cons.StrQuoted(nom)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("codigo")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from COUOPERACIONES where nombre=") + cons.StrQuoted(nom)},
+                        QStringLiteral("codigo"));
 }
 
 } // namespace korvanda

@@ -18,10 +18,8 @@ __cou_tipo_cambio::__cou_tipo_cambio(DBConn* db)
 
 void __cou_tipo_cambio::busco(const QDate& fecha, const QString& moneda)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select * from D0000008 where fecha=") + cons->fecha_sql(fecha),
-                            QStringLiteral(" and moneda=") + cons->StrQuoted(moneda)};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from D0000008 where fecha=") + cons->fecha_sql(fecha),
+                          QStringLiteral(" and moneda=") + cons->StrQuoted(moneda)});
 }
 
 bool __cou_tipo_cambio::esta_valor(const QDate& fecha, const QString& moneda)
@@ -51,13 +49,12 @@ bool __cou_tipo_cambio::alta(const QDate& fecha, const QString& moneda, double v
     cons->Close();
     const QString texto = QString::number(valor, 'f', 4);
     if (!existe)
-        cons->SQL = QStringList{QStringLiteral("insert into D0000008 values (") + cons->fecha_sql(fecha) + QLatin1Char(','),
-                                cons->StrQuoted(moneda) + QLatin1Char(','), texto + QLatin1Char(')')};
+        ejecuto_sentencia(*cons, {QStringLiteral("insert into D0000008 values (") + cons->fecha_sql(fecha) + QLatin1Char(','),
+                                  cons->StrQuoted(moneda) + QLatin1Char(','), texto + QLatin1Char(')')});
     else
-        cons->SQL = QStringList{QStringLiteral("update D0000008 set valor=") + texto + QLatin1Char(' '),
-                                QStringLiteral("where fecha=") + cons->fecha_sql(fecha),
-                                QStringLiteral(" and moneda=") + cons->StrQuoted(moneda)};
-    cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("update D0000008 set valor=") + texto + QLatin1Char(' '),
+                                  QStringLiteral("where fecha=") + cons->fecha_sql(fecha),
+                                  QStringLiteral(" and moneda=") + cons->StrQuoted(moneda)});
     return true;
 }
 
@@ -67,21 +64,17 @@ void __cou_tipo_cambio::grabo_coef_peso(const QString& cod, double coef)
     cons->Close();
     // a failure between the two statements keeps the earlier coefficient
     TTransaccion t(cons->Database);
-    cons->SQL = QStringList{QStringLiteral("Delete from PESO"), QStringLiteral("Where Cod = ") + c};
-    cons->ExecSQL();
-    cons->SQL = QStringList{QStringLiteral("Insert into PESO"),
-                            QStringLiteral("VALUES(") + c + QLatin1Char(',') + TQndQuery::FloatToStr(coef) + QLatin1Char(')')};
-    cons->ExecSQL();
+    ejecuto_sentencia(*cons, {QStringLiteral("Delete from PESO"), QStringLiteral("Where Cod = ") + c});
+    ejecuto_sentencia(*cons, {QStringLiteral("Insert into PESO"),
+                              QStringLiteral("VALUES(") + c + QLatin1Char(',') + TQndQuery::FloatToStr(coef) + QLatin1Char(')')});
     t.commit();
     cons->Close();
 }
 
 double __cou_tipo_cambio::doy_coef_peso(const QString& cod)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("Select * from PESO"),
-                            QStringLiteral("Where Cod = ") + cons->StrQuoted(cod.left(largo_cod_peso))};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("Select * from PESO"),
+                          QStringLiteral("Where Cod = ") + cons->StrQuoted(cod.left(largo_cod_peso))});
     const double r = cons->Eof() ? 0.0 : cons->FieldByName(QStringLiteral("coef")).AsFloat();
     cons->Close();
     return r;

@@ -20,31 +20,14 @@ __tipo_envio::__tipo_envio(DBConn* db)
     : cons(std::make_unique<TQndQuery>(db))
 {
     // Older tables lack the weight band; the probe opens whenever minpeso exists.
-    try {
-        sql({QStringLiteral("select minpeso from TIPO_ENVIOS"), QStringLiteral("where codigo=1")});
-        cons->Open();
-        cons->Close();
+    if (pruebo_consulta(*cons, {QStringLiteral("select minpeso from TIPO_ENVIOS"), QStringLiteral("where codigo=1")}))
         return;
-    } catch (const EDatabaseError&) {
-        cons->Close();
-    }
     for (const QString& s : {QStringLiteral("alter table TIPO_ENVIOS add minpeso float"),
                              QStringLiteral("alter table TIPO_ENVIOS add maxpeso float"),
                              QStringLiteral("update TIPO_ENVIOS set maxpeso=999999 where 1 = 1"),
                              QStringLiteral("update TIPO_ENVIOS set minpeso=0 where 1 = 1"),
-                             QStringLiteral("update TIPO_ENVIOS set maxpeso=20 where codigo=11")}) {
-        try {
-            sql({s});
-            cons->ExecSQL();
-        } catch (const EDatabaseError&) {
-        }
-    }
-}
-
-void __tipo_envio::sql(const QStringList& lineas)
-{
-    cons->Close();
-    cons->SQL = lineas;
+                             QStringLiteral("update TIPO_ENVIOS set maxpeso=20 where codigo=11")})
+        ejecuto_sin_error(*cons, {s});
 }
 
 static QString dia(const TQndQuery& q, const QDate& fecha)
@@ -59,8 +42,7 @@ void __tipo_envio::cargo_combo(QComboBox* combo, int tipo, const QDate& fecha)
     if (tipo != -1)
         l << QStringLiteral("and tipo=") + QString::number(tipo);
     l << QStringLiteral("order by codigo");
-    sql(l);
-    cons->Open();
+    abro_consulta(*cons, l);
     combo->clear();
     for (; !cons->Eof(); cons->Next())
         agrego_combo(combo, cons->FieldByName(QStringLiteral("texto")).AsString(),
@@ -70,8 +52,7 @@ void __tipo_envio::cargo_combo(QComboBox* combo, int tipo, const QDate& fecha)
 
 QString __tipo_envio::doy_nombre(int cod)
 {
-    sql({QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where codigo=") + QString::number(cod)});
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where codigo=") + QString::number(cod)});
     const QString r = cons->Eof() ? no_determinado : cons->FieldByName(QStringLiteral("texto")).AsString();
     cons->Close();
     return r;
@@ -90,8 +71,7 @@ int __tipo_envio::tipo_envio(double valor, int tipo, double Peso, const QDate& f
         l << QStringLiteral("and minpeso<") + TQndQuery::FloatToStr(Peso)
           << QStringLiteral("and maxpeso>=") + TQndQuery::FloatToStr(Peso);
     l << QStringLiteral("order by maximo, codigo");
-    sql(l);
-    cons->Open();
+    abro_consulta(*cons, l);
     const int r = cons->Eof() ? -1 : cons->FieldByName(QStringLiteral("codigo")).AsInteger();
     cons->Close();
     return r;
@@ -99,8 +79,7 @@ int __tipo_envio::tipo_envio(double valor, int tipo, double Peso, const QDate& f
 
 QString __tipo_envio::doy_codigo_dna(int Cod)
 {
-    sql({QStringLiteral("Select codigoDNA From TIPO_ENVIOS Where codigo=") + QString::number(Cod)});
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("Select codigoDNA From TIPO_ENVIOS Where codigo=") + QString::number(Cod)});
     const QString r = cons->Eof() ? QString() : cons->FieldByName(QStringLiteral("codigoDNA")).AsString();
     cons->Close();
     return r;
@@ -108,8 +87,7 @@ QString __tipo_envio::doy_codigo_dna(int Cod)
 
 bool __tipo_envio::declara_partidas(int Cod)
 {
-    sql({QStringLiteral("Select * From TIPO_ENVIOS Where codigo=") + QString::number(Cod)});
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("Select * From TIPO_ENVIOS Where codigo=") + QString::number(Cod)});
     const bool r = cons->Eof() || cons->FieldByName(QStringLiteral("codigoDNA")).AsString() == QLatin1String("B");
     cons->Close();
     return r;
@@ -117,8 +95,7 @@ bool __tipo_envio::declara_partidas(int Cod)
 
 QString __tipo_envio::doyNombrePorLetra(const QString& letra)
 {
-    sql({QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where codigoDna = ") + cons->StrQuoted(letra)});
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where codigoDna = ") + cons->StrQuoted(letra)});
     const QString r = cons->Eof() ? no_determinado : cons->FieldByName(QStringLiteral("texto")).AsString();
     cons->Close();
     return r;
@@ -126,9 +103,8 @@ QString __tipo_envio::doyNombrePorLetra(const QString& letra)
 
 int __tipo_envio::doy_codigo(const QString& nombre, int tipo)
 {
-    sql({QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where texto=") + cons->StrQuoted(nombre),
-         QStringLiteral("and tipo=") + QString::number(tipo)});
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where texto=") + cons->StrQuoted(nombre),
+                          QStringLiteral("and tipo=") + QString::number(tipo)});
     const int r = cons->Eof() ? -1 : cons->FieldByName(QStringLiteral("codigo")).AsInteger();
     cons->Close();
     return r;
@@ -136,9 +112,8 @@ int __tipo_envio::doy_codigo(const QString& nombre, int tipo)
 
 void __tipo_envio::cargo_listview_config(QTreeWidget* lista, int tipo)
 {
-    sql({QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where tipo=") + QString::number(tipo),
-         QStringLiteral("order by maximo")});
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where tipo=") + QString::number(tipo),
+                          QStringLiteral("order by maximo")});
     for (; !cons->Eof(); cons->Next()) {
         const int codigo = cons->FieldByName(QStringLiteral("codigo")).AsInteger();
         QTreeWidgetItem* it = agrego_fila(lista, cons->FieldByName(QStringLiteral("texto")).AsString(), {}, codigo, codigo);
@@ -154,10 +129,10 @@ void __tipo_envio::salvo_listview_config(QTreeWidget* lista, int)
     TTransaccion t(cons->Database);
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* it = lista->topLevelItem(i);
-        sql({QStringLiteral("update TIPO_ENVIOS"),
-             it->checkState(0) == Qt::Checked ? QStringLiteral("set aplica_cliente=1") : QStringLiteral("set aplica_cliente=0"),
-             QStringLiteral("where codigo=") + QString::number(imagen_fila(it))});
-        cons->ExecSQL();
+        ejecuto_sentencia(*cons, {QStringLiteral("update TIPO_ENVIOS"),
+                                  it->checkState(0) == Qt::Checked ? QStringLiteral("set aplica_cliente=1")
+                                                                   : QStringLiteral("set aplica_cliente=0"),
+                                  QStringLiteral("where codigo=") + QString::number(imagen_fila(it))});
     }
     t.commit();
 }
@@ -199,12 +174,11 @@ bool __tipo_envio::es_codigo_valido(int tipoenvio, int moneda, double ValorFOB, 
 
 bool __tipo_envio::valor_en_rango(double dolares, int tipoenvio, int tipo)
 {
-    sql({QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where tipo=") + QString::number(tipo),
-         QStringLiteral("and codigo=") + QString::number(tipoenvio),
-         QStringLiteral("and minimo<=") + TQndQuery::FloatToStr(dolares),
-         QStringLiteral("and maximo>=") + TQndQuery::FloatToStr(dolares), QStringLiteral("and maximo<>0")});
-    cons->Open();
-    const bool r = !cons->Eof();
+    const bool r = abro_consulta(*cons, {QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where tipo=") + QString::number(tipo),
+                                         QStringLiteral("and codigo=") + QString::number(tipoenvio),
+                                         QStringLiteral("and minimo<=") + TQndQuery::FloatToStr(dolares),
+                                         QStringLiteral("and maximo>=") + TQndQuery::FloatToStr(dolares),
+                                         QStringLiteral("and maximo<>0")});
     cons->Close();
     return r;
 }

@@ -48,9 +48,6 @@ public:
     bool valor_en_rango(double dolares, int tipoenvio, int tipo);
 
     std::unique_ptr<TQndQuery> cons;
-
-private:
-    void sql(const QStringList& lineas);
 };
 
 namespace g {

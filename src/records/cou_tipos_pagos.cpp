@@ -14,12 +14,7 @@ __tipo_pagos::__tipo_pagos(DBConn* db) : cons(db, true) {}
 
 void __tipo_pagos::lleno(QComboBox* combo, const QString& tabla, const QString& columna)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select descripcion,codigo from ") + tabla, QStringLiteral("order by codigo")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(columna).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select descripcion,codigo from ") + tabla, QStringLiteral("order by codigo")}, columna);
 }
 
 void __tipo_pagos::cargo_combo(QComboBox* combo)
@@ -29,12 +24,7 @@ void __tipo_pagos::cargo_combo(QComboBox* combo)
 
 void __tipo_pagos::cargo_combo_codigo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select codigo from TIPOS_TARJETAS"), QStringLiteral("order by codigo")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("codigo")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno(combo, QStringLiteral("TIPOS_TARJETAS"), QStringLiteral("codigo"));
 }
 
 void __tipo_pagos::cargo_combo_codigo_emisores(QComboBox* combo)
@@ -49,18 +39,16 @@ void __tipo_pagos::cargo_combo_emisores(QComboBox* combo)
 
 QString __tipo_pagos::doy_nombre_tipo_pago(const QString& tipo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select descripcion from TIPOS_TARJETAS"),
-                              QStringLiteral("where codigo=") + cons.StrQuoted(tipo)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("descripcion")).AsString();
+    return primer_texto(cons, {QStringLiteral("select descripcion from TIPOS_TARJETAS"),
+                               QStringLiteral("where codigo=") + cons.StrQuoted(tipo)},
+                        QStringLiteral("descripcion"));
 }
 
 QString __tipo_pagos::doy_nombre_emisor(const QString& tipo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select descripcion from EMISORES_TARJETAS"),
-                              QStringLiteral("where codigo=") + cons.StrQuoted(tipo)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("descripcion")).AsString();
+    return primer_texto(cons, {QStringLiteral("select descripcion from EMISORES_TARJETAS"),
+                               QStringLiteral("where codigo=") + cons.StrQuoted(tipo)},
+                        QStringLiteral("descripcion"));
 }
 
 } // namespace korvanda

@@ -17,30 +17,27 @@ QString __transportista::nombre_guardado(const QString& nom)
 
 QString __transportista::doy_nombre(const QString& cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TRANSPORTISTAS where ruc=") + cons.StrQuoted(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TRANSPORTISTAS where ruc=") + cons.StrQuoted(cod)},
+                        QStringLiteral("nombre"));
 }
 
 QString __transportista::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TRANSPORTISTAS where nombre=") + cons.StrQuoted(nombre_guardado(nom))}))
-        return {};
-    return cons.FieldByName(QStringLiteral("ruc")).AsString();
+    return primer_texto(cons,
+                        {QStringLiteral("select * from TRANSPORTISTAS where nombre=") + cons.StrQuoted(nombre_guardado(nom))},
+                        QStringLiteral("ruc"));
 }
 
 QString __transportista::doy_prefijo(const QString& ruc)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TRANSPORTISTAS where ruc=") + cons.StrQuoted(ruc)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("prefijo")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TRANSPORTISTAS where ruc=") + cons.StrQuoted(ruc)},
+                        QStringLiteral("prefijo"));
 }
 
 QString __transportista::doy_nombre_por_prefijo(const QString& pref)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TRANSPORTISTAS where prefijo=") + cons.StrQuoted(pref)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TRANSPORTISTAS where prefijo=") + cons.StrQuoted(pref)},
+                        QStringLiteral("nombre"));
 }
 
 QString __transportista::salvo(const QString& nombre, const QString& ruc, const QString& prefijo)
@@ -66,12 +63,8 @@ void __transportista::bajo(const QString& nom)
 
 void __transportista::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select * from TRANSPORTISTAS"), QStringLiteral("order by nombre")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select * from TRANSPORTISTAS"), QStringLiteral("order by nombre")},
+                QStringLiteral("nombre"));
 }
 
 bool __transportista::existe_manifiesto(const QString& numero)

@@ -14,16 +14,14 @@ __aduanas::__aduanas(DBConn* db) : cons(db, true) {}
 
 int __aduanas::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select codigo from ADUANAS where nombre=") + cons.StrQuoted(nom)}))
-        return 0;
-    return cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    return primer_entero(cons, {QStringLiteral("select codigo from ADUANAS where nombre=") + cons.StrQuoted(nom)},
+                         QStringLiteral("codigo"));
 }
 
 QString __aduanas::doy_nombre(int cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select nombre from ADUANAS where codigo=") + QString::number(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select nombre from ADUANAS where codigo=") + QString::number(cod)},
+                        QStringLiteral("nombre"));
 }
 
 void __aduanas::cargo_combo(QComboBox* combo, const QDate& fecha)
@@ -32,17 +30,11 @@ void __aduanas::cargo_combo(QComboBox* combo, const QDate& fecha)
     // the last day that still means no date.
     const bool con_fecha = fecha.isValid() && fecha > QDate(1899, 12, 30).addDays(10);
     const QString f = con_fecha ? fecha.toString(QStringLiteral("yyyyMMdd")) : QString();
-    vacio_combo(combo);
     QStringList l{QStringLiteral("select codigo, nombre from ADUANAS")};
     if (con_fecha)
         l << QStringLiteral("where desde<=") + cons.StrQuoted(f) << QStringLiteral("and hasta>=") + cons.StrQuoted(f);
     l << QStringLiteral("order by nombre");
-    abro_consulta(cons, l);
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString(),
-                    cons.FieldByName(QStringLiteral("codigo")).AsInteger());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, l, QStringLiteral("nombre"), QStringLiteral("codigo"));
 }
 
 } // namespace korvanda

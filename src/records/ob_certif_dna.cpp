@@ -18,15 +18,8 @@ __certif_dna::__certif_dna(DBConn* db) : cons(db, true)
 
 bool __certif_dna::existe_tabla_certificados()
 {
-    bool existe = true;
-    try {
-        abro_consulta(cons, {QStringLiteral("select codigo from DUA00038"),
-                             QStringLiteral("where codigo = ") + cons.StrQuoted(QStringLiteral("0"))});
-    } catch (const EDatabaseError&) {
-        existe = false;
-    }
-    cons.Close();
-    return existe;
+    return pruebo_consulta(cons, {QStringLiteral("select codigo from DUA00038"),
+                                  QStringLiteral("where codigo = ") + cons.StrQuoted(QStringLiteral("0"))});
 }
 
 void __certif_dna::creo_tabla_certificados()
@@ -43,16 +36,14 @@ void __certif_dna::creo_tabla_certificados()
 
 QString __certif_dna::doy_nombre(const QString& cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select nombre from DUA00038 where codigo=") + cons.StrQuoted(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select nombre from DUA00038 where codigo=") + cons.StrQuoted(cod)},
+                        QStringLiteral("nombre"));
 }
 
 QString __certif_dna::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select codigo from DUA00038 where nombre=") + cons.StrQuoted(nom)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("codigo")).AsString();
+    return primer_texto(cons, {QStringLiteral("select codigo from DUA00038 where nombre=") + cons.StrQuoted(nom)},
+                        QStringLiteral("codigo"));
 }
 
 void __certif_dna::cargo_combo(QComboBox* combo, QComboBox* combo_cod, int tip, const QString& accion)

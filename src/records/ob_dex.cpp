@@ -49,30 +49,6 @@ QString decimales(double v, int d)
     return QString::number(v, 'f', d).trimmed();
 }
 
-// The widths of a table's text columns, read once per connection. A read
-// that found nothing (the table was missing then) is tried again next time.
-TAnchosColumnas& anchos_de(std::unique_ptr<TAnchosColumnas>& anchos, DBConn*& de, DBConn* db, const QString& tabla,
-                           const QString& columna)
-{
-    if (!anchos || de != db || anchos->ancho(columna) == 0) {
-        anchos = std::make_unique<TAnchosColumnas>(db, tabla);
-        de = db;
-    }
-    return *anchos;
-}
-
-// The list is filled without repainting each row, and repaints as it was
-// even when a statement fails half-way.
-class SinRepintar {
-public:
-    explicit SinRepintar(QTreeWidget* l) : l_(l), antes_(l->updatesEnabled()) { l_->setUpdatesEnabled(false); }
-    ~SinRepintar() { l_->setUpdatesEnabled(antes_); }
-
-private:
-    QTreeWidget* l_;
-    bool antes_;
-};
-
 QVariant dato(const Reg& r)
 {
     return QVariant::fromValue(r);
@@ -106,7 +82,7 @@ QString etiqueta_operacion(const QString& letra)
 
 // ---------------------------------------------------------------- goods lines
 
-__MercaderiasDex::__MercaderiasDex() = default;
+__MercaderiasDex::__MercaderiasDex() : anchos_(std::make_unique<TAnchosColumnas>(QStringLiteral("DEX00002"))) {}
 __MercaderiasDex::~__MercaderiasDex() = default;
 
 __MercaderiaDex* __MercaderiasDex::add()
@@ -145,7 +121,9 @@ void __MercaderiasDex::cargo(TQndQuery& Cons, int Codigo)
 
 void __MercaderiasDex::Salvo(TQndQuery& Cons, int Codigo)
 {
-    TAnchosColumnas& anchos = anchos_de(anchos_, anchos_db_, Cons.Database, QStringLiteral("DEX00002"), QStringLiteral("descripcion"));
+    TAnchosColumnas& anchos = *anchos_;
+    anchos.preparo(Cons.Database);
+    anchos.ancho(QString()); // read now, before the transaction
     auto texto = [&](const char* columna, const QString& v) { return Cons.StrQuoted(anchos.corto(QLatin1String(columna), v)); };
     TTransaccion t(Cons.Database);
     ejecuto_sentencia(Cons, {QStringLiteral("delete from DEX00002"), QStringLiteral("where codigo=") + n(Codigo)});
@@ -166,7 +144,7 @@ void __MercaderiasDex::Salvo(TQndQuery& Cons, int Codigo)
 
 // ---------------------------------------------------------------- bags
 
-__Sacas::__Sacas() = default;
+__Sacas::__Sacas() : anchos_(std::make_unique<TAnchosColumnas>(QStringLiteral("DEX00003"))) {}
 __Sacas::~__Sacas() = default;
 
 __Saca* __Sacas::add()
@@ -198,7 +176,9 @@ void __Sacas::cargo(TQndQuery& Cons, int Codigo)
 
 void __Sacas::Salvo(TQndQuery& Cons, int Codigo)
 {
-    TAnchosColumnas& anchos = anchos_de(anchos_, anchos_db_, Cons.Database, QStringLiteral("DEX00003"), QStringLiteral("idsaca"));
+    TAnchosColumnas& anchos = *anchos_;
+    anchos.preparo(Cons.Database);
+    anchos.ancho(QString()); // read now, before the transaction
     TTransaccion t(Cons.Database);
     ejecuto_sentencia(Cons, {QStringLiteral("delete from DEX00003"), QStringLiteral("where codigo=") + n(Codigo)});
     for (int i = 0; i < Count(); ++i) {
@@ -247,15 +227,8 @@ __DEX::~__DEX() = default;
 
 void __DEX::creo_tablas()
 {
-    cons.Close();
-    cons.SQL = QStringList{QStringLiteral("select codigo from DEX00001"), QStringLiteral("where codigo=0")};
-    try {
-        cons.Open();
-        cons.Close();
+    if (pruebo_consulta(cons, {QStringLiteral("select codigo from DEX00001"), QStringLiteral("where codigo=0")}))
         return;
-    } catch (const EDatabaseError&) {
-        cons.Close();
-    }
     const QList<QStringList> sentencias{
         {QStringLiteral("create table DEX00001 (codigo integer, "), QStringLiteral("nombre varchar(100),"),
          QStringLiteral("numeroguia varchar(100),"), QStringLiteral("numerado varchar(8),"), QStringLiteral("remitente integer,"),
@@ -275,12 +248,8 @@ void __DEX::creo_tablas()
         {QStringLiteral("create table DEX00004 (codigo integer, "), QStringLiteral("fecha varchar(20))")},
         {QStringLiteral("create unique index DEX00004PX on DEX00004 (codigo)")},
     };
-    for (const QStringList& s : sentencias) {
-        try {
-            ejecuto_sentencia(cons, s);
-        } catch (const EDatabaseError&) {
-        }
-    }
+    for (const QStringList& s : sentencias)
+        ejecuto_sin_error(cons, s);
 }
 
 void __DEX::inicializo()
@@ -355,7 +324,7 @@ void __DEX::salvo()
         reservado = true;
     }
     TAnchosColumnas& anchos = *anchos_;
-    anchos.ancho(QString());
+    anchos.ancho(QString()); // read now, before the transaction
     auto texto = [&](const char* columna, const QString& v) { return cons.StrQuoted(anchos.corto(QLatin1String(columna), v)); };
     try {
         TTransaccion t(cons.Database);
@@ -385,10 +354,7 @@ void __DEX::salvo()
         cons.Close();
         if (reservado) {
             // the reserved key row holds nothing of the declaration: give it back
-            try {
-                ejecuto_sentencia(cons, {QStringLiteral("delete from DEX00001"), QStringLiteral("where codigo=") + n(codigo)});
-            } catch (const EDatabaseError&) {
-            }
+            ejecuto_sin_error(cons, {QStringLiteral("delete from DEX00001"), QStringLiteral("where codigo=") + n(codigo)});
             codigo = 0;
             fechacreado = fecha_anterior;
         }
@@ -447,20 +413,14 @@ int __DEX::Nuevo_id_Mensaje()
 
 int __DEX::doy_codigo_por_guia(const QString& NumeroGuia_)
 {
-    int r = 0;
-    if (abro_consulta(cons, {QStringLiteral("select codigo from DEX00001"), QStringLiteral("where numeroGuia=") + cons.StrQuoted(NumeroGuia_)}))
-        r = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    return r;
+    return primer_entero(cons, {QStringLiteral("select codigo from DEX00001"),
+                                QStringLiteral("where numeroGuia=") + cons.StrQuoted(NumeroGuia_)},
+                         QStringLiteral("codigo"));
 }
 
 int __DEX::existe_dex_por_guia(const QString& NroGuia)
 {
-    int r = 0;
-    if (abro_consulta(cons, {QStringLiteral("select codigo from DEX00001"), QStringLiteral("where numeroguia=") + cons.StrQuoted(NroGuia)}))
-        r = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-    cons.Close();
-    return r;
+    return doy_codigo_por_guia(NroGuia);
 }
 
 int __DEX::estado_del_envio(const QString& oper) const
@@ -557,7 +517,7 @@ void __DEX::cargo_datos_destinatario(const QString& nombre, QLineEdit* direccion
 
 void __DEX::cargo_lista(QTreeWidget* lista, const QString& desde, const QString& hasta, int estado_, const QString& guia)
 {
-    SinRepintar sr(lista);
+    Congelo congelado(lista);
     lista->clear();
     QStringList l{QStringLiteral("select * from DEX00001"), QStringLiteral("where fechacreado >= ") + cons.StrQuoted(desde),
                   QStringLiteral("and fechacreado <= ") + cons.StrQuoted(hasta)};
@@ -584,9 +544,7 @@ void __DEX::cargo_lista(QTreeWidget* lista, const QString& desde, const QString&
         Reg reg;
     };
     QList<Fila> filas;
-    cons.Close();
-    cons.SQL = l;
-    cons.Open();
+    abro_consulta(cons, l);
     for (; !cons.Eof(); cons.Next()) {
         Fila f;
         f.nombre = cons.FieldByName(QStringLiteral("nombre")).AsString();
@@ -606,7 +564,7 @@ void __DEX::cargo_lista(QTreeWidget* lista, const QString& desde, const QString&
 
 void __DEX::cargo_listaDNA(QTreeWidget* lista, int oper, int codEstado)
 {
-    SinRepintar sr(lista);
+    Congelo congelado(lista);
     lista->clear();
     QStringList l{QStringLiteral("select codigo from DEX00001")};
     if (codEstado != 0) {
@@ -638,7 +596,7 @@ void __DEX::cargo_listaDNA(QTreeWidget* lista, int oper, int codEstado)
 
 void __DEX::cargo_lista_para_asociar(QTreeWidget* lista)
 {
-    SinRepintar sr(lista);
+    Congelo congelado(lista);
     lista->clear();
     const QStringList l{QStringLiteral("select codigo from DEX00001"), QStringLiteral("where canal<=") + consListado.StrQuoted(QStringLiteral(" ")),
                         QStringLiteral("and declaracionnumero>0"), QStringLiteral("order by codigo desc")};
@@ -653,7 +611,7 @@ void __DEX::cargo_lista_para_asociar(QTreeWidget* lista)
 
 void __DEX::cargoDexSegunMercaderia(QTreeWidget* lista, const QString& codigoMercaderia)
 {
-    SinRepintar sr(lista);
+    Congelo congelado(lista);
     lista->clear();
     struct Fila {
         QString nombre, guia;
@@ -661,11 +619,9 @@ void __DEX::cargoDexSegunMercaderia(QTreeWidget* lista, const QString& codigoMer
         double cantidad, valor;
     };
     QList<Fila> filas;
-    cons.Close();
-    cons.SQL = QStringList{QStringLiteral("select c.nombre, c.numeroguia, l.*"), QStringLiteral("from DEX00001 c, DEX00002 l"),
-                           QStringLiteral("where c.codigo = l.codigo"),
-                           QStringLiteral("and l.tipomercaderia = ") + cons.StrQuoted(codigoMercaderia)};
-    cons.Open();
+    abro_consulta(cons, {QStringLiteral("select c.nombre, c.numeroguia, l.*"), QStringLiteral("from DEX00001 c, DEX00002 l"),
+                         QStringLiteral("where c.codigo = l.codigo"),
+                         QStringLiteral("and l.tipomercaderia = ") + cons.StrQuoted(codigoMercaderia)});
     for (; !cons.Eof(); cons.Next())
         filas << Fila{cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numeroguia")).AsString(),
                       cons.FieldByName(QStringLiteral("unidad")).AsInteger(), cons.FieldByName(QStringLiteral("moneda")).AsInteger(),

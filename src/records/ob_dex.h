@@ -52,7 +52,6 @@ public:
 private:
     std::vector<std::unique_ptr<__MercaderiaDex>> items_;
     std::unique_ptr<TAnchosColumnas> anchos_;
-    DBConn* anchos_db_ = nullptr;
 };
 
 // One bag.
@@ -88,7 +87,6 @@ public:
 private:
     std::vector<std::unique_ptr<__Saca>> items_;
     std::unique_ptr<TAnchosColumnas> anchos_;
-    DBConn* anchos_db_ = nullptr;
 };
 
 // What a row of the declaration lists carries as its data; the row's id is
@@ -150,6 +148,8 @@ public:
     // The next message number of the declaration sender; raises when no
     // number can be reserved.
     int Nuevo_id_Mensaje();
+    // The codigo of the declaration of that waybill; 0 when none. Both names
+    // are the same look-up.
     int doy_codigo_por_guia(const QString& NumeroGuia_);
     int existe_dex_por_guia(const QString& NroGuia);
     // The "<Declaracion>" body, one element a line, every line ended by CR LF.

@@ -10,37 +10,24 @@ __errores_dna::__errores_dna(DBConn* db) : cons(db), cons1(db) {}
 
 bool __errores_dna::existe(int cod)
 {
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("select * from DUA00047 where codigo=") + QString::number(cod);
-    cons.Open();
-    const bool hay = !cons.Eof();
+    const bool hay = abro_consulta(cons, {QStringLiteral("select * from DUA00047 where codigo=") + QString::number(cod)});
     cons.Close();
     return hay;
 }
 
 void __errores_dna::alta_error(int codigo, const QString& texto, const QString& tranca)
 {
-    cons.Close();
-    cons.SQL.clear();
     // the description is cut to its column, or PostgreSQL refuses the row
-    cons.SQL << QStringLiteral("insert into DUA00047 (codigo,nombre,tranca) values (") + QString::number(codigo)
-                    + QLatin1Char(',') + cons.StrQuoted(texto.left(250)) + QLatin1Char(',')
-                    + cons.StrQuoted(tranca.left(1)) + QLatin1Char(')');
-    try {
-        cons.ExecSQL();
-    } catch (const EDatabaseError&) {
-    }
+    ejecuto_sin_error(cons, {QStringLiteral("insert into DUA00047 (codigo,nombre,tranca) values (") + QString::number(codigo)
+                                 + QLatin1Char(',') + cons.StrQuoted(texto.left(250)) + QLatin1Char(',')
+                                 + cons.StrQuoted(tranca.left(1)) + QLatin1Char(')')});
 }
 
 QString __errores_dna::doy_nombre(int cod)
 {
-    cons.Close();
-    cons.SQL.clear();
-    cons.SQL << QStringLiteral("select nombre from DUA00047 where codigo=") + QString::number(cod);
-    cons.Open();
-    const QString nombre = cons.Eof() ? QStringLiteral("Codigo de error no determinado")
-                                      : cons.FieldByName(QStringLiteral("nombre")).AsString();
+    const QString nombre = abro_consulta(cons, {QStringLiteral("select nombre from DUA00047 where codigo=") + QString::number(cod)})
+        ? cons.FieldByName(QStringLiteral("nombre")).AsString()
+        : QStringLiteral("Codigo de error no determinado");
     cons.Close();
     return nombre;
 }

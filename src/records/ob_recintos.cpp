@@ -15,23 +15,20 @@ __recintos::__recintos(DBConn* db) : cons(db, true) {}
 
 QString __recintos::doy_nombre(int codigo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select nombre from RECINTOS where codigo=") + QString::number(codigo)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select nombre from RECINTOS where codigo=") + QString::number(codigo)},
+                        QStringLiteral("nombre"));
 }
 
 int __recintos::doy_codigo(const QString& nombre)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select codigo from RECINTOS where nombre=") + cons.StrQuoted(nombre)}))
-        return 0;
-    return cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    return primer_entero(cons, {QStringLiteral("select codigo from RECINTOS where nombre=") + cons.StrQuoted(nombre)},
+                         QStringLiteral("codigo"));
 }
 
 int __recintos::doy_aduana(int codigo)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select aduana from RECINTOS where codigo=") + QString::number(codigo)}))
-        return 0;
-    return cons.FieldByName(QStringLiteral("aduana")).AsInteger();
+    return primer_entero(cons, {QStringLiteral("select aduana from RECINTOS where codigo=") + QString::number(codigo)},
+                         QStringLiteral("aduana"));
 }
 
 void __recintos::cargo_combo(QComboBox* combo, int _aduana, bool def)

@@ -14,26 +14,19 @@ __sust_peli::__sust_peli(DBConn* db) : cons(db, true) {}
 
 QString __sust_peli::doy_nombre(const QString& cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from SUST_PELI where codigo=") + cons.StrQuoted(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from SUST_PELI where codigo=") + cons.StrQuoted(cod)},
+                        QStringLiteral("nombre"));
 }
 
 QString __sust_peli::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from SUST_PELI where nombre=") + cons.StrQuoted(nom)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("codigo")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from SUST_PELI where nombre=") + cons.StrQuoted(nom)},
+                        QStringLiteral("codigo"));
 }
 
 void __sust_peli::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select * from SUST_PELI")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select * from SUST_PELI")}, QStringLiteral("nombre"));
 }
 
 } // namespace korvanda

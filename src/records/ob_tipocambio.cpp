@@ -13,10 +13,8 @@ __tipocambio::__tipocambio(DBConn* db)
 
 double __tipocambio::doy_valor(const QDate& fecha, const QString& moneda)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select valor from D0000008"), QStringLiteral("where fecha=") + cons->fecha_sql(fecha),
-                            QStringLiteral("and moneda=") + cons->StrQuoted(moneda)};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select valor from D0000008"), QStringLiteral("where fecha=") + cons->fecha_sql(fecha),
+                          QStringLiteral("and moneda=") + cons->StrQuoted(moneda)});
     const double r = cons->Eof() ? 0.0 : cons->Fields(0).AsFloat();
     cons->Close();
     return r;
@@ -24,10 +22,8 @@ double __tipocambio::doy_valor(const QDate& fecha, const QString& moneda)
 
 double __tipocambio::doy_ultimo_valor(const QString& moneda)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select * from D0000008"), QStringLiteral("where moneda=") + cons->StrQuoted(moneda),
-                            QStringLiteral("order by fecha desc")};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select * from D0000008"), QStringLiteral("where moneda=") + cons->StrQuoted(moneda),
+                          QStringLiteral("order by fecha desc")});
     const double r = cons->Eof() ? 0.0 : cons->FieldByName(QStringLiteral("valor")).AsFloat();
     cons->Close();
     return r;

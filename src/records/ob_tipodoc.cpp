@@ -14,9 +14,8 @@ __tipo_doc::__tipo_doc(DBConn* db) : cons(db, true) {}
 
 QString __tipo_doc::doy_nombre(int cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select nombre from TIPO_DOC_EMP where codigo=") + QString::number(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select nombre from TIPO_DOC_EMP where codigo=") + QString::number(cod)},
+                        QStringLiteral("nombre"));
 }
 
 QString __tipo_doc::doy_nombre(const QString& cod)
@@ -26,27 +25,20 @@ QString __tipo_doc::doy_nombre(const QString& cod)
     int n = 0;
     if (!texto_entero(cod, n))
         return {};
-    if (!abro_consulta(cons, {QStringLiteral("select nombre from TIPO_DOC_EMP where codigo=") + cons.StrQuoted(cod.trimmed())}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select nombre from TIPO_DOC_EMP where codigo=") + cons.StrQuoted(cod.trimmed())},
+                        QStringLiteral("nombre"));
 }
 
 int __tipo_doc::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select codigo from TIPO_DOC_EMP where nombre=") + cons.StrQuoted(nom)}))
-        return 0;
-    return cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    return primer_entero(cons, {QStringLiteral("select codigo from TIPO_DOC_EMP where nombre=") + cons.StrQuoted(nom)},
+                         QStringLiteral("codigo"));
 }
 
 void __tipo_doc::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select nombre,codigo from TIPO_DOC_EMP")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString(),
-                    cons.FieldByName(QStringLiteral("codigo")).AsInteger());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select nombre,codigo from TIPO_DOC_EMP")}, QStringLiteral("nombre"),
+                QStringLiteral("codigo"));
 }
 
 } // namespace korvanda

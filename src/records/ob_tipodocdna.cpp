@@ -14,16 +14,14 @@ __tipo_doc_dna::__tipo_doc_dna(DBConn* db) : cons(db, true) {}
 
 QString __tipo_doc_dna::doy_nombre(int cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from DOCDNA where codigo=") + QString::number(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from DOCDNA where codigo=") + QString::number(cod)},
+                        QStringLiteral("nombre"));
 }
 
 int __tipo_doc_dna::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from DOCDNA where nombre=") + cons.StrQuoted(nom)}))
-        return 0;
-    return cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    return primer_entero(cons, {QStringLiteral("select * from DOCDNA where nombre=") + cons.StrQuoted(nom)},
+                         QStringLiteral("codigo"));
 }
 
 void __tipo_doc_dna::cargo_combo(QComboBox* combo)

@@ -14,36 +14,25 @@ __tipos_mercaderia::__tipos_mercaderia(DBConn* db) : cons(db, true) {}
 
 QString __tipos_mercaderia::doy_nombre(const QString& cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where codigo=") + cons.StrQuoted(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("descripcion")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where codigo=") + cons.StrQuoted(cod)},
+                        QStringLiteral("descripcion"));
 }
 
 QString __tipos_mercaderia::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where descripcion=") + cons.StrQuoted(nom)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("codigo")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TIPOS_MERCADERIAS where descripcion=") + cons.StrQuoted(nom)},
+                        QStringLiteral("codigo"));
 }
 
 void __tipos_mercaderia::CargoComboCodigo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select codigo from TIPOS_MERCADERIAS order by codigo")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("codigo")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select codigo from TIPOS_MERCADERIAS order by codigo")}, QStringLiteral("codigo"));
 }
 
 void __tipos_mercaderia::CargoComboNombre(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select descripcion from TIPOS_MERCADERIAS order by descripcion")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("descripcion")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select descripcion from TIPOS_MERCADERIAS order by descripcion")},
+                QStringLiteral("descripcion"));
 }
 
 } // namespace korvanda

@@ -15,26 +15,19 @@ __tipo_transporte::__tipo_transporte(DBConn* db) : cons(db, true) {}
 
 QString __tipo_transporte::doy_nombre(int cod)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TIPO_DOC where codigo=") + QString::number(cod)}))
-        return {};
-    return cons.FieldByName(QStringLiteral("nombre")).AsString();
+    return primer_texto(cons, {QStringLiteral("select * from TIPO_DOC where codigo=") + QString::number(cod)},
+                        QStringLiteral("nombre"));
 }
 
 int __tipo_transporte::doy_codigo(const QString& nom)
 {
-    if (!abro_consulta(cons, {QStringLiteral("select * from TIPO_DOC where nombre=") + cons.StrQuoted(nom)}))
-        return 0;
-    return cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+    return primer_entero(cons, {QStringLiteral("select * from TIPO_DOC where nombre=") + cons.StrQuoted(nom)},
+                         QStringLiteral("codigo"));
 }
 
 void __tipo_transporte::cargo_combo(QComboBox* combo)
 {
-    vacio_combo(combo);
-    abro_consulta(cons, {QStringLiteral("select * from TIPO_DOC")});
-    for (; !cons.Eof(); cons.Next())
-        agrego_item(combo, cons.FieldByName(QStringLiteral("nombre")).AsString());
-    cons.Close();
-    sin_seleccion(combo);
+    lleno_combo(combo, cons, {QStringLiteral("select * from TIPO_DOC")}, QStringLiteral("nombre"));
 }
 
 } // namespace korvanda

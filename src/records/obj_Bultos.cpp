@@ -15,57 +15,33 @@ Tbultos* bultos = nullptr;
 // the width that outside codes of package types need
 static constexpr int largo_cod_externo = 100;
 
-
-static void corro_sin_error(TQndQuery& q, const QStringList& lineas)
-{
-    q.Close();
-    q.SQL = lineas;
-    try {
-        q.ExecSQL();
-    } catch (const EDatabaseError&) {
-    }
-}
-
 Tbultos::Tbultos(DBConn* Db, bool Cod)
     : cons(std::make_unique<TQndQuery>(Db))
     , cons1(std::make_unique<TQndQuery>(Db))
 {
-    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select uc from BULTOS")})) {
-        cons->SQL = QStringList{QStringLiteral("alter table BULTOS add uc integer")};
-        cons->ExecSQL();
-    }
+    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select uc from BULTOS")}))
+        ejecuto_sentencia(*cons, {QStringLiteral("alter table BULTOS add uc integer")});
 
     if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo from bultos_referencias")})) {
-        corro_sin_error(*cons, {QStringLiteral("create table bultos_referencias("), QStringLiteral("codigo varchar(50),"),
-                                QStringLiteral("referencia varchar(50))")});
-        corro_sin_error(*cons, {QStringLiteral("create unique index bultos_referenciasPX on bultos_referencias (codigo, referencia)")});
+        ejecuto_sin_error(*cons, {QStringLiteral("create table bultos_referencias("), QStringLiteral("codigo varchar(50),"),
+                                  QStringLiteral("referencia varchar(50))")});
+        ejecuto_sin_error(*cons, {QStringLiteral("create unique index bultos_referenciasPX on bultos_referencias (codigo, referencia)")});
         // Each package type's outside code becomes its first reference, cut
         // to the reference's width (PostgreSQL would refuse a longer one).
         TAnchosColumnas anchos(Db, QStringLiteral("bultos_referencias"));
-        cons1->Close();
-        cons1->SQL = QStringList{QStringLiteral("select * from BULTOS")};
-        cons1->Open();
+        abro_consulta(*cons1, {QStringLiteral("select * from BULTOS")});
         for (; !cons1->Eof(); cons1->Next()) {
             const QString codigo = anchos.corto(QStringLiteral("codigo"), cons1->FieldByName(QStringLiteral("codigo")).AsString());
             const QString externo = anchos.corto(QStringLiteral("referencia"), cons1->FieldByName(QStringLiteral("cod_externo")).AsString());
-            corro_sin_error(*cons, {QStringLiteral("insert into bultos_referencias values("), cons->StrQuoted(codigo) + QLatin1Char(','),
-                                    cons->StrQuoted(externo) + QLatin1Char(')')});
+            ejecuto_sin_error(*cons, {QStringLiteral("insert into bultos_referencias values("), cons->StrQuoted(codigo) + QLatin1Char(','),
+                                      cons->StrQuoted(externo) + QLatin1Char(')')});
         }
         cons1->Close();
     }
 
     // Older databases hold a narrower cod_externo; one already wide enough
     // is left alone, so a start runs no DDL once the column was widened.
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select cod_externo from BULTOS where 1 = 0")};
-    int ancho = -1;
-    try {
-        cons->Open();
-        const TField& f = cons->FieldByName(QStringLiteral("cod_externo"));
-        ancho = f.DataType == TFieldType::ftString ? f.Size : -1;
-    } catch (const EDatabaseError&) {
-    }
-    cons->Close();
+    const int ancho = TAnchosColumnas(Db, QStringLiteral("BULTOS")).ancho(QStringLiteral("cod_externo"));
     if (ancho > 0 && ancho < largo_cod_externo)
         amplio_columna(QStringLiteral("BULTOS"), QStringLiteral("cod_externo"), largo_cod_externo, cons.get());
     cons->Close();

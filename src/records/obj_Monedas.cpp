@@ -32,14 +32,6 @@ const Semilla semilla[] = {
     {643, "RUBLO RUSO"},
 };
 
-
-void corro(TQndQuery& q, const QStringList& lineas)
-{
-    q.Close();
-    q.SQL = lineas;
-    q.ExecSQL();
-}
-
 } // namespace
 
 Tmonedas::Tmonedas(DBConn* Db, bool Cod)
@@ -48,24 +40,20 @@ Tmonedas::Tmonedas(DBConn* Db, bool Cod)
     , Cod_(Cod)
 {
     if (!pruebo_consulta(*cons, {QStringLiteral("select * from MONEDAS"), QStringLiteral("where codigo=0")})) {
-        corro(*cons, {QStringLiteral("CREATE TABLE MONEDAS ("), QStringLiteral("codigo integer,"),
-                      QStringLiteral("moneda varchar(240),"), QStringLiteral("signo varchar(3),"),
-                      QStringLiteral("cod_brou integer,"), QStringLiteral("mone_fact integer,"),
-                      QStringLiteral("cod_latu integer,"), QStringLiteral("codigo_dgi varchar(10))")});
-        corro(*cons, {QStringLiteral("CREATE UNIQUE INDEX MONEDASPX on MONEDAS (codigo)")});
+        ejecuto_sentencia(*cons, {QStringLiteral("CREATE TABLE MONEDAS ("), QStringLiteral("codigo integer,"),
+                                  QStringLiteral("moneda varchar(240),"), QStringLiteral("signo varchar(3),"),
+                                  QStringLiteral("cod_brou integer,"), QStringLiteral("mone_fact integer,"),
+                                  QStringLiteral("cod_latu integer,"), QStringLiteral("codigo_dgi varchar(10))")});
+        ejecuto_sentencia(*cons, {QStringLiteral("CREATE UNIQUE INDEX MONEDASPX on MONEDAS (codigo)")});
         for (const Semilla& s : semilla)
-            corro(*cons, {QStringLiteral("INSERT INTO MONEDAS VALUES(") + QString::number(s.codigo) + QLatin1Char(',')
-                          + texto_sql(QString::fromUtf8(s.moneda), true, true) + QStringLiteral(",'',0,0,0,'')")});
+            ejecuto_sentencia(*cons, {QStringLiteral("INSERT INTO MONEDAS VALUES(") + QString::number(s.codigo) + QLatin1Char(',')
+                                      + texto_sql(QString::fromUtf8(s.moneda), true, true) + QStringLiteral(",'',0,0,0,'')")});
     }
     // The table as created above has no column for the outside codes that
     // the currency-reference window and the spreadsheet check rely on.
-    if (!pruebo_consulta(*cons, {QStringLiteral("select CodExterno from MONEDAS"), QStringLiteral("where codigo=0")})) {
-        try {
-            corro(*cons, {QStringLiteral("alter table MONEDAS add CodExterno varchar(6)")});
-        } catch (const EDatabaseError&) {
-            // without it the outside-code operations report the database's error
-        }
-    }
+    // without it the outside-code operations report the database's error
+    if (!pruebo_consulta(*cons, {QStringLiteral("select CodExterno from MONEDAS"), QStringLiteral("where codigo=0")}))
+        ejecuto_sin_error(*cons, {QStringLiteral("alter table MONEDAS add CodExterno varchar(6)")});
     cargo_copia();
 }
 
@@ -115,19 +103,15 @@ void Tmonedas::set_codigo_externo(int codigo, const QString& cod_externo)
 {
     TAnchosColumnas anchos(cons->Database, QStringLiteral("MONEDAS"));
     const QString texto = anchos.corto(QStringLiteral("CodExterno"), cod_externo);
-    cons->Close();
-    corro(*cons, {QStringLiteral("Update MONEDAS"), QStringLiteral("set CodExterno=") + cons->StrQuoted(texto),
-                  QStringLiteral("Where codigo=") + QString::number(codigo)});
-    cons->Close();
+    ejecuto_sentencia(*cons, {QStringLiteral("Update MONEDAS"), QStringLiteral("set CodExterno=") + cons->StrQuoted(texto),
+                              QStringLiteral("Where codigo=") + QString::number(codigo)});
     // the look-ups answer from the copy: it must show the code just stored
     cargo_copia();
 }
 
 void Tmonedas::cargo_stringGrig_arbitrajes(QTableWidget* lista)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select moneda from MONEDAS where codigo <> 840 order by moneda")};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select moneda from MONEDAS where codigo <> 840 order by moneda")});
     QStringList nombres;
     for (; !cons->Eof(); cons->Next())
         nombres << cons->Fields(0).AsString();

@@ -17,19 +17,11 @@ TPaises::TPaises(DBConn* Db, const QString& where)
     Data = g::qnd_dataset.CreateDataSet(QStringLiteral("PAISES"), cons.get(), QStringLiteral("nombre"), false, 0, where, {});
 
     if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo from PAISESR where codigo=0")})) {
-        for (const QString& s : {QStringLiteral("create table PAISESR (codigo integer, referencia varchar(100))"),
-                                 QStringLiteral("create unique index PAISESRPX on PAISESR (codigo)")}) {
-            try {
-                cons->SQL = QStringList{s};
-                cons->ExecSQL();
-            } catch (const EDatabaseError&) {
-            }
-        }
+        ejecuto_sin_error(*cons, {QStringLiteral("create table PAISESR (codigo integer, referencia varchar(100))")});
+        ejecuto_sin_error(*cons, {QStringLiteral("create unique index PAISESRPX on PAISESR (codigo)")});
     }
-    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo_pais from PAISES")})) {
-        cons->SQL = QStringList{QStringLiteral("alter table PAISES add codigo_pais varchar(2)")};
-        cons->ExecSQL();
-    }
+    if (!pruebo_consulta(*cons, QStringList{QStringLiteral("select codigo_pais from PAISES")}))
+        ejecuto_sentencia(*cons, {QStringLiteral("alter table PAISES add codigo_pais varchar(2)")});
     cons->Close();
 }
 
@@ -52,9 +44,7 @@ void TPaises::cargo_combo(QComboBox* combo)
 
 int TPaises::doy_codigo_por_Codigo_Pais(const QString& pais)
 {
-    cons->Close();
-    cons->SQL = QStringList{QStringLiteral("select codigo from PAISES where codigo_pais=") + cons->StrQuoted(pais)};
-    cons->Open();
+    abro_consulta(*cons, {QStringLiteral("select codigo from PAISES where codigo_pais=") + cons->StrQuoted(pais)});
     const int r = cons->Eof() ? 0 : cons->FieldByName(QStringLiteral("codigo")).AsInteger();
     cons->Close();
     return r;

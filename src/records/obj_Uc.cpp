@@ -13,22 +13,9 @@ TUc* unid_comerc = nullptr;
 TUc::TUc(DBConn* db, bool Cod)
     : cons(std::make_unique<TQndQuery>(db))
 {
-    cons->SQL = QStringList{QStringLiteral("select codigo from DUA00023"), QStringLiteral("where codigo = 0")};
-    bool existe = true;
-    try {
-        cons->Open();
-    } catch (const EDatabaseError&) {
-        existe = false;
-    }
-    cons->Close();
-    if (!existe) {
-        cons->SQL = QStringList{QStringLiteral("create table DUA00023( "), QStringLiteral("codigo int, "),
-                                QStringLiteral("nombre varchar(200))")};
-        try {
-            cons->ExecSQL();
-        } catch (const EDatabaseError&) {
-        }
-    }
+    if (!pruebo_consulta(*cons, {QStringLiteral("select codigo from DUA00023"), QStringLiteral("where codigo = 0")}))
+        ejecuto_sin_error(*cons, {QStringLiteral("create table DUA00023( "), QStringLiteral("codigo int, "),
+                                  QStringLiteral("nombre varchar(200))")});
     Data = g::qnd_dataset.CreateDataSet(QStringLiteral("DUA00023"), cons.get(), {}, Cod, 0, {}, {});
 }
 

@@ -5,6 +5,7 @@
 #include "BaseDePrueba.h"
 #include "Codificacion.h"
 #include "Mensajes.h"
+#include "ayuda_combos.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -209,10 +210,7 @@ TEST(FuncionesGenerales, Combos)
         agrego_combo(&o, QString::fromUtf8(t), n);
     selecciono_combo_texto("pera", &o);
     ordeno_combo(&o);
-    QStringList textos;
-    for (int i = 0; i < o.count(); ++i)
-        textos << o.itemText(i);
-    EXPECT_EQ(textos, QStringList({QString::fromUtf8("Ananá"), "Banana", "manzana", "pera"}));
+    EXPECT_EQ(prueba::textos(o), QStringList({QString::fromUtf8("Ananá"), "Banana", "manzana", "pera"}));
     EXPECT_EQ(o.currentText(), "pera");
     EXPECT_EQ(objeto_combo(&o), 3);
     EXPECT_EQ(o.itemData(0).toInt(), 4);

@@ -28,14 +28,6 @@ void escribo_proxy(const QString& host, int puerto, int autenticacion, const QSt
     r.WriteString("PASS", clave);
 }
 
-QString carpeta_nueva(const QString& nombre)
-{
-    const QString c = carpeta_prueba() + "/" + nombre;
-    QDir(c).removeRecursively();
-    QDir().mkpath(c);
-    return c;
-}
-
 } // namespace
 
 TEST(HttpsClient, FormularioConArchivoDesdeRutaYDesdeMemoria)
@@ -46,14 +38,14 @@ TEST(HttpsClient, FormularioConArchivoDesdeRutaYDesdeMemoria)
 
     QByteArray contenido("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><m>Pe\xF1" "a</m>");
     contenido.append(char(0)).append(char(0xFF)).append("\r\n--no es un limite\r\n");
-    const QString archivo = carpeta_nueva("formulario") + "/MANIFIESTO.xml";
+    const QString archivo = carpeta_vacia("formulario") + "/MANIFIESTO.xml";
     {
         QFile f(archivo);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(contenido);
     }
     // the file from memory leaves nothing in the temporary folder
-    const QString temporal = carpeta_nueva("temporal");
+    const QString temporal = carpeta_vacia("temporal");
     qputenv("TEMP", temporal.toLocal8Bit());
 
     THttpsClient c;
@@ -216,7 +208,7 @@ TEST(HttpsClient, ServidorQueNoRespondeSeAbandonaSinBloquearEventos)
 
 TEST(HttpsClient, CertificadoRechazadoSinLaAutoridadYAceptadoConElla)
 {
-    const CertificadosPrueba cert = creo_certificados(carpeta_nueva("certificados"));
+    const CertificadosPrueba cert = creo_certificados(carpeta_vacia("certificados"));
     ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
     ServidorPrueba s(ServidorPrueba::Modo::Https);
     s.certificado(cert.cert, cert.clave);
@@ -321,7 +313,7 @@ TEST(HttpsClient, ProxyDelRegistroConAutenticacionBasica)
 
 TEST(HttpsClient, HttpsATravesDelProxy)
 {
-    const CertificadosPrueba cert = creo_certificados(carpeta_nueva("certificados_proxy"));
+    const CertificadosPrueba cert = creo_certificados(carpeta_vacia("certificados_proxy"));
     ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
     ServidorPrueba s(ServidorPrueba::Modo::Https);
     s.certificado(cert.cert, cert.clave);

@@ -15,10 +15,7 @@ class LectorXlsxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int n = 0;
-        carpeta = prueba::carpeta_prueba() + QStringLiteral("/lector%1").arg(++n);
-        QDir(carpeta).removeRecursively();
-        QDir().mkpath(carpeta);
+        carpeta = prueba::carpeta_vacia(QStringLiteral("lector"));
     }
     QString carpeta;
 };

@@ -3,6 +3,7 @@
 #include "BaseDePrueba.h"
 #include "Funciones_Generales.h"
 #include "Obj_DataSet.h"
+#include "ayuda_combos.h"
 
 #include <QComboBox>
 
@@ -26,13 +27,6 @@ protected:
                                              const QString& where = {})
     {
         return g::qnd_dataset.CreateDataSet(tabla, consulta.get(), orden, false, 0, where, {});
-    }
-    QStringList items(const QComboBox& c)
-    {
-        QStringList l;
-        for (int i = 0; i < c.count(); ++i)
-            l << c.itemText(i);
-        return l;
     }
     std::unique_ptr<TQndQuery> consulta;
 };
@@ -82,7 +76,7 @@ TEST_P(DataSetTest, MonedasPorCodigoYNombre)
 
     QComboBox combo;
     g::qnd_dataset.cargo_combo_nombre(&combo, m.get());
-    EXPECT_EQ(items(combo), QStringList({QString::fromUtf8("Dólar"), "Euro", "Peso uruguayo"}));
+    EXPECT_EQ(prueba::textos(combo), QStringList({QString::fromUtf8("Dólar"), "Euro", "Peso uruguayo"}));
     EXPECT_EQ(combo.currentIndex(), -1);
     selecciono_combo_objeto(858, &combo);
     EXPECT_EQ(combo.currentText(), "Peso uruguayo");
@@ -118,12 +112,12 @@ TEST_P(DataSetTest, CursorYAlias)
     QComboBox combo;
     combo.addItem("previo");
     g::qnd_dataset.cargo_combo_nombre(&combo, p.get());
-    EXPECT_EQ(items(combo), QStringList({"Argentina", "Uruguay"}));
+    EXPECT_EQ(prueba::textos(combo), QStringList({"Argentina", "Uruguay"}));
 
     // one row: it is selected
     auto uno = copia("PAISES", {}, "codigo = 3");
     g::qnd_dataset.cargo_combo_nombre(&combo, uno.get());
-    EXPECT_EQ(items(combo), QStringList({"Brasil"}));
+    EXPECT_EQ(prueba::textos(combo), QStringList({"Brasil"}));
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(objeto_combo(&combo), 3);
 }
@@ -146,7 +140,7 @@ TEST_P(DataSetTest, TiposDeLaColumnaCodigo)
     for (const char* t : {"CORTOS", "LARGOS"}) {
         auto d = copia(t);
         g::qnd_dataset.cargo_combo_nombre(&combo, d.get());
-        EXPECT_EQ(items(combo), QStringList({"cinco", "siete"})) << t;
+        EXPECT_EQ(prueba::textos(combo), QStringList({"cinco", "siete"})) << t;
         EXPECT_EQ(combo.itemData(1).toInt(), 7) << t;
     }
     // a floating code column adds nothing
@@ -157,10 +151,10 @@ TEST_P(DataSetTest, TiposDeLaColumnaCodigo)
     // text codes: names without objects, and the codes themselves
     auto x = copia("TEXTOS");
     g::qnd_dataset.cargo_combo_nombre(&combo, x.get());
-    EXPECT_EQ(items(combo), QStringList({"CAJAS", "KILOS", "PIEZAS"}));
+    EXPECT_EQ(prueba::textos(combo), QStringList({"CAJAS", "KILOS", "PIEZAS"}));
     EXPECT_FALSE(combo.itemData(0).isValid());
     g::qnd_dataset.cargo_combo_codigo(&combo, x.get());
-    EXPECT_EQ(items(combo), QStringList({"CJ", "KG", "PCS"}));
+    EXPECT_EQ(prueba::textos(combo), QStringList({"CJ", "KG", "PCS"}));
     EXPECT_EQ(g::qnd_dataset.doy_nombre(QString("KG"), x.get()), "KILOS");
     EXPECT_EQ(g::qnd_dataset.doy_codigo_String("CAJAS", x.get()), "CJ");
     EXPECT_EQ(g::qnd_dataset.Doy_Valor_Str("uc", "codigo", 1, x.get()), "KG");
@@ -194,7 +188,7 @@ TEST_P(DataSetTest, TablaInexistenteDaCopiaInactiva)
     combo.addItem("queda");
     g::qnd_dataset.cargo_combo_nombre(&combo, d.get());
     g::qnd_dataset.cargo_combo_codigo(&combo, d.get());
-    EXPECT_EQ(items(combo), QStringList({"queda"}));
+    EXPECT_EQ(prueba::textos(combo), QStringList({"queda"}));
     // the query object goes on working for its owner
     ejecuto("create table T (x integer)");
     consulta->SQL.clear();

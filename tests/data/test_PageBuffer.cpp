@@ -21,10 +21,7 @@ class PageBufferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int n = 0;
-        temporal = prueba::carpeta_prueba() + QStringLiteral("/temp%1").arg(++n);
-        QDir(temporal).removeRecursively();
-        QDir().mkpath(temporal);
+        temporal = prueba::carpeta_vacia(QStringLiteral("temp"));
         qputenv("TEMP", QFile::encodeName(temporal));
         Mensajes::limpio();
         limpio_archivos_abiertos();

@@ -37,9 +37,7 @@ class PlanillaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int n = 0;
-        carpeta = prueba::carpeta_prueba() + QStringLiteral("/planilla%1").arg(++n);
-        QDir(carpeta).removeRecursively();
+        carpeta = prueba::carpeta_vacia(QStringLiteral("planilla"));
         QDir().mkpath(carpeta + QStringLiteral("/temp"));
         qputenv("TEMP", QFile::encodeName(carpeta + QStringLiteral("/temp")));
         path = qgetenv("PATH");

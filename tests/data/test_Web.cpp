@@ -27,14 +27,6 @@ using namespace korvanda::prueba;
 
 namespace {
 
-QString carpeta_nueva(const QString& nombre)
-{
-    const QString c = carpeta_prueba() + "/" + nombre;
-    QDir(c).removeRecursively();
-    QDir().mkpath(c);
-    return c;
-}
-
 QByteArray leo(const QString& camino)
 {
     QFile f(camino);
@@ -169,7 +161,7 @@ TEST_F(Web, ListaDeActualizacion)
 
 TEST_F(Web, DescargaDePlantillas)
 {
-    const QString carpeta = carpeta_nueva("plantillas");
+    const QString carpeta = carpeta_vacia("plantillas");
     escribo(carpeta + "/caida.html", "buena y vieja");
     escribo(carpeta + "/vacia.html", "otra vieja");
     s.respuesta("/ws/htmlxprog.exe?programa=korvanda", 200,
@@ -229,7 +221,7 @@ struct CierroAviso {
 
 TEST(WebAviso, AvisoDeVersionNueva)
 {
-    const CertificadosPrueba cert = creo_certificados(carpeta_nueva("certificados_aviso"));
+    const CertificadosPrueba cert = creo_certificados(carpeta_vacia("certificados_aviso"));
     ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
     ServidorPrueba s(ServidorPrueba::Modo::Https);
     s.certificado(cert.cert, cert.clave);
@@ -290,7 +282,7 @@ TEST(WebAviso, AvisoDeVersionNueva)
 
 TEST(Unzip, ExtraeYReemplaza)
 {
-    const QString c = carpeta_nueva("unzip");
+    const QString c = carpeta_vacia("unzip");
     creo_zip(c + "/a.zip", {{"sql.exe", "MZ nuevo"}, {"docs/", ""}, {"docs/leame.txt", "hola"}, {"./b.txt", "b"}});
     QDir().mkpath(c + "/destino");
     escribo(c + "/destino/sql.exe", "MZ viejo");
@@ -328,7 +320,7 @@ TEST(Unzip, RechazaEntradasQueSalenDeLaCarpeta)
     for (const Caso& c : casos)
         EXPECT_EQ(ruta_segura_zip(QString::fromLatin1(c.entrada)), QString::fromLatin1(c.segura)) << c.entrada;
 
-    const QString c = carpeta_nueva("unzip_malo");
+    const QString c = carpeta_vacia("unzip_malo");
     for (const char* mala : {"../fuera.txt", "/tmp/fuera_absoluta.txt", "sub\\..\\..\\fuera.txt"}) {
         creo_zip(c + "/malo.zip", {{"bueno.txt", "b"}, {QString::fromLatin1(mala), "malo"}});
         TUnzip u;
@@ -342,7 +334,7 @@ TEST(Unzip, RechazaEntradasQueSalenDeLaCarpeta)
     }
 
     // a link inside the folder that points away is not followed
-    const QString afuera = carpeta_nueva("unzip_afuera");
+    const QString afuera = carpeta_vacia("unzip_afuera");
     QDir().mkpath(c + "/destino2");
     ASSERT_TRUE(QFile::link(afuera, c + "/destino2/enlace"));
     ASSERT_TRUE(QFile::link(afuera + "/blanco.txt", c + "/destino2/archivo.txt"));
@@ -365,10 +357,10 @@ protected:
     void SetUp() override
     {
         Mensajes::limpio();
-        raiz = carpeta_nueva("ftp_raiz");
+        raiz = carpeta_vacia("ftp_raiz");
         QDir().mkpath(raiz + "/programas");
         creo_zip(raiz + "/programas/sql.zip", {{"sql.exe", "MZ herramienta"}});
-        local = carpeta_nueva("ftp_local");
+        local = carpeta_vacia("ftp_local");
     }
     void TearDown() override { grabo_valor_programa("HOST_SERVICIOS", ""); }
     void arranco(const QString& usuario, const QString& clave)

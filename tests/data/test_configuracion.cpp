@@ -72,9 +72,7 @@ public:
     CarpetaPropia()
     {
         anterior_ = QDir::currentPath();
-        carpeta_ = carpeta_prueba() + QStringLiteral("/cwd%1").arg(++contador_);
-        QDir(carpeta_).removeRecursively();
-        QDir().mkpath(carpeta_);
+        carpeta_ = carpeta_vacia(QStringLiteral("cwd"));
         QDir::setCurrent(carpeta_);
         borro_registro();
     }
@@ -87,7 +85,6 @@ public:
     QString ini() const { return carpeta_ + QStringLiteral("/korvanda.ini"); }
 
 private:
-    static inline int contador_ = 0;
     QString anterior_;
     QString carpeta_;
 };

@@ -22,10 +22,7 @@ class HojaDeCalculoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static int n = 0;
-        carpeta = prueba::carpeta_prueba() + QStringLiteral("/libros%1").arg(++n);
-        QDir(carpeta).removeRecursively();
-        QDir().mkpath(carpeta);
+        carpeta = prueba::carpeta_vacia(QStringLiteral("libros"));
         anterior = QDir::currentPath();
         Mensajes::limpio();
         limpio_archivos_abiertos();

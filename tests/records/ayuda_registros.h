@@ -1,26 +1,9 @@
 #pragma once
 // Small helpers of the record tests.
 
-#include <QComboBox>
-#include <QStringList>
+#include "ayuda_combos.h"
 
 namespace korvanda::prueba {
-
-inline QStringList textos(const QComboBox& c)
-{
-    QStringList r;
-    for (int i = 0; i < c.count(); ++i)
-        r << c.itemText(i);
-    return r;
-}
-
-inline QList<int> objetos(const QComboBox& c)
-{
-    QList<int> r;
-    for (int i = 0; i < c.count(); ++i)
-        r << c.itemData(i).toInt();
-    return r;
-}
 
 // Points a global at an object for one test and puts it back afterwards.
 template <class T>

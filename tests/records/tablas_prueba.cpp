@@ -20,4 +20,20 @@ void creo_tablas_registros(DBConn* db)
     }
 }
 
+void PruebaBaseNueva::SetUp()
+{
+    BaseDePrueba::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    preparo_base_nueva(db.get());
+}
+
+void PruebaRegistros::SetUp()
+{
+    BaseDePrueba::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    creo_tablas_registros(db.get());
+}
+
 } // namespace korvanda::prueba

@@ -1,11 +1,25 @@
 #pragma once
 // A new office's database for the record tests: every base table and schema
-// step, with the reference tables the tests fill themselves left empty.
+// step, with the reference tables the tests fill themselves left empty; and
+// the fixtures that start each test on one.
 
-#include "DBobj.h"
+#include "BaseDePrueba.h"
 
 namespace korvanda::prueba {
 
 void creo_tablas_registros(DBConn* db);
+
+// A test on a new office's database, as the program's first start leaves it.
+class PruebaBaseNueva : public BaseDePrueba {
+protected:
+    void SetUp() override;
+};
+
+// A test on a new office's database whose reference tables are empty: each
+// test stores its own rows (creo_tablas_registros).
+class PruebaRegistros : public BaseDePrueba {
+protected:
+    void SetUp() override;
+};
 
 } // namespace korvanda::prueba

@@ -1,6 +1,7 @@
 #include "test_catalogos_comun.h"
 
 #include "Mensajes.h"
+#include "ayuda_combos.h"
 #include "obj_Bultos.h"
 #include "obj_Uc.h"
 #include "tablas.h"
@@ -14,14 +15,6 @@ namespace {
 
 class BultosTest : public BaseDePrueba {};
 KORVANDA_MOTORES(BultosTest);
-
-QStringList textos(const QComboBox& c)
-{
-    QStringList r;
-    for (int i = 0; i < c.count(); ++i)
-        r << c.itemText(i);
-    return r;
-}
 
 TEST_P(BultosTest, CombosYBusquedasSegunUc)
 {

@@ -15,16 +15,7 @@
 using namespace korvanda;
 using namespace korvanda::prueba;
 
-class CatalogosTest : public BaseDePrueba {
-protected:
-    void SetUp() override
-    {
-        BaseDePrueba::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        creo_tablas_registros(db.get());
-    }
-};
+class CatalogosTest : public PruebaRegistros {};
 KORVANDA_MOTORES(CatalogosTest);
 
 TEST_P(CatalogosTest, OperacionesYOperacionesCourier)

@@ -6,14 +6,13 @@
 using namespace korvanda;
 using namespace korvanda::prueba;
 
-class LugaresTest : public BaseDePrueba {
+class LugaresTest : public PruebaRegistros {
 protected:
     void SetUp() override
     {
-        BaseDePrueba::SetUp();
+        PruebaRegistros::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        creo_tablas_registros(db.get());
         ejecuto("insert into LUGARES values ('UY', '000', 'URUGUAY', 858)");
         ejecuto("insert into LUGARES values ('UY', 'MVD', 'MONTEVIDEO', 858)");
         ejecuto("insert into LUGARES values ('UY', 'PDP', 'PUNTA DEL ESTE', 858)");

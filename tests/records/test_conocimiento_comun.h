@@ -5,18 +5,17 @@
 #include "BaseDePrueba.h"
 #include "Mensajes.h"
 #include "cou_conocimiento.h"
-#include "tablas.h"
+#include "tablas_prueba.h"
 
 namespace korvanda::prueba {
 
-class PruebaConocimiento : public BaseDePrueba {
+class PruebaConocimiento : public PruebaBaseNueva {
 protected:
     void SetUp() override
     {
-        BaseDePrueba::SetUp();
+        PruebaBaseNueva::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        preparo_base_nueva(db.get());
         // the tariff-line tests look countries up by these names
         ejecuto(QStringLiteral("delete from PAISES where codigo in (840, 858, 156)"));
         ejecuto(QStringLiteral("insert into PAISES (codigo, nombre) values (840, 'ESTADOS UNIDOS')"));
@@ -27,7 +26,7 @@ protected:
     void TearDown() override
     {
         c.reset();
-        BaseDePrueba::TearDown();
+        PruebaBaseNueva::TearDown();
     }
 
     int cuenta(const QString& tabla, int id)

@@ -10,15 +10,8 @@
 using namespace korvanda;
 using namespace korvanda::prueba;
 
-class ClienteTest : public BaseDePrueba {
+class ClienteTest : public PruebaRegistros {
 protected:
-    void SetUp() override
-    {
-        BaseDePrueba::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        creo_tablas_registros(db.get());
-    }
     // stores a new party through the object and returns its code
     int nuevo(__cliente& c, const QString& nombre, int tipo, const QString& numero)
     {

@@ -13,15 +13,8 @@
 using namespace korvanda;
 using namespace korvanda::prueba;
 
-class VistasTest : public BaseDePrueba {
+class VistasTest : public PruebaRegistros {
 protected:
-    void SetUp() override
-    {
-        BaseDePrueba::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        creo_tablas_registros(db.get());
-    }
     void definicion(int id, const QString& nombre, const QString& campo, int posicion, bool visible, const QString& tipo,
                     int decimales = 0, int ancho = 80)
     {

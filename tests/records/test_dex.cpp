@@ -8,7 +8,8 @@
 #include "ob_dex.h"
 #include "obj_Monedas.h"
 #include "obj_Uc.h"
-#include "tablas.h"
+#include "ayuda_registros.h"
+#include "tablas_prueba.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -20,14 +21,13 @@ using namespace korvanda::prueba;
 
 namespace {
 
-class DexPrueba : public BaseDePrueba {
+class DexPrueba : public PruebaBaseNueva {
 protected:
     void SetUp() override
     {
-        BaseDePrueba::SetUp();
-        if (IsSkipped())
+        PruebaBaseNueva::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        preparo_base_nueva(db.get());
         cliente = std::make_unique<__cliente>(db.get());
         g::cliente = cliente.get();
         dex = std::make_unique<__DEX>(db.get());
@@ -35,11 +35,9 @@ protected:
     void TearDown() override
     {
         g::cliente = nullptr;
-        g::monedas = nullptr;
-        g::unid_comerc = nullptr;
         dex.reset();
         cliente.reset();
-        BaseDePrueba::TearDown();
+        PruebaBaseNueva::TearDown();
     }
 
     int remitente(const QString& nombre, const QString& numero)
@@ -639,8 +637,8 @@ TEST_P(DexListas, ElListadoPorTipoDeMercaderia)
     ejecuto(QStringLiteral("insert into DUA00023 (codigo, nombre) values (2, 'KILOGRAMO')"));
     TUc uc(db.get(), false);
     Tmonedas mon(db.get(), false);
-    g::unid_comerc = &uc;
-    g::monedas = &mon;
+    GlobalDePrueba<TUc> con_uc(g::unid_comerc, &uc);
+    GlobalDePrueba<Tmonedas> con_monedas(g::monedas, &mon);
 
     declaracion(0);
     dex->NumeroGuia = QStringLiteral("G-1");

@@ -6,11 +6,11 @@
 #include "ListViewEx.h"
 #include "cou_configuracion.h"
 #include "ob_errores_dna.h"
-#include "tablas.h"
 #include "ayuda_registros.h"
 #include "cg_operaciones.h"
 #include "cou_tipo_envio.h"
 #include "ob_dex.h"
+#include "tablas_prueba.h"
 #include "test_conocimiento_comun.h"
 
 #include <QComboBox>
@@ -19,16 +19,8 @@
 using namespace korvanda;
 using namespace korvanda::prueba;
 
-class ManifiestoTest : public BaseDePrueba {
+class ManifiestoTest : public PruebaBaseNueva {
 protected:
-    void SetUp() override
-    {
-        BaseDePrueba::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        preparo_base_nueva(db.get());
-    }
-
     int nuevo_manifiesto(const QString& numero, const QDate& fecha, int tipo, bool numerado = false)
     {
         __manifiesto m;
@@ -124,8 +116,10 @@ TEST_P(ManifiestoTest, DoyEstadoDesdeLasGuias)
     int id_guia = 0;
     for (const Caso& c : casos) {
         const int m = nuevo_manifiesto(QStringLiteral("M%1").arg(id_guia), QDate(2026, 1, 2), 0, c.numerado);
-        for (int e : c.estados)
-            guia(++id_guia, QStringLiteral("G%1").arg(id_guia), m, e);
+        for (int e : c.estados) {
+            ++id_guia;
+            guia(id_guia, QStringLiteral("G%1").arg(id_guia), m, e);
+        }
         __manifiesto r;
         EXPECT_EQ(r.doy_estado(m), c.esperado);
         EXPECT_EQ(entero(QStringLiteral("select estado from MANIFIESTOS where id=%1").arg(m)), c.esperado);
@@ -218,7 +212,7 @@ TEST_P(ManifiestoTest, RegistroDeErroresPorMensaje)
     const int m = nuevo_manifiesto("M", QDate(2026, 1, 2), 0);
     guia(15, "G15", m, 4);
     __errores_dna codigos(db.get());
-    g::errores_dna = &codigos;
+    GlobalDePrueba<__errores_dna> con_codigos(g::errores_dna, &codigos);
     __errores log(db.get());
     log.alta_error("G", 15, 29, 100, "viejo", "S");
     log.alta_error("G", 15, 30, 101, "nuevo", "W");
@@ -242,7 +236,6 @@ TEST_P(ManifiestoTest, RegistroDeErroresPorMensaje)
     EXPECT_EQ(lista.topLevelItem(0)->text(2), "otro") << "el mensaje más nuevo primero";
     EXPECT_EQ(lista.topLevelItem(0)->text(1), "Codigo de error no determinado");
     EXPECT_EQ(lista.topLevelItem(1)->text(1), "Peso O'Brien");
-    g::errores_dna = nullptr;
 }
 
 TEST_P(ManifiestoTest, ListaPrincipalConPendientesYVirtuales)

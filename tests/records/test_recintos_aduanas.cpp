@@ -9,15 +9,8 @@
 using namespace korvanda;
 using namespace korvanda::prueba;
 
-class RecintosTest : public BaseDePrueba {
+class RecintosTest : public PruebaRegistros {
 protected:
-    void SetUp() override
-    {
-        BaseDePrueba::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        creo_tablas_registros(db.get());
-    }
     static QStringList ordenados(const QComboBox& c)
     {
         QStringList l = textos(c);

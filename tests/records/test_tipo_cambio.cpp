@@ -3,28 +3,15 @@
 #include "cou_tipo_cambio.h"
 #include "ob_tipocambio.h"
 #include "obj_Monedas.h"
-#include "tablas.h"
+#include "ayuda_registros.h"
+#include "tablas_prueba.h"
 
 using namespace korvanda;
 using namespace korvanda::prueba;
 
 namespace {
 
-class TipoCambioTest : public BaseDePrueba {
-protected:
-    void SetUp() override
-    {
-        BaseDePrueba::SetUp();
-        if (IsSkipped())
-            return;
-        preparo_base_nueva(db.get());
-    }
-    void TearDown() override
-    {
-        g::monedas = nullptr;
-        BaseDePrueba::TearDown();
-    }
-};
+class TipoCambioTest : public PruebaBaseNueva {};
 KORVANDA_MOTORES(TipoCambioTest);
 
 TEST_P(TipoCambioTest, AltaDosVecesElMismoDiaDejaUnaFilaConElSegundoValor)
@@ -53,7 +40,7 @@ TEST_P(TipoCambioTest, AltaDosVecesElMismoDiaDejaUnaFilaConElSegundoValor)
 TEST_P(TipoCambioTest, ValorRealSinFilaDaUnoSoloParaElDolar)
 {
     Tmonedas m(db.get(), false);
-    g::monedas = &m;
+    GlobalDePrueba<Tmonedas> con_monedas(g::monedas, &m);
     __cou_tipo_cambio c(db.get());
     const QDate dia(2024, 3, 15);
     EXPECT_EQ(c.valor_real(dia, "DOLARES AMERICANOS"), 1.0);

@@ -5,7 +5,8 @@
 #include "cou_tipo_envio.h"
 #include "ob_tipocambio.h"
 #include "obj_Monedas.h"
-#include "tablas.h"
+#include "ayuda_registros.h"
+#include "tablas_prueba.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
@@ -15,22 +16,15 @@ using namespace korvanda::prueba;
 
 namespace {
 
-class TipoEnvioTest : public BaseDePrueba {
+class TipoEnvioTest : public PruebaBaseNueva {
 protected:
     void SetUp() override
     {
-        BaseDePrueba::SetUp();
-        if (IsSkipped())
+        PruebaBaseNueva::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        preparo_base_nueva(db.get());
         // the rows of each test, and nothing else
         ejecuto("delete from TIPO_ENVIOS where 1 = 1");
-    }
-    void TearDown() override
-    {
-        g::monedas = nullptr;
-        g::tipocambio = nullptr;
-        BaseDePrueba::TearDown();
     }
     void tipo(int codigo, int dir, const char* texto, const char* letra, double minimo, double maximo, int aplica,
               const char* minpeso, const char* maxpeso, const char* desde, const char* hasta)
@@ -205,8 +199,8 @@ TEST_P(TipoEnvioTest, ControlDelFOBEnCadaMoneda)
     Tmonedas monedas(db.get(), false);
     __tipocambio tipocambio(db.get());
     __cou_tipo_cambio cambios(db.get());
-    g::monedas = &monedas;
-    g::tipocambio = &tipocambio;
+    GlobalDePrueba<Tmonedas> con_monedas(g::monedas, &monedas);
+    GlobalDePrueba<__tipocambio> con_tipocambio(g::tipocambio, &tipocambio);
     const QDate hoy = QDate::currentDate();
     cambios.alta(hoy, "EURO", 1.1);
     cambios.alta(hoy, "PESO URUGUAYO", 40);

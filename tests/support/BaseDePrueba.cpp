@@ -36,6 +36,15 @@ QString carpeta_prueba()
     return carpeta;
 }
 
+QString carpeta_vacia(const QString& prefijo)
+{
+    static std::atomic<int> n{0};
+    const QString c = carpeta_prueba() + QLatin1Char('/') + prefijo + QString::number(++n);
+    QDir(c).removeRecursively();
+    QDir().mkpath(c);
+    return c;
+}
+
 void registro_origen(const QString& nombre, const QStringList& lineas)
 {
     const QString ini = QString::fromLocal8Bit(qgetenv("ODBCINI"));

@@ -20,6 +20,8 @@ bool hay_postgresql();
 
 // Folder private to this test process.
 QString carpeta_prueba();
+// A new empty folder in it, named by the prefix and a number of its own.
+QString carpeta_vacia(const QString& prefijo);
 // Registers a data source in the private odbc.ini: key=value lines of its section.
 void registro_origen(const QString& nombre, const QStringList& lineas);
 // A new empty database of the engine, registered under a new alias.
