@@ -86,30 +86,9 @@ bool es_pagina(const QStringList& lineas)
 bool existe_fila(const QString& tabla, int id)
 {
     TQndQuery q(g::base_datos);
-    q.SQL << QStringLiteral("select id from ") + tabla << QStringLiteral("where id=") + QString::number(id);
-    q.Open();
-    const bool hay = !q.Eof();
-    q.Close();
-    return hay;
+    return abro_consulta(q, {QStringLiteral("select id from ") + tabla, QStringLiteral("where id=") + QString::number(id)});
 }
 
-// The window's hour-glass for the time of a long operation.
-class CursorEspera {
-public:
-    explicit CursorEspera(const QCursor& c) { QApplication::setOverrideCursor(c); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
-
-class Congelo {
-public:
-    explicit Congelo(QWidget* w) : w_(w) { w_->setUpdatesEnabled(false); }
-    ~Congelo() { w_->setUpdatesEnabled(true); }
-
-private:
-    QWidget* w_;
-};
 
 } // namespace
 
@@ -531,7 +510,7 @@ void TPrincipal::cargo_manifiestos()
 {
     if (terminacion_pedida_)
         return;
-    CursorEspera espera(cursor_reloj_);
+    TCursorEspera espera(cursor_reloj_);
     try {
         if (g::manifiesto) {
             g::manifiesto->cargo_listview(manif, tipo->currentIndex());
@@ -596,7 +575,7 @@ void TPrincipal::cargo_conocimientos(bool click)
 {
     if (esta_en_drag)
         return;
-    CursorEspera espera(cursor_reloj_);
+    TCursorEspera espera(cursor_reloj_);
     try {
         bool existe = false;
         const int id = doy_manifiesto_seleccionado(existe);
@@ -870,7 +849,7 @@ int TPrincipal::actualizo_online()
 {
     if (terminacion_pedida_)
         return 0;
-    CursorEspera espera(cursor_reloj_);
+    TCursorEspera espera(cursor_reloj_);
     const int ultima = doy_ultima_version();
     const int actual = doy_ultima_act_online();
     const int pendientes = ultima - actual;

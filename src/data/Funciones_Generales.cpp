@@ -3,6 +3,7 @@
 #include "Mensajes.h"
 
 #include <QCollator>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -436,6 +437,20 @@ QString elijo_directorio(const QString& carpeta)
 }
 
 // ---------------------------------------------------------------- controls
+
+TCursorEspera::TCursorEspera(const QCursor& cursor)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(cursor);
+        activo_ = true;
+    }
+}
+
+TCursorEspera::~TCursorEspera()
+{
+    if (activo_ && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
 
 void agrego_combo(QComboBox* combo, const QString& texto, int objeto)
 {

@@ -3,6 +3,7 @@
 // "Error de sistema" window, text cleaners, "yyyyMMdd" dates, files and
 // folders, and small helpers for combos, lists and progress bars.
 
+#include <QCursor>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -66,6 +67,21 @@ void creo_directorio(const QString& camino);
 QString elijo_directorio(const QString& carpeta);
 
 // ---- controls
+
+// The hour-glass (or another cursor) for the life of the object, restored on
+// every path out of a long operation. Nothing happens without a widget
+// application.
+class TCursorEspera {
+public:
+    explicit TCursorEspera(const QCursor& cursor = QCursor(Qt::WaitCursor));
+    ~TCursorEspera();
+    TCursorEspera(const TCursorEspera&) = delete;
+    TCursorEspera& operator=(const TCursorEspera&) = delete;
+
+private:
+    bool activo_ = false;
+};
+
 inline int bool_a_entero(bool b) { return b ? 1 : 0; }
 void agrego_combo(QComboBox* combo, const QString& texto, int objeto);
 int objeto_combo(const QComboBox* combo);

@@ -58,25 +58,6 @@ int estilo_borde(int ancho)
     return 1;
 }
 
-// The hour-glass for as long as the workbook is being written.
-class CursorEspera {
-public:
-    CursorEspera()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            activo_ = true;
-        }
-    }
-    ~CursorEspera()
-    {
-        if (activo_ && QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool activo_ = false;
-};
 
 void escribo_celda(TEscritorXlsx& w, lxw_worksheet* hoja, const TCelda& c)
 {
@@ -249,7 +230,7 @@ QString TCeldas::creo_planilla(const QString& programa)
 {
     QString archivo;
     try {
-        CursorEspera espera;
+        TCursorEspera espera;
         QString error;
         archivo = reservo_temporal(QStringLiteral(".xlsx"), error);
         if (archivo.isEmpty())
