@@ -5,6 +5,7 @@
 #include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
+#include "bench_comun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,12 +14,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <cstdio>
-#include <algorithm>
-#include <map>
 #include <stdexcept>
 #include <string>
 
 using namespace korvanda;
+using namespace korvanda::bench;
 
 namespace {
 
@@ -26,12 +26,6 @@ constexpr int filas = 50000;
 const char* const seleccion = "select * from GUIAS order by id";
 QString base;
 DBConn* conexion = nullptr;
-
-void compruebo(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
 
 // Ten columns as the program's lists read them: keys, texts, amounts, dates as text.
 void creo_datos()
@@ -74,25 +68,6 @@ void creo_datos()
     compruebo(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
     sqlite3_close(db);
 }
-
-void registro_origen(const QString& carpeta)
-{
-    const QString ini = carpeta + QStringLiteral("/odbc.ini");
-    QFile f(ini);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw std::runtime_error("no se pudo escribir odbc.ini");
-    f.write("[KBENCH]\nDriver=SQLite3\nDatabase=");
-    f.write(base.toUtf8());
-    f.write("\nNoCreat=1\n\n");
-    f.close();
-    qputenv("ODBCINI", ini.toLocal8Bit());
-}
-
-struct Suma {
-    qint64 enteros = 0;
-    double reales = 0;
-    qint64 caracteres = 0;
-};
 
 void BM_TQndQuery(benchmark::State& state)
 {
@@ -214,23 +189,6 @@ BENCHMARK(BM_TQndQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitio
 BENCHMARK(BM_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_odbc)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
-// Keeps the best time per iteration of each benchmark (over repetitions:
-// a busy machine only ever makes a run slower), to print the ratio.
-class Reportero : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> tiempos;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                auto [it, nuevo] = tiempos.try_emplace(r.run_name.function_name, r.GetAdjustedRealTime());
-                if (!nuevo)
-                    it->second = std::min(it->second, r.GetAdjustedRealTime());
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -241,7 +199,8 @@ int main(int argc, char** argv)
     QDir().mkpath(carpeta);
     base = carpeta + QStringLiteral("/consulta.db");
     creo_datos();
-    registro_origen(carpeta);
+    registro_origen_sqlite(carpeta + QStringLiteral("/odbc.ini"), QStringLiteral("KBENCH"), base,
+                           QStringLiteral("NoCreat=1"));
 
     DBConn db;
     TDBParameters p;
@@ -254,7 +213,7 @@ int main(int argc, char** argv)
     conexion = &db;
 
     benchmark::Initialize(&argc, argv);
-    Reportero reportero;
+    ReporteroMejorTiempo reportero;
     benchmark::RunSpecifiedBenchmarks(&reportero);
     benchmark::Shutdown();
 
@@ -262,11 +221,11 @@ int main(int argc, char** argv)
     const auto c = reportero.tiempos.find("BM_sqlite3");
     const auto o = reportero.tiempos.find("BM_odbc");
     const auto fin = reportero.tiempos.end();
-    if (q != fin && c != fin && c->second > 0)
-        std::printf("TQndQuery %.1f ms, sqlite3 %.1f ms: TQndQuery / sqlite3 = %.2f (objetivo: 3 o menos)\n", q->second,
-                    c->second, q->second / c->second);
-    if (o != fin && c != fin && c->second > 0 && o->second > 0)
-        std::printf("ODBC sin TQndQuery %.1f ms: ODBC / sqlite3 = %.2f, TQndQuery / ODBC = %.2f\n", o->second,
-                    o->second / c->second, q != fin ? q->second / o->second : 0.0);
+    if (q != fin && c != fin && c->second.real > 0)
+        std::printf("TQndQuery %.1f ms, sqlite3 %.1f ms: TQndQuery / sqlite3 = %.2f (objetivo: 3 o menos)\n", q->second.real,
+                    c->second.real, q->second.real / c->second.real);
+    if (o != fin && c != fin && c->second.real > 0 && o->second.real > 0)
+        std::printf("ODBC sin TQndQuery %.1f ms: ODBC / sqlite3 = %.2f, TQndQuery / ODBC = %.2f\n", o->second.real,
+                    o->second.real / c->second.real, q != fin ? q->second.real / o->second.real : 0.0);
     return 0;
 }

@@ -20,23 +20,21 @@
 #include "ob_tipodoc.h"
 #include "obj_Monedas.h"
 #include "tablas.h"
+#include "bench_comun.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
 using namespace korvanda;
+using namespace korvanda::bench;
 
 namespace {
 
@@ -47,12 +45,6 @@ const char* const seleccion =
     "select * from CONOCIMIENTOS where manifiesto=1 and estado<>10 order by numero";
 const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
 QString archivo;
-
-void compruebo(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
 
 // 5,000 waybills of one manifest to send, each with one payment and one goods
 // line, written straight into the file after the schema is made.
@@ -149,38 +141,10 @@ void BM_select_sqlite3(benchmark::State& state)
     sqlite3* db = nullptr;
     sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
-        qint64 enteros = 0, caracteres = 0;
-        double reales = 0;
-        int n = 0;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, seleccion, -1, &st, nullptr);
-        const int columnas = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columnas; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    enteros += sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    reales += sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_TEXT:
-                    caracteres += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                    sqlite3_column_bytes(st, c))
-                                      .size();
-                    break;
-                default:
-                    break;
-                }
-            }
-            ++n;
-        }
-        sqlite3_finalize(st);
-        if (n != guias)
+        Suma s;
+        if (leo_select_sqlite3(db, seleccion, s) != guias)
             state.SkipWithError("no se leyeron todas las filas");
-        benchmark::DoNotOptimize(enteros);
-        benchmark::DoNotOptimize(reales);
-        benchmark::DoNotOptimize(caracteres);
+        benchmark::DoNotOptimize(s);
     }
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * guias);
@@ -202,23 +166,6 @@ BENCHMARK(BM_lista_guias)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetit
 BENCHMARK(BM_select_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_lista_envio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 
-// The best time per iteration of each benchmark over its repetitions (a busy
-// machine only ever makes a run slower), for the ratios.
-class Reportero : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> tiempos;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                auto [it, nuevo] = tiempos.try_emplace(r.run_name.function_name, r.GetAdjustedRealTime());
-                if (!nuevo)
-                    it->second = std::min(it->second, r.GetAdjustedRealTime());
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -232,14 +179,7 @@ int main(int argc, char** argv)
     const QString ini = carpeta + QStringLiteral("/odbc_lista_guias.ini");
     archivo = carpeta + QStringLiteral("/lista_guias_%1.db").arg(getpid());
     QFile::remove(archivo);
-    {
-        QFile f(ini);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            return 1;
-        QTextStream s(&f);
-        s << "[KLISTA]\nDriver=SQLite3\nDatabase=" << archivo << "\nTimeout=5000\n\n";
-    }
-    qputenv("ODBCINI", ini.toLocal8Bit());
+    registro_origen_sqlite(ini, QStringLiteral("KLISTA"), archivo);
 
     DBConn db;
     TDBParameters p;
@@ -264,16 +204,16 @@ int main(int argc, char** argv)
     g::conocimiento = new __conocimiento(&db, true);
 
     benchmark::Initialize(&argc, argv);
-    Reportero reportero;
+    ReporteroMejorTiempo reportero;
     benchmark::RunSpecifiedBenchmarks(&reportero);
     benchmark::Shutdown();
 
     const auto& t = reportero.tiempos;
-    if (t.count("BM_select_sqlite3") && t.at("BM_select_sqlite3") > 0) {
-        const double base = t.at("BM_select_sqlite3");
+    if (t.count("BM_select_sqlite3") && t.at("BM_select_sqlite3").real > 0) {
+        const double base = t.at("BM_select_sqlite3").real;
         for (const char* n : {"BM_lista_guias", "BM_lista_envio"})
             if (t.count(n))
-                std::printf("%s: %.1f ms, %.1f veces el SELECT pelado (%.2f ms)\n", n, t.at(n), t.at(n) / base, base);
+                std::printf("%s: %.1f ms, %.1f veces el SELECT pelado (%.2f ms)\n", n, t.at(n).real, t.at(n).real / base, base);
     }
 
     delete g::conocimiento;

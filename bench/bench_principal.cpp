@@ -13,21 +13,18 @@
 #include "cou_conocimiento.h"
 #include "QndQuery.h"
 #include "tablas.h"
+#include "bench_comun.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QTextStream>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <stdexcept>
 #include <string>
 
 using namespace korvanda;
+using namespace korvanda::bench;
 
 namespace {
 
@@ -41,12 +38,6 @@ TPrincipal* ventana = nullptr;
 // The statement the window ran for the largest manifest (taken from the
 // waybill record's query after a first click).
 std::string seleccion;
-
-void compruebo(int rc, sqlite3* db)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
 
 // Manifests over a year, waybills with the texts and numbers a courier
 // office keeps; 5,000 in manifest id_mayor, the rest spread over the others.
@@ -167,41 +158,11 @@ void BM_sqlite3(benchmark::State& state)
 {
     sqlite3* db = nullptr;
     sqlite3_open_v2(base.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    const std::string& sql = seleccion;
     for (auto _ : state) {
-        qint64 enteros = 0;
-        double reales = 0;
-        qint64 caracteres = 0;
-        int n = 0;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        const int columnas = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columnas; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    enteros += sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    reales += sqlite3_column_double(st, c);
-                    break;
-                case SQLITE_TEXT:
-                    caracteres += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                                                    sqlite3_column_bytes(st, c))
-                                      .size();
-                    break;
-                default:
-                    break;
-                }
-            }
-            ++n;
-        }
-        sqlite3_finalize(st);
-        if (n < guias_mayor * 9 / 10)
+        Suma s;
+        if (leo_select_sqlite3(db, seleccion.c_str(), s) < guias_mayor * 9 / 10)
             state.SkipWithError("no se leyeron las filas");
-        benchmark::DoNotOptimize(enteros);
-        benchmark::DoNotOptimize(reales);
-        benchmark::DoNotOptimize(caracteres);
+        benchmark::DoNotOptimize(s);
     }
     sqlite3_close(db);
 }
@@ -229,25 +190,6 @@ BENCHMARK(BM_principal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitio
 BENCHMARK(BM_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_TQndQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
-// Keeps the best real and processor time per iteration of each benchmark
-// (over repetitions: a busy machine only ever makes a run slower), to print
-// the ratios.
-class Reportero : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, std::pair<double, double>> tiempos;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                const std::pair<double, double> t{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-                auto [it, nuevo] = tiempos.try_emplace(r.run_name.function_name, t);
-                if (!nuevo)
-                    it->second = {std::min(it->second.first, t.first), std::min(it->second.second, t.second)};
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -256,13 +198,7 @@ int main(int argc, char** argv)
     QDir(carpeta).removeRecursively();
     QDir().mkpath(carpeta);
     base = carpeta + QStringLiteral("/principal.db");
-    {
-        QFile f(carpeta + QStringLiteral("/odbc.ini"));
-        f.open(QIODevice::WriteOnly | QIODevice::Text);
-        QTextStream s(&f);
-        s << "[KBENCHPPAL]\nDriver=SQLite3\nDatabase=" << base << "\nTimeout=5000\n\n";
-    }
-    qputenv("ODBCINI", (carpeta + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    registro_origen_sqlite(carpeta + QStringLiteral("/odbc.ini"), QStringLiteral("KBENCHPPAL"), base);
     qputenv("XDG_CONFIG_HOME", (carpeta + QStringLiteral("/config")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -303,20 +239,20 @@ int main(int argc, char** argv)
     std::printf("%s\n", seleccion.c_str());
 
     benchmark::Initialize(&argc, argv);
-    Reportero reportero;
+    ReporteroMejorTiempo reportero;
     benchmark::RunSpecifiedBenchmarks(&reportero);
     benchmark::Shutdown();
 
     const auto v = reportero.tiempos.find("BM_principal");
     const auto c = reportero.tiempos.find("BM_sqlite3");
-    if (v != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.first > 0 && c->second.second > 0)
+    if (v != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.real > 0 && c->second.procesador > 0)
         std::printf("lista pintada %.1f ms, SELECT sqlite3 %.1f ms: ventana / sqlite3 = %.2f (objetivo: 5 o menos); "
                     "en tiempo de procesador %.1f / %.1f ms = %.2f\n",
-                    v->second.first, c->second.first, v->second.first / c->second.first, v->second.second,
-                    c->second.second, v->second.second / c->second.second);
+                    v->second.real, c->second.real, v->second.real / c->second.real, v->second.procesador,
+                    c->second.procesador, v->second.procesador / c->second.procesador);
     const auto q = reportero.tiempos.find("BM_TQndQuery");
-    if (q != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.first > 0)
-        std::printf("la misma consulta por TQndQuery %.1f ms: TQndQuery / sqlite3 = %.2f\n", q->second.first,
-                    q->second.first / c->second.first);
+    if (q != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.real > 0)
+        std::printf("la misma consulta por TQndQuery %.1f ms: TQndQuery / sqlite3 = %.2f\n", q->second.real,
+                    q->second.real / c->second.real);
     return 0;
 }

@@ -1,0 +1,50 @@
+#pragma once
+// What the benchmarks share: a private ODBC data source over an SQLite file,
+// the bare sqlite3 C API reading of a SELECT that the program's figures are
+// measured against, and a console reporter that keeps each benchmark's best
+// time over its repetitions.
+
+#include <QString>
+#include <QtGlobal>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvanda::bench {
+
+// Writes `ini` with the one data source `alias` on the SQLite file `archivo`
+// (with `opcion`, a "Clave=valor" line of the driver) and makes it the
+// process's odbc.ini (ODBCINI).
+void registro_origen_sqlite(const QString& ini, const QString& alias, const QString& archivo,
+                            const QString& opcion = QStringLiteral("Timeout=5000"));
+
+// Throws with sqlite3's message when `rc` is a failure.
+void compruebo(int rc, sqlite3* db);
+
+// What a reading turned its values into, so none of it can be skipped.
+struct Suma {
+    qint64 enteros = 0;
+    double reales = 0;
+    qint64 caracteres = 0;
+};
+
+// Runs `sql` and turns every column of every row into its type (texts as
+// QString, as the program's lists need them); returns the rows read.
+int leo_select_sqlite3(sqlite3* db, const char* sql, Suma& suma);
+
+// Keeps the best real and processor time per iteration of each benchmark
+// over its repetitions (a busy machine only ever makes a run slower), for the
+// ratios each benchmark prints at the end.
+class ReporteroMejorTiempo : public benchmark::ConsoleReporter {
+public:
+    struct Tiempos {
+        double real = 0;
+        double procesador = 0;
+    };
+    std::map<std::string, Tiempos> tiempos;
+    void ReportRuns(const std::vector<Run>& runs) override;
+};
+
+} // namespace korvanda::bench
