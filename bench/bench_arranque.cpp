@@ -6,11 +6,11 @@
 #include "Registro.h"
 #include "cou_configuracion.h"
 #include "tablas.h"
+#include "bench_comun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 #include <benchmark/benchmark.h>
 
 using namespace korvanda;
@@ -35,10 +35,9 @@ QString archivo(const QString& nombre)
 
 void registro(const QString& nombre)
 {
-    QFile f(carpeta() + QStringLiteral("/odbc.ini"));
-    f.open(QIODevice::Append | QIODevice::Text);
-    QTextStream s(&f);
-    s << "[" << nombre << "]\nDriver=SQLite3\nDatabase=" << archivo(nombre) << "\nTimeout=5000\n\n";
+    bench::agrego_origen(carpeta() + QStringLiteral("/odbc.ini"), nombre,
+                         {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo(nombre),
+                          QStringLiteral("Timeout=5000")});
 }
 
 void BM_arranque_base_nueva(benchmark::State& estado)

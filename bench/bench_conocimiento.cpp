@@ -7,11 +7,11 @@
 #include "QndQuery.h"
 #include "cou_conocimiento.h"
 #include "tablas.h"
+#include "bench_comun.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <iostream>
@@ -25,13 +25,7 @@ const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
 
 void registro_origen(const QString& nombre, const QStringList& lineas)
 {
-    QFile f(carpeta + QStringLiteral("/odbc.ini"));
-    f.open(QIODevice::Append | QIODevice::Text);
-    QTextStream s(&f);
-    s << "[" << nombre << "]\n";
-    for (const QString& l : lineas)
-        s << l << "\n";
-    s << "\n";
+    bench::agrego_origen(carpeta + QStringLiteral("/odbc.ini"), nombre, lineas);
 }
 
 QStringList lineas_postgres(const QString& base)

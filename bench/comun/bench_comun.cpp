@@ -7,15 +7,22 @@
 
 namespace korvanda::bench {
 
-void registro_origen_sqlite(const QString& ini, const QString& alias, const QString& archivo, const QString& opcion)
+void agrego_origen(const QString& ini, const QString& alias, const QStringList& lineas)
 {
     QFile f(ini);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!f.open(QIODevice::Append | QIODevice::Text))
         throw std::runtime_error("no se pudo escribir " + ini.toStdString());
     QTextStream s(&f);
-    s << "[" << alias << "]\nDriver=SQLite3\nDatabase=" << archivo << "\n" << opcion << "\n\n";
-    s.flush();
-    f.close();
+    s << "[" << alias << "]\n";
+    for (const QString& l : lineas)
+        s << l << "\n";
+    s << "\n";
+}
+
+void registro_origen_sqlite(const QString& ini, const QString& alias, const QString& archivo, const QString& opcion)
+{
+    QFile::remove(ini);
+    agrego_origen(ini, alias, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo, opcion});
     qputenv("ODBCINI", ini.toLocal8Bit());
 }
 

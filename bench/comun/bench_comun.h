@@ -5,6 +5,7 @@
 // time over its repetitions.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace korvanda::bench {
+
+// Adds the data source `alias` to `ini`, with the driver's `lineas`
+// ("Clave=valor").
+void agrego_origen(const QString& ini, const QString& alias, const QStringList& lineas);
 
 // Writes `ini` with the one data source `alias` on the SQLite file `archivo`
 // (with `opcion`, a "Clave=valor" line of the driver) and makes it the
