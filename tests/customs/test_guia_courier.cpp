@@ -1,6 +1,6 @@
 // The GuiaCourier element of one waybill, on a database of a new office.
 
-#include "BaseDePrueba.h"
+#include "../records/tablas_prueba.h"
 #include "Funciones_Generales.h"
 #include "XmlDoc.h"
 #include "cou_cliente.h"
@@ -60,14 +60,13 @@ private:
     QLocale anterior_;
 };
 
-class GuiaCourier : public BaseDePrueba {
+class GuiaCourier : public PruebaBaseNueva {
 protected:
     void SetUp() override
     {
-        BaseDePrueba::SetUp();
+        PruebaBaseNueva::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        preparo_base_nueva(db.get());
         configuracion = std::make_unique<__configuracion>(db.get());
         configuracion->ruc = "210000000011";
         cliente = std::make_unique<__cliente>(db.get());

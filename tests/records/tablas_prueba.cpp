@@ -20,14 +20,6 @@ void creo_tablas_registros(DBConn* db)
     }
 }
 
-void PruebaBaseNueva::SetUp()
-{
-    BaseDePrueba::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    preparo_base_nueva(db.get());
-}
-
 void PruebaRegistros::SetUp()
 {
     BaseDePrueba::SetUp();
