@@ -25,6 +25,26 @@ QString ejecuto_programa(const QString& programa, const QStringList& argumentos,
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+VerificadoXmlsec1 verifico_con_xmlsec1(const QByteArray& documento, const QString& certificado, const QString& autoridad)
+{
+    static int n = 0;
+    const QString archivo = carpeta_prueba() + QStringLiteral("/verificar%1.xml").arg(++n);
+    QFile f(archivo);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    // the relay writes the text in ISO-8859-1 under that content type
+    f.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + documento);
+    f.close();
+    VerificadoXmlsec1 v;
+    int salida = -1;
+    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--pubkey-cert-pem", certificado, archivo},
+                     &salida, &v.errores);
+    v.con_clave = salida == 0 && v.errores.contains("OK");
+    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--trusted-pem", autoridad, archivo},
+                     &salida, &v.errores);
+    v.con_autoridad = salida == 0 && v.errores.contains("OK");
+    return v;
+}
+
 namespace {
 QString openssl(const QStringList& a)
 {

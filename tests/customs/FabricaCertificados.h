@@ -3,6 +3,7 @@
 // test authority and the holders' certificates it issues, with chosen
 // subjects, serial numbers and validity, and their .p12 files.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,18 @@ namespace korvanda::prueba {
 // Runs a program; its standard output, or a failed test when it ends badly.
 QString ejecuto_programa(const QString& programa, const QStringList& argumentos, int* salida = nullptr,
                          QString* errores = nullptr);
+
+// The independent tool (xmlsec1) on a signed document as it travels (its
+// ISO-8859-1 bytes under their declaration): checked against the holder's
+// certificate, and against the authority through the certificate carried in
+// KeyInfo.
+struct VerificadoXmlsec1 {
+    bool con_clave = false;
+    bool con_autoridad = false;
+    QString errores; // what the tool said on the last check
+    bool ok() const { return con_clave && con_autoridad; }
+};
+VerificadoXmlsec1 verifico_con_xmlsec1(const QByteArray& documento, const QString& certificado, const QString& autoridad);
 
 struct TEmitido {
     QString certificado; // PEM file

@@ -4,7 +4,7 @@
 
 #include "AlmacenCertificados.h"
 #include "ArchivosSalida.h"
-#include "BaseDePrueba.h"
+#include "../records/tablas_prueba.h"
 #include "Codificacion.h"
 #include "Cou_Log_Respuestas.h"
 #include "FabricaCertificados.h"
@@ -95,27 +95,6 @@ QByteArray leo_archivo(const QString& camino)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
 }
 
-// The independent tool on the document as it travelled (ISO-8859-1 bytes),
-// against the holder's certificate and against the authority.
-bool xmlsec1_verifica(const QByteArray& documento, const QString& certificado, const QString& autoridad)
-{
-    static int n = 0;
-    const QString archivo = carpeta_prueba() + QStringLiteral("/enviado%1.xml").arg(++n);
-    QFile f(archivo);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + documento);
-    f.close();
-    int salida = -1;
-    QString err;
-    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--pubkey-cert-pem", certificado, archivo},
-                     &salida, &err);
-    const bool con_clave = salida == 0 && err.contains("OK");
-    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--trusted-pem", autoridad, archivo},
-                     &salida, &err);
-    const bool con_autoridad = salida == 0 && err.contains("OK");
-    return con_clave && con_autoridad;
-}
-
 QStringList textos_columna(const QTreeWidget* lista, int columna)
 {
     QStringList r;
@@ -144,16 +123,15 @@ void al_abrirse(const std::function<void(QWidget*)>& accion)
     });
 }
 
-class EnvioDna : public BaseDePrueba {
+class EnvioDna : public PruebaBaseNueva {
 protected:
     void SetUp() override
     {
-        BaseDePrueba::SetUp();
+        PruebaBaseNueva::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         limpio_archivos_abiertos();
         QDir(TAlmacenCertificados::carpeta_por_defecto()).removeRecursively();
-        preparo_base_nueva(db.get());
         grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
         grabo_valor_programa("CA_FILE", QString());
         grabo_valor_programa("SAVEREQUESTWS", "0");
@@ -456,7 +434,7 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
                   "BASIC " + QString::fromLatin1(QByteArray("usuario:secreto").toBase64()));
         const QByteArray doc = documento(p);
         ASSERT_FALSE(doc.isEmpty());
-        EXPECT_TRUE(xmlsec1_verifica(doc, titular.certificado, fabrica->autoridad())) << k;
+        EXPECT_TRUE(verifico_con_xmlsec1(doc, titular.certificado, fabrica->autoridad()).ok()) << k;
         TXmlDoc d;
         ASSERT_TRUE(d.cargo_texto(de_latin1(doc)));
         EXPECT_EQ(d.raiz().nombre(), "DAE");
@@ -987,7 +965,7 @@ TEST_P(EnvioDna, ConElInterruptorDeDepuracionGuardaElMensajeYPuedeDetenerse)
     qputenv("TEMP", antes);
 
     EXPECT_TRUE(Mensajes::textos().contains("Se salvo el archivo de envio ¿Quiere detener el proceso?"));
-    EXPECT_TRUE(xmlsec1_verifica(leo_archivo(temporal + "/Envio1.xml"), titular.certificado, fabrica->autoridad()));
+    EXPECT_TRUE(verifico_con_xmlsec1(leo_archivo(temporal + "/Envio1.xml"), titular.certificado, fabrica->autoridad()).ok());
     EXPECT_EQ(posts().size(), 0);
     EXPECT_EQ(leo(id)->estado, 9);
     EXPECT_NE(w->texto_estado(), "Proceso finalizado");

@@ -42,32 +42,12 @@ QString documento(const QString& descripcion = QStringLiteral("Peña & Cía <rep
         .arg(descripcion.toHtmlEscaped());
 }
 
-QString guardo_como_viaja(const QString& firmado, const QString& nombre)
-{
-    // the relay writes the text in ISO-8859-1 under that content type
-    const QString archivo = carpeta_prueba() + "/" + nombre;
-    QFile f(archivo);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" + a_latin1(firmado));
-    return archivo;
-}
-
-// The independent tool: the signature against the holder's certificate, and
-// against the authority through the certificate carried in KeyInfo.
+// The independent tool on the document as it travels; both checks agree.
 bool xmlsec1_verifica(const QString& firmado, const QString& certificado, const QString& autoridad)
 {
-    static int n = 0;
-    const QString archivo = guardo_como_viaja(firmado, QStringLiteral("verificar%1.xml").arg(++n));
-    int salida = -1;
-    QString err;
-    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--pubkey-cert-pem", certificado, archivo},
-                     &salida, &err);
-    const bool con_clave = salida == 0 && err.contains("OK");
-    ejecuto_programa("xmlsec1", {"--verify", "--enabled-reference-uris", "empty", "--trusted-pem", autoridad, archivo},
-                     &salida, &err);
-    const bool con_autoridad = salida == 0 && err.contains("OK");
-    EXPECT_EQ(con_clave, con_autoridad) << err.toStdString();
-    return con_clave && con_autoridad;
+    const VerificadoXmlsec1 v = verifico_con_xmlsec1(a_latin1(firmado), certificado, autoridad);
+    EXPECT_EQ(v.con_clave, v.con_autoridad) << v.errores.toStdString();
+    return v.ok();
 }
 
 // Our own check with the xmlsec library: the document as it travels,
