@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -60,9 +59,8 @@ int comparo_valores(T a, T b)
 // A decimal number with "." as separator; 0 when the text holds none.
 double numero_o_cero(const QString& texto)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(texto.trimmed(), &ok);
-    return ok ? v : 0.0;
+    double v = 0.0;
+    return leo_numero_c(texto, v) ? v : 0.0;
 }
 
 QString numero(double v, int decimales)
