@@ -186,8 +186,8 @@ void salvo_y_cargo(benchmark::State& st, const QString& alias)
     const double n = double(st.iterations());
     st.counters["ms_por_salvo"] = salvar / n;
     st.counters["ms_por_carga"] = cargar / n;
-    const Cuenta s = cuento_sentencias(db.get(), [&] { c.salvo(); });
-    const Cuenta l = cuento_sentencias(db.get(), [&] { c.cargo(id); });
+    const Cuenta s = cuento_sentencias(db.get(), [&] { (void)c.salvo(); });
+    const Cuenta l = cuento_sentencias(db.get(), [&] { (void)c.cargo(id); });
     st.counters["sentencias_por_salvo"] = s.sentencias;
     st.counters["transacciones_por_salvo"] = s.fin_transacciones;
     st.counters["sentencias_por_carga"] = l.sentencias;

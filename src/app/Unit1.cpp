@@ -231,7 +231,39 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     connect(conocimientos, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { wmodal->popup(conocimientos->viewport()->mapToGlobal(p)); });
 
+    conecto_comandos();
     FormCreate();
+}
+
+QAction* TPrincipal::comando(const QMenu* menu, const QStringList& ruta) const
+{
+    QList<QAction*> acciones = menu ? menu->actions() : menuBar()->actions();
+    QAction* hallado = nullptr;
+    for (const QString& caption : ruta) {
+        hallado = nullptr;
+        for (QAction* a : acciones)
+            if (a->text() == caption) {
+                hallado = a;
+                break;
+            }
+        if (!hallado)
+            return nullptr;
+        acciones = hallado->menu() ? hallado->menu()->actions() : QList<QAction*>();
+    }
+    return hallado;
+}
+
+void TPrincipal::habilito(QAction* item, void (TPrincipal::*accion)(), const QString& nombre)
+{
+    Q_ASSERT(item);
+    if (!nombre.isEmpty())
+        item->setObjectName(nombre);
+    item->setEnabled(true);
+    connect(item, &QAction::triggered, this, accion);
+}
+
+void TPrincipal::conecto_comandos()
+{
 }
 
 TPrincipal::~TPrincipal()

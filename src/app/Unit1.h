@@ -117,6 +117,14 @@ public:
     void btnActualizarDNAClick();
     void btnActualizarClick();
 
+    // ---- commands
+    // The item at `ruta`, captions from the menu bar (`menu` null) or from
+    // inside a pop-up menu (`popmanif`, `wmodal`); nullptr when there is none.
+    QAction* comando(const QMenu* menu, const QStringList& ruta) const;
+    // Enables a listed command and runs `accion` when it is chosen; the
+    // objectName, when given, is the original item's name.
+    void habilito(QAction* item, void (TPrincipal::*accion)(), const QString& nombre = QString());
+
     // ---- for the window's users and tests
     QString panel(int i) const;
     void fijo_panel(int i, const QString& texto);
@@ -134,6 +142,9 @@ private:
     void creo_menus();
     void creo_barra_herramientas();
     void creo_operaciones();
+    // Each group of commands enables and connects its own items
+    // (Unit1_<group>.cpp); items without a window stay listed, disabled.
+    void conecto_comandos();
     // Loads the waybills of the selected manifest with the current filters;
     // `click` refills the master filter first.
     void cargo_conocimientos(bool click);

@@ -1070,4 +1070,54 @@ void creo_objetos_globales()
     g::Courier_Log_Resp = new __Courier_Log_Resp();
 }
 
+void destruyo_objetos_globales()
+{
+    // in the reverse order of their creation: a later object may lean on an
+    // earlier one while it is destroyed
+    auto borro = [](auto*& global) {
+        delete global;
+        global = nullptr;
+    };
+    borro(g::Courier_Log_Resp);
+    borro(g::SoapDNA);
+    borro(g::X509Certificate);
+    borro(g::X509Signer);
+    borro(g::unid_comerc);
+    borro(g::tipo_pagos);
+    borro(g::pagos);
+    borro(g::tipos_mercaderia);
+    borro(g::mercaderias);
+    borro(g::certif_dna);
+    borro(g::tipocambio);
+    borro(g::cou_vistas);
+    borro(g::errores_dna);
+    borro(g::couoperaciones);
+    borro(g::sust_peli);
+    borro(g::cou_tipo_cambio);
+    borro(g::tamano_cont);
+    borro(g::aduanas);
+    borro(g::tipo_doc_dna);
+    borro(g::paises);
+    borro(g::transportista);
+    borro(g::recintos_ds);
+    borro(g::recintos);
+    borro(g::tipo_transporte_ds);
+    borro(g::tipo_transporte);
+    borro(g::errores);
+    borro(g::numeros);
+    borro(g::tipos_envio);
+    borro(g::cliente_ds);
+    borro(g::cliente);
+    borro(g::tipo_doc);
+    borro(g::oper);
+    borro(g::configuracion);
+    borro(g::lugares);
+    borro(g::conocimiento);
+    borro(g::manifiesto);
+    borro(g::monedas);
+    borro(g::bultos);
+    borro(g::DEX);
+    borro(g::cliente_correo);
+}
+
 } // namespace korvanda

@@ -105,6 +105,10 @@ private:
 // constructors that create or upgrade tables run in this order). Raises what a
 // constructor raises.
 void creo_objetos_globales();
+// Destroys them again, newest first, and leaves every global empty; the
+// program never calls it (its objects live until the process ends), a test
+// does at its end so that the next test starts without them.
+void destruyo_objetos_globales();
 
 namespace g {
 // Set by no operation; read by the simplified declarations' "Modificar".

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <type_traits>
 
 class QComboBox;
 class QTreeWidget;
@@ -25,6 +26,27 @@ void fijo_formatos_proceso();
 void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,
                       const QString& otros_datos);
 void mensaje_error(const QString& texto);
+// Runs one save or delete that a window starts. What it raises goes to the
+// "Error de sistema" window under `modulo` and `que`; an answer of false or 0
+// counts as failed too (the record has then said why itself). True only when
+// the change was stored. No exception leaves it, so a Qt slot may call it.
+template <class F>
+[[nodiscard]] bool guardo(const QString& modulo, const QString& que, F&& paso)
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            paso();
+            return true;
+        } else {
+            return static_cast<bool>(paso());
+        }
+    } catch (const std::exception& e) {
+        error_de_sistema(modulo, que, &e, QString());
+    } catch (...) {
+        error_de_sistema(modulo, que, nullptr, QString());
+    }
+    return false;
+}
 void mensaje_informacion(const QString& texto);
 bool mensaje_confirmacion(const QString& texto);
 

@@ -15,8 +15,8 @@ class __cliente : public TCliente {
 public:
     explicit __cliente(DBConn* db);
 
-    bool cargo(int codigo);
-    bool cargo(const QString& nombre);
+    [[nodiscard]] bool cargo(int codigo);
+    [[nodiscard]] bool cargo(const QString& nombre);
     bool cargo_nombre(const QString& nombre);
     bool cargo_numero(int tipo, const QString& numero);
     bool cargo_por_numero(int tipo, const QString& numero);

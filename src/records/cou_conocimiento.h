@@ -107,9 +107,9 @@ public:
     // Stores the row and, when they belong to this waybill, its child rows, in
     // one transaction. A failure is shown in the "Error de sistema" window and
     // leaves the stored waybill as it was. The id when stored, 0 when not.
-    int salvo();
+    [[nodiscard]] int salvo();
     // False when there is no waybill `cod`; then nothing changes.
-    bool cargo(int cod, bool para_mensaje = false, bool soloConcimiento = false);
+    [[nodiscard]] bool cargo(int cod, bool para_mensaje = false, bool soloConcimiento = false);
     void inicializo();
     // Deletes the waybill and its child rows in one transaction; false (after
     // showing the "Error de sistema" window) when nothing was deleted.

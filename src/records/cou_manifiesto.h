@@ -45,7 +45,7 @@ public:
     QString master;
 
     void inicializar();
-    bool cargo(int idmanif);
+    [[nodiscard]] bool cargo(int idmanif);
     void salvo();
     // Deletes the manifest and sends its waybills back to the pending list of
     // its kind, in one transaction; the kind is read from the stored row.

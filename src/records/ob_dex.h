@@ -134,7 +134,7 @@ public:
 
     void inicializo();
     // false when there is no such declaration; the object is then unchanged
-    bool cargo(int cod);
+    [[nodiscard]] bool cargo(int cod);
     // Header, lines and bags in one transaction: when any statement fails
     // the stored declaration stays as it was (a new one is not stored at all
     // and keeps codigo 0), and the error is raised.

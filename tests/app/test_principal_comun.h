@@ -4,7 +4,7 @@
 // 127.0.0.1 unless a test starts a server, and the new-version notice is taken
 // as seen, so the first activation never waits on a window.
 
-#include "BaseDePrueba.h"
+#include "Ventanas.h"
 #include "ListViewEx.h"
 #include "Mensajes.h"
 #include "ServidorPrueba.h"
@@ -30,16 +30,13 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace korvanda::prueba {
 
-class PrincipalPrueba : public BaseDePrueba {
+class PrincipalPrueba : public PruebaVentanas {
 protected:
     void SetUp() override
     {
-        BaseDePrueba::SetUp();
-        if (!es_postgres())
-            ejecuto(QStringLiteral("PRAGMA synchronous=OFF"));
-        preparo_base_nueva(db.get());
-        creo_objetos_globales();
-        Mensajes::limpio();
+        PruebaVentanas::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), QStringLiteral("127.0.0.1:") + QString::number(puerto_cerrado()));
         grabo_valor_programa(QStringLiteral("VersionNotificada"), doy_version(4));
         for (const char* clave : {"ZOOM", "VIAJES", "PREALERTAS", "ESHOP"})
@@ -49,7 +46,7 @@ protected:
     void TearDown() override
     {
         p.reset();
-        BaseDePrueba::TearDown();
+        PruebaVentanas::TearDown();
     }
 
     // The window as the program opens it: created, lists filled, first

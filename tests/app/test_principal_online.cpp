@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         PrincipalPrueba::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(s.inicio()) << s.error().toStdString();
         grabo_valor_programa("HOST_SERVICIOS", s.host());
         ejecuto("create table ONLINE_PRUEBA (n integer)");

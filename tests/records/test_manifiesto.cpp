@@ -322,7 +322,7 @@ TEST_P(ManifiestoTest, ListaDeGuiasAEnviarSoloEstado9ConSuValidacion)
         lleno(c, manif, numero, 1);
         c.estado = estado;
         cambio();
-        c.salvo();
+        EXPECT_NE(c.salvo(), 0);
         return c.id;
     };
     const int ok = guarda(m, "B-OK", 9, [&] {

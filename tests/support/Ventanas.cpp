@@ -1,0 +1,98 @@
+#include "Ventanas.h"
+
+#include "Mensajes.h"
+#include "tablas.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace korvanda::prueba {
+
+RespondoVentana::RespondoVentana(const QString& nombre, std::function<void(QDialog*)> accion)
+    : nombre_(nombre), accion_(std::move(accion))
+{
+    QObject::connect(&reloj_, &QTimer::timeout, [this] { miro(); });
+    reloj_.start(10);
+}
+
+RespondoVentana::~RespondoVentana()
+{
+    reloj_.stop();
+    if (!abrio_)
+        ADD_FAILURE() << "no se abrio la ventana " << nombre_.toStdString();
+}
+
+void RespondoVentana::miro()
+{
+    if (abrio_ || en_accion_)
+        return;
+    auto* v = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!v || v->objectName() != nombre_ || !v->isVisible())
+        return;
+    abrio_ = true;
+    reloj_.stop();
+    en_accion_ = true;
+    if (accion_)
+        accion_(v);
+    en_accion_ = false;
+    if (v->isVisible())
+        v->reject();
+}
+
+QStringList textos_columna(const QTreeWidget* lista, int columna)
+{
+    QStringList r;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        r << lista->topLevelItem(i)->text(columna);
+    return r;
+}
+
+QTreeWidgetItem* fila_con(const QTreeWidget* lista, const QString& texto, int columna)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        if (lista->topLevelItem(i)->text(columna) == texto)
+            return lista->topLevelItem(i);
+    return nullptr;
+}
+
+void clic_fila(QTreeWidget* lista, QTreeWidgetItem* item, Qt::KeyboardModifiers teclas)
+{
+    ASSERT_NE(item, nullptr);
+    lista->scrollToItem(item);
+    const QRect r = lista->visualItemRect(item);
+    QTest::mouseClick(lista->viewport(), Qt::LeftButton, teclas,
+                      QPoint(r.left() + qMin(lista->columnWidth(0), lista->viewport()->width()) / 2, r.center().y()));
+}
+
+void PruebaVentanas::SetUp()
+{
+    BaseDePrueba::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (!es_postgres())
+        ejecuto(QStringLiteral("PRAGMA synchronous=OFF"));
+    preparo_base_nueva(db.get());
+    creo_objetos_globales();
+    Mensajes::limpio();
+}
+
+void PruebaVentanas::TearDown()
+{
+    // a window a failed test left open must not outlive the objects it shows
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->close();
+    QApplication::processEvents();
+    destruyo_objetos_globales();
+    BaseDePrueba::TearDown();
+}
+
+void PruebaVentanas::muestro(QWidget& ventana)
+{
+    ventana.show();
+    QApplication::processEvents();
+}
+
+} // namespace korvanda::prueba
