@@ -1,6 +1,7 @@
 #include "configuracion.h"
 
 #include "AlmacenCertificados.h"
+#include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
 #include "ListViewEx.h"
@@ -8,6 +9,7 @@
 #include "cou_configuracion.h"
 #include "cou_tipo_envio.h"
 #include "cou_vistas.h"
+#include "principal_imagenes.h"
 #include "x509cert.h"
 
 #include <QApplication>
@@ -514,9 +516,14 @@ void Tconfiguracion::paso_a_registro()
 
 void Tconfiguracion::salvo_todo()
 {
-    configuracion_.salvo();
-    tipos_envio_.salvo_listview_config(lista_import, 0);
-    tipos_envio_.salvo_listview_config(lista_export, 1);
+    {
+        // the settings and the send types' ticks are stored together or not at all
+        TTransaccion transaccion(configuracion_.cons->Database);
+        configuracion_.salvo();
+        tipos_envio_.salvo_listview_config(lista_import, 0);
+        tipos_envio_.salvo_listview_config(lista_export, 1);
+        transaccion.commit();
+    }
     // in memory: the main window stores the layout when it closes
     vistas_.actualizo(vista);
     grabo_ini(QString(), QStringLiteral("UPDATE"), QStringLiteral("VERIFICAR"),
@@ -526,18 +533,26 @@ void Tconfiguracion::salvo_todo()
 
 void Tconfiguracion::BitBtn1Click()
 {
+    // the folders as the INI cache holds them, put back should the save fail
+    // after the record has written them
+    const QStringList carpetas = {configuracion_.dir_in, configuracion_.dir_out, configuracion_.dir_temp,
+                                  configuracion_.dir_resp, configuracion_.dirExpoExcel};
     paso_a_registro();
-    if (!guardo(QStringLiteral("Tconfiguracion"), QStringLiteral("Error al salvar la configuracion"),
-                [&] { salvo_todo(); })) {
-        // the record must not keep what was not stored: it is read back, and
-        // the window stays open with what was typed
-        try {
-            configuracion_.cargo();
-        } catch (const std::exception&) {
-        }
+    if (guardo(QStringLiteral("Tconfiguracion"), QStringLiteral("Error al salvar la configuracion"),
+               [&] { salvo_todo(); })) {
+        accept();
         return;
     }
-    accept();
+    // The record must not keep what was not stored: it is read back, and the
+    // window stays open with what was typed.
+    const char* const claves[] = {"ENTRADA", "SALIDA", "TEMPORAL", "DIRRESP", "DIREXPOEXCEL"};
+    for (int i = 0; i < carpetas.size(); ++i)
+        grabo_ini(QString(), QStringLiteral("VAN"), QLatin1String(claves[i]), carpetas[i]);
+    try {
+        configuracion_.cargo();
+    } catch (const std::exception&) {
+        // the database is failing: the error has been shown already
+    }
 }
 
 // ---------------------------------------------------------------- about box
@@ -549,7 +564,7 @@ Tacerca_korvanda::Tacerca_korvanda(QWidget* parent) : QDialog(parent)
     auto* v = new QVBoxLayout(this);
     auto* h = new QHBoxLayout;
     auto* imagen = control<QLabel>(this, "ProgramIcon");
-    imagen->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
+    imagen->setPixmap(icono_boton(QStringLiteral("K"), QColor(0x1f, 0x5f, 0x9f)).pixmap(48, 48));
     imagen->setAlignment(Qt::AlignTop);
     auto* textos = new QVBoxLayout;
     auto* nombre = control<QLabel>(this, "ProductName", QStringLiteral("Korvanda"));
@@ -559,7 +574,7 @@ Tacerca_korvanda::Tacerca_korvanda(QWidget* parent) : QDialog(parent)
     nombre->setFont(f);
     Label5 = control<QLabel>(this, "Label5");
     auto* que = control<QLabel>(this, "Comments",
-                                QStringLiteral("Gestion de guias y manifiestos courier ante la Direccion Nacional de Aduanas"));
+                                QStringLiteral("Guias y manifiestos courier ante la Direccion Nacional de Aduanas"));
     que->setWordWrap(true);
     textos->addWidget(nombre);
     textos->addWidget(Label5);
@@ -576,7 +591,7 @@ Tacerca_korvanda::Tacerca_korvanda(QWidget* parent) : QDialog(parent)
     b->addStretch(1);
     v->addLayout(b);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    resize(380, 180);
+    resize(400, 170);
 }
 
 void Tacerca_korvanda::showEvent(QShowEvent* e)

@@ -440,6 +440,62 @@ TEST_P(Configuracion, CancelarNoGuardaNada)
     EXPECT_TRUE(g::cou_vistas->getitem_por_id(imagen_fila(v->vista->topLevelItem(0)))->visible);
 }
 
+// A save the database refuses half-way stores nothing: the window stays
+// open with what was typed, and the record and the INI cache keep what they had.
+TEST_P(Configuracion, GuardadoFallidoNoDejaNadaAMedias)
+{
+    grabo_ini(QString(), "VAN", "ENTRADA", "/srv/entrada");
+    g::configuracion->cargo();
+    abro_config();
+    escribo(v->casilla, "NUEVA");
+    pestana("Envios a DNA");
+    escribo(v->dir_in, "/otra/entrada");
+    pestana("Importacion Datos");
+    marco(v->validaciones, "PAIS", true);
+    // the send types' table goes away after the settings row has been written
+    ejecuto("drop table TIPO_ENVIOS");
+    clic(v->BitBtn1);
+
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_NE(v->result(), QDialog::Accepted);
+    ASSERT_FALSE(Mensajes::mostrados().isEmpty());
+    EXPECT_EQ(Mensajes::mostrados().last().tipo, Mensajes::Tipo::ErrorSistema);
+    EXPECT_EQ(cfg("lugar"), "");
+    EXPECT_EQ(entero("select validar from VALIDACIONES where campo='PAIS'"), 0);
+    EXPECT_EQ(leo_ini(QString(), "VAN", "ENTRADA"), "/srv/entrada");
+    EXPECT_EQ(g::configuracion->casilla, "");
+    EXPECT_EQ(g::configuracion->dir_in, "/srv/entrada");
+    EXPECT_FALSE(g::configuracion->valido("PAIS"));
+    EXPECT_EQ(v->casilla->text(), "NUEVA");
+}
+
+// The templates go into the current folder; a failing service says nothing
+// and the button is enabled again either way.
+TEST_P(Configuracion, ActualizarHtmls)
+{
+    const QString antes = QDir::currentPath();
+    const QString carpeta = carpeta_vacia("html");
+    ASSERT_TRUE(QDir::setCurrent(carpeta));
+    ServidorPrueba s;
+    s.respuesta("/ws/htmlxprog.exe?programa=korvanda", 200, "guia.html\r\nmanifiesto.html\r\n");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=guia.html", 200, "<html>Guia</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=manifiesto.html", 200, "<html>Manifiesto</html>");
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    abro_config();
+    clic(v->btnActHTML);
+    EXPECT_TRUE(v->btnActHTML->isEnabled());
+    EXPECT_TRUE(QFileInfo::exists(carpeta + "/guia.html"));
+    EXPECT_TRUE(QFileInfo::exists(carpeta + "/manifiesto.html"));
+
+    grabo_valor_programa("HOST_SERVICIOS", "127.0.0.1:" + QString::number(puerto_cerrado()));
+    Mensajes::limpio();
+    clic(v->btnActHTML);
+    EXPECT_TRUE(v->btnActHTML->isEnabled());
+    EXPECT_TRUE(Mensajes::mostrados().isEmpty());
+    QDir::setCurrent(antes);
+}
+
 TEST_P(Configuracion, TecladoEnterAceptaEscapeCancela)
 {
     abro_config();
