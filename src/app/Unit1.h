@@ -132,6 +132,16 @@ public:
     QCursor cursor_espera() const { return cursor_reloj_; }
     QCursor cursor_relay() const { return cursor_relay_; }
 
+    // ---- waybill commands: new, new as a series, change (Unit1_guias.cpp)
+    void conecto_guias();
+    void Agregar(bool repetitivo);
+    void Agregar1Click();
+    void AgregarRepetitivo1Click();
+    void menuModificarMSClick();
+    // reloads the waybill list of the selected manifest keeping its top and
+    // selected rows where they were, and shows the manifest's stored state
+    void recargo_guias_en_su_lugar();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
