@@ -19,11 +19,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
@@ -487,6 +489,9 @@ void TfrmConocimiento::cargo_form()
     chkPAgoConfirmado->setChecked(c.pagoConfirmado);
     sust_peli->setCurrentIndex(sust_peli->findText(g::sust_peli ? g::sust_peli->doy_nombre(c.sust_peli) : QString()));
     nrodna->setText(QString::number(c.NumeroDNA).rightJustified(5, QLatin1Char(' ')));
+    // long texts show from their beginning
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        e->setCursorPosition(0);
     // 7.
     if (c.Numerado)
         conocimiento->setReadOnly(true);
@@ -578,12 +583,25 @@ void TfrmConocimiento::BitBtn1Click()
     accept();
 }
 
+void TfrmConocimiento::showEvent(QShowEvent* evento)
+{
+    QDialog::showEvent(evento);
+    if (const QScreen* pantalla = screen())
+        move(pantalla->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
 bool TfrmConocimiento::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == etiquetaDna && evento->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(evento);
         if (m->button() == Qt::LeftButton && (m->modifiers() & Qt::ControlModifier))
             nrodna->setReadOnly(false);
+    }
+    if (evento->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(evento);
+        const bool tecla_menu = k->key() == Qt::Key_Menu || (k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier);
+        if (tecla_menu && menu_por_teclado(qobject_cast<QTreeWidget*>(objeto)))
+            return true;
     }
     return QDialog::eventFilter(objeto, evento);
 }

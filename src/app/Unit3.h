@@ -139,6 +139,8 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    // centred on the screen, whoever opens it
+    void showEvent(QShowEvent* evento) override;
 
 private:
     void FormCreate();
@@ -150,6 +152,7 @@ private:
                             const QList<int>& a_derecha = {});
     void creo_listas();
     void creo_menu(TListaHija lista, const char* nombre, bool con_alta_baja);
+    bool menu_por_teclado(QTreeWidget* lista);
     void conecto_modificaciones();
     void modifica();
     void cargo_combo_lugar(QComboBox* combo, const QString& codigo);

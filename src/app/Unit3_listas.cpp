@@ -53,7 +53,8 @@ QTreeWidget* TfrmConocimiento::creo_lista(const char* nombre, const QStringList&
     l->setAllColumnsShowFocus(true);
     l->setHeaderLabels(columnas);
     // grid lines
-    l->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    l->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                    "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     for (int i = 0; i < anchos.size(); ++i)
         l->setColumnWidth(i, anchos.at(i));
     for (int c : a_derecha)
@@ -177,10 +178,26 @@ void TfrmConocimiento::creo_menu(TListaHija lista, const char* nombre, bool con_
 
     QTreeWidget* l = lista_de(lista);
     QMenu* menu = m.menu;
-    // the mouse's right button and the keyboard's menu key
+    // the mouse's right button; the keyboard's menu key goes through eventFilter
     connect(l, &QWidget::customContextMenuRequested, this, [l, menu](const QPoint& p) {
         menu->popup(l->viewport()->mapToGlobal(p));
     });
+    l->installEventFilter(this);
+}
+
+bool TfrmConocimiento::menu_por_teclado(QTreeWidget* l)
+{
+    for (TListaHija lista : {TListaHija::Mercaderias, TListaHija::Pagos, TListaHija::Asociaciones, TListaHija::Imagenes,
+                             TListaHija::Vuces}) {
+        if (lista_de(lista) != l)
+            continue;
+        // beside the current row, or at the list's top when there is none
+        const QTreeWidgetItem* fila = l->currentItem();
+        const QPoint p = fila ? l->visualItemRect(fila).bottomLeft() + QPoint(20, 0) : QPoint(20, 20);
+        menu_de(lista).menu->popup(l->viewport()->mapToGlobal(p));
+        return true;
+    }
+    return false;
 }
 
 void TfrmConocimiento::recargo(TListaHija lista)

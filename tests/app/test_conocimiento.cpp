@@ -615,6 +615,13 @@ TEST_P(Conocimiento, TecladoYControles)
     EXPECT_EQ(w.popAso.enviar_dna->text(), "Envar a DNA");
     EXPECT_EQ(w.popDescripcion.enviar_dna->text(), "Enviar a DNA");
 
+    // each list's pop-up from the keyboard's menu key
+    w.PageControl1->setCurrentWidget(w.listaPagos);
+    w.listaPagos->setFocus();
+    QTest::keyClick(w.listaPagos, Qt::Key_Menu);
+    EXPECT_TRUE(w.popPagos.menu->isVisible());
+    w.popPagos.menu->close();
+
     // Escape is "Cancelar": nothing stored
     QTest::keyClick(w.txtNombreCons, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
