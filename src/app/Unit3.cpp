@@ -375,7 +375,10 @@ void TfrmConocimiento::conecto_modificaciones()
         connect(c, &QComboBox::currentIndexChanged, this, &TfrmConocimiento::modifica);
     for (QCheckBox* c : {chkExpresa, chkObsequio, chkPAgoConfirmado})
         connect(c, &QCheckBox::toggled, this, &TfrmConocimiento::modifica);
-    connect(tipo_envio, &QComboBox::currentIndexChanged, this, &TfrmConocimiento::tipo_envioChange);
+    // the shipment type's rule reads the database: a failure is reported, never raised out of the event
+    connect(tipo_envio, &QComboBox::currentIndexChanged, this, [this] {
+        (void)guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Tipo de envio"), [this] { tipo_envioChange(); });
+    });
     connect(codbulto, &QComboBox::activated, this, &TfrmConocimiento::codbultoChange);
     connect(tipobulto, &QComboBox::activated, this, &TfrmConocimiento::tipobultoChange);
 }
@@ -565,7 +568,10 @@ void TfrmConocimiento::foco(TCampoConocimiento campo)
 
 void TfrmConocimiento::BitBtn1Click()
 {
-    const TFallaConocimiento falla = paso_a_conocimiento(conocimiento_, leo_controles(), banderas);
+    TFallaConocimiento falla;
+    if (!guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al controlar el conocimiento"),
+                [&] { falla = paso_a_conocimiento(conocimiento_, leo_controles(), banderas); }))
+        return;
     if (falla.fallo()) {
         mensaje_error(falla.mensaje);
         if (falla.pagina_mercaderia)

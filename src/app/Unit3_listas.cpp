@@ -202,13 +202,16 @@ bool TfrmConocimiento::menu_por_teclado(QTreeWidget* l)
 
 void TfrmConocimiento::recargo(TListaHija lista)
 {
-    switch (lista) {
-    case TListaHija::Mercaderias: cargo_mercaderias(); break;
-    case TListaHija::Pagos: cargo_pagos(); break;
-    case TListaHija::Asociaciones: cargo_asociaciones(); break;
-    case TListaHija::Imagenes: cargo_imagenes(); break;
-    case TListaHija::Vuces: cargo_vuces(); break;
-    }
+    // the rows read catalogue names from the database; a failure is reported
+    (void)guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Lista del conocimiento"), [this, lista] {
+        switch (lista) {
+        case TListaHija::Mercaderias: cargo_mercaderias(); break;
+        case TListaHija::Pagos: cargo_pagos(); break;
+        case TListaHija::Asociaciones: cargo_asociaciones(); break;
+        case TListaHija::Imagenes: cargo_imagenes(); break;
+        case TListaHija::Vuces: cargo_vuces(); break;
+        }
+    });
 }
 
 void TfrmConocimiento::elimino(TListaHija lista)

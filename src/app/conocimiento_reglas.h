@@ -84,4 +84,14 @@ QString pregunta_eliminar(const __conocimiento& c, TListaHija lista, int indice)
 // a numbered one stays, marked to be withdrawn; the flags say what changed.
 void elimino_hijo(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas);
 
+// "Agregar" and "Modificar" open a child's own dialog; these are what the
+// list does around it.
+// The refusal of "Modificar" for a numbered goods line, payment, image or
+// VUCE line (those are withdrawn and added again); empty when it may change.
+QString negativa_modificar(const __conocimiento& c, TListaHija lista, int indice);
+// The child at `indice`, just appended from its dialog, is marked to be sent.
+void marco_agregado(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas);
+// The child at `indice`, just changed in its dialog, is marked to be sent.
+void marco_modificado(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas);
+
 } // namespace korvanda

@@ -638,3 +638,57 @@ TEST_P(Conocimiento, TecladoYControles)
 }
 
 } // namespace
+
+namespace {
+
+// What the lists do around a child's own dialog, for when "Agregar" and
+// "Modificar" open one.
+TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
+{
+    using L = TListaHija;
+    guia_con_hijos(*this);
+    __conocimiento& c = *g::conocimiento;
+    ASSERT_TRUE(c.cargo(1));
+    const QString fin = ". Debe darla de baja y nuevamente de alta ante DNA";
+    EXPECT_EQ(negativa_modificar(c, L::Mercaderias, 0), "No se puede modificar una mercaderia" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Pagos, 0), "No se puede modificar el pago" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Imagenes, 0), "No se puede modificar la imagen" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Vuces, 0), "No se puede modificar el certificado" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Asociaciones, 0), "");
+    for (L l : {L::Mercaderias, L::Pagos, L::Imagenes, L::Vuces})
+        EXPECT_EQ(negativa_modificar(c, l, 1), "");
+
+    struct Caso {
+        L lista;
+        bool agregar;
+        int fila;
+        Hijo hijo;
+        bool otros, manif;
+    };
+    const Caso casos[] = {
+        {L::Mercaderias, true, 1, {9, false, "A"}, true, false},
+        {L::Mercaderias, false, 0, {9, true, ""}, true, false},
+        {L::Pagos, false, 0, {9, false, ""}, true, false},
+        {L::Asociaciones, true, 1, {9, false, "A"}, false, true},
+        {L::Asociaciones, false, 0, {9, true, "M"}, false, true},
+        {L::Asociaciones, false, 1, {9, false, "A"}, false, true},
+        {L::Imagenes, true, 1, {9, false, "A"}, true, false},
+        {L::Vuces, false, 0, {9, false, ""}, true, false},
+    };
+    for (const Caso& k : casos) {
+        ASSERT_TRUE(c.cargo(1));
+        TBanderasConocimiento b;
+        if (k.agregar)
+            marco_agregado(c, k.lista, k.fila, b);
+        else
+            marco_modificado(c, k.lista, k.fila, b);
+        const Hijo h = leo_hijo(k.lista, k.fila);
+        EXPECT_EQ(h.estado, k.hijo.estado) << int(k.lista) << k.agregar << k.fila;
+        EXPECT_EQ(h.numerado, k.hijo.numerado) << int(k.lista) << k.agregar << k.fila;
+        EXPECT_EQ(h.letra, k.hijo.letra) << int(k.lista) << k.agregar << k.fila;
+        EXPECT_EQ(b.modificado_otros, k.otros);
+        EXPECT_EQ(b.modificado_manif, k.manif);
+    }
+}
+
+} // namespace
