@@ -99,7 +99,26 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
     creo_listas();
     g->addWidget(PageControl1, 5, 0, 1, 6);
 
-    // ---- bottom: the customs number and the buttons
+    creo_botones(g);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmConocimiento::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // pages from the keyboard, wherever the focus is
+    auto* siguiente = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    auto* anterior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    connect(siguiente, &QShortcut::activated, this,
+            [this] { PageControl1->setCurrentIndex((PageControl1->currentIndex() + 1) % PageControl1->count()); });
+    connect(anterior, &QShortcut::activated, this, [this] {
+        PageControl1->setCurrentIndex((PageControl1->currentIndex() + PageControl1->count() - 1) % PageControl1->count());
+    });
+
+    conecto_modificaciones();
+    FormCreate();
+}
+
+// The customs number and the buttons, at the bottom.
+void TfrmConocimiento::creo_botones(QGridLayout* g)
+{
     nrodna = edit(this, "nrodna");
     nrodna->setReadOnly(true);
     nrodna->setMaximumWidth(90);
@@ -120,20 +139,6 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
     abajo->addWidget(BitBtn1);
     abajo->addWidget(BitBtn2);
     g->addLayout(abajo, 6, 0, 1, 6);
-
-    connect(BitBtn1, &QPushButton::clicked, this, &TfrmConocimiento::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    // pages from the keyboard, wherever the focus is
-    auto* siguiente = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    auto* anterior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    connect(siguiente, &QShortcut::activated, this,
-            [this] { PageControl1->setCurrentIndex((PageControl1->currentIndex() + 1) % PageControl1->count()); });
-    connect(anterior, &QShortcut::activated, this, [this] {
-        PageControl1->setCurrentIndex((PageControl1->currentIndex() + PageControl1->count() - 1) % PageControl1->count());
-    });
-
-    conecto_modificaciones();
-    FormCreate();
 }
 
 void TfrmConocimiento::creo_cabecera(QGridLayout* g)
@@ -291,6 +296,16 @@ QWidget* TfrmConocimiento::creo_pagina_mercaderia()
     g->addWidget(etiqueta(p, QStringLiteral("Peligrosa:"), sust_peli), 3, 2);
     g->addWidget(sust_peli, 3, 3);
 
+    creo_valores(p, g);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(6, 1);
+    return p;
+}
+
+// The FOB and freight values and the three check boxes of the goods page.
+void TfrmConocimiento::creo_valores(QWidget* p, QGridLayout* g)
+{
     auto importe = [p](const char* caja_nombre, const QString& titulo, const char* moneda_nombre, const char* importe_nombre,
                        QComboBox*& m, QLineEdit*& i) {
         auto* caja = control<QGroupBox>(p, caja_nombre, titulo);
@@ -322,10 +337,6 @@ QWidget* TfrmConocimiento::creo_pagina_mercaderia()
     marcas->addStretch(1);
     marcas->addWidget(botonpartidas);
     g->addLayout(marcas, 5, 0, 1, 4);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    g->setRowStretch(6, 1);
-    return p;
 }
 
 void TfrmConocimiento::FormCreate()

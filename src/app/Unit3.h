@@ -145,6 +145,8 @@ protected:
 private:
     void FormCreate();
     void creo_cabecera(QGridLayout* g);
+    void creo_botones(QGridLayout* g);
+    void creo_valores(QWidget* pagina, QGridLayout* g);
     QGroupBox* creo_embarcador();
     QGroupBox* creo_consignatario();
     QWidget* creo_pagina_mercaderia();

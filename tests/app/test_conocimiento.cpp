@@ -597,6 +597,9 @@ TEST_P(Conocimiento, TecladoYControles)
     w.PesoBruto->setFocus();
     QTest::keyClick(w.PesoBruto, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 5);
 
     // the controls whose windows are not there yet: present, disabled, saying so
     for (QWidget* c : std::initializer_list<QWidget*>{w.cli_embarc, w.cli_consig, w.btnNuevoEmbarque, w.btnNuevaDescarga,
