@@ -225,7 +225,7 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     connect(conocimientos->header(), &QHeaderView::sectionClicked, this, &TPrincipal::conocimientosColumnClick);
     connect(conocimientos, &QTreeWidget::itemSelectionChanged, this, &TPrincipal::conocimientosSelectItem);
     // opening the waybill is a command of its own; the row is checked first
-    connect(conocimientos, &QTreeWidget::itemDoubleClicked, this, [this] { doy_guia_seleccionada(); });
+    connect(conocimientos, &QTreeWidget::itemDoubleClicked, this, [this] { menuModificarMSClick(); });
     connect(manif, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { popmanif->popup(manif->viewport()->mapToGlobal(p)); });
     connect(conocimientos, &QWidget::customContextMenuRequested, this,
@@ -265,6 +265,7 @@ void TPrincipal::habilito(QAction* item, void (TPrincipal::*accion)(), const QSt
 void TPrincipal::conecto_comandos()
 {
     conecto_configuracion();
+    conecto_guias();
 }
 
 TPrincipal::~TPrincipal()

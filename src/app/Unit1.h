@@ -136,6 +136,15 @@ public:
     void conecto_configuracion();
     void Configuracion1Click();
     void Acercade1Click();
+    // ---- waybill commands: new, new as a series, change (Unit1_guias.cpp)
+    void conecto_guias();
+    void Agregar(bool repetitivo);
+    void Agregar1Click();
+    void AgregarRepetitivo1Click();
+    void menuModificarMSClick();
+    // reloads the waybill list of the selected manifest keeping its top and
+    // selected rows where they were, and shows the manifest's stored state
+    void recargo_guias_en_su_lugar();
 
 protected:
     bool event(QEvent* e) override;

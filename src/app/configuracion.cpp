@@ -1,3 +1,4 @@
+#include "Controles.h"
 #include "configuracion.h"
 
 #include "AlmacenCertificados.h"
@@ -32,28 +33,6 @@
 namespace korvanda {
 
 namespace {
-
-// A control of the window under its fixed name.
-template <class W, class... A>
-W* control(QWidget* padre, const char* nombre, A&&... a)
-{
-    W* w = new W(std::forward<A>(a)..., padre);
-    w->setObjectName(QLatin1String(nombre));
-    return w;
-}
-
-// An edit that keeps its text in upper case as the user types.
-void en_mayusculas(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& t) {
-        const QString m = t.toUpper();
-        if (m == t)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(m);
-        edit->setCursorPosition(cursor);
-    });
-}
 
 // A list of check boxes with one column.
 QTreeWidget* lista_marcas(QWidget* padre, const char* nombre, const QString& columna)
@@ -134,7 +113,7 @@ QWidget* Tconfiguracion::creo_declarante()
     casilla = control<QLineEdit>(p, "casilla");
     declarante = control<QLineEdit>(p, "declarante");
     declarante->setMaxLength(100);
-    en_mayusculas(declarante);
+    mayusculas(declarante);
     prefijo = control<QLineEdit>(p, "prefijo");
     prefijo->setMaxLength(10);
     agregar_prefijo = control<QCheckBox>(p, "agregar_prefijo", QStringLiteral("Agregar Prefijo al Nro de Guia"));
@@ -279,7 +258,7 @@ QWidget* Tconfiguracion::creo_mensajeria()
     car_especial = control<QLineEdit>(p, "car_especial");
     car_especial->setMaxLength(1);
     car_especial->setFixedWidth(30);
-    en_mayusculas(car_especial);
+    mayusculas(car_especial);
     fila->addWidget(sust_especiales);
     fila->addWidget(car_especial);
     fila->addStretch(1);

@@ -12,6 +12,7 @@
 #include "Mensajes.h"
 #include "ServidorPrueba.h"
 #include "UtilSoapDNA.h"
+#include "Ventanas.h"
 #include "XmlDoc.h"
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
@@ -95,33 +96,6 @@ QByteArray leo_archivo(const QString& camino)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
 }
 
-QStringList textos_columna(const QTreeWidget* lista, int columna)
-{
-    QStringList r;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i)
-        r << lista->topLevelItem(i)->text(columna);
-    return r;
-}
-
-QTreeWidgetItem* fila_de(const QTreeWidget* lista, const QString& numero)
-{
-    for (int i = 0; i < lista->topLevelItemCount(); ++i)
-        if (lista->topLevelItem(i)->text(0) == numero)
-            return lista->topLevelItem(i);
-    return nullptr;
-}
-
-// Runs `accion` on the next modal window that opens, then closes it.
-void al_abrirse(const std::function<void(QWidget*)>& accion)
-{
-    QTimer::singleShot(0, [accion] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w) {
-            accion(w);
-            w->close();
-        }
-    });
-}
 
 class EnvioDna : public PruebaBaseNueva {
 protected:
@@ -298,14 +272,14 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     EXPECT_EQ(w->windowTitle(), "Envio a Aduana");
     EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"G001", "G002", "G003", "G005"}));
     EXPECT_EQ(w->lista->headerItem()->text(4), "Respuesta");
-    EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Checked);
-    EXPECT_EQ(fila_de(w->lista, "G002")->checkState(0), Qt::Checked);
-    EXPECT_EQ(fila_de(w->lista, "G003")->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G003")), 1);
-    EXPECT_EQ(fila_de(w->lista, "G005")->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G005")), 1);
-    EXPECT_EQ(imagen_fila(fila_de(w->lista, "G001")), 0);
-    EXPECT_FALSE(fila_de(w->lista, "G001")->icon(0).isNull());
+    EXPECT_EQ(fila_con(w->lista, "G001")->checkState(0), Qt::Checked);
+    EXPECT_EQ(fila_con(w->lista, "G002")->checkState(0), Qt::Checked);
+    EXPECT_EQ(fila_con(w->lista, "G003")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(imagen_fila(fila_con(w->lista, "G003")), 1);
+    EXPECT_EQ(fila_con(w->lista, "G005")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(imagen_fila(fila_con(w->lista, "G005")), 1);
+    EXPECT_EQ(imagen_fila(fila_con(w->lista, "G001")), 0);
+    EXPECT_FALSE(fila_con(w->lista, "G001")->icon(0).isNull());
     EXPECT_EQ(w->agrupa->currentText(), "Todas las guias");
     EXPECT_EQ(w->doy_tamano_envio(), 20000);
     EXPECT_EQ(w->texto_estado(), "Guías listadas: 4");
@@ -317,12 +291,12 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     // "Error" unticked leaves the rows with messages alone, then ticks them again
     QTest::mouseClick(w->chkError, Qt::LeftButton);
     EXPECT_FALSE(w->chkError->isChecked());
-    EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Checked);
+    EXPECT_EQ(fila_con(w->lista, "G001")->checkState(0), Qt::Checked);
     QTest::mouseClick(w->chkError, Qt::LeftButton);
-    EXPECT_EQ(fila_de(w->lista, "G003")->checkState(0), Qt::Checked);
+    EXPECT_EQ(fila_con(w->lista, "G003")->checkState(0), Qt::Checked);
     QTest::mouseClick(w->chkOk, Qt::LeftButton);
-    EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(fila_de(w->lista, "G003")->checkState(0), Qt::Checked);
+    EXPECT_EQ(fila_con(w->lista, "G001")->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(fila_con(w->lista, "G003")->checkState(0), Qt::Checked);
 
     w->DesmarcarTodos1->trigger();
     for (QCheckBox* c : {w->chkOk, w->chkError, w->chkAdvertencia})
@@ -336,20 +310,22 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
         EXPECT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked);
 
     // "Errores" is offered on a row with messages only
-    w->lista->setCurrentItem(fila_de(w->lista, "G001"));
+    w->lista->setCurrentItem(fila_con(w->lista, "G001"));
     w->preparo_menu();
     EXPECT_FALSE(w->Errores1->isVisible());
-    w->lista->setCurrentItem(fila_de(w->lista, "G003"));
+    w->lista->setCurrentItem(fila_con(w->lista, "G003"));
     w->preparo_menu();
     EXPECT_TRUE(w->Errores1->isVisible());
     QString titulo;
     int mensajes = -1;
-    al_abrirse([&](QWidget* v) {
-        titulo = v->windowTitle();
-        if (auto* l = v->findChild<QTreeWidget*>("lista"))
-            mensajes = l->topLevelItemCount();
-    });
-    w->Errores1->trigger();
+    {
+        RespondoVentana r("lista_errores", [&](QDialog* v) {
+            titulo = v->windowTitle();
+            if (auto* l = v->findChild<QTreeWidget*>("lista"))
+                mensajes = l->topLevelItemCount();
+        });
+        w->Errores1->trigger();
+    }
     EXPECT_EQ(titulo, "Errores y Advertencias");
     EXPECT_GT(mensajes, 0);
 }
@@ -456,7 +432,7 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
         EXPECT_TRUE(c->Numerado) << i;
         EXPECT_EQ(c->NumeroDNA, 9000 + i) << i;
         EXPECT_EQ(c->tipo_registro, "") << i;
-        QTreeWidgetItem* f = fila_de(w->lista, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+        QTreeWidgetItem* f = fila_con(w->lista, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
         EXPECT_EQ(f->text(4), QStringLiteral("Numerado OK - Dna: %1").arg(9000 + i));
         EXPECT_EQ(f->checkState(0), Qt::Unchecked);
     }
@@ -469,13 +445,15 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
 
     // "Log de Respuestas" shows the log
     QStringList mostradas;
-    al_abrirse([&](QWidget* v) {
-        auto* l = v->findChild<QTreeWidget*>("lista");
-        mostradas = textos_columna(l, 0);
-        EXPECT_EQ(v->windowTitle(), "Errores");
-        EXPECT_EQ(l->headerItem()->text(0), "Información");
-    });
-    QTest::mouseClick(w->btnLogResp, Qt::LeftButton);
+    {
+        RespondoVentana r("frmErrores", [&](QDialog* v) {
+            auto* l = v->findChild<QTreeWidget*>("lista");
+            mostradas = textos_columna(l, 0);
+            EXPECT_EQ(v->windowTitle(), "Errores");
+            EXPECT_EQ(l->headerItem()->text(0), "Información");
+        });
+        QTest::mouseClick(w->btnLogResp, Qt::LeftButton);
+    }
     EXPECT_EQ(mostradas, w->log);
 }
 
@@ -504,7 +482,7 @@ TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
     EXPECT_EQ(w->texto_estado(), "Proceso finalizado");
     for (int i = 1; i <= 45; ++i) {
         const auto c = leo(ids.at(i - 1));
-        const QString texto = fila_de(w->lista, c->numero)->text(4);
+        const QString texto = fila_con(w->lista, c->numero)->text(4);
         if (i <= 20) {
             EXPECT_EQ(c->estado, 3) << i;
             EXPECT_EQ(c->NumeroDNA, 9000 + i) << i; // not taken by the third answer
@@ -572,7 +550,7 @@ TEST_P(EnvioDna, CertificadoQueFaltaOVencioNoEnviaNada)
         QTest::mouseClick(w->enviows, Qt::LeftButton);
         EXPECT_EQ(Mensajes::textos(), QStringList("No se encontro certificado Digital de " + kNombreCert)) << c.caso;
         EXPECT_TRUE(w->enviows->isEnabled()) << c.caso;
-        EXPECT_EQ(fila_de(w->lista, "G001")->checkState(0), Qt::Checked) << c.caso;
+        EXPECT_EQ(fila_con(w->lista, "G001")->checkState(0), Qt::Checked) << c.caso;
     }
     EXPECT_EQ(posts().size(), 0);
     EXPECT_EQ(entero("select count(*) from NUMERACION"), 0);
@@ -608,7 +586,7 @@ TEST_P(EnvioDna, UnaFirmaFallidaSeInformaYNoSeEnviaNadaMas)
     EXPECT_TRUE(Mensajes::textos().at(0).startsWith("No se pudo firmar el mensaje 2/2: ")) << Mensajes::textos().at(0).toStdString();
     for (int i = 1; i <= 30; ++i) {
         const auto c = leo(ids.at(i - 1));
-        QTreeWidgetItem* f = fila_de(w->lista, c->numero);
+        QTreeWidgetItem* f = fila_con(w->lista, c->numero);
         if (i <= 20) {
             EXPECT_EQ(c->estado, 3) << i; // the answer already received is stored
             EXPECT_EQ(f->checkState(0), Qt::Unchecked);
@@ -667,7 +645,7 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
         auto w = ventana();
         w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, kCasilla + "0000000099", w->lista);
         const auto g = leo(id);
-        EXPECT_EQ(fila_de(w->lista, "W")->text(4), c.texto) << c.nombre;
+        EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.nombre;
         EXPECT_EQ(g->estado, c.estado) << c.nombre;
         EXPECT_EQ(g->Numerado, c.numerado) << c.nombre;
         EXPECT_EQ(g->NumeroDNA, c.dna) << c.nombre;
@@ -826,7 +804,7 @@ TEST_P(EnvioDna, MensajeEnProcesoQuedaEnPendientes)
     EXPECT_EQ(valor("select idtransaccion from PENDIENTES"), transaccion);
     EXPECT_EQ(entero("select manifiesto from PENDIENTES"), id_manif);
     EXPECT_EQ(leo(id)->estado, 9);
-    EXPECT_EQ(fila_de(w->lista, "W")->text(4), "Mensaje en Proceso");
+    EXPECT_EQ(fila_con(w->lista, "W")->text(4), "Mensaje en Proceso");
 }
 
 TEST_P(EnvioDna, UnRechazoDelMensajeCortaLaRespuesta)
@@ -844,7 +822,7 @@ TEST_P(EnvioDna, UnRechazoDelMensajeCortaLaRespuesta)
                             3, "RECHAZO", w->lista);
     EXPECT_EQ(leo(a)->estado, 3);
     EXPECT_EQ(leo(b)->estado, 9);
-    EXPECT_EQ(fila_de(w->lista, "B1")->text(4), "Mensaje rechazado por DNA: Firma invalida");
+    EXPECT_EQ(fila_con(w->lista, "B1")->text(4), "Mensaje rechazado por DNA: Firma invalida");
     EXPECT_EQ(w->log.size(), 2);
     EXPECT_FALSE(QFile::exists(carpeta_prueba() + "/RECHAZO.xml"));
 }
@@ -857,7 +835,7 @@ TEST_P(EnvioDna, RespuestaQueNoEsXml)
         w->log.clear();
         w->proceso_respuesta_ws(r, 3, "x", w->lista);
         const QString texto = r.startsWith("<a>") ? "La respuesta de DNA no trae Respuestas" : "No se recibio respuesta desde DNA";
-        EXPECT_EQ(fila_de(w->lista, "W")->text(4), texto);
+        EXPECT_EQ(fila_con(w->lista, "W")->text(4), texto);
         EXPECT_EQ(w->log, QStringList("W - " + texto));
         EXPECT_EQ(leo(id)->estado, 9);
     }

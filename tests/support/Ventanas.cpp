@@ -11,7 +11,12 @@
 namespace korvanda::prueba {
 
 RespondoVentana::RespondoVentana(const QString& nombre, std::function<void(QDialog*)> accion)
-    : nombre_(nombre), accion_(std::move(accion))
+    : RespondoVentana(nombre, QList<std::function<void(QDialog*)>>{std::move(accion)})
+{
+}
+
+RespondoVentana::RespondoVentana(const QString& nombre, QList<std::function<void(QDialog*)>> acciones)
+    : nombre_(nombre), acciones_(std::move(acciones))
 {
     QObject::connect(&reloj_, &QTimer::timeout, [this] { miro(); });
     reloj_.start(10);
@@ -20,23 +25,27 @@ RespondoVentana::RespondoVentana(const QString& nombre, std::function<void(QDial
 RespondoVentana::~RespondoVentana()
 {
     reloj_.stop();
-    if (!abrio_)
-        ADD_FAILURE() << "no se abrio la ventana " << nombre_.toStdString();
+    if (hechas_ < acciones_.size())
+        ADD_FAILURE() << "la ventana " << nombre_.toStdString() << " se abrio " << hechas_ << " veces de "
+                      << acciones_.size();
 }
 
 void RespondoVentana::miro()
 {
-    if (abrio_ || en_accion_)
+    if (hechas_ >= acciones_.size() || en_accion_)
         return;
     auto* v = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!v || v->objectName() != nombre_ || !v->isVisible())
         return;
     abrio_ = true;
-    reloj_.stop();
+    const auto accion = acciones_.at(hechas_++);
+    if (hechas_ >= acciones_.size())
+        reloj_.stop();
     en_accion_ = true;
-    if (accion_)
-        accion_(v);
+    if (accion)
+        accion(v);
     en_accion_ = false;
+    // each answer closes the window, so the next time it is shown is a new opening
     if (v->isVisible())
         v->reject();
 }

@@ -28,20 +28,28 @@ namespace korvanda::prueba {
 // it once it is shown and, when `accion` left it open, rejects it. Declare it
 // before the call that opens the window; at the end of its scope the test
 // fails when the window never opened.
+//
+// With a list of actions it answers as many successive openings of that
+// window (the same instance shown again, or a new one), one action each, and
+// fails when fewer happened. Windows opened from inside an action (a window
+// over a window) are answered by another RespondoVentana declared inside it.
 class RespondoVentana {
 public:
     RespondoVentana(const QString& nombre, std::function<void(QDialog*)> accion);
+    RespondoVentana(const QString& nombre, QList<std::function<void(QDialog*)>> acciones);
     ~RespondoVentana();
     RespondoVentana(const RespondoVentana&) = delete;
     RespondoVentana& operator=(const RespondoVentana&) = delete;
 
     bool abrio() const { return abrio_; }
+    int veces() const { return int(hechas_); }
 
 private:
     void miro();
 
     QString nombre_;
-    std::function<void(QDialog*)> accion_;
+    QList<std::function<void(QDialog*)>> acciones_;
+    qsizetype hechas_ = 0;
     QTimer reloj_;
     bool abrio_ = false;
     bool en_accion_ = false;

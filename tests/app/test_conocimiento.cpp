@@ -1,0 +1,697 @@
+// The waybill window: what it stores from its controls, its refusals in
+// their order, the bad input it turns away, the child lists' entries, the
+// keyboard, and a store that the engine refuses.
+
+#include "test_conocimiento_comun.h"
+
+#include "Mensajes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+class Conocimiento : public GuiaPrueba {};
+KORVANDA_MOTORES(Conocimiento);
+
+// A waybill of manifest 7 as the office left it, with its own state.
+void guia_completa(PrincipalPrueba& p, int id, int manif, const QString& numero, int estado, int dna)
+{
+    (void)p;
+    __conocimiento& c = *g::conocimiento;
+    c.inicializo();
+    c.manifiesto = manif;
+    c.numero = numero;
+    c.NombreCons = "ANA PEREZ";
+    c.NumeroCons = "12345672";
+    c.CodDocCons = 1;
+    c.Pais = 858;
+    c.TipoEnvio = 2;
+    c.MonedaFOB = 840;
+    c.ValorFOB = 20;
+    c.PesoBruto = 1.5;
+    c.Bultos = 1;
+    c.TipoBulto = "PCS";
+    c.descarga = "UY MVD";
+    c.estado = estado;
+    c.NumeroDNA = dna;
+    c.Numerado = dna > 0;
+    c.tipo_registro = dna > 0 ? "" : "A";
+    ASSERT_NE(c.salvo(), 0);
+    ASSERT_EQ(c.id, id);
+}
+
+TEST_P(Conocimiento, LasNegativasEnSuOrdenSinGuardarNada)
+{
+    guia_completa(*this, 1, 7, "DUP1", 0, 0);
+    guia_completa(*this, 2, 8, "OTRO8", 0, 0);
+    TfrmConocimiento& w = ventana(0);
+    escribo(w.conocimiento, "DUP1");
+    elijo(w.tipo_envio, "ENVIOS CON FRANQUICIA");
+    escribo(w.fob, "250");
+    w.PageControl1->setCurrentIndex(2);
+    const int antes = entero("select count(*) from CONOCIMIENTOS");
+
+    struct Paso {
+        QString mensaje;
+        QWidget* foco;
+        std::function<void()> arreglo;
+    };
+    const Paso pasos[] = {
+        {"Conocimiento ya Existe", w.conocimiento, [&] { escribo(w.conocimiento, "OTRO8"); }},
+        {"Para envios tipo G, es necesario el documento del consignatario", w.edtDocumento,
+         [&] { escribo(w.edtDocumento, "12345672"); }},
+        {"Tipo de Envio no es valido para el importe Declarado en esa Moneda. Dolares Calculados U$S 250.00", w.tipo_envio,
+         [&] { escribo(w.fob, "150.5"); }},
+        {"Debe seleccionar Pais Origen", w.paises, [&] { elijo(w.paises, "URUGUAY"); }},
+    };
+    for (const Paso& p : pasos) {
+        Mensajes::limpio();
+        acepto(w);
+        EXPECT_EQ(Mensajes::textos(), QStringList{p.mensaje});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), p.foco) << p.mensaje.toStdString();
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), antes) << p.mensaje.toStdString();
+        if (p.foco == w.tipo_envio) {
+            EXPECT_EQ(w.PageControl1->currentIndex(), 0);
+        }
+        p.arreglo();
+    }
+    // the same number in another manifest is no obstacle
+    Mensajes::limpio();
+    acepto(w);
+    EXPECT_EQ(Mensajes::textos(), QStringList());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    const int id = g::conocimiento->id;
+    EXPECT_EQ(campo(id, "numero"), "OTRO8");
+    EXPECT_EQ(campo(id, "NumeroCons"), "12345672");
+    EXPECT_DOUBLE_EQ(campo(id, "ValorFOB").toDouble(), 150.5);
+    EXPECT_EQ(campo(id, "TipoEnvio"), "8");
+    EXPECT_EQ(campo(id, "Pais"), "858");
+}
+
+TEST_P(Conocimiento, EntradaQueNoEsNumeroNiFechaSeRechaza)
+{
+    struct Caso {
+        const char* control;
+        QString texto;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {"PesoBruto", "12,5", "El peso bruto no es un número"},
+        {"Bultos", "dos", "La cantidad de bultos no es un número"},
+        {"fob", "U$S 10", "El importe FOB no es un número"},
+        {"flete", "1.2.3", "El importe del flete no es un número"},
+        {"txtFechaNacimiento", "31021990", "La fecha de nacimiento no es una fecha válida"},
+        {"txtFechaNacimiento", "1503", "La fecha de nacimiento no es una fecha válida"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.control + std::string(" ") + k.texto.toStdString());
+        TfrmConocimiento& w = ventana(0);
+        completo(w, "G-MALA");
+        auto* e = w.findChild<QLineEdit*>(k.control);
+        ASSERT_NE(e, nullptr);
+        escribo(e, k.texto);
+        w.PageControl1->setCurrentIndex(3);
+        Mensajes::limpio();
+        acepto(w);
+        ASSERT_EQ(Mensajes::textos().size(), 1);
+        EXPECT_TRUE(Mensajes::textos().first().startsWith(k.mensaje)) << Mensajes::textos().first().toStdString();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 0);
+    }
+}
+
+TEST_P(Conocimiento, ValoresGuardadosYMostradosComoSeEscribieron)
+{
+    const QString direccion = QString("Avda. 18 de Julio 1234 apto 5 'B' & Cía, Montevideo ñandú ").repeated(5).left(250);
+    TfrmConocimiento& w = ventana(0);
+    completo(w, "1Z999");
+    escribo(w.txtNombreCons, "josé o'hara & hnos.");
+    escribo(w.txtCorreo, "Jose.OHara@Correo.COM.uy");
+    escribo(w.DireccionConsig, direccion);
+    escribo(w.DirRemitente, direccion);
+    escribo(w.txtNombreEmbarcador, "müller gmbh");
+    escribo(w.txtFechaNacimiento, "15031990");
+    escribo(w.txtObservaciones, "  entregar por la tarde \t");
+    escribo(w.PesoBruto, " 12.5");
+    escribo(w.Bultos, "3");
+    elijo(w.cmbTipoDoc, "RUT");
+    elijo(w.sust_peli, "LIQUIDOS INFLAMABLES");
+    // no currency chosen
+    ASSERT_EQ(w.moneda->currentIndex(), -1);
+    ASSERT_EQ(w.monedaflete->currentIndex(), -1);
+    acepto(w);
+    ASSERT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+    const int id = g::conocimiento->id;
+    EXPECT_EQ(campo(id, "NombreCons"), "JOSÉ O'HARA & HNOS.");
+    EXPECT_EQ(campo(id, "MailConsig"), "jose.ohara@correo.com.uy");
+    EXPECT_EQ(campo(id, "DireccionConsig"), direccion.toUpper());
+    EXPECT_EQ(campo(id, "DirRemitente"), direccion);
+    EXPECT_EQ(campo(id, "NombreRemitente"), "MÜLLER GMBH");
+    EXPECT_EQ(campo(id, "fechaNacimientoCons"), "19900315");
+    EXPECT_EQ(campo(id, "observacion"), "entregar por la tarde");
+    EXPECT_DOUBLE_EQ(campo(id, "PesoBruto").toDouble(), 12.5);
+    EXPECT_EQ(campo(id, "CodDocCons"), "4");
+    EXPECT_EQ(campo(id, "sust_peli"), "3");
+    EXPECT_EQ(campo(id, "MonedaFOB"), "840");
+    EXPECT_EQ(campo(id, "MonedaFlete"), "840");
+    EXPECT_EQ(campo(id, "descarga"), "UY MVD");
+
+    // shown back as stored
+    TfrmConocimiento& otra = ventana(id);
+    EXPECT_EQ(otra.txtNombreCons->text(), "JOSÉ O'HARA & HNOS.");
+    EXPECT_EQ(otra.DireccionConsig->text(), direccion.toUpper());
+    EXPECT_EQ(otra.DirRemitente->text(), direccion);
+    EXPECT_EQ(otra.txtFechaNacimiento->text(), "15/03/1990");
+    EXPECT_EQ(otra.PesoBruto->text(), "         12.500");
+    EXPECT_EQ(otra.Bultos->text(), "           3.00");
+    EXPECT_EQ(otra.moneda->currentText(), "DOLARES AMERICANOS");
+    EXPECT_EQ(otra.cmbTipoDoc->currentText(), "RUT");
+    EXPECT_EQ(otra.sust_peli->currentText(), "LIQUIDOS INFLAMABLES");
+    EXPECT_EQ(otra.codbulto->currentText(), "PCS");
+    EXPECT_EQ(otra.tipobulto->currentText(), "PIEZAS");
+
+    // an emptied birth date is eight blanks, shown empty again
+    escribo(otra.txtFechaNacimiento, "");
+    acepto(otra);
+    ASSERT_FALSE(otra.isVisible());
+    EXPECT_EQ(campo(id, "fechaNacimientoCons"), "        ");
+    TfrmConocimiento& tercera = ventana(id);
+    EXPECT_EQ(tercera.txtFechaNacimiento->text(), "//");
+    EXPECT_EQ(tercera.txtFechaNacimiento->displayText(), "__/__/____");
+}
+
+TEST_P(Conocimiento, GuiaNumeradaSinCambiosOConSoloElMasterConservaSuEstado)
+{
+    guia_completa(*this, 1, 7, "NUM1", 3, 4455);
+    struct Caso {
+        const char* que;
+        std::function<void(TfrmConocimiento&)> cambio;
+        int estado;
+    };
+    const Caso casos[] = {
+        {"sin cambios", [](TfrmConocimiento&) {}, 3},
+        {"master", [](TfrmConocimiento& w) { escribo(w.master, "MAWB-1"); }, 3},
+        {"observacion", [](TfrmConocimiento& w) { escribo(w.txtObservaciones, "ver"); }, 3},
+        {"peso", [](TfrmConocimiento& w) { escribo(w.PesoBruto, "2"); }, 9},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.que);
+        TfrmConocimiento& w = ventana(1);
+        EXPECT_TRUE(w.conocimiento->isReadOnly());
+        k.cambio(w);
+        acepto(w);
+        ASSERT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+        EXPECT_EQ(campo(1, "estado"), QString::number(k.estado));
+        EXPECT_EQ(campo(1, "tipo_registro"), "M");
+        EXPECT_EQ(campo(1, "NumeroDNA"), "4455");
+    }
+    EXPECT_EQ(campo(1, "master"), "MAWB-1");
+}
+
+TEST_P(Conocimiento, LaLetraSigueAlNumeroDnaQueSeGuarda)
+{
+    guia_completa(*this, 1, 7, "NUM1", 3, 4455);
+    guia_completa(*this, 2, 7, "SIN2", 0, 0);
+
+    TfrmConocimiento& w = ventana(1);
+    // a plain click leaves the box as it is; with Ctrl it can be typed in
+    QTest::mouseClick(w.etiquetaDna, Qt::LeftButton);
+    EXPECT_TRUE(w.nrodna->isReadOnly());
+    QTest::mouseClick(w.etiquetaDna, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_FALSE(w.nrodna->isReadOnly());
+    escribo(w.nrodna, "");
+    acepto(w);
+    ASSERT_FALSE(w.isVisible());
+    EXPECT_EQ(campo(1, "tipo_registro"), "A");
+    EXPECT_EQ(campo(1, "NumeroDNA"), "0");
+    EXPECT_EQ(campo(1, "Numerado"), "0");
+
+    TfrmConocimiento& x = ventana(2);
+    QTest::mouseClick(x.etiquetaDna, Qt::LeftButton, Qt::ControlModifier);
+    escribo(x.nrodna, "777");
+    acepto(x);
+    ASSERT_FALSE(x.isVisible());
+    EXPECT_EQ(campo(2, "tipo_registro"), "M");
+    EXPECT_EQ(campo(2, "NumeroDNA"), "777");
+    EXPECT_EQ(campo(2, "Numerado"), "1");
+}
+
+TEST_P(Conocimiento, TipoDeEnvioPartidasYPagoConfirmado)
+{
+    guia_completa(*this, 1, 7, "PART1", 0, 0);
+    __conocimiento& c = *g::conocimiento;
+    ASSERT_TRUE(c.cargo(1));
+    for (const char* partida : {"8471300000", "6403990000"}) {
+        __item_partidas* p = c.partidas->add();
+        p->partida = partida;
+        p->pais_origen = 858;
+        p->operacion = "A";
+        p->estado = 9;
+    }
+    c.TipoEnvio = 4; // declares tariff lines
+    c.ValorFOB = 500;
+    ASSERT_NE(c.salvo(), 0);
+    ASSERT_EQ(entero("select count(*) from PARTIDAS_ARANC where idConoc=1"), 2);
+
+    // a type that declares them keeps them
+    TfrmConocimiento& w = ventana(1);
+    EXPECT_FALSE(w.botonpartidas->isHidden());
+    EXPECT_FALSE(w.botonpartidas->isEnabled());
+    EXPECT_EQ(w.letra_envio->text(), "B");
+    EXPECT_EQ(w.importes->title(), "Valor FOB");
+    acepto(w);
+    ASSERT_FALSE(w.isVisible());
+    EXPECT_EQ(entero("select count(*) from PARTIDAS_ARANC where idConoc=1"), 2);
+
+    // type 9 ticks "Pago Confirmado", any other clears it, also when ticked by hand
+    TfrmConocimiento& x = ventana(1);
+    elijo(x.tipo_envio, "ENCOMIENDAS NO EXPRESAS MENOS U$S 100");
+    EXPECT_TRUE(x.chkPAgoConfirmado->isChecked());
+    EXPECT_TRUE(x.botonpartidas->isHidden());
+    elijo(x.tipo_envio, "ENVIOS CON FRANQUICIA");
+    EXPECT_EQ(x.importes->title(), "Valor CIF");
+    EXPECT_EQ(x.letra_envio->text(), "G");
+    QTest::mouseClick(x.chkPAgoConfirmado, Qt::LeftButton);
+    ASSERT_TRUE(x.chkPAgoConfirmado->isChecked());
+    elijo(x.tipo_envio, "ENVIOS HASTA U$S 50");
+    EXPECT_FALSE(x.chkPAgoConfirmado->isChecked());
+    escribo(x.fob, "20");
+    acepto(x);
+    ASSERT_FALSE(x.isVisible()) << Mensajes::textos().join("|").toStdString();
+    // a type without tariff lines takes them out of the database with the store
+    EXPECT_EQ(entero("select count(*) from PARTIDAS_ARANC where idConoc=1"), 0);
+    EXPECT_EQ(campo(1, "pagoConfirmado"), "0");
+    EXPECT_EQ(campo(1, "TipoEnvio"), "2");
+
+    TfrmConocimiento& y = ventana(1);
+    elijo(y.tipo_envio, "ENCOMIENDAS NO EXPRESAS MENOS U$S 100");
+    acepto(y);
+    ASSERT_FALSE(y.isVisible()) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(campo(1, "pagoConfirmado"), "1");
+}
+
+// ---------------------------------------------------------------- child lists
+
+// Waybill 1, numbered, with two children in each list: the first numbered
+// (state 3), the second new (state 9, "A").
+void guia_con_hijos(PrincipalPrueba& p)
+{
+    guia_completa(p, 1, 7, "HIJOS", 3, 500);
+    __conocimiento& c = *g::conocimiento;
+    ASSERT_TRUE(c.cargo(1));
+    for (int i = 0; i < 2; ++i) {
+        const bool num = i == 0;
+        __mercaderia* m = c.mercaderias->add();
+        m->tipoDeMercaderia = "ROP";
+        m->descripcion = num ? "CAMISAS DE ALGODÓN" : "ZAPATOS";
+        m->estado = num ? 3 : 9;
+        m->numerado = num;
+        m->tipo_registro = num ? "" : "A";
+        __pago* pg = c.pagos->add();
+        pg->formaDePago = "TC";
+        pg->emisor = "VISA";
+        pg->tarjeta = num ? "1234" : "9876";
+        pg->estado = num ? 3 : 9;
+        pg->numerado = num;
+        pg->tipo_registro = num ? "" : "A";
+        __asociacion* a = c.Asoc->add();
+        a->tipo_doc = 1;
+        a->numero_doc = num ? "100200" : "300400";
+        a->aduana = 1;
+        a->ano_prese = 2024;
+        a->nume_serie = 1;
+        a->estado = num ? 3 : 9;
+        a->numerado = num;
+        a->operacion = num ? "" : "A";
+        __imagen* im = c.imagenes->add();
+        im->secuencial = i + 1;
+        im->numero = 5000 + i;
+        im->estado = num ? 3 : 9;
+        im->numerado = num;
+        im->tipo_registro = num ? "" : "A";
+        __vuce* vu = c.vuces->add();
+        vu->codigo = "CO";
+        vu->numero = num ? "V-1" : "V-2";
+        vu->linea = i + 1;
+        vu->cantidad = 2.5;
+        vu->valor = 100;
+        vu->peso = 0.125;
+        vu->estado = num ? 3 : 9;
+        vu->numerado = num;
+        vu->tipo_registro = num ? "" : "A";
+    }
+    ASSERT_NE(c.salvo(), 0);
+}
+
+struct Hijo {
+    int estado;
+    bool numerado;
+    QString letra;
+};
+
+Hijo leo_hijo(TListaHija lista, int i)
+{
+    const __conocimiento& c = *g::conocimiento;
+    switch (lista) {
+    case TListaHija::Mercaderias: {
+        auto* h = c.mercaderias->get_item(i);
+        return {h->estado, h->numerado, h->tipo_registro};
+    }
+    case TListaHija::Pagos: {
+        auto* h = c.pagos->get_item(i);
+        return {h->estado, h->numerado, h->tipo_registro};
+    }
+    case TListaHija::Asociaciones: {
+        auto* h = c.Asoc->get_item(i);
+        return {h->estado, h->numerado, h->operacion};
+    }
+    case TListaHija::Imagenes: {
+        auto* h = c.imagenes->get_item(i);
+        return {h->estado, h->numerado, h->tipo_registro};
+    }
+    case TListaHija::Vuces: {
+        auto* h = c.vuces->get_item(i);
+        return {h->estado, h->numerado, h->tipo_registro};
+    }
+    }
+    return {};
+}
+
+TEST_P(Conocimiento, EntradasDeLasListasHijas)
+{
+    using L = TListaHija;
+    enum E { Eliminar, Alta, Baja, Numerado, NoNumerado, SinOperacion, Enviar };
+    struct Caso {
+        L lista;
+        int fila;
+        E entrada;
+        int quedan;        // children of that list after the store
+        Hijo hijo;         // the child at `fila` afterwards (when it stays)
+        int estado_guia;   // the waybill's state afterwards
+        int estado_manif;  // manifest 7 afterwards
+    };
+    const Caso casos[] = {
+        // Eliminar: a new child leaves, a numbered one stays to be withdrawn
+        {L::Mercaderias, 1, Eliminar, 1, {}, 3, 1},
+        {L::Mercaderias, 0, Eliminar, 2, {9, true, ""}, 9, 1},
+        {L::Pagos, 0, Eliminar, 2, {9, true, ""}, 9, 1},
+        {L::Asociaciones, 0, Eliminar, 2, {9, true, "B"}, 9, 2},
+        {L::Asociaciones, 1, Eliminar, 1, {}, 3, 1},
+        {L::Imagenes, 0, Eliminar, 2, {9, true, "B"}, 9, 1},
+        {L::Vuces, 0, Eliminar, 2, {9, true, "B"}, 9, 1},
+        {L::Vuces, 1, Eliminar, 1, {}, 3, 1},
+        // Asignar Operación
+        {L::Mercaderias, 0, Alta, 2, {9, false, "A"}, 3, 1},
+        {L::Pagos, 1, Baja, 2, {9, true, "B"}, 3, 1},
+        {L::Imagenes, 0, Alta, 2, {9, false, "A"}, 3, 1},
+        {L::Vuces, 1, Baja, 2, {9, true, "B"}, 3, 1},
+        // Marcar como
+        {L::Mercaderias, 1, Numerado, 2, {3, true, ""}, 3, 1},
+        {L::Pagos, 0, NoNumerado, 2, {9, false, "A"}, 3, 1},
+        {L::Asociaciones, 1, Numerado, 2, {3, true, "A"}, 3, 1},
+        {L::Asociaciones, 0, NoNumerado, 2, {0, false, ""}, 3, 1},
+        {L::Asociaciones, 1, SinOperacion, 2, {0, false, "A"}, 3, 1},
+        {L::Asociaciones, 0, Enviar, 2, {9, true, ""}, 3, 1},
+        {L::Mercaderias, 1, SinOperacion, 2, {0, false, "A"}, 3, 1},
+        {L::Pagos, 0, SinOperacion, 2, {3, true, ""}, 3, 1},
+        {L::Imagenes, 1, SinOperacion, 2, {0, false, ""}, 3, 1},
+        {L::Vuces, 0, SinOperacion, 2, {3, true, ""}, 3, 1},
+        {L::Mercaderias, 0, Enviar, 2, {9, true, ""}, 3, 1},
+        {L::Pagos, 1, Enviar, 2, {9, true, "A"}, 3, 1},
+        {L::Imagenes, 1, Numerado, 2, {3, true, ""}, 3, 1},
+        {L::Vuces, 0, NoNumerado, 2, {9, false, "A"}, 3, 1},
+        {L::Vuces, 1, Enviar, 2, {9, false, "A"}, 3, 1},
+    };
+    int n = 0;
+    for (const Caso& k : casos) {
+        SCOPED_TRACE("caso " + std::to_string(n++));
+        for (const char* t : {"CONOCIMIENTOS", "CONOC_MERCADERIAS", "CONOC_PAGOS", "CONOC_ASOC", "CONOC_IMAGENES", "CONOC_VUCE"})
+            ejecuto(QString("delete from ") + t + " where 1=1");
+        ejecuto("update MANIFIESTOS set estado=1 where id>0");
+        guia_con_hijos(*this);
+        TfrmConocimiento& w = ventana(1);
+        TfrmConocimiento::TMenuHijo& m = w.menu_de(k.lista);
+        QTreeWidget* l = w.lista_de(k.lista);
+        w.PageControl1->setCurrentWidget(l);
+        ASSERT_EQ(l->topLevelItemCount(), 2);
+        clic_fila(l, l->topLevelItem(k.fila));
+        QAction* a = nullptr;
+        switch (k.entrada) {
+        case Eliminar: a = m.eliminar; break;
+        case Alta: a = m.alta; break;
+        case Baja: a = m.baja; break;
+        case Numerado: a = m.numerado; break;
+        case NoNumerado: a = m.no_numerado; break;
+        case SinOperacion: a = m.sin_operacion; break;
+        case Enviar: a = m.enviar_dna; break;
+        }
+        ASSERT_NE(a, nullptr);
+        Mensajes::limpio();
+        Mensajes::proxima_respuesta(true);
+        a->trigger();
+        EXPECT_EQ(l->topLevelItemCount(), k.entrada == Eliminar && !k.hijo.numerado ? 1 : 2);
+        acepto(w);
+        ASSERT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+        ASSERT_TRUE(g::conocimiento->cargo(1));
+        ASSERT_EQ(cantidad_hijos(*g::conocimiento, k.lista), k.quedan);
+        if (k.quedan == 2) {
+            const Hijo h = leo_hijo(k.lista, k.fila);
+            EXPECT_EQ(h.estado, k.hijo.estado);
+            EXPECT_EQ(h.numerado, k.hijo.numerado);
+            EXPECT_EQ(h.letra, k.hijo.letra);
+        }
+        EXPECT_EQ(campo(1, "estado"), QString::number(k.estado_guia));
+        EXPECT_EQ(estado_manifiesto(7), k.estado_manif);
+    }
+}
+
+TEST_P(Conocimiento, EliminarPreguntaYUnNoDejaTodo)
+{
+    guia_con_hijos(*this);
+    TfrmConocimiento& w = ventana(1);
+    struct Caso {
+        TListaHija lista;
+        QString pregunta;
+    };
+    const Caso casos[] = {
+        {TListaHija::Mercaderias, "Seguro desea eliminar la mercaderia \"ZAPATOS\"?"},
+        {TListaHija::Pagos, "Seguro desea eliminar el pago?"},
+        {TListaHija::Asociaciones, "Seguro desea eliminar el documento?"},
+        {TListaHija::Imagenes, "Seguro desea eliminar la imagen?"},
+        {TListaHija::Vuces, "Seguro desea eliminar el certificado?"},
+    };
+    for (const Caso& k : casos) {
+        QTreeWidget* l = w.lista_de(k.lista);
+        w.PageControl1->setCurrentWidget(l);
+        // nothing happens without a chosen row
+        l->clearSelection();
+        Mensajes::limpio();
+        w.menu_de(k.lista).eliminar->trigger();
+        EXPECT_EQ(Mensajes::textos(), QStringList());
+        clic_fila(l, l->topLevelItem(1));
+        Mensajes::proxima_respuesta(false);
+        w.menu_de(k.lista).eliminar->trigger();
+        EXPECT_EQ(Mensajes::textos(), QStringList{k.pregunta});
+        EXPECT_EQ(l->topLevelItemCount(), 2);
+    }
+    EXPECT_FALSE(w.banderas.modificado_otros);
+    EXPECT_FALSE(w.banderas.modificado_manif);
+}
+
+TEST_P(Conocimiento, FilasDeLasListas)
+{
+    ejecuto("insert into TIPOS_MERCADERIAS (codigo,descripcion) values ('ROP','ROPA Y CALZADO')");
+    guia_con_hijos(*this);
+    TfrmConocimiento& w = ventana(1);
+    EXPECT_EQ(textos_columna(w.listaMercaderias, 1), QStringList({"CAMISAS DE ALGODÓN", "ZAPATOS"}));
+    EXPECT_EQ(textos_columna(w.listaPagos, 2), QStringList({"1234", "9876"}));
+    EXPECT_EQ(textos_columna(w.listaAso, 2), QStringList({"100200", "300400"}));
+    EXPECT_EQ(textos_columna(w.listaAso, 3), QStringList({"2024", "2024"}));
+    EXPECT_EQ(textos_columna(w.listaImagenes, 0), QStringList({"1", "2"}));
+    EXPECT_EQ(textos_columna(w.listaImagenes, 2), QStringList({"Sin Operacion", "Alta"}));
+    EXPECT_EQ(textos_columna(w.listaVuce, 3), QStringList({"2.5", "2.5"}));
+    EXPECT_EQ(textos_columna(w.listaVuce, 5), QStringList({"0.125", "0.125"}));
+    EXPECT_EQ(imagen_fila(w.listaVuce->topLevelItem(0)), 3);
+    EXPECT_EQ(imagen_fila(w.listaVuce->topLevelItem(1)), 9);
+    // "Baja" reads as such
+    w.PageControl1->setCurrentWidget(w.listaImagenes);
+    clic_fila(w.listaImagenes, w.listaImagenes->topLevelItem(0));
+    w.popImagenes.baja->trigger();
+    EXPECT_EQ(w.listaImagenes->topLevelItem(0)->text(2), "Baja");
+}
+
+// ---------------------------------------------------------------- failures and keyboard
+
+TEST_P(Conocimiento, UnGuardadoQueElMotorRechazaDejaLaVentanaAbierta)
+{
+    guia_con_hijos(*this);
+    const QString antes = campo(1, "master");
+    TfrmConocimiento& w = ventana(1);
+    escribo(w.master, "NUEVO-MASTER");
+    ejecuto("alter table CONOC_IMAGENES rename to CONOC_IMAGENES_FUERA");
+    Mensajes::limpio();
+    acepto(w);
+    ejecuto("alter table CONOC_IMAGENES_FUERA rename to CONOC_IMAGENES");
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::ErrorSistema);
+    EXPECT_EQ(campo(1, "master"), antes);
+    EXPECT_EQ(entero("select count(*) from CONOC_VUCE where idCono=1"), 2);
+    EXPECT_EQ(w.master->text(), "NUEVO-MASTER");
+    // once the engine takes it again, the same window stores it
+    acepto(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(campo(1, "master"), "NUEVO-MASTER");
+}
+
+TEST_P(Conocimiento, TecladoYControles)
+{
+    TfrmConocimiento& w = ventana(0);
+    EXPECT_EQ(w.windowTitle(), "Conocimiento");
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()); // fixed size
+    EXPECT_EQ(w.tipo->currentText(), "IMPORT");
+    EXPECT_FALSE(w.tipo->isEnabled());
+    EXPECT_EQ(w.labelpais->text(), "Pais Origen");
+    EXPECT_EQ(w.conocimiento->maxLength(), 25);
+    EXPECT_EQ(w.Descripcion->maxLength(), 85);
+    EXPECT_EQ(w.txtNombreCons->maxLength(), 250);
+    EXPECT_EQ(w.edtDocumento->maxLength(), 50);
+    EXPECT_EQ(w.PageControl1->count(), 6);
+    QStringList paginas;
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        paginas << w.PageControl1->tabText(i);
+    EXPECT_EQ(paginas, QStringList({"Mercaderia", "Otras Descripciones", "Pagos", "Asociaciones", "Imagenes", "VUCE"}));
+    EXPECT_TRUE(w.nrodna->isReadOnly());
+
+    // letter case as typed
+    escribo(w.txtNombreCons, "ana pérez");
+    escribo(w.txtCorreo, "ANA@MAIL.COM");
+    escribo(w.conocimiento, "ab12");
+    EXPECT_EQ(w.txtNombreCons->text(), "ANA PÉREZ");
+    EXPECT_EQ(w.txtCorreo->text(), "ana@mail.com");
+    EXPECT_EQ(w.conocimiento->text(), "AB12");
+
+    // labels lead to their fields; Tab goes on in reading order
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (l->text() == "Peso Bruto:") {
+            EXPECT_EQ(l->buddy(), w.PesoBruto);
+        }
+    w.conocimiento->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.master);
+    w.txtNombreEmbarcador->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.DirRemitente);
+
+    // Ctrl+Tab between pages
+    w.PesoBruto->setFocus();
+    QTest::keyClick(w.PesoBruto, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(w.PageControl1->currentIndex(), 5);
+
+    // the controls whose windows are not there yet: present, disabled, saying so
+    for (QWidget* c : std::initializer_list<QWidget*>{w.cli_embarc, w.cli_consig, w.btnNuevoEmbarque, w.btnNuevaDescarga,
+                                                      w.botonpartidas}) {
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
+    }
+    for (TListaHija l : {TListaHija::Mercaderias, TListaHija::Pagos, TListaHija::Asociaciones, TListaHija::Imagenes,
+                         TListaHija::Vuces}) {
+        EXPECT_FALSE(w.menu_de(l).agregar->isEnabled());
+        EXPECT_FALSE(w.menu_de(l).modificar->isEnabled());
+        EXPECT_FALSE(w.menu_de(l).agregar->toolTip().isEmpty());
+        EXPECT_TRUE(w.menu_de(l).eliminar->isEnabled());
+    }
+    EXPECT_EQ(w.popAso.alta, nullptr);
+    EXPECT_EQ(w.popAso.enviar_dna->text(), "Envar a DNA");
+    EXPECT_EQ(w.popDescripcion.enviar_dna->text(), "Enviar a DNA");
+
+    // each list's pop-up from the keyboard's menu key
+    w.PageControl1->setCurrentWidget(w.listaPagos);
+    w.listaPagos->setFocus();
+    QTest::keyClick(w.listaPagos, Qt::Key_Menu);
+    EXPECT_TRUE(w.popPagos.menu->isVisible());
+    w.popPagos.menu->close();
+
+    // Escape is "Cancelar": nothing stored
+    QTest::keyClick(w.txtNombreCons, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 0);
+
+    // Enter is "Aceptar"
+    TfrmConocimiento& x = ventana(0);
+    completo(x, "ENTER1");
+    QTest::keyClick(x.conocimiento, Qt::Key_Return);
+    EXPECT_FALSE(x.isVisible());
+    EXPECT_EQ(x.result(), QDialog::Accepted);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numero='ENTER1'"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// What the lists do around a child's own dialog, for when "Agregar" and
+// "Modificar" open one.
+TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
+{
+    using L = TListaHija;
+    guia_con_hijos(*this);
+    __conocimiento& c = *g::conocimiento;
+    ASSERT_TRUE(c.cargo(1));
+    const QString fin = ". Debe darla de baja y nuevamente de alta ante DNA";
+    EXPECT_EQ(negativa_modificar(c, L::Mercaderias, 0), "No se puede modificar una mercaderia" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Pagos, 0), "No se puede modificar el pago" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Imagenes, 0), "No se puede modificar la imagen" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Vuces, 0), "No se puede modificar el certificado" + fin);
+    EXPECT_EQ(negativa_modificar(c, L::Asociaciones, 0), "");
+    for (L l : {L::Mercaderias, L::Pagos, L::Imagenes, L::Vuces})
+        EXPECT_EQ(negativa_modificar(c, l, 1), "");
+
+    struct Caso {
+        L lista;
+        bool agregar;
+        int fila;
+        Hijo hijo;
+        bool otros, manif;
+    };
+    const Caso casos[] = {
+        {L::Mercaderias, true, 1, {9, false, "A"}, true, false},
+        {L::Mercaderias, false, 0, {9, true, ""}, true, false},
+        {L::Pagos, false, 0, {9, false, ""}, true, false},
+        {L::Asociaciones, true, 1, {9, false, "A"}, false, true},
+        {L::Asociaciones, false, 0, {9, true, "M"}, false, true},
+        {L::Asociaciones, false, 1, {9, false, "A"}, false, true},
+        {L::Imagenes, true, 1, {9, false, "A"}, true, false},
+        {L::Vuces, false, 0, {9, false, ""}, true, false},
+    };
+    for (const Caso& k : casos) {
+        ASSERT_TRUE(c.cargo(1));
+        TBanderasConocimiento b;
+        if (k.agregar)
+            marco_agregado(c, k.lista, k.fila, b);
+        else
+            marco_modificado(c, k.lista, k.fila, b);
+        const Hijo h = leo_hijo(k.lista, k.fila);
+        EXPECT_EQ(h.estado, k.hijo.estado) << int(k.lista) << k.agregar << k.fila;
+        EXPECT_EQ(h.numerado, k.hijo.numerado) << int(k.lista) << k.agregar << k.fila;
+        EXPECT_EQ(h.letra, k.hijo.letra) << int(k.lista) << k.agregar << k.fila;
+        EXPECT_EQ(b.modificado_otros, k.otros);
+        EXPECT_EQ(b.modificado_manif, k.manif);
+    }
+}
+
+} // namespace
