@@ -1,0 +1,75 @@
+#pragma once
+// The client window ("Clientes"): a new client (the record's id 0) or the
+// loaded one changed. After "Aceptar" the client is stored and the record
+// holds it, its code in id.
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace korvanda {
+
+class __cliente;
+class __tipo_doc;
+
+// What the window holds, as typed.
+struct TDatosCliente {
+    QString nombre;
+    QString direccion;
+    QString numero;
+    int tipo_doc = 0;
+    QString telefono;
+    QString correo;
+    QString fecha_nacimiento; // "dd/MM/yyyy" as the mask shows it
+};
+
+// Checks and stores the client as the window's "Aceptar" does; the message of
+// the first check that fails ("" when all pass and the client was stored or
+// the store failed, which guardo has shown: see `guardado`).
+enum class TCampoCliente { Ninguno, Nombre, Direccion, Numero };
+struct TRevisionCliente {
+    QString mensaje;
+    TCampoCliente campo = TCampoCliente::Ninguno;
+};
+TRevisionCliente reviso_cliente(__cliente& cliente, const TDatosCliente& d);
+// Copies the data into the record (a new one reset first) with the birth
+// date as "yyyyMMdd"; no SQL.
+void paso_cliente(__cliente& cliente, const TDatosCliente& d);
+
+class Tcliente : public QDialog {
+    Q_OBJECT
+public:
+    Tcliente(__cliente& cliente, __tipo_doc& tipos, QWidget* parent = nullptr);
+
+    // record -> controls (a loaded client)
+    void cargo_form();
+    TDatosCliente datos() const;
+
+    QLineEdit* edtNombre;
+    QLineEdit* edtDireccion;
+    QComboBox* cmbTipoDoc;
+    QLineEdit* edtNumero;
+    QLineEdit* telefono;
+    QLineEdit* txtCorreo;
+    QLineEdit* txtFechaNacimiento;
+    QPushButton* btnAceptar;
+    QPushButton* btnCancelar;
+
+    void cmbTipoDocChange();
+    void btnAceptarClick();
+
+private:
+    void creo_controles();
+    void FormCreate();
+    __cliente& cliente_;
+    __tipo_doc& tipos_;
+};
+
+// Opens the client window on `cliente` as the program does (loaded: changed;
+// id 0: new). True after "Aceptar".
+bool abro_cliente(QWidget* parent, __cliente& cliente);
+
+} // namespace korvanda
