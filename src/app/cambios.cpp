@@ -178,7 +178,8 @@ void Tcambios::creo_tipos()
     arbitrajes->setSelectionMode(QAbstractItemView::SingleSelection);
     arbitrajes->setEditTriggers(QAbstractItemView::AllEditTriggers);
     arbitrajes->setTabKeyNavigation(false);
-    arbitrajes->setMinimumHeight(260);
+    arbitrajes->verticalHeader()->setDefaultSectionSize(arbitrajes->fontMetrics().height() + 6);
+    arbitrajes->setMinimumHeight(300);
 
     auto* dolares = new QHBoxLayout;
     dolares->addWidget(fondo);
@@ -264,6 +265,7 @@ void Tcambios::botonClick()
     spin->setEnabled(false);
     cargo_tipos();
     tipos->show();
+    adjustSize();
     boton->setText(QStringLiteral("&Aceptar"));
     btnDescargar->setEnabled(true);
     dolarcompra->setFocus();
@@ -351,6 +353,7 @@ bool Tcambios::salvo_tipos_ventana()
         return false;
     }
     tipos->hide();
+    adjustSize();
     boton->setText(QStringLiteral("&Definir"));
     fecha->setEnabled(true);
     spin->setEnabled(true);

@@ -38,7 +38,7 @@ TfrmCantidadDeEncomiendas::TfrmCantidadDeEncomiendas(__cliente& cliente, QWidget
     setObjectName(QStringLiteral("TfrmCantidadDeEncomiendas"));
     setWindowTitle(QStringLiteral("Cantidad De Encomiendas"));
     creo_controles();
-    resize(900, 520);
+    resize(990, 560);
 }
 
 void TfrmCantidadDeEncomiendas::creo_controles()
@@ -53,13 +53,12 @@ void TfrmCantidadDeEncomiendas::creo_controles()
     lista->setAlternatingRowColors(true);
     lista->setHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Tipo de Doc."), QStringLiteral("Documento"),
                             QStringLiteral("Direccion"), QStringLiteral("Telefono"), QStringLiteral("Envios")});
-    const int anchos[] = {260, 150, 110, 220, 100, 80};
+    const int anchos[] = {245, 165, 110, 205, 90, 140};
     for (int i = 0; i < 6; ++i)
         lista->setColumnWidth(i, anchos[i]);
     btnExcel = control<QPushButton>(this, "btnExcel", QStringLiteral("Exportar"));
-    btnExcel->setToolTip(QStringLiteral("Planilla de calculo"));
     btnWeb = control<QPushButton>(this, "btnWeb", QStringLiteral("Exportar"));
-    btnWeb->setToolTip(QStringLiteral("Pagina HTML"));
+    iconos_exportar(btnExcel, btnWeb);
     barra = control<QProgressBar>(this, "barra");
     barra->setRange(0, 100);
     barra->setValue(0);

@@ -55,7 +55,7 @@ TfrmClientes::TfrmClientes(__cliente& cliente, __tipo_doc& tipos, QWidget* paren
     abajo->addWidget(btnExcel);
     abajo->addWidget(btnWeb);
     capa->addLayout(abajo);
-    resize(980, 560);
+    resize(1075, 580);
     FormCreate();
 }
 
@@ -84,7 +84,7 @@ void TfrmClientes::creo_lista()
     lista->setHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Tipo de Doc."), QStringLiteral("Documento"),
                             QStringLiteral("Direccion"), QStringLiteral("Telefono"), QStringLiteral("Nacimiento"),
                             QStringLiteral("Envios")});
-    const int anchos[] = {250, 150, 100, 220, 100, 85, 80};
+    const int anchos[] = {245, 165, 100, 205, 90, 80, 140};
     for (int i = 0; i < 7; ++i)
         lista->setColumnWidth(i, anchos[i]);
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -112,10 +112,10 @@ void TfrmClientes::creo_botones()
 {
     barra = control<QProgressBar>(this, "barra");
     barra->setValue(0);
+    barra->setTextVisible(false);
     btnExcel = control<QPushButton>(this, "btnExcel", QStringLiteral("Exportar"));
-    btnExcel->setToolTip(QStringLiteral("Planilla de calculo"));
     btnWeb = control<QPushButton>(this, "btnWeb", QStringLiteral("Exportar"));
-    btnWeb->setToolTip(QStringLiteral("Pagina HTML"));
+    iconos_exportar(btnExcel, btnWeb);
     for (QPushButton* b : {btnExcel, btnWeb})
         b->setAutoDefault(false);
     connect(btnExcel, &QPushButton::clicked, this, &TfrmClientes::btnExcelClick);

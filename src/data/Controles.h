@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
 #include <QString>
 #include <QWidget>
 #include <utility>
@@ -42,6 +44,15 @@ inline void caja_letras(QLineEdit* e, bool mayusculas, int largo = 0)
             e->setCursorPosition(cursor);
         }
     });
+}
+
+// The two "Exportar" buttons of a list told apart: the workbook and the page.
+inline void iconos_exportar(QPushButton* planilla, QPushButton* pagina)
+{
+    planilla->setIcon(planilla->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    planilla->setToolTip(QStringLiteral("Planilla de calculo"));
+    pagina->setIcon(pagina->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    pagina->setToolTip(QStringLiteral("Pagina HTML"));
 }
 
 } // namespace korvanda
