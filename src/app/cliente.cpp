@@ -6,11 +6,13 @@
 #include "ob_tipodoc.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvanda {
 
@@ -22,6 +24,10 @@ TRevisionCliente reviso_cliente(__cliente& cliente, const TDatosCliente& d)
         return {QStringLiteral("Debe Indicar Direccion del Cliente"), TCampoCliente::Direccion};
     if (d.numero.trimmed().isEmpty())
         return {QStringLiteral("Debe Indicar Numero del Cliente"), TCampoCliente::Numero};
+    const QString fecha = d.fecha_nacimiento;
+    if (std::any_of(fecha.begin(), fecha.end(), [](QChar c) { return c.isDigit(); })
+        && !QDate::fromString(fecha, QStringLiteral("dd/MM/yyyy")).isValid())
+        return {QStringLiteral("Fecha de Nacimiento Incorrecta"), TCampoCliente::Nacimiento};
     // a changed client may take any number; a new one may not repeat one
     if (cliente.id == 0 && cliente.existe_cliente_doc(d.numero, d.tipo_doc))
         return {QStringLiteral("El cliente ya existe"), TCampoCliente::Nombre};
@@ -149,6 +155,7 @@ void Tcliente::btnAceptarClick()
         switch (r.campo) {
         case TCampoCliente::Direccion: edtDireccion->setFocus(); break;
         case TCampoCliente::Numero: edtNumero->setFocus(); break;
+        case TCampoCliente::Nacimiento: txtFechaNacimiento->setFocus(); break;
         default: edtNombre->setFocus(); break;
         }
         return;

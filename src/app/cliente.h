@@ -26,10 +26,11 @@ struct TDatosCliente {
     QString fecha_nacimiento; // "dd/MM/yyyy" as the mask shows it
 };
 
-// Checks and stores the client as the window's "Aceptar" does; the message of
-// the first check that fails ("" when all pass and the client was stored or
-// the store failed, which guardo has shown: see `guardado`).
-enum class TCampoCliente { Ninguno, Nombre, Direccion, Numero };
+// The checks of the window's "Aceptar", in its order: the message of the
+// first that fails and its field; an empty message when the client may be
+// stored. A birth date is either empty or a whole valid date, so that no
+// half-typed one is stored as a broken "yyyyMMdd".
+enum class TCampoCliente { Ninguno, Nombre, Direccion, Numero, Nacimiento };
 struct TRevisionCliente {
     QString mensaje;
     TCampoCliente campo = TCampoCliente::Ninguno;

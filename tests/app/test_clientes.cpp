@@ -177,14 +177,18 @@ TEST_P(Clientes, CamposObligatoriosEnOrden)
         const char* nombre;
         const char* direccion;
         const char* numero;
+        const char* nacimiento;
         const char* mensaje;
         const char* foco;
     };
     const Caso casos[] = {
-        {"", "CALLE 1", "123", "Debe Indicar Nombre del Cliente", "edtNombre"},
-        {"   ", "", "", "Debe Indicar Nombre del Cliente", "edtNombre"},
-        {"ANA", "", "123", "Debe Indicar Direccion del Cliente", "edtDireccion"},
-        {"ANA", "CALLE 1", "", "Debe Indicar Numero del Cliente", "edtNumero"},
+        {"", "CALLE 1", "123", "", "Debe Indicar Nombre del Cliente", "edtNombre"},
+        {"   ", "", "", "", "Debe Indicar Nombre del Cliente", "edtNombre"},
+        {"ANA", "", "123", "", "Debe Indicar Direccion del Cliente", "edtDireccion"},
+        {"ANA", "CALLE 1", "", "", "Debe Indicar Numero del Cliente", "edtNumero"},
+        // half typed or impossible: never stored as a broken date
+        {"ANA", "CALLE 1", "123", "0102", "Fecha de Nacimiento Incorrecta", "txtFechaNacimiento"},
+        {"ANA", "CALLE 1", "123", "31021990", "Fecha de Nacimiento Incorrecta", "txtFechaNacimiento"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.mensaje);
@@ -193,6 +197,9 @@ TEST_P(Clientes, CamposObligatoriosEnOrden)
         v->edtNombre->setText(QString::fromUtf8(c.nombre));
         v->edtDireccion->setText(QString::fromUtf8(c.direccion));
         v->edtNumero->setText(QString::fromUtf8(c.numero));
+        v->txtFechaNacimiento->setFocus();
+        v->txtFechaNacimiento->setCursorPosition(0);
+        QTest::keyClicks(v->txtFechaNacimiento, QString::fromUtf8(c.nacimiento));
         QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
         EXPECT_EQ(Mensajes::textos(), QStringList{QString::fromUtf8(c.mensaje)});
         EXPECT_TRUE(v->isVisible());
