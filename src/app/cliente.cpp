@@ -180,3 +180,21 @@ bool abro_cliente(QWidget* parent, __cliente& cliente)
 }
 
 } // namespace korvanda
+
+namespace korvanda {
+
+bool modifico_cliente(QWidget* parent, __cliente& cliente, int codigo)
+{
+    return cliente.cargo(codigo) && abro_cliente(parent, cliente);
+}
+
+bool elimino_cliente(__cliente& cliente, int codigo, const QString& nombre)
+{
+    if (!mensaje_confirmacion(QStringLiteral("Seguro desea eliminar al Cliente \"") + nombre + QStringLiteral("\"?")))
+        return false;
+    if (!cliente.cargo(codigo))
+        return false;
+    return guardo(QStringLiteral("TPrincipal"), QStringLiteral("Error al eliminar el cliente"), [&] { cliente.elimino(codigo); });
+}
+
+} // namespace korvanda

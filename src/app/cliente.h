@@ -73,4 +73,13 @@ private:
 // id 0: new). True after "Aceptar".
 bool abro_cliente(QWidget* parent, __cliente& cliente);
 
+// The main window's "Clientes" > "Modificar" once a client is chosen: the
+// client of that code loaded and shown; false when it no longer exists or
+// the window was cancelled.
+bool modifico_cliente(QWidget* parent, __cliente& cliente, int codigo);
+// "Clientes" > "Eliminar" once a client is chosen: asks
+// 'Seguro desea eliminar al Cliente "<nombre>"?' and deletes it; true when
+// it was deleted.
+bool elimino_cliente(__cliente& cliente, int codigo, const QString& nombre);
+
 } // namespace korvanda

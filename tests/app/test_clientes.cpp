@@ -224,6 +224,36 @@ TEST_P(Clientes, TecladoDeLaVentanaDelCliente)
     EXPECT_EQ(clientes(), 0);
 }
 
+TEST_P(Clientes, ModificarYEliminarUnClienteElegido)
+{
+    cliente(1, QStringLiteral("ANA PEREZ"), QStringLiteral("11111111"), 2);
+    cliente(2, QStringLiteral("LUIS GOMEZ"), QStringLiteral("22222222"), 2);
+    bool ok = false;
+    {
+        RespondoVentana r(QStringLiteral("Tcliente"), [](QDialog* d) {
+            auto* nombre = d->findChild<QLineEdit*>(QStringLiteral("edtNombre"));
+            EXPECT_EQ(nombre->text(), "LUIS GOMEZ");
+            nombre->selectAll();
+            QTest::keyClicks(nombre, QStringLiteral("luis gomez sosa"));
+            QTest::keyClick(nombre, Qt::Key_Return);
+        });
+        ok = modifico_cliente(nullptr, *g::cliente, 2);
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(valor(QStringLiteral("select nombre from CLIENTES where codigo=2")), "LUIS GOMEZ SOSA");
+    // a client deleted meanwhile opens nothing
+    EXPECT_FALSE(modifico_cliente(nullptr, *g::cliente, 99));
+
+    Mensajes::proxima_respuesta(false);
+    EXPECT_FALSE(elimino_cliente(*g::cliente, 1, QStringLiteral("ANA PEREZ (11111111)")));
+    EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("Seguro desea eliminar al Cliente \"ANA PEREZ (11111111)\"?")});
+    EXPECT_EQ(clientes(), 2);
+    Mensajes::proxima_respuesta(true);
+    EXPECT_TRUE(elimino_cliente(*g::cliente, 1, QStringLiteral("ANA PEREZ (11111111)")));
+    EXPECT_EQ(clientes(), 1);
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from CLIENTES where codigo=1")), 0);
+}
+
 // ------------------------------------------------------------ the client list
 
 class ListaClientes : public Clientes {
