@@ -266,6 +266,7 @@ void TPrincipal::conecto_comandos()
 {
     conecto_configuracion();
     conecto_guias();
+    conecto_clientes();
 }
 
 TPrincipal::~TPrincipal()

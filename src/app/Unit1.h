@@ -127,6 +127,16 @@ public:
 
     // ---- for the window's users and tests
     QString panel(int i) const;
+
+    // ---- clients and reference data (Unit1_clientes.cpp)
+    void conecto_clientes();
+    void btnClientesClick();
+    void NuevoCliente1Click();
+    void CantidadEncomiendas1Click();
+    void Lugares1Click();
+    void Monedas1Click();
+    void Pesos1Click();
+    void TipodeCambio1Click();
     void fijo_panel(int i, const QString& texto);
     bool primera_activacion_hecha() const { return !primera_vez_; }
     QCursor cursor_espera() const { return cursor_reloj_; }

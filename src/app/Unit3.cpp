@@ -51,13 +51,6 @@ void fondo(QWidget* w, const QColor& color)
     w->setPalette(p);
 }
 
-QLabel* etiqueta(QWidget* padre, const QString& texto, QWidget* campo)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(campo);
-    return l;
-}
-
 QLineEdit* edit(QWidget* padre, const char* nombre, int largo = 0)
 {
     auto* e = control<QLineEdit>(padre, nombre);

@@ -17,6 +17,7 @@
 #include "cou_tipo_cambio.h"
 #include "cou_tipo_envio.h"
 #include "Obj_MapiMail.h"
+#include "abridores_app.h"
 #include "cg_lugares.h"
 #include "cg_operaciones.h"
 #include "cou_cliente.h"
@@ -1068,6 +1069,8 @@ void creo_objetos_globales()
     g::SoapDNA = new TSoapDNA();
     // 48 Courier_Log_Resp     __Courier_Log_Resp()
     g::Courier_Log_Resp = new __Courier_Log_Resp();
+    // the windows lower layers open (client, place, country)
+    registro_abridores();
 }
 
 void destruyo_objetos_globales()

@@ -3,7 +3,10 @@
 // fixed name, edits that change letter case as the user types, and the
 // masked edits of the original forms (their masks and their texts).
 
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 #include <utility>
 
@@ -18,6 +21,23 @@ W* control(QWidget* padre, const char* nombre, A&&... a)
     auto* w = new W(std::forward<A>(a)..., padre);
     w->setObjectName(QString::fromLatin1(nombre));
     return w;
+}
+
+// A caption whose "&" letter moves the focus to `amigo`.
+inline QLabel* etiqueta(QWidget* padre, const QString& texto, QWidget* amigo)
+{
+    auto* l = new QLabel(texto, padre);
+    l->setBuddy(amigo);
+    return l;
+}
+
+// The two "Exportar" buttons of a list told apart: the workbook and the page.
+inline void iconos_exportar(QPushButton* planilla, QPushButton* pagina)
+{
+    planilla->setIcon(planilla->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    planilla->setToolTip(QStringLiteral("Planilla de calculo"));
+    pagina->setIcon(pagina->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    pagina->setToolTip(QStringLiteral("Pagina HTML"));
 }
 
 // The edit's text is turned into upper (or lower) case while it is typed,

@@ -8,6 +8,7 @@
 #include "cou_configuracion.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
@@ -36,7 +37,7 @@ QString codifico_valor_url(const QString& valor)
     return QString::fromLatin1(a_win1252(valor).toPercentEncoding());
 }
 
-static QString servicio(const QString& esquema, const QString& camino)
+QString servicio(const QString& esquema, const QString& camino)
 {
     return esquema + QStringLiteral("://") + doy_host_servicios() + camino;
 }
@@ -254,6 +255,48 @@ QString url_movimiento_stock(const QString& depo, const QString& num_mov, const 
                                               + QStringLiteral("&Num_Mov=") + codifico_valor_url(num_mov)
                                               + QStringLiteral("&Ano_Mov=") + anio)
         .trimmed();
+}
+
+QString url_cantidad_encomiendas(const QString& documento, const QString& ano)
+{
+    return servicio(QStringLiteral("http"), QStringLiteral("/ws/CntEncomiendas.exe?cedula=") + codifico_valor_url(documento)
+                                              + QStringLiteral("&ano=") + codifico_valor_url(ano));
+}
+
+QString url_tipo_cambio(const QDate& fecha)
+{
+    return servicio(QStringLiteral("http"), QStringLiteral("/ws/tipocamb.exe/gettc?Fecha=")
+                                              + codifico_valor_url(fecha.toString(QStringLiteral("yyyyMMdd"))));
+}
+
+bool doy_cantidad_encomiendas(const QString& documento, const QString& ano, QString& cantidad)
+{
+    cantidad.clear();
+    THttpsClient cliente;
+    const QString respuesta = cliente.Get(url_cantidad_encomiendas(documento, ano)).trimmed();
+    if (!cliente.exito() || respuesta.isEmpty()
+        || !std::all_of(respuesta.begin(), respuesta.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    cantidad = respuesta;
+    return true;
+}
+
+bool descargo_tipos_cambio(const QDate& fecha, QString& texto, QString& motivo)
+{
+    texto.clear();
+    motivo.clear();
+    THttpsClient cliente;
+    const QString respuesta = cliente.Get(url_tipo_cambio(fecha));
+    if (cliente.UltimaFalla() != TFallaHttp::Ninguna) {
+        motivo = cliente.UltimoError();
+        return false;
+    }
+    if (cliente.httpRes() != 200) {
+        motivo = QStringLiteral("el servicio respondio ") + QString::number(cliente.httpRes());
+        return false;
+    }
+    texto = respuesta;
+    return true;
 }
 
 // ------------------------------------------------------------ support tool

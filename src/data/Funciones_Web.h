@@ -5,6 +5,7 @@
 // server. Every request goes through THttpsClient and never raises; a failure
 // shows as an empty result.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ inline constexpr char HOST_SERVICIOS_DEFECTO[] = "servicios.quendari.com.uy";
 // "HOST_SERVICIOS", or HOST_SERVICIOS_DEFECTO. Every service and the file
 // server are reached there.
 QString doy_host_servicios();
+
+// The URL of a service on the maker's host: `esquema` "http" or "https",
+// `camino` the path and its query, every value already through
+// codifico_valor_url. Every URL of the maker's services is built here.
+QString servicio(const QString& esquema, const QString& camino);
 
 // A query value as it goes into a URL: its Windows-1252 bytes (what the
 // maker's services have always read), percent-encoded.
@@ -48,6 +54,19 @@ QString url_conocimiento(const QString& num_manif, const QString& recinto, const
 // The year is written with at least four digits; an empty URL when it is not
 // a number.
 QString url_movimiento_stock(const QString& depo, const QString& num_mov, const QString& ano);
+
+// The parcel-count service: parcels sent to a document number in a year.
+QString url_cantidad_encomiendas(const QString& documento, const QString& ano);
+// The exchange-rate service: the rates of a day, as a fixed-width text.
+QString url_tipo_cambio(const QDate& fecha);
+
+// The count the service gives for a document and year, trimmed; false when
+// the request fails, the status is not 200 or the answer is not a whole
+// number (`cantidad` is then empty).
+bool doy_cantidad_encomiendas(const QString& documento, const QString& ano, QString& cantidad);
+// The rates of a day as the service writes them; false with the reason (the
+// client's error, or the status of an answer other than 200).
+bool descargo_tipos_cambio(const QDate& fecha, QString& texto, QString& motivo);
 
 // Downloads the support tool ("programas/sql.zip" by FTP) into the current
 // folder, unpacks it and starts "sql.exe".

@@ -5,6 +5,7 @@
 #include "ob_tipodoc.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QTreeWidget>
 #include <algorithm>
 #include <limits>
@@ -162,8 +163,18 @@ void __cliente::cargo_combo(QComboBox* combo)
 
 void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const QString& documento, int tipoDocumento)
 {
+    const QList<TFilaCliente> filas = leo_lista(nombre_, documento, tipoDocumento);
     Congelo congelado(lista);
     lista->clear();
+    for (const TFilaCliente& f : filas)
+        agrego_fila(lista, f.nombre,
+                    {f.tipo_nombre, f.numero, f.direccion, f.telefono,
+                     fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
+                    f.codigo);
+}
+
+QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& documento, int tipoDocumento)
+{
     // Users search without minding case (Access compared that way);
     // PostgreSQL does not, so both sides are upper-cased.
     QStringList l{QStringLiteral("select * from CLIENTES"), QStringLiteral("where 1 = 1")};
@@ -177,23 +188,28 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
 
     // The rows are read first and the type names looked up afterwards, so
     // that no other statement runs while this result is still open.
-    struct Fila {
-        QString nombre, numero, direccion, telefono, nacimiento;
-        int tipo, codigo;
-    };
-    QList<Fila> filas;
+    QList<TFilaCliente> filas;
     abro_consulta(cons, l);
-    for (; !cons.Eof(); cons.Next())
-        filas.append({cons.FieldByName(QStringLiteral("nombre")).AsString(), cons.FieldByName(QStringLiteral("numero")).AsString(),
-                      cons.FieldByName(QStringLiteral("direccion")).AsString(), cons.FieldByName(QStringLiteral("telefono")).AsString(),
-                      cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString(), cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger(),
-                      cons.FieldByName(QStringLiteral("codigo")).AsInteger()});
+    for (; !cons.Eof(); cons.Next()) {
+        TFilaCliente f;
+        f.codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+        f.nombre = cons.FieldByName(QStringLiteral("nombre")).AsString();
+        f.tipo_doc = cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger();
+        f.numero = cons.FieldByName(QStringLiteral("numero")).AsString();
+        f.direccion = cons.FieldByName(QStringLiteral("direccion")).AsString();
+        f.telefono = cons.FieldByName(QStringLiteral("telefono")).AsString();
+        f.nacimiento = cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString();
+        filas.append(f);
+    }
     cons.Close();
-    for (const Fila& f : filas)
-        agrego_fila(lista, f.nombre,
-                    {g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo) : QString(), f.numero, f.direccion, f.telefono,
-                     fecha_formateada(f.nacimiento, QStringLiteral("dd/MM/yyyy")), QString()},
-                    f.codigo);
+    QHash<int, QString> tipos; // a few types for hundreds of rows
+    for (TFilaCliente& f : filas) {
+        auto t = tipos.find(f.tipo_doc);
+        if (t == tipos.end())
+            t = tipos.insert(f.tipo_doc, g::tipo_doc ? g::tipo_doc->doy_nombre(f.tipo_doc) : QString());
+        f.tipo_nombre = *t;
+    }
+    return filas;
 }
 
 void __cliente::crear_tabla() {}

@@ -11,6 +11,18 @@ class QTreeWidget;
 
 namespace korvanda {
 
+// One row of the client list, as read.
+struct TFilaCliente {
+    int codigo = 0;
+    QString nombre;
+    int tipo_doc = 0;
+    QString tipo_nombre; // the document type's name
+    QString numero;
+    QString direccion;
+    QString telefono;
+    QString nacimiento; // "yyyyMMdd"
+};
+
 class __cliente : public TCliente {
 public:
     explicit __cliente(DBConn* db);
@@ -35,6 +47,8 @@ public:
     // The client list: parties whose name and number contain the texts (case
     // ignored) and of the type when above 0; the code is the row's image index.
     void cargo_listview(QTreeWidget* lista, const QString& nombre, const QString& documento, int tipoDocumento);
+    // The rows of that list, in its order.
+    QList<TFilaCliente> leo_lista(const QString& nombre, const QString& documento, int tipoDocumento);
     void crear_tabla();
     // The number proposed to a new party of document type 0: one above the
     // highest all-digit number of the type-0 parties, 1 when there is none.

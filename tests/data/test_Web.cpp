@@ -106,6 +106,40 @@ TEST_F(Web, UrlsConValoresCodificados)
     EXPECT_EQ(consulta["Tipo_Manif"].toString(), "E");
 }
 
+TEST_F(Web, EncomiendasYTiposDeCambio)
+{
+    EXPECT_EQ(url_cantidad_encomiendas(QString::fromUtf8("AB 1&2=ñ"), "2024"),
+              "http://" + s.host() + "/ws/CntEncomiendas.exe?cedula=AB%201%262%3D%F1&ano=2024");
+    EXPECT_EQ(url_tipo_cambio(QDate(2024, 3, 1)), "http://" + s.host() + "/ws/tipocamb.exe/gettc?Fecha=20240301");
+
+    // only a whole number is a count
+    struct Caso {
+        int estado;
+        QByteArray cuerpo;
+        bool ok;
+        const char* cantidad;
+    };
+    const Caso casos[] = {
+        {200, "12", true, "12"},   {200, " 7\r\n", true, "7"}, {200, "0", true, "0"},
+        {200, "-1", false, ""},    {200, "1.5", false, ""},   {200, "", false, ""},
+        {200, "doce", false, ""},  {404, "12", false, ""},    {500, "3", false, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cuerpo.toStdString() + " " + std::to_string(c.estado));
+        s.respuesta("/ws/CntEncomiendas.exe", c.estado, c.cuerpo);
+        QString cantidad = "x";
+        EXPECT_EQ(doy_cantidad_encomiendas("123", "2024", cantidad), c.ok);
+        EXPECT_EQ(cantidad, c.cantidad);
+    }
+    grabo_valor_programa("HOST_SERVICIOS", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
+    QString cantidad;
+    EXPECT_FALSE(doy_cantidad_encomiendas("123", "2024", cantidad));
+    QString texto, motivo;
+    EXPECT_FALSE(descargo_tipos_cambio(QDate(2024, 3, 1), texto, motivo));
+    EXPECT_FALSE(motivo.isEmpty());
+    EXPECT_TRUE(texto.isEmpty());
+}
+
 TEST_F(Web, UltimaVersion)
 {
     struct Caso {
