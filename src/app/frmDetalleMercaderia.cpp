@@ -5,6 +5,7 @@
 #include "ob_tipos_mercaderia.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -76,6 +77,10 @@ void TfrmDetalleMercaderia::creo_controles()
 
 void TfrmDetalleMercaderia::FormCreate()
 {
+    // the fillers and the look-ups of the change handlers share the
+    // catalogue's one query: no handler may run in the middle of a fill
+    const QSignalBlocker b1(cboCodTipoMercaderia);
+    const QSignalBlocker b2(cboTipoMercaderia);
     tipos_.CargoComboCodigo(cboCodTipoMercaderia);
     tipos_.CargoComboNombre(cboTipoMercaderia);
 }

@@ -5,6 +5,7 @@
 #include "cou_tipos_pagos.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -69,6 +70,7 @@ void TfrmDetallePago::creo_controles()
 
 void TfrmDetallePago::FormCreate()
 {
+    const QSignalBlocker b1(cboFormaPago), b2(cboCodFormaPago), b3(cboEmisor), b4(cboCodEmisor);
     // both lists of a pair read the same table in code order, one item per
     // row (an empty description too), so a position means one row in both
     tipos_.cargo_combo(cboFormaPago);

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 // Readable texts in the failure messages.
@@ -79,13 +80,25 @@ protected:
         combo->setCurrentIndex(i);
     }
 
-    // What the user types, replacing what the field held.
+    // What the user types, key by key (accents too).
+    static void tecleo(QWidget* w, const QString& texto)
+    {
+        for (QChar c : texto) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(w, char(c.unicode()));
+            } else {
+                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+    }
+    // The same, replacing what the field held.
     static void escribo(QLineEdit* e, const QString& texto)
     {
+        e->setFocus();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Delete);
-        e->clear();
-        QTest::keyClicks(e, texto);
+        tecleo(e, texto);
     }
 
     static void clic(QWidget* boton) { QTest::mouseClick(boton, Qt::LeftButton); }
