@@ -46,7 +46,7 @@ void TfrmDetalleMercaderia::creo_controles()
 
     cboCodTipoMercaderia->setMinimumContentsLength(5);
     cboCodTipoMercaderia->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cboTipoMercaderia->setMinimumContentsLength(40);
+    cboTipoMercaderia->setMinimumContentsLength(52);
     cboTipoMercaderia->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     txtDescripcion->setMaxLength(100);
     txtDescripcion->setMinimumWidth(480);
@@ -92,6 +92,7 @@ void TfrmDetalleMercaderia::cargoForm()
     selecciono_combo_texto(merca->tipoDeMercaderia.trimmed(), cboCodTipoMercaderia);
     cboCodTipoMercaderiaChange();
     txtDescripcion->setText(merca->descripcion);
+    txtDescripcion->setCursorPosition(0);
 }
 
 // The two lists follow each other through the catalogue: they are in

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,15 @@ bool ya_listada(const QTreeWidget* lista, const QString& partida, const QString&
             return true;
     }
     return false;
+}
+
+// A row added here has no state yet: a blank picture keeps its text in line
+// with the rows that show theirs.
+QIcon sin_imagen()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    return QIcon(p);
 }
 } // namespace
 
@@ -136,7 +146,9 @@ void Tpartidas::agregarClick()
         partida->setFocus();
         return;
     }
-    lista->setCurrentItem(agrego_fila(lista, linea, {pais}));
+    QTreeWidgetItem* fila = agrego_fila(lista, linea, {pais});
+    fila->setIcon(0, sin_imagen());
+    lista->setCurrentItem(fila);
     partida->setFocus();
 }
 
