@@ -91,13 +91,16 @@ void Tasoc_duamic::creo_disposicion()
 
 void Tasoc_duamic::FormCreate()
 {
+    // sorted lists, whatever the engine's collation
     aduanas_.cargo_combo(adu_doc, QDate::currentDate());
+    ordeno_combo(adu_doc);
     const QString recordada = leo_ini(QString(), seccion_ini, clave_aduana);
     if (recordada.isEmpty())
         selecciono_combo_objeto(1, adu_doc);
     else
         selecciono_combo_texto(recordada, adu_doc);
     tipos_.cargo_combo(cod_doc);
+    ordeno_combo(cod_doc);
     selecciono_combo_objeto(19, cod_doc);
     cod_docChange();
     ano_prese->setText(QDate::currentDate().toString(QStringLiteral("yyyy")));

@@ -40,6 +40,7 @@ Tendoso::Tendoso(__cliente& clientes_de, QWidget* parent) : QDialog(parent), cli
 void Tendoso::cargo_form()
 {
     clientes_.cargo_combo(clientes);
+    ordeno_combo(clientes); // a sorted list, whatever the engine's collation
     clientes->setFocus();
 }
 

@@ -36,6 +36,7 @@ void TfrmElegirConsign::FormActivate()
 {
     if (!lleno_) {
         clientes_.cargo_combo(cmbConsignatarios);
+        ordeno_combo(cmbConsignatarios); // a sorted list, whatever the engine's collation
         lleno_ = true;
     }
     cmbConsignatarios->setFocus();
