@@ -103,8 +103,10 @@ void TfrmDetalleMercaderia::cboCodTipoMercaderiaChange()
     if (siguiendo_)
         return;
     siguiendo_ = true;
-    const QString cod = cboCodTipoMercaderia->currentText();
-    selecciono_combo_texto(cod.isEmpty() ? QString() : tipos_.doy_nombre(cod), cboTipoMercaderia);
+    if (cboCodTipoMercaderia->currentIndex() < 0)
+        cboTipoMercaderia->setCurrentIndex(-1);
+    else
+        selecciono_combo_texto(tipos_.doy_nombre(cboCodTipoMercaderia->currentText()), cboTipoMercaderia);
     siguiendo_ = false;
 }
 
@@ -113,9 +115,10 @@ void TfrmDetalleMercaderia::cboTipoMercaderiaChange()
     if (siguiendo_)
         return;
     siguiendo_ = true;
-    const QString nom = cboTipoMercaderia->currentText();
-    selecciono_combo_texto(cboTipoMercaderia->currentIndex() < 0 ? QString() : tipos_.doy_codigo(nom),
-                           cboCodTipoMercaderia);
+    if (cboTipoMercaderia->currentIndex() < 0)
+        cboCodTipoMercaderia->setCurrentIndex(-1);
+    else
+        selecciono_combo_texto(tipos_.doy_codigo(cboTipoMercaderia->currentText()), cboCodTipoMercaderia);
     siguiendo_ = false;
 }
 
