@@ -271,6 +271,16 @@ TEST_P(DialogosGuiaTest, ModificarUnaAsociacionMuestraSusDatos)
     EXPECT_EQ(v->serie->text(), "3");
     EXPECT_EQ(v->bultos->text(), "2.5");
     EXPECT_FALSE(v->es_dst->isChecked());
+
+    // a simplified declaration marked "Es DST" opens without series and packages
+    a.tipo_doc = 34;
+    a.es_dst = true;
+    auto w = asociacion();
+    w->asoc = &a;
+    w->cargoForm();
+    EXPECT_FALSE(w->es_dst->isHidden());
+    EXPECT_TRUE(w->es_dst->isChecked());
+    EXPECT_FALSE(veo_serie_bultos(*w));
 }
 
 TEST_P(DialogosGuiaTest, NumeroDeVeinteConApostrofosYAcentosPasaSinCambios)
