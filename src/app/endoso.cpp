@@ -1,0 +1,62 @@
+#include "endoso.h"
+
+#include "Funciones_Generales.h"
+#include "control_ventana.h"
+#include "cou_cliente.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+Tendoso::Tendoso(__cliente& clientes_de, QWidget* parent) : QDialog(parent), clientes_(clientes_de)
+{
+    setObjectName(QStringLiteral("Tendoso"));
+    setWindowTitle(QStringLiteral("Endoso"));
+    clientes = control<QComboBox>(this, "clientes");
+    clientes->setMinimumContentsLength(45);
+    clientes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    SpeedButton1 = control<QToolButton>(this, "SpeedButton1");
+    SpeedButton1->setText(QStringLiteral("Nuevo"));
+    // the client window that creates the new client is not in this version yet
+    SpeedButton1->setEnabled(false);
+    SpeedButton1->setToolTip(QStringLiteral("Nuevo cliente: todavía no disponible desde aquí"));
+    BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("Aceptar"));
+    BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
+
+    auto* fila = new QHBoxLayout;
+    fila->addWidget(clientes, 1);
+    fila->addWidget(SpeedButton1);
+    auto* todo = new QVBoxLayout(this);
+    todo->addWidget(etiqueta(this, QStringLiteral("&Endosar a:"), clientes));
+    todo->addLayout(fila);
+    todo->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tendoso::cargo_form()
+{
+    clientes_.cargo_combo(clientes);
+    ordeno_combo(clientes); // a sorted list, whatever the engine's collation
+    clientes->setFocus();
+}
+
+void Tendoso::BitBtn1Click()
+{
+    if (clientes->currentIndex() < 0) {
+        mensaje_error(QStringLiteral("Debe seleccionar el cliente"));
+        clientes->setFocus();
+        return;
+    }
+    accept();
+}
+
+int Tendoso::cliente_elegido() const
+{
+    return objeto_combo(clientes);
+}
+
+} // namespace korvanda

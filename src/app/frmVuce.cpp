@@ -1,0 +1,97 @@
+#include "frmVuce.h"
+
+#include "Funciones_Generales.h"
+#include "catalogo_comun.h"
+#include "control_ventana.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+bool numero_no_cero(const QString& texto)
+{
+    double v = 0.0;
+    return leo_numero_c(texto, v) && v != 0.0;
+}
+} // namespace
+
+TfrmVuce::TfrmVuce(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfrmVuce"));
+    setWindowTitle(QStringLiteral("Certificado VUCE"));
+    auto* campos = new QFormLayout;
+    auto campo = [&](const char* nombre, const QString& texto, bool numero) {
+        auto* e = control<QLineEdit>(this, nombre);
+        if (numero)
+            e->setAlignment(Qt::AlignRight);
+        campos->addRow(etiqueta(this, texto, e), e);
+        return e;
+    };
+    txtTipo = campo("txtTipo", QStringLiteral("&Tipo: "), false);
+    txtTipo->setMaxLength(4);
+    txtNumero = campo("txtNumero", QStringLiteral("&Numero: "), false);
+    txtNumero->setMaxLength(50);
+    txtLinea = campo("txtLinea", QStringLiteral("&Linea:"), true);
+    txtCantidad = campo("txtCantidad", QStringLiteral("&Cantidad: "), true);
+    txtValor = campo("txtValor", QStringLiteral("&Valor: "), true);
+    txtPeso = campo("txtPeso", QStringLiteral("&Peso: "), true);
+    BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("Aceptar"));
+    BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
+    auto* todo = new QVBoxLayout(this);
+    todo->addLayout(campos);
+    todo->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(320);
+}
+
+void TfrmVuce::cargo_form()
+{
+    if (!vuce)
+        return;
+    txtTipo->setText(vuce->codigo);
+    txtLinea->setText(QString::number(vuce->linea));
+    txtNumero->setText(vuce->numero);
+    txtCantidad->setText(real_a_texto(vuce->cantidad));
+    txtValor->setText(real_a_texto(vuce->valor));
+    txtPeso->setText(real_a_texto(vuce->peso));
+}
+
+void TfrmVuce::BitBtn1Click()
+{
+    auto falla = [](QLineEdit* campo, const QString& mensaje) {
+        mensaje_error(mensaje);
+        campo->setFocus();
+    };
+    int linea = 0;
+    if (txtTipo->text().trimmed().isEmpty())
+        return falla(txtTipo, QStringLiteral("Falta ingresar el tipo"));
+    if (!texto_entero(txtLinea->text(), linea) || linea == 0)
+        return falla(txtLinea, QStringLiteral("Numero de linea incorrecto"));
+    if (txtNumero->text().trimmed().isEmpty())
+        return falla(txtNumero, QStringLiteral("Falta ingresar el numero"));
+    if (!numero_no_cero(txtCantidad->text()))
+        return falla(txtCantidad, QStringLiteral("Cantidad incorrecta"));
+    if (!numero_no_cero(txtValor->text()))
+        return falla(txtValor, QStringLiteral("Valor incorrecta"));
+    if (!numero_no_cero(txtPeso->text()))
+        return falla(txtPeso, QStringLiteral("Peso incorrecta"));
+    accept();
+}
+
+TDatosVuce TfrmVuce::resultado() const
+{
+    TDatosVuce d;
+    d.codigo = txtTipo->text().trimmed();
+    d.numero = txtNumero->text().trimmed();
+    d.linea = entero_o_cero(txtLinea->text());
+    d.cantidad = decimal_o_cero(txtCantidad->text());
+    d.valor = decimal_o_cero(txtValor->text());
+    d.peso = decimal_o_cero(txtPeso->text());
+    return d;
+}
+
+} // namespace korvanda
