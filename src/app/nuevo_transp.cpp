@@ -53,7 +53,7 @@ void Tnuevo_transp::creo_disposicion()
     campos->addRow(etiqueta(this, QStringLiteral("&R.U.C.:"), ruc), ruc);
     campos->addRow(etiqueta(this, QStringLiteral("&Prefijo Manif:"), prefijo), prefijo);
     nombre->setMinimumWidth(230);
-    ruc->setMinimumWidth(130);
+    ruc->setFixedWidth(130);
     prefijo->setMaximumWidth(40);
     auto* botones = new QHBoxLayout;
     botones->addStretch();

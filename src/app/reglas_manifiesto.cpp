@@ -31,7 +31,9 @@ void paso_a_manifiesto(__manifiesto& m, const TDatosManifiesto& d, __tipo_transp
     m.partida = d.partida;
     m.destino = d.destino;
     m.observacion = d.observacion;
-    m.numero_manif = d.numero;
+    // blanks around the number would make another manifest of the same
+    // flight, unseen by the duplicate check
+    m.numero_manif = d.numero.trimmed();
     m.numerado = d.numerado;
     m.estado = 2;
     if (m.numerado)

@@ -19,7 +19,7 @@ struct TDatosManifiesto {
     QString transporte;      // transport-type name
     QString recinto;         // premises name
     QString transportista;   // carrier name
-    QString numero;          // flight number as typed (not trimmed)
+    QString numero;          // flight number as typed
     QString partida;
     QString destino;
     QString observacion;
@@ -31,7 +31,8 @@ struct TDatosManifiesto {
 QDate leo_fecha_arribo(const QString& texto);
 
 // Copies the window's values into the manifest: names become codes through
-// the catalogues (a name they do not know is code 0), the state becomes 2
+// the catalogues (a name they do not know is code 0), the number loses the
+// blanks around it, the state becomes 2
 // (to send) and a numbered manifest owes a modification ("M").
 void paso_a_manifiesto(__manifiesto& m, const TDatosManifiesto& d, __tipo_transporte& tipos, __recintos& recintos,
                        __transportista& transportistas);

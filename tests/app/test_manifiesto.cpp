@@ -164,17 +164,22 @@ TEST_P(Manifiestos, MismoNumeroFechaYTipoYaExiste)
         ASSERT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
     }
     struct Caso {
+        const char* numero;
         int tipo;
         const char* fecha;
         bool guardado;
     };
-    const Caso casos[] = {{0, "15032024", false}, {0, "16032024", true}, {1, "15032024", true}};
+    // blanks typed around the number do not make it another manifest
+    const Caso casos[] = {{"CX123", 0, "15032024", false},
+                          {" CX123 ", 0, "15032024", false},
+                          {"CX123", 0, "16032024", true},
+                          {"CX123", 1, "15032024", true}};
     int esperados = 1;
     for (const Caso& c : casos) {
-        SCOPED_TRACE(std::to_string(c.tipo) + " " + c.fecha);
+        SCOPED_TRACE(std::string(c.numero) + " " + std::to_string(c.tipo) + " " + c.fecha);
         Mensajes::limpio();
         auto v = nuevo(c.tipo);
-        lleno(*v, c.tipo, "CX123", c.fecha);
+        lleno(*v, c.tipo, c.numero, c.fecha);
         acepto(*v);
         if (c.guardado) {
             ++esperados;
@@ -187,6 +192,7 @@ TEST_P(Manifiestos, MismoNumeroFechaYTipoYaExiste)
         }
         EXPECT_EQ(manifiestos(), esperados);
     }
+    EXPECT_EQ(entero("select count(*) from MANIFIESTOS where numero_manif<>'CX123'"), 0);
     EXPECT_EQ(valor("select count(*) from MANIFIESTOS where numero_manif='CX123' and fecha='20240315' and tipo_manif=1"), "1");
     EXPECT_EQ(valor("select count(*) from MANIFIESTOS where numero_manif='CX123' and fecha='20240316' and tipo_manif=0"), "1");
 }
@@ -467,17 +473,41 @@ TEST_P(Manifiestos, NumeroNoDeclarado)
     EXPECT_EQ(otra->partida->currentText(), "US MIA");
 }
 
-TEST_P(Manifiestos, NoDeclaradoSinAgregarNoLoGuardaComoPrevio)
+// "Continuar" stores the manifest; the number becomes a declared one of the
+// manifest's kind only when the box is ticked.
+TEST_P(Manifiestos, NoDeclaradoSegunElTipoYLaCasilla)
 {
-    auto v = nuevo(1);
-    lleno(*v, 1, "ZZ777", "20032024");
-    {
-        RespondoVentana r("Tmanifiesto_no_declarado", [](QDialog* d) { aceptar_declarado(d, false); });
-        acepto(*v);
+    struct Caso {
+        int tipo;
+        bool agregar;
+        const char* numero;
+    };
+    const Caso casos[] = {{1, true, "ZZ701"}, {1, false, "ZZ702"}, {0, false, "ZZ703"}};
+    int guardados = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.numero);
+        auto v = nuevo(c.tipo);
+        lleno(*v, c.tipo, c.numero, "20032024");
+        {
+            RespondoVentana r("Tmanifiesto_no_declarado", [&c](QDialog* d) { aceptar_declarado(d, c.agregar); });
+            acepto(*v);
+        }
+        ASSERT_EQ(v->result(), QDialog::Accepted);
+        EXPECT_EQ(manifiestos(), ++guardados);
+        EXPECT_EQ(campo(g::manifiesto->id, "tipo_manif"), QString::number(c.tipo));
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from MANIFIESTOSDECLARADOS where numero='%1'").arg(c.numero)),
+                  c.agregar ? 1 : 0);
+        if (c.agregar) {
+            EXPECT_EQ(valor(QStringLiteral("select tipo from MANIFIESTOSDECLARADOS where numero='%1'").arg(c.numero)),
+                      QString::number(c.tipo));
+        }
     }
-    ASSERT_EQ(v->result(), QDialog::Accepted);
-    EXPECT_EQ(manifiestos(), 1);
-    EXPECT_EQ(entero("select count(*) from MANIFIESTOSDECLARADOS where numero='ZZ777'"), 0);
+    // offered in the exit list, not in the entry one
+    for (int tipo : {1, 0}) {
+        auto v = nuevo(tipo);
+        escribo(v->numero, "ZZ");
+        EXPECT_EQ(textos(*v->numero), tipo == 1 ? QStringList({"ZZ701"}) : QStringList());
+    }
 }
 
 TEST_P(Manifiestos, ObservacionLargaConAcentosYApostrofes)
