@@ -54,6 +54,8 @@ QToolButton* boton_nuevo(QWidget* padre, const char* nombre, const QString& ayud
 
 } // namespace
 
+std::function<QString(QWidget*)> TfrmManifiesto::abro_lugar;
+
 TfrmManifiesto::TfrmManifiesto(__manifiesto& manifiesto, QWidget* parent)
     : QDialog(parent), manifiesto_(manifiesto), tipos_(*g::tipo_transporte), recintos_(*g::recintos),
       lugares_(*g::lugares), transportistas_(*g::transportista)
@@ -103,12 +105,12 @@ void TfrmManifiesto::creo_lugares()
         (*c)->lineEdit()->setMaxLength(10);
         (*c)->setMinimumWidth(110);
     }
-    // the place window is not reachable from here yet
-    const QString ayuda = QStringLiteral("Nuevo lugar (todavía no disponible)");
+    const bool hay_lugares = bool(abro_lugar);
+    const QString ayuda = hay_lugares ? QStringLiteral("Nuevo") : QStringLiteral("Nuevo lugar (todavía no disponible)");
     SpeedButton2 = boton_nuevo(this, "SpeedButton2", ayuda);
     SpeedButton1 = boton_nuevo(this, "SpeedButton1", ayuda);
-    SpeedButton2->setEnabled(false);
-    SpeedButton1->setEnabled(false);
+    SpeedButton2->setEnabled(hay_lugares);
+    SpeedButton1->setEnabled(hay_lugares);
     observa = control<QLineEdit>(this, "observa");
     observa->setMaxLength(250);
     numerado = control<QCheckBox>(this, "numerado", QStringLiteral("N&umerado en DNA"));
@@ -181,6 +183,8 @@ void TfrmManifiesto::conecto()
     connect(numero, &QComboBox::textActivated, this, [this](const QString& t) { numero1Change(t); });
     connect(transportista, &QComboBox::currentIndexChanged, this, [this] { transportistaChange(); });
     connect(btnNuevoTransp, &QToolButton::clicked, this, [this] { btnNuevoTranspClick(); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -335,6 +339,24 @@ void TfrmManifiesto::btnNuevoTranspClick()
     } catch (const std::exception& e) {
         error_de_sistema(objectName(), QStringLiteral("Lista de transportistas"), &e, QString());
     }
+}
+
+void TfrmManifiesto::SpeedButton2Click()
+{
+    if (!abro_lugar)
+        return;
+    const QString codigo = abro_lugar(this);
+    if (!codigo.isEmpty())
+        lugar_definido(partida, codigo);
+}
+
+void TfrmManifiesto::SpeedButton1Click()
+{
+    if (!abro_lugar)
+        return;
+    const QString codigo = abro_lugar(this);
+    if (!codigo.isEmpty())
+        lugar_definido(destino, codigo);
 }
 
 void TfrmManifiesto::lugar_definido(QComboBox* junto, const QString& codigo)

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -43,6 +45,13 @@ public:
     // "Aceptar": the checks in order, each failure with its message, the
     // window left open and nothing stored; then the manifest is stored.
     void BitBtn1Click();
+    // The place window, opened from the buttons beside the two places: it
+    // answers the code it defined, or "" when cancelled. While it is not set
+    // the buttons stay disabled.
+    static std::function<QString(QWidget* padre)> abro_lugar;
+    // "Nuevo" beside partida and beside destino.
+    void SpeedButton2Click();
+    void SpeedButton1Click();
     // After the place window defined `codigo` from the button beside
     // `junto` (partida or destino): both lists are read again, `junto` shows
     // the new code and the other combo what it had.

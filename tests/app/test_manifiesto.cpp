@@ -593,7 +593,7 @@ TEST_P(Manifiestos, TecladoOrdenEnterYEscape)
     EXPECT_TRUE(Mensajes::textos().isEmpty());
 }
 
-TEST_P(Manifiestos, BotonesDeLugarPresentesSinHabilitar)
+TEST_P(Manifiestos, BotonesDeLugarSinVentanaDeLugares)
 {
     auto v = nuevo(0);
     for (QToolButton* b : {v->SpeedButton2, v->SpeedButton1}) {
@@ -601,14 +601,45 @@ TEST_P(Manifiestos, BotonesDeLugarPresentesSinHabilitar)
         EXPECT_FALSE(b->toolTip().isEmpty());
     }
     EXPECT_EQ(v->btnNuevoTransp->toolTip(), "Nuevo Transportista");
-    // what the place window's OK does: both lists read again, the new code
-    // beside the button, the other combo as it was
-    ejecuto("insert into REF_LUGAR (codigo,lugar,nombre) values ('BR GRU','BR GRU','GUARULHOS')");
+}
+
+// With a place window (here a stand-in that defines "BR GRU"), the button
+// beside a place shows the new code there; the other place keeps its own.
+TEST_P(Manifiestos, LugarNuevoJuntoAlBoton)
+{
+    struct Restauro {
+        ~Restauro() { TfrmManifiesto::abro_lugar = nullptr; }
+    } restauro;
+    QString respuesta;
+    int abierta = 0;
+    TfrmManifiesto::abro_lugar = [&](QWidget* padre) {
+        ++abierta;
+        EXPECT_NE(padre, nullptr);
+        if (!respuesta.isEmpty())
+            ejecuto(QStringLiteral("insert into REF_LUGAR (codigo,lugar,nombre) values ('%1','%1','NUEVO')").arg(respuesta));
+        return respuesta;
+    };
+    auto v = nuevo(0);
+    ASSERT_TRUE(v->SpeedButton2->isEnabled());
+    EXPECT_EQ(v->SpeedButton2->toolTip(), "Nuevo");
     elijo(v->destino, "US MIA");
-    v->lugar_definido(v->partida, "BR GRU");
+    elijo(v->partida, "AR EZE");
+
+    // cancelled: nothing changes
+    QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(v->partida->currentText(), "AR EZE");
+
+    respuesta = "BR GRU";
+    QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
     EXPECT_EQ(v->partida->currentText(), "BR GRU");
     EXPECT_EQ(v->destino->currentText(), "US MIA");
     EXPECT_GE(v->destino->findText("BR GRU"), 0);
+
+    respuesta = "CL SCL";
+    QTest::mouseClick(v->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(v->destino->currentText(), "CL SCL");
+    EXPECT_EQ(v->partida->currentText(), "BR GRU");
+    EXPECT_EQ(abierta, 3);
 }
 
 // ---------------------------------------------------------------- carriers
