@@ -142,6 +142,11 @@ public:
     QCursor cursor_espera() const { return cursor_reloj_; }
     QCursor cursor_relay() const { return cursor_relay_; }
 
+    // ---- settings and about box (Unit1_configuracion.cpp)
+    void conecto_configuracion();
+    void Configuracion1Click();
+    void Acercade1Click();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

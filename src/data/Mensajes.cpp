@@ -169,4 +169,21 @@ bool Mensajes::elijo_carpeta(const QString& titulo, QString& carpeta)
     return true;
 }
 
+bool Mensajes::elijo_archivo(const QString& titulo, const QString& filtro, QString& archivo)
+{
+    anoto(Tipo::Archivo, titulo);
+    if (!textos_entrada.isEmpty()) {
+        archivo = textos_entrada.takeFirst();
+        return true;
+    }
+    if (!hay_pantalla())
+        return false;
+    restauro_cursor_para_mostrar();
+    const QString elegido = QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, archivo, filtro);
+    if (elegido.isEmpty())
+        return false;
+    archivo = elegido;
+    return true;
+}
+
 } // namespace korvanda

@@ -10,7 +10,7 @@ namespace korvanda {
 
 class Mensajes {
 public:
-    enum class Tipo { Error, Informacion, Confirmacion, ErrorSistema, Entrada, Aviso, Carpeta };
+    enum class Tipo { Error, Informacion, Confirmacion, ErrorSistema, Entrada, Aviso, Carpeta, Archivo };
     struct Mostrado {
         Tipo tipo;
         QString texto;
@@ -39,6 +39,10 @@ public:
     // The folder browser, starting at `carpeta`; answered from the text queue
     // in tests. False when cancelled.
     static bool elijo_carpeta(const QString& titulo, QString& carpeta);
+    // The open-file dialog, starting at `archivo` (a file or a folder) and
+    // showing the files of `filtro` ("Certificados (*.pfx *.p12)"); answered
+    // from the text queue in tests. False when cancelled.
+    static bool elijo_archivo(const QString& titulo, const QString& filtro, QString& archivo);
 };
 
 } // namespace korvanda

@@ -1,0 +1,42 @@
+// The main window's commands of the settings window and the about box.
+
+#include "Unit1.h"
+
+#include "configuracion.h"
+#include "cou_configuracion.h"
+#include "cou_tipo_envio.h"
+#include "cou_vistas.h"
+
+#include <QTreeWidget>
+
+namespace korvanda {
+
+void TPrincipal::conecto_configuracion()
+{
+    habilito(comando(nullptr, {QStringLiteral("Archivo"), QStringLiteral("Configuracion")}), &TPrincipal::Configuracion1Click,
+             QStringLiteral("Configuracion1"));
+    habilito(comando(nullptr, {QStringLiteral("Acerca de..."), QStringLiteral("Acerca de...")}),
+             &TPrincipal::Acercade1Click, QStringLiteral("Acercade1"));
+}
+
+void TPrincipal::Configuracion1Click()
+{
+    if (!g::configuracion || !g::tipos_envio || !g::cou_vistas)
+        return;
+    const bool con_manifiesto = !manif->selectedItems().isEmpty();
+    Tconfiguracion ventana(*g::configuracion, *g::tipos_envio, *g::cou_vistas, this);
+    if (ventana.exec() != QDialog::Accepted)
+        return;
+    g::cou_vistas->seteo_listview(conocimientos);
+    columnas_puestas_ = true;
+    if (con_manifiesto)
+        cargo_conocimientos(false);
+}
+
+void TPrincipal::Acercade1Click()
+{
+    Tacerca_korvanda ventana(this);
+    ventana.exec();
+}
+
+} // namespace korvanda
