@@ -434,6 +434,26 @@ TEST_P(Manifiestos, ExistenteSinNumerarGuardaLoCambiado)
     EXPECT_EQ(entero("select count(*) from MANIFIESTOSDECLARADOS"), 4);
 }
 
+// The manifest itself does not count as the one that exists; another one of
+// the same number, date and kind does.
+TEST_P(Manifiestos, ExistenteChocaConOtroNoConsigoMismo)
+{
+    manifiesto_completo(3, 0, "CM77", "20240301", false, 1);
+    manifiesto_completo(4, 0, "CM78", "20240301", false, 1);
+    auto v = existente(3);
+    escribo(v->numero, "CM78");
+    acepto(*v);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(Mensajes::textos(), QStringList({"Manifiesto ya existe"}));
+    EXPECT_EQ(campo(3, "numero_manif"), "CM77");
+    Mensajes::limpio();
+    escribo(v->numero, "CM77");
+    acepto(*v);
+    EXPECT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(manifiestos(), 2);
+    EXPECT_EQ(campo(3, "estado"), "2");
+}
+
 TEST_P(Manifiestos, NumeroNoDeclarado)
 {
     auto v = nuevo(0);
