@@ -267,6 +267,7 @@ void TPrincipal::conecto_comandos()
     conecto_configuracion();
     conecto_guias();
     conecto_clientes();
+    conecto_manifiestos();
 }
 
 TPrincipal::~TPrincipal()

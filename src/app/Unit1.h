@@ -125,6 +125,16 @@ public:
     // objectName, when given, is the original item's name.
     void habilito(QAction* item, void (TPrincipal::*accion)(), const QString& nombre = QString());
 
+    // ---- manifests, carriers and archiving (Unit1_manifiestos.cpp)
+    void conecto_manifiestos();
+    void NuevoManifClick();      // manifest pop-up "Nuevo"
+    void ModificarManifClick();  // manifest pop-up "Modificar", double click on a manifest
+    void Nuevo3Click();          // "Archivo" > "Transportistas" > "Nuevo"
+    void ModificarTransClick();  // "Archivo" > "Transportistas" > "Modificar"
+    void Eliminar3Click();       // "Archivo" > "Transportistas" > "Eliminar"
+    void Archivar1Click();       // "Archivo" > "Archivar"
+    void Desarchivar1Click();    // "Archivo" > "Desarchivar"
+
     // ---- for the window's users and tests
     QString panel(int i) const;
 

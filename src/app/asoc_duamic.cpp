@@ -2,7 +2,7 @@
 
 #include "Funciones_Generales.h"
 #include "catalogo_comun.h"
-#include "control_ventana.h"
+#include "Controles.h"
 #include "cou_configuracion.h"
 #include "ob_aduanas.h"
 #include "ob_tipodocdna.h"

@@ -1,7 +1,7 @@
 #include "endoso.h"
 
 #include "Funciones_Generales.h"
-#include "control_ventana.h"
+#include "Controles.h"
 #include "cou_cliente.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
-#include "control_ventana.h"
+#include "Controles.h"
 #include "cou_conocimiento.h"
 #include "cou_tipos_pagos.h"
 #include "detalle_guia.h"

@@ -1,7 +1,7 @@
 #include "frmDetalleMercaderia.h"
 
 #include "Funciones_Generales.h"
-#include "control_ventana.h"
+#include "Controles.h"
 #include "ob_tipos_mercaderia.h"
 
 #include <QComboBox>
@@ -11,21 +11,6 @@
 #include <QVBoxLayout>
 
 namespace korvanda {
-
-namespace {
-// Upper case as the user types, the caret kept where it was.
-void mayusculas(QLineEdit* e)
-{
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString m = t.toUpper();
-        if (m == t)
-            return;
-        const int pos = e->cursorPosition();
-        e->setText(m);
-        e->setCursorPosition(pos);
-    });
-}
-} // namespace
 
 TfrmDetalleMercaderia::TfrmDetalleMercaderia(__tipos_mercaderia& tipos, QWidget* parent)
     : QDialog(parent), tipos_(tipos)

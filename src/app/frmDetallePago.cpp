@@ -1,7 +1,7 @@
 #include "frmDetallePago.h"
 
 #include "Funciones_Generales.h"
-#include "control_ventana.h"
+#include "Controles.h"
 #include "cou_tipos_pagos.h"
 
 #include <QComboBox>

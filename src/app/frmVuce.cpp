@@ -2,7 +2,7 @@
 
 #include "Funciones_Generales.h"
 #include "catalogo_comun.h"
-#include "control_ventana.h"
+#include "Controles.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
-#include "control_ventana.h"
+#include "Controles.h"
 #include "obj_Paises.h"
 #include "principal_imagenes.h"
 

@@ -1,6 +1,6 @@
 #include "sumoValores.h"
 
-#include "control_ventana.h"
+#include "Controles.h"
 #include "detalle_guia.h"
 
 #include <QFontDatabase>

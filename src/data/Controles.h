@@ -3,6 +3,7 @@
 // fixed name, edits that change letter case as the user types, and the
 // masked edits of the original forms (their masks and their texts).
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -38,6 +39,19 @@ inline void iconos_exportar(QPushButton* planilla, QPushButton* pagina)
     planilla->setToolTip(QStringLiteral("Planilla de calculo"));
     pagina->setIcon(pagina->style()->standardIcon(QStyle::SP_FileDialogContentsView));
     pagina->setToolTip(QStringLiteral("Pagina HTML"));
+}
+
+// The bottom row of a small dialog: "Aceptar" (the default button: Enter)
+// and "Cancelar" (Escape closes the dialog the same way), at the right.
+inline QHBoxLayout* fila_aceptar_cancelar(QPushButton* aceptar, QPushButton* cancelar)
+{
+    auto* fila = new QHBoxLayout;
+    fila->addStretch();
+    fila->addWidget(aceptar);
+    fila->addWidget(cancelar);
+    aceptar->setDefault(true);
+    cancelar->setAutoDefault(false);
+    return fila;
 }
 
 // The edit's text is turned into upper (or lower) case while it is typed,
