@@ -47,6 +47,23 @@ private:
     bool en_accion_ = false;
 };
 
+// The opposite: while it lives, a modal window named `nombre` that opens is
+// closed at once and fails the test (a command that must refuse).
+class NingunaVentana {
+public:
+    explicit NingunaVentana(const QString& nombre);
+    ~NingunaVentana();
+    NingunaVentana(const NingunaVentana&) = delete;
+    NingunaVentana& operator=(const NingunaVentana&) = delete;
+
+    bool abrio() const { return abrio_; }
+
+private:
+    QString nombre_;
+    QTimer reloj_;
+    bool abrio_ = false;
+};
+
 // The texts of one column of a list, top to bottom.
 QStringList textos_columna(const QTreeWidget* lista, int columna = 0);
 // The first row whose text in `columna` is `texto`; nullptr when none.
