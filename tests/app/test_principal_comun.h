@@ -84,7 +84,7 @@ protected:
         double peso = 1;
         int estado = 0;
         int numerado = 0;
-        QString master;
+        QString master = {};
         int tipoenvio = 2;
         int dna = 0;
     };
