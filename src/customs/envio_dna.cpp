@@ -125,7 +125,8 @@ Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("envio_dna"));
     setWindowTitle(QStringLiteral("Envio a Aduana"));
-    resize(760, 480);
+    // room for a few dozen rows and the longest answer texts
+    resize(900, 640);
     auto* disposicion = new QVBoxLayout(this);
 
     auto* arriba = new QHBoxLayout;

@@ -882,6 +882,7 @@ TEST_P(EnvioDna, ErroresRegistradosYCodigosAprendidos)
     EXPECT_EQ(lista.windowTitle(), "Listado de Errores");
     ASSERT_EQ(lista.lista->topLevelItemCount(), 2);
     EXPECT_EQ(lista.lista->topLevelItem(0)->text(2), "Corrija la fecha");
+    EXPECT_EQ(lista.lista->topLevelItem(0)->toolTip(2), "Corrija la fecha");
     EXPECT_FALSE(lista.lista->topLevelItem(0)->icon(0).isNull());
     limpio_archivos_abiertos();
     QTest::mouseClick(lista.Excel, Qt::LeftButton);

@@ -24,10 +24,11 @@ class QWidget;
 namespace korvanda::prueba {
 
 // Waits for a modal window whose objectName is `nombre` (the windows carry
-// the original form names: "Tenvio_dna", "TfrmManifiesto"), runs `accion` on
-// it once it is shown and, when `accion` left it open, rejects it. Declare it
-// before the call that opens the window; at the end of its scope the test
-// fails when the window never opened.
+// the original form names, the class name without its "T": "envio_dna" for
+// Tenvio_dna, "lista_err" for Tlista_err), runs `accion` on it once it is
+// shown and, when `accion` left it open, rejects it. Declare it before the
+// call that opens the window; at the end of its scope the test fails when
+// the window never opened.
 class RespondoVentana {
 public:
     RespondoVentana(const QString& nombre, std::function<void(QDialog*)> accion);
