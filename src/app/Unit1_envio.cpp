@@ -245,11 +245,12 @@ void TPrincipal::envio_a_aduana(int id)
 {
     {
         Tenvio_dna ventana(this);
-        if (!ventana.cargoform(id))
-            return;
-        ventana.manif->setText(g::manifiesto->numero_manif + QStringLiteral(" - ")
-                               + g::manifiesto->arribo.toString(QStringLiteral("dd/MM/yyyy")));
-        ventana.exec();
+        // a manifest that can no longer be read was reported by the window
+        if (ventana.cargoform(id)) {
+            ventana.manif->setText(g::manifiesto->numero_manif + QStringLiteral(" - ")
+                                   + g::manifiesto->arribo.toString(QStringLiteral("dd/MM/yyyy")));
+            ventana.exec();
+        }
     }
     cargo_manifiestos();
 }

@@ -335,6 +335,16 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     EXPECT_GT(mensajes, 0);
 }
 
+TEST_P(EnvioDna, UnManifiestoQueYaNoExisteNoSeMuestra)
+{
+    guia("G001");
+    ejecuto("delete from MANIFIESTOS where id=" + QString::number(id_manif));
+    Tenvio_dna w;
+    EXPECT_FALSE(w.cargoform(id_manif));
+    EXPECT_EQ(Mensajes::textos(), QStringList("El manifiesto ya no existe: fue eliminado desde otro puesto."));
+    EXPECT_EQ(w.lista->topLevelItemCount(), 0);
+}
+
 TEST_P(EnvioDna, TamanoDelEnvioSegunLaConfiguracion)
 {
     const struct {
