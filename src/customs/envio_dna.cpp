@@ -670,7 +670,8 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                 }
                 g::manifiesto->estado = 3;
                 if (!guardo_manifiesto(*g::manifiesto))
-                    texto += QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
+                    texto = texto.isEmpty() ? QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO)
+                                            : texto + QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
                 if (!texto.isEmpty())
                     fila->setText(colEnvioRespuesta, texto);
             } else if (ref.prefijo == QLatin1String("P")) {

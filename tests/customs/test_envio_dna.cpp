@@ -753,19 +753,35 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
 
 TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
 {
-    const int id = guia("W");
     rechazo_updates(es_postgres(), "MANIFIESTOS", "old.id = " + QString::number(id_manif),
                     [this](const QString& s) { ejecuto(s); });
-    auto w = ventana();
-    w->proceso_respuesta_ws(texto_respuesta({guia_ok("W", 9)}), 3, "x", w->lista);
-    EXPECT_EQ(fila_con(w->lista, "W")->text(4), "Numerado OK - Dna: 9 - No se pudo guardar el estado del manifiesto");
-    EXPECT_EQ(leo(id)->estado, 3);
-    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
-
-    w->proceso_respuesta_ws(texto_respuesta({guia_ok("W", 0, "M")}), 4, "x", w->lista);
-    EXPECT_EQ(fila_con(w->lista, "W")->text(4), "No se pudo guardar la respuesta en el manifiesto");
-    EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), 0);
-    EXPECT_TRUE(Mensajes::textos().join("\n").contains("Error al salvar el manifiesto"));
+    const struct {
+        const char* caso;
+        std::function<void(__conocimiento&)> guia;
+        Entrada entrada;
+        QString texto;
+        int estado_guia;
+    } casos[] = {
+        {"alta", {}, guia_ok("W", 9), "Numerado OK - Dna: 9 - No se pudo guardar el estado del manifiesto", 3},
+        {"pendiente", {}, {"A", "2471", "Pendiente", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
+         "Operacion Pendiente - No se pudo guardar el estado del manifiesto", 5},
+        {"otra operacion", [](__conocimiento& c) { c.operacion = "X"; }, guia_ok("W", 9),
+         "No se pudo guardar la respuesta en el manifiesto", 9},
+        {"aceptacion del manifiesto", {}, guia_ok("W", 0, "M"), "No se pudo guardar la respuesta en el manifiesto", 9},
+    };
+    int nro = 3;
+    for (const auto& c : casos) {
+        ejecuto("delete from CONOCIMIENTOS");
+        const int id = guia("W", c.guia);
+        Mensajes::limpio();
+        auto w = ventana();
+        w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, "x", w->lista);
+        EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.caso;
+        EXPECT_EQ(leo(id)->estado, c.estado_guia) << c.caso;
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
+        EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), 0) << c.caso;
+        EXPECT_TRUE(Mensajes::textos().join("\n").contains("Error al salvar el manifiesto")) << c.caso;
+    }
 }
 
 TEST_P(EnvioDna, AceptacionDelManifiesto)
