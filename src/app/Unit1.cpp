@@ -268,6 +268,7 @@ void TPrincipal::conecto_comandos()
     conecto_guias();
     conecto_clientes();
     conecto_manifiestos();
+    conecto_envio();
 }
 
 TPrincipal::~TPrincipal()

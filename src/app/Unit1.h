@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QStatusBar;
 class QToolBar;
@@ -134,6 +135,27 @@ public:
     void Eliminar3Click();       // "Archivo" > "Transportistas" > "Eliminar"
     void Archivar1Click();       // "Archivo" > "Archivar"
     void Desarchivar1Click();    // "Archivo" > "Desarchivar"
+    // ---- group "envio": sending a manifest to customs, the error lists (Unit1_envio.cpp)
+    void conecto_envio();
+    // Manifest pop-up "Enviar a dna": the selected manifest, when its stored
+    // state is 2 (to send).
+    void Enviaradna1Click();
+    // Manifest pop-up "Errores": the errors of every waybill of the manifest.
+    void Errores1Click();
+    // Waybill pop-up "Errores": the errors of the selected waybill.
+    void ErroresConocClick();
+    // The "Aduana" icon, a manifest dropped on it or the icon activated: the
+    // selected manifest, when its row shows state 2.
+    void AduanaClick();
+    // Opens "Envio a Aduana" on the manifest loaded in the global `manifiesto`,
+    // then reloads the manifest list.
+    void envio_a_aduana(int id);
+    // What a drag of the selected manifest row carries; nullptr when none is selected.
+    QMimeData* datos_arrastre_manifiesto() const;
+    // Whether icon `indice` of the operations bar takes the dragged `datos`.
+    bool acepto_en_operaciones(int indice, const QMimeData* datos) const;
+    // The command of icon `indice` for what was dropped on it.
+    void operacionesDragDrop(int indice, const QMimeData* datos);
 
     // ---- for the window's users and tests
     QString panel(int i) const;

@@ -160,17 +160,14 @@ void TBarraFina::paintEvent(QPaintEvent*)
 }
 
 TDelegadoImagen::TDelegadoImagen(std::function<QIcon(int)> icono, QObject* parent)
-    : QStyledItemDelegate(parent), icono_(std::move(icono))
+    : TDelegadoAlineado(parent), icono_(std::move(icono))
 {
 }
 
 void TDelegadoImagen::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
     // cells follow their column's alignment, as the header shows it
-    const QVariant alineacion = index.model()->headerData(index.column(), Qt::Horizontal, Qt::TextAlignmentRole);
-    if (alineacion.isValid())
-        option->displayAlignment = Qt::Alignment(alineacion.toInt());
+    TDelegadoAlineado::initStyleOption(option, index);
     if (index.column() != 0)
         return;
     const QVariant v = index.data(rol_imagen);

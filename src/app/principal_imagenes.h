@@ -6,6 +6,8 @@
 #include <QCursor>
 #include <QIcon>
 #include <QProgressBar>
+#include "ListViewEx.h"
+
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -40,7 +42,7 @@ protected:
 // Shows the image index that a row keeps (rol_imagen of column 0) as the
 // picture of its first cell, whoever filled the list, and aligns every cell
 // as its column's header is aligned (numbers to the right).
-class TDelegadoImagen : public QStyledItemDelegate {
+class TDelegadoImagen : public TDelegadoAlineado {
 public:
     TDelegadoImagen(std::function<QIcon(int)> icono, QObject* parent);
 

@@ -387,7 +387,7 @@ QStringList filas_base(const QString& tabla, const TQndQuery& q)
             int decimales, ancho;
         };
         const V vistas[] = {
-            {"Guia", "numero", 1, "CHR", 0, 110},
+            {"Guia", "numero", 1, "CHR", 0, 130},
             {"Master", "master", 2, "CHR", 0, 100},
             {"Consignatario", "NombreCons", 3, "CHR", 0, 200},
             {"Documento", "NumeroCons", 4, "CHR", 0, 90},

@@ -41,8 +41,8 @@ QStringList __Courier_Log_Resp::lineas_archivo() const
     // The answers come from outside: a "<" or "&" in a description must not
     // break the file for whoever reads it.
     auto elemento = [](QStringList& l, const QString& nombre, const QString& valor) {
-        l << QLatin1Char('<') + nombre + QLatin1Char('>') << escapo_valor_xml(valor)
-          << QStringLiteral("</") + nombre + QLatin1Char('>');
+        l << QLatin1Char('<') + nombre + QLatin1Char('>') + escapo_valor_xml(valor) + QStringLiteral("</") + nombre
+                 + QLatin1Char('>');
     };
     QStringList l;
     l << QStringLiteral("<xml>") << QStringLiteral("<Conocimientos>");

@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -82,6 +83,18 @@ void agrego_al_log_respuestas(const QString& guia, const TRespuestaDna& r)
     item->Ayuda = r.Ayuda;
 }
 
+// One save of the answer processing; false when it failed (the reason was
+// shown by the record or by the guard, nothing of it is stored).
+bool guardo_guia(__conocimiento& c)
+{
+    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el conocimiento"), [&] { return c.salvo(); });
+}
+
+bool guardo_manifiesto(__manifiesto& m)
+{
+    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo(); });
+}
+
 template <class T>
 void alterno_numeracion(T* hijo)
 {
@@ -96,16 +109,24 @@ void alterno_numeracion(T* hijo)
 
 } // namespace
 
+QString carpeta_depuracion_envio()
+{
+    // the user's own folder: a switch in a folder every local user can write
+    // would let anyone make everyone's sends leave signed documents there
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/depuracion");
+}
+
 QString archivo_depuracion_envio()
 {
-    return QDir(doy_dir_temp()).filePath(QStringLiteral("ws.dat"));
+    return QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("ws.dat"));
 }
 
 Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("envio_dna"));
     setWindowTitle(QStringLiteral("Envio a Aduana"));
-    resize(760, 480);
+    // room for a few dozen rows and the longest answer texts
+    resize(900, 640);
     auto* disposicion = new QVBoxLayout(this);
 
     auto* arriba = new QHBoxLayout;
@@ -258,8 +279,16 @@ void Tenvio_dna::marco_por_imagen(int imagen, bool marcar)
     }
 }
 
-void Tenvio_dna::cargoform(int id)
+bool Tenvio_dna::cargoform(int id)
 {
+    bool existe = false;
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura del manifiesto"),
+                [&] { existe = g::manifiesto->cargo(id); }))
+        return false;
+    if (!existe) {
+        mensaje_error(QStringLiteral("El manifiesto ya no existe: fue eliminado desde otro puesto."));
+        return false;
+    }
     g::manifiesto->muestro_conocimientos_a_enviar(lista, id);
     // every row gets a box, ticked or not, before the boxes are applied
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
@@ -271,7 +300,6 @@ void Tenvio_dna::cargoform(int id)
     marco_por_imagen(1, chkError->isChecked());
     marco_por_imagen(2, chkAdvertencia->isChecked());
 
-    g::manifiesto->cargo(id);
     // an index the list does not have sends 20 at a time: what the window
     // shows is what it sends
     const int c = g::configuracion->cantEnvios;
@@ -290,6 +318,7 @@ void Tenvio_dna::cargoform(int id)
     }
     pinto();
     estado(QStringLiteral("Guías listadas: ") + QString::number(lista->topLevelItemCount()));
+    return true;
 }
 
 int Tenvio_dna::doy_tamano_envio() const
@@ -492,7 +521,7 @@ void Tenvio_dna::enviowsClick()
         }
 
         if (depuro) {
-            guardo_depuracion(QDir(doy_dir_temp()).filePath(QStringLiteral("Envio%1.xml").arg(i)), firmado);
+            guardo_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Envio%1.xml").arg(i)), firmado);
             if (mensaje_confirmacion(QStringLiteral("Se salvo el archivo de envio ¿Quiere detener el proceso?")))
                 return;
         }
@@ -502,7 +531,7 @@ void Tenvio_dna::enviowsClick()
         const QString respuesta =
             g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
         if (depuro)
-            guardo_depuracion(QDir(doy_dir_temp()).filePath(QStringLiteral("Courier/Resp.xml")), respuesta);
+            guardo_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Courier/Resp.xml")), respuesta);
 
         try {
             proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);
@@ -565,12 +594,13 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                 en_proceso->setVisible(true);
                 hay_en_proceso = true;
                 g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion);
-            } else if (ref.guia.isEmpty() && !r.Descripcion.isEmpty()) {
-                // the message as a whole was refused
+            } else if (!r.Descripcion.isEmpty()) {
+                // an entry with a description that no row of the message
+                // matches (the message as a whole refused, or an answer about
+                // waybills that were not sent in it) ends the answer here
                 rechazo = r.Descripcion;
                 break;
             }
-            // an entry about a waybill that is not in this message changes nothing
             continue;
         }
 
@@ -598,7 +628,8 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                     m.operacion = QStringLiteral("M");
                     m.estado = 3;
                 }
-                m.salvo();
+                if (!guardo_manifiesto(m))
+                    fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO));
             } else if (ref.prefijo == QLatin1String("G")) {
                 agrego_al_log_respuestas(ref.guia, r);
                 QString texto;
@@ -609,9 +640,9 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                         c.Numerado = true;
                         c.NumeroDNA = ref.guia_dna;
                         c.operacion.clear();
-                        c.salvo();
-                        texto = op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
-                                                         : QStringLiteral("Endoso realizado OK");
+                        texto = !guardo_guia(c)            ? QString::fromLatin1(TEXTO_NO_GUARDADO)
+                                : op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
+                                                           : QStringLiteral("Endoso realizado OK");
                     }
                 } else {
                     const QString letra = c.tipo_registro.trimmed();
@@ -623,9 +654,9 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                         c.tipo_registro.clear();
                         if (letra == QLatin1String("A"))
                             c.validoFecha = 1;
-                        c.salvo();
-                        texto = letra == QLatin1String("A")   ? QStringLiteral("Numerado OK - Dna: ") +
-                                                                  QString::number(ref.guia_dna)
+                        texto = !guardo_guia(c)               ? QString::fromLatin1(TEXTO_NO_GUARDADO)
+                                : letra == QLatin1String("A") ? QStringLiteral("Numerado OK - Dna: ") +
+                                                                    QString::number(ref.guia_dna)
                                 : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
                                                               : QStringLiteral("Modificacion de Datos Adicionales OK");
                     } else if (letra == QLatin1String("B")) {
@@ -633,24 +664,28 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                         c.Numerado = false;
                         c.NumeroDNA = 0;
                         c.tipo_registro.clear();
-                        c.salvo();
-                        texto = QStringLiteral("Baja de Conocimiento OK");
+                        texto = guardo_guia(c) ? QStringLiteral("Baja de Conocimiento OK")
+                                               : QString::fromLatin1(TEXTO_NO_GUARDADO);
                     }
                 }
+                g::manifiesto->estado = 3;
+                if (!guardo_manifiesto(*g::manifiesto))
+                    texto = texto.isEmpty() ? QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO)
+                                            : texto + QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
                 if (!texto.isEmpty())
                     fila->setText(colEnvioRespuesta, texto);
-                g::manifiesto->estado = 3;
-                g::manifiesto->salvo();
             } else if (ref.prefijo == QLatin1String("P")) {
                 // a payment the waybill does not have is left alone
                 if (__pago* p = c.pagos->get_Pago(ref.tipo_tarjeta, ref.emisor_tarjeta, ref.digitos_tarjeta)) {
                     alterno_numeracion(p);
-                    c.salvo();
+                    if (!guardo_guia(c))
+                        fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_GUARDADO));
                 }
             } else if (ref.prefijo == QLatin1String("D")) {
                 if (__mercaderia* m = c.mercaderias->get_merca(ref.tipo_mercaderia)) {
                     alterno_numeracion(m);
-                    c.salvo();
+                    if (!guardo_guia(c))
+                        fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_GUARDADO));
                 }
             }
         } else if (r.Codigo == QLatin1String("2471")) {
@@ -658,10 +693,11 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                 agrego_al_log_respuestas(ref.guia, r);
                 c.estado = 5;
                 c.tipo_registro.clear();
-                c.salvo();
-                fila->setText(colEnvioRespuesta, QStringLiteral("Operacion Pendiente"));
+                QString texto = guardo_guia(c) ? QStringLiteral("Operacion Pendiente") : QString::fromLatin1(TEXTO_NO_GUARDADO);
                 g::manifiesto->estado = 3;
-                g::manifiesto->salvo();
+                if (!guardo_manifiesto(*g::manifiesto))
+                    texto += QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
+                fila->setText(colEnvioRespuesta, texto);
             }
         } else if (ref.prefijo == QLatin1String("G") && r.Tipo == QLatin1String("S")) {
             agrego_al_log_respuestas(ref.guia, r);
@@ -669,8 +705,8 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
             if (!g::errores_dna->existe(nro_error))
                 g::errores_dna->alta_error(nro_error, r.Descripcion, QStringLiteral("E"));
             c.estado = 4;
-            c.salvo();
-            fila->setText(colEnvioRespuesta, QStringLiteral("Con Errores"));
+            fila->setText(colEnvioRespuesta, guardo_guia(c) ? QStringLiteral("Con Errores")
+                                                            : QString::fromLatin1(TEXTO_NO_GUARDADO));
         }
     }
 

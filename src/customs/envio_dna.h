@@ -34,6 +34,10 @@ inline constexpr char TEXTO_GUIA_SIN_RESPUESTA[] = "Sin respuesta de DNA para es
 inline constexpr char TEXTO_MENSAJE_EN_PROCESO[] = "Mensaje en Proceso";
 inline constexpr char TEXTO_MENSAJE_RECHAZADO[] = "Mensaje rechazado por DNA: ";
 inline constexpr char TEXTO_NO_FIRMADO[] = "No se envio: no se pudo firmar el mensaje. ";
+// A save the answer asked for that the database refused: nothing of it is stored.
+inline constexpr char TEXTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en la guia";
+inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en el manifiesto";
+inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO_GUIA[] = " - No se pudo guardar el estado del manifiesto";
 
 class Tenvio_dna : public QDialog {
     Q_OBJECT
@@ -41,9 +45,10 @@ public:
     explicit Tenvio_dna(QWidget* parent = nullptr);
     ~Tenvio_dna() override;
 
-    // Lists the manifest's waybills to send, ticks them by their validation
-    // and loads the manifest into the global `manifiesto`.
-    void cargoform(int id);
+    // Loads the manifest into the global `manifiesto`, lists its waybills to
+    // send and ticks them by their validation. False (said) when the manifest
+    // cannot be read: the window is then not to be shown.
+    bool cargoform(int id);
 
     // "Enviar ": one signed message per batch of ticked rows, posted to the
     // relay, its answer stored before the next batch goes. Serves once.
@@ -113,7 +118,9 @@ private:
 };
 
 // The debug switch: when this file exists the send saves each signed message
-// and each answer beside it and asks whether to stop.
+// and each answer beside it (in the same folder, the user's own) and asks
+// whether to stop.
 QString archivo_depuracion_envio();
+QString carpeta_depuracion_envio();
 
 } // namespace korvanda

@@ -14,7 +14,7 @@ Tlista_err::Tlista_err(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("lista_err"));
     setWindowTitle(QStringLiteral("Listado de Errores"));
-    resize(760, 400);
+    resize(900, 420);
     auto* disposicion = new QVBoxLayout(this);
     lista = new TListViewEx(this);
     lista->setObjectName(QStringLiteral("lista"));
@@ -38,6 +38,12 @@ Tlista_err::Tlista_err(QWidget* parent) : QDialog(parent)
 void Tlista_err::muestro_imagenes()
 {
     pinto_imagenes(lista, imagenes_errores());
+    // an error text runs to a thousand characters: the whole of it on hover
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = lista->topLevelItem(i);
+        for (int c = 1; c < lista->columnCount(); ++c)
+            fila->setToolTip(c, fila->text(c));
+    }
 }
 
 void Tlista_err::ExcelClick()

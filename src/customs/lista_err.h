@@ -16,7 +16,8 @@ class Tlista_err : public QDialog {
 public:
     explicit Tlista_err(QWidget* parent = nullptr);
 
-    // The rows' pictures after the list was filled (image 0 error, 1 warning).
+    // The rows' pictures after the list was filled (image 0 error, 1 warning),
+    // and each text whole as its cell's tooltip.
     void muestro_imagenes();
     // "Excel": the list as a spreadsheet, opened for the user.
     void ExcelClick();

@@ -58,6 +58,27 @@ QString texto_celda(const QTreeWidgetItem* item, int columna)
     return item->text(columna);
 }
 
+Qt::Alignment alineacion_celda(const QModelIndex& indice)
+{
+    // Alignments are kept as Qt::Alignment or as int, as whoever set them
+    auto leo = [](const QVariant& v) {
+        return v.metaType() == QMetaType::fromType<Qt::Alignment>() ? v.value<Qt::Alignment>()
+                                                                    : Qt::Alignment(v.toInt());
+    };
+    const QVariant propia = indice.data(Qt::TextAlignmentRole);
+    if (propia.isValid())
+        return leo(propia);
+    const QVariant columna = indice.model() ? indice.model()->headerData(indice.column(), Qt::Horizontal, Qt::TextAlignmentRole)
+                                            : QVariant();
+    return columna.isValid() ? leo(columna) : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TDelegadoAlineado::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = alineacion_celda(index);
+}
+
 void dejo_pintar()
 {
     if (QCoreApplication::instance())
@@ -126,6 +147,7 @@ TListViewEx::TListViewEx(QWidget* AOwner)
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSortingEnabled(false);
+    setItemDelegate(new TDelegadoAlineado(this));
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &TListViewEx::ListViewExColumnClick);
 }

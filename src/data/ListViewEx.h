@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVariant>
 #include <memory>
@@ -40,6 +41,21 @@ int imagen_fila(const QTreeWidgetItem* item);
 void fijo_imagen_fila(QTreeWidgetItem* item, int imagen);
 // Text of column 0 (caption) or of sub-item n-1 for n >= 1; "" when missing.
 QString texto_celda(const QTreeWidgetItem* item, int columna);
+
+// The alignment a cell is painted with: its own when it has one, otherwise
+// its column's header's (a number column right-aligns its header, and so its
+// cells).
+Qt::Alignment alineacion_celda(const QModelIndex& indice);
+
+// Paints every cell with alineacion_celda. Every TListViewEx has one; other
+// lists (the main window's) use it or a delegate made from it.
+class TDelegadoAlineado : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 // Freezes a list's painting for the time of a fill, and gives it back as it
 // was (also when the fill fails half-way, and inside an outer freeze).

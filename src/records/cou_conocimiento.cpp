@@ -691,7 +691,7 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
             const int numerado = cons->FieldByName(QStringLiteral("numerado")).AsInteger();
             const int imagen = estado_fila == 3 && numerado == 0 ? 0 : estado_fila;
             TDatosGuia datos;
-            datos.bultos = cons->FieldByName(QStringLiteral("bultos")).AsInteger();
+            datos.bultos = cons->FieldByName(QStringLiteral("bultos")).AsFloat();
             datos.peso = cons->FieldByName(QStringLiteral("pesobruto")).AsFloat();
             filas.agrego(agrego_fila(nullptr, caption, subitems, imagen,
                                      cons->FieldByName(QStringLiteral("id")).AsInteger(), QVariant::fromValue(datos)));

@@ -11,7 +11,7 @@ namespace g {
 __errores* errores = nullptr;
 }
 
-__errores::__errores(DBConn* db) : cons(db) {}
+__errores::__errores(DBConn* db) : cons(db), anchos_(QStringLiteral("ERRORES"), db) {}
 
 void __errores::elimino_errores_anteriores(const QString& prefijo, int id, int nro_envio)
 {
@@ -23,10 +23,12 @@ void __errores::elimino_errores_anteriores(const QString& prefijo, int id, int n
 void __errores::alta_error(const QString& prefijo, int id, int nro_envio, int error, const QString& texto,
                            const QString& tipo)
 {
+    anchos_.preparo(cons.Database);
+    auto t = [&](const char* columna, const QString& valor) { return cons.StrQuoted(anchos_.corto(QLatin1String(columna), valor)); };
     ejecuto_sentencia(cons, {QStringLiteral("insert into ERRORES (id,tipo,error,texto,mensaje,tipo_err) values (")
-                                 + QString::number(id) + QLatin1Char(',') + cons.StrQuoted(prefijo.left(1)) + QLatin1Char(',')
-                                 + QString::number(error) + QLatin1Char(',') + cons.StrQuoted(texto.left(250)) + QLatin1Char(',')
-                                 + QString::number(nro_envio) + QLatin1Char(',') + cons.StrQuoted(tipo.left(1)) + QLatin1Char(')')});
+                                 + QString::number(id) + QLatin1Char(',') + t("tipo", prefijo) + QLatin1Char(',')
+                                 + QString::number(error) + QLatin1Char(',') + t("texto", texto) + QLatin1Char(',')
+                                 + QString::number(nro_envio) + QLatin1Char(',') + t("tipo_err", tipo) + QLatin1Char(')')});
 }
 
 bool __errores::tiene_errores(const QString& prefijo, int id)

@@ -2,6 +2,7 @@
 // The error log: rejections that customs answers report for a manifest ("M")
 // or a waybill ("G"), kept per record and per message.
 
+#include "AnchosColumnas.h"
 #include "QndQuery.h"
 
 class QTreeWidget;
@@ -24,6 +25,7 @@ public:
 private:
     void agrego_filas(QTreeWidget* lista);
     TQndQuery cons;
+    TAnchosColumnas anchos_;
 };
 
 namespace g {

@@ -92,18 +92,20 @@ void __manifiesto::salvo()
         id = nuevo;
     }
     q.Close();
+    anchos_.preparo(g::base_datos);
+    auto t = [&](const char* columna, const QString& valor) { return q.StrQuoted(anchos_.corto(QLatin1String(columna), valor)); };
     ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"),
                           QStringLiteral("set tipo_transporte=") + n(tipo_transp) + QLatin1Char(','),
                           QStringLiteral("tipo_manif=") + n(tipo_manif) + QLatin1Char(','),
-                          QStringLiteral("numero_manif=") + q.StrQuoted(numero_manif.left(30)) + QLatin1Char(','),
-                          QStringLiteral("recinto=") + q.StrQuoted(recinto.left(20)) + QLatin1Char(','),
+                          QStringLiteral("numero_manif=") + t("numero_manif", numero_manif) + QLatin1Char(','),
+                          QStringLiteral("recinto=") + t("recinto", recinto) + QLatin1Char(','),
                           QStringLiteral("fecha=") + q.StrQuoted(fecha_manifiesto(arribo)) + QLatin1Char(','),
-                          QStringLiteral("partida=") + q.StrQuoted(partida.left(20)) + QLatin1Char(','),
-                          QStringLiteral("destino=") + q.StrQuoted(destino.left(20)) + QLatin1Char(','),
-                          QStringLiteral("observacion=") + q.StrQuoted(observacion.left(250)) + QLatin1Char(','),
-                          QStringLiteral("transportista=") + q.StrQuoted(RUCTransp.left(20)) + QLatin1Char(','),
+                          QStringLiteral("partida=") + t("partida", partida) + QLatin1Char(','),
+                          QStringLiteral("destino=") + t("destino", destino) + QLatin1Char(','),
+                          QStringLiteral("observacion=") + t("observacion", observacion) + QLatin1Char(','),
+                          QStringLiteral("transportista=") + t("transportista", RUCTransp) + QLatin1Char(','),
                           (numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,")),
-                          QStringLiteral("operacion=") + q.StrQuoted(operacion.left(1)) + QLatin1Char(','),
+                          QStringLiteral("operacion=") + t("operacion", operacion) + QLatin1Char(','),
                           QStringLiteral("estado=") + n(estado), QStringLiteral("where id=") + n(id)});
 }
 
@@ -224,9 +226,13 @@ void __manifiesto::agrego_manifiesto_predeclarado(const QString& num, const QStr
     TQndQuery q(g::base_datos);
     // the kind is written too, or the flight-number combo of that kind never
     // offers the number
+    anchos_declarados_.preparo(g::base_datos);
+    auto t = [&](const char* columna, const QString& valor) {
+        return q.StrQuoted(anchos_declarados_.corto(QLatin1String(columna), valor));
+    };
     ejecuto_sin_error(q, {QStringLiteral("insert into MANIFIESTOSDECLARADOS (numero,partida,destino,tipo) values (")
-                          + q.StrQuoted(num.left(30)) + QLatin1Char(',') + q.StrQuoted(embarque.left(20)) + QLatin1Char(',')
-                          + q.StrQuoted(destino_.left(20)) + QLatin1Char(',') + n(qMax(tipo_manif, 0)) + QLatin1Char(')')});
+                          + t("numero", num) + QLatin1Char(',') + t("partida", embarque) + QLatin1Char(',')
+                          + t("destino", destino_) + QLatin1Char(',') + n(qMax(tipo_manif, 0)) + QLatin1Char(')')});
 }
 
 void __manifiesto::cargo_combo_vuelos(QComboBox* combo, int tipo)

@@ -3,6 +3,8 @@
 // (MANIFIESTOSDECLARADOS), the customs messages still in process (PENDIENTES)
 // and the lists that the send windows offer.
 
+#include "AnchosColumnas.h"
+
 #include <QDate>
 #include <QMetaType>
 #include <QString>
@@ -82,6 +84,11 @@ public:
     // the send lists
     void muestro_conocimientos_a_enviar(TListViewEx* lista, int manifiesto);
     void muestro_asociaciones_a_enviar(QTreeWidget* lista, int manifiesto);
+
+private:
+    // texts are cut to their columns before they are written
+    TAnchosColumnas anchos_{QStringLiteral("MANIFIESTOS")};
+    TAnchosColumnas anchos_declarados_{QStringLiteral("MANIFIESTOSDECLARADOS")};
 };
 
 // The "yyyyMMdd" text of a manifest's date; a missing date is the day zero

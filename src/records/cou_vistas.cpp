@@ -78,6 +78,16 @@ __cou_vista* __cou_vistas::doy_item_por_posicion(int pos) const
     return r;
 }
 
+bool muestra_nombre(const __cou_vista& columna)
+{
+    static const char* const nombres[] = {"TipoEnvio",  "monedaflete", "MonedaFOB",     "CodDocCons",
+                                          "noexpresa", "obsequio",    "pagoConfirmado"};
+    for (const char* n : nombres)
+        if (columna.campo == QLatin1String(n))
+            return true;
+    return false;
+}
+
 QString __cou_vistas::doy_texto_item(int i, TQndQuery& cons) const
 {
     const __cou_vista* d = getvisible(i);
@@ -124,7 +134,8 @@ void __cou_vistas::seteo_listview(QTreeWidget* lista) const
     for (int k = 0; k < columnas.size(); ++k) {
         const __cou_vista* d = columnas[k];
         cab->setText(k, d->nombre);
-        const bool numero = d->tipo == QLatin1String("INT") || d->tipo == QLatin1String("FLO");
+        // a code shown by its name ("Tipo de Envio", "Moneda", "SI"/"NO") is text
+        const bool numero = (d->tipo == QLatin1String("INT") || d->tipo == QLatin1String("FLO")) && !muestra_nombre(*d);
         cab->setTextAlignment(k, Qt::Alignment(numero ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         lista->setColumnWidth(k, d->ancho);
     }

@@ -25,6 +25,10 @@ public:
     int ancho = 0;
 };
 
+// Whether a column shows a code by its name (a send type, a currency, a
+// document type, "SI"/"NO"): its cells are text, not numbers.
+bool muestra_nombre(const __cou_vista& columna);
+
 class __cou_vistas {
 public:
     // loads every definition, by position

@@ -1,6 +1,7 @@
 #pragma once
 // The customs authority's error and observation codes (DUA00047).
 
+#include "AnchosColumnas.h"
 #include "QndQuery.h"
 
 namespace korvanda {
@@ -17,6 +18,7 @@ public:
 private:
     TQndQuery cons;
     TQndQuery cons1;
+    TAnchosColumnas anchos_;
 };
 
 namespace g {

@@ -64,8 +64,8 @@ TEST_P(Guias, NuevaGuiaEnUnManifiesto)
     EXPECT_EQ(campo(id, "manifiesto"), "7");
     EXPECT_EQ(campo(id, "descarga"), "UY MVD");
     EXPECT_EQ(estado_manifiesto(7), 2);
-    EXPECT_EQ(imagen_fila(fila(p->manif, "M7")), 2);
-    EXPECT_EQ(captions(p->conocimientos), QStringList{"1Z999AA1"});
+    EXPECT_EQ(imagen_fila(fila_con(p->manif, "M7")), 2);
+    EXPECT_EQ(textos_columna(p->conocimientos), QStringList{"1Z999AA1"});
 }
 
 TEST_P(Guias, NuevaGuiaEntreLasPendientes)
@@ -108,7 +108,7 @@ TEST_P(Guias, NuevaGuiaEntreLasPendientes)
     EXPECT_EQ(campo(exp, "embarque"), "UY MVD");
     EXPECT_EQ(campo(exp, "TipoEnvio"), "5");
     EXPECT_EQ(campo(exp, "estado"), "0");
-    EXPECT_EQ(captions(p->conocimientos), QStringList{"PEND-EXP"});
+    EXPECT_EQ(textos_columna(p->conocimientos), QStringList{"PEND-EXP"});
 }
 
 TEST_P(Guias, AgregarRepetitivoHastaQueSeCancela)
@@ -161,8 +161,8 @@ TEST_P(Guias, ModificarPorMenuBotonYDobleClic)
             escribo(w.master, "MAWB 1");
             acepto(w);
         });
-        QTreeWidgetItem* g1 = fila(p->conocimientos, "G1");
-        clic(p->conocimientos, g1);
+        QTreeWidgetItem* g1 = fila_con(p->conocimientos, "G1");
+        clic_fila(p->conocimientos, g1);
         const QRect rect = p->conocimientos->visualItemRect(g1);
         QTest::mouseDClick(p->conocimientos->viewport(), Qt::LeftButton, {},
                            QPoint(rect.left() + p->conocimientos->columnWidth(0) / 2, rect.center().y()));
@@ -180,14 +180,14 @@ TEST_P(Guias, ModificarPorMenuBotonYDobleClic)
             escribo(de(d).PesoBruto, "4.25");
             acepto(de(d));
         });
-        clic(p->conocimientos, fila(p->conocimientos, "G2"));
+        clic_fila(p->conocimientos, fila_con(p->conocimientos, "G2"));
         QTest::mouseClick(p->findChild<QToolButton*>("btnModificarGuia"), Qt::LeftButton);
     }
     EXPECT_EQ(campo(2, "estado"), "9");
     EXPECT_DOUBLE_EQ(campo(2, "PesoBruto").toDouble(), 4.25);
     EXPECT_EQ(estado_manifiesto(7), 2);
-    EXPECT_EQ(imagen_fila(fila(p->manif, "M7")), 2);
-    EXPECT_EQ(imagen_fila(fila(p->conocimientos, "G2")), 9);
+    EXPECT_EQ(imagen_fila(fila_con(p->manif, "M7")), 2);
+    EXPECT_EQ(imagen_fila(fila_con(p->conocimientos, "G2")), 9);
 
     // menu, cancelled: nothing stored
     {
@@ -195,7 +195,7 @@ TEST_P(Guias, ModificarPorMenuBotonYDobleClic)
             escribo(de(d).master, "NO");
             QTest::mouseClick(de(d).BitBtn2, Qt::LeftButton);
         });
-        clic(p->conocimientos, fila(p->conocimientos, "G1"));
+        clic_fila(p->conocimientos, fila_con(p->conocimientos, "G1"));
         menu("Modificar");
     }
     EXPECT_EQ(campo(1, "master"), "MAWB 1");
@@ -209,7 +209,7 @@ TEST_P(Guias, LaRecargaConservaLaFilaDeArribaYLaElegida)
     clic_manifiesto("M7");
     QTreeWidget* l = p->conocimientos;
     l->scrollToItem(l->topLevelItem(50), QAbstractItemView::PositionAtTop);
-    clic(l, l->topLevelItem(55));
+    clic_fila(l, l->topLevelItem(55));
     const QString elegida = l->currentItem()->text(0);
     const QString arriba = l->itemAt(0, 0)->text(0);
     {
@@ -240,14 +240,14 @@ TEST_P(Guias, NegativasDeLosComandos)
     menu("Agregar");
     EXPECT_EQ(Mensajes::textos(), QStringList{pendiente});
     Mensajes::limpio();
-    clic(p->conocimientos, fila(p->conocimientos, "EN5"));
+    clic_fila(p->conocimientos, fila_con(p->conocimientos, "EN5"));
     menu("Modificar");
     EXPECT_EQ(Mensajes::textos(), QStringList{pendiente});
 
     p->ver_todasClick(); // grouped waybills shown
     clic_manifiesto("M7");
     Mensajes::limpio();
-    clic(p->conocimientos, fila(p->conocimientos, "AGRUP"));
+    clic_fila(p->conocimientos, fila_con(p->conocimientos, "AGRUP"));
     menu("Modificar");
     EXPECT_EQ(Mensajes::textos(), QStringList{"La Guia esta agrupada. Debe desagruparse para modificar"});
 
@@ -276,13 +276,13 @@ TEST_P(Guias, LasPendientesListanLosTiposDeHoy)
     clic_manifiesto("VIEJO");
     {
         RespondoVentana r("TfrmConocimiento", [](QDialog* d) { EXPECT_EQ(de(d).tipo_envio->findText("ENVIOS NUEVOS"), -1); });
-        clic(p->conocimientos, fila(p->conocimientos, "V1"));
+        clic_fila(p->conocimientos, fila_con(p->conocimientos, "V1"));
         menu("Modificar");
     }
     clic_manifiesto("Pendientes");
     {
         RespondoVentana r("TfrmConocimiento", [](QDialog* d) { EXPECT_GE(de(d).tipo_envio->findText("ENVIOS NUEVOS"), 0); });
-        clic(p->conocimientos, fila(p->conocimientos, "P1"));
+        clic_fila(p->conocimientos, fila_con(p->conocimientos, "P1"));
         menu("Modificar");
     }
 }
@@ -307,7 +307,7 @@ TEST_P(Guias, UnGuardadoFallidoNoMarcaNiRecarga)
             // the user gives up
             QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         });
-        clic(p->conocimientos, fila(p->conocimientos, "G1"));
+        clic_fila(p->conocimientos, fila_con(p->conocimientos, "G1"));
         menu("Modificar");
     }
     EXPECT_EQ(campo(1, "estado"), "0");

@@ -281,7 +281,7 @@ TEST_P(Manifiestos, NuevoDesdeLaListaDeExportacion)
     ASSERT_TRUE(r.abrio());
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
     // stored and listed after the reload
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "AA9000"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "AA9000"}));
     const int id = entero("select id from MANIFIESTOS");
     EXPECT_GT(id, 0);
     EXPECT_EQ(campo(id, "tipo_manif"), "1");
@@ -382,7 +382,7 @@ TEST_P(Manifiestos, NumeradoSeModificaSinCambiarLoNumerado)
     // the double click opens it as "Modificar" does
     clic_manifiesto("AA1234");
     QTest::mouseDClick(w.manif->viewport(), Qt::LeftButton, {},
-                       w.manif->visualItemRect(fila(w.manif, "AA1234")).center());
+                       w.manif->visualItemRect(fila_con(w.manif, "AA1234")).center());
     ASSERT_TRUE(r.abrio());
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
     EXPECT_EQ(campo(7, "fecha"), "20240310");
@@ -393,7 +393,7 @@ TEST_P(Manifiestos, NumeradoSeModificaSinCambiarLoNumerado)
     EXPECT_EQ(campo(7, "transportista"), "214567890015");
     EXPECT_EQ(manifiestos(), 1);
     // the list shows the new state
-    EXPECT_EQ(imagen_fila(fila(w.manif, "AA1234")), 2);
+    EXPECT_EQ(imagen_fila(fila_con(w.manif, "AA1234")), 2);
 }
 
 TEST_P(Manifiestos, NuevoMarcadoNumeradoLlevaAlta)
@@ -812,7 +812,7 @@ TEST_P(Manifiestos, ArchivarYDesarchivar)
     manifiesto_completo(3, 0, "AA300", "20240303", false, 1);
     manifiesto_completo(4, 1, "EX1", "20240301", false, 1);
     TPrincipal& w = abro();
-    ASSERT_EQ(captions(w.manif), QStringList({"Pendientes", "AA300", "AA200", "AA100"}));
+    ASSERT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "AA300", "AA200", "AA100"}));
     {
         RespondoVentana r("Tarchivar", [](QDialog* d) {
             auto* a = static_cast<Tarchivar*>(d);
@@ -842,7 +842,7 @@ TEST_P(Manifiestos, ArchivarYDesarchivar)
     EXPECT_EQ(campo(1, "archivado"), "1");
     EXPECT_EQ(campo(3, "archivado"), "1");
     EXPECT_EQ(campo(2, "archivado"), "0");
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "AA200"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "AA200"}));
 
     {
         RespondoVentana r("Tdesarchivar", [](QDialog* d) {
@@ -860,7 +860,7 @@ TEST_P(Manifiestos, ArchivarYDesarchivar)
         });
         w.comando(nullptr, {"Archivo", "Desarchivar"})->trigger();
     }
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "AA300", "AA200", "AA100"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "AA300", "AA200", "AA100"}));
     EXPECT_EQ(entero("select count(*) from MANIFIESTOS where archivado=1"), 0);
 }
 
@@ -888,7 +888,7 @@ TEST_P(Manifiestos, ArchivarListaElTipoDeLaVentanaPrincipal)
         QTest::mouseClick(a->BitBtn2, Qt::LeftButton);
     });
     w.comando(nullptr, {"Archivo", "Archivar"})->trigger();
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "EX1"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "EX1"}));
     EXPECT_EQ(campo(5, "archivado"), "1");
     EXPECT_EQ(campo(1, "archivado"), "0");
 }

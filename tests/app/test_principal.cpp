@@ -23,6 +23,19 @@ namespace {
 class Principal : public PrincipalPrueba {};
 KORVANDA_MOTORES(Principal);
 
+TEST_P(Principal, BultosFraccionadosEnLosTotales)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1", .bultos = 13.5, .peso = 1.5});
+    guia({.id = 2, .manifiesto = 1, .numero = "G2", .bultos = 0.25, .peso = 2});
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    const QString totales = "Guias: 2 Bultos: 13.75 Kilos: 3.500";
+    EXPECT_EQ(w.panel(1), totales + " -");
+    clic_fila(w.conocimientos, fila_con(w.conocimientos, "G1"));
+    EXPECT_EQ(w.panel(1), totales + "- Selected Guias: 1 Bultos: 13.50 Kilos: 1.500 -");
+}
+
 TEST_P(Principal, ListaDeManifiestosPorTipo)
 {
     manifiesto(1, 0, "AA100", "20240301");
@@ -39,17 +52,17 @@ TEST_P(Principal, ListaDeManifiestosPorTipo)
 
     TPrincipal& w = abro();
     // newest first, within a date by number as text; archived ones absent
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "Zoom", "eShop", "AA200", "10", "9", "AA100"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "Zoom", "eShop", "AA200", "10", "9", "AA100"}));
     EXPECT_EQ(ids(w.manif), QList<int>({0, 999999, 999996, 4, 3, 2, 1}));
-    EXPECT_EQ(captions(w.manif, 1), QStringList({"", "", "", "10/03/2024", "05/03/2024", "05/03/2024", "01/03/2024"}));
-    EXPECT_EQ(imagen_fila(fila(w.manif, "10")), 3);
-    EXPECT_EQ(imagen_fila(fila(w.manif, "9")), 2);
+    EXPECT_EQ(textos_columna(w.manif, 1), QStringList({"", "", "", "10/03/2024", "05/03/2024", "05/03/2024", "01/03/2024"}));
+    EXPECT_EQ(imagen_fila(fila_con(w.manif, "10")), 3);
+    EXPECT_EQ(imagen_fila(fila_con(w.manif, "9")), 2);
     EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
 
     // the kind as the user picks it: exit has no fixed rows, "Pendientes" is -1
     w.tipo->setCurrentIndex(1);
     emit w.tipo->activated(1);
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "EX2", "EX1"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "EX2", "EX1"}));
     EXPECT_EQ(ids(w.manif), QList<int>({-1, 7, 6}));
     EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
     EXPECT_EQ(w.panel(1), "Manifiesto sin guias -");
@@ -70,7 +83,7 @@ TEST_P(Principal, TotalesYSumasDeLaSeleccion)
     TPrincipal& w = abro();
     clic_manifiesto("AA100");
     // by number, descending until the user sorts otherwise
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"G2", "G1"}));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G2", "G1"}));
     EXPECT_EQ(ids(w.conocimientos), QList<int>({2, 1}));
     // a numbered state without the number shows as none
     EXPECT_EQ(imagen_fila(w.conocimientos->topLevelItem(0)), 0);
@@ -78,14 +91,14 @@ TEST_P(Principal, TotalesYSumasDeLaSeleccion)
     EXPECT_EQ(w.panel(1), totales + " -");
 
     const QString seleccion = totales + "- Selected Guias: 2 Bultos: 3.00 Kilos: 3.750 -";
-    clic(w.conocimientos, w.conocimientos->topLevelItem(0));
+    clic_fila(w.conocimientos, w.conocimientos->topLevelItem(0));
     EXPECT_EQ(w.panel(1), totales + "- Selected Guias: 1 Bultos: 2.00 Kilos: 2.250 -");
-    clic(w.conocimientos, w.conocimientos->topLevelItem(1), Qt::ControlModifier);
+    clic_fila(w.conocimientos, w.conocimientos->topLevelItem(1), Qt::ControlModifier);
     EXPECT_EQ(w.panel(1), seleccion);
     // selecting again never makes the text grow
     for (int vez = 0; vez < 3; ++vez) {
-        clic(w.conocimientos, w.conocimientos->topLevelItem(1));
-        clic(w.conocimientos, w.conocimientos->topLevelItem(0), Qt::ShiftModifier);
+        clic_fila(w.conocimientos, w.conocimientos->topLevelItem(1));
+        clic_fila(w.conocimientos, w.conocimientos->topLevelItem(0), Qt::ShiftModifier);
         EXPECT_EQ(w.panel(1), seleccion);
     }
     w.conocimientos->clearSelection();
@@ -95,18 +108,18 @@ TEST_P(Principal, TotalesYSumasDeLaSeleccion)
     w.ver_todas->trigger();
     EXPECT_TRUE(w.ver_todas->isChecked());
     EXPECT_FALSE(w.ver_no_agr->isChecked());
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"G3", "G2", "G1"}));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G3", "G2", "G1"}));
     EXPECT_EQ(imagen_fila(w.conocimientos->topLevelItem(0)), 10);
     EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 10.00 Kilos: 10.750 -");
     w.ver_no_agr->trigger();
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"G2", "G1"}));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G2", "G1"}));
 
     // the waybills of "Pendientes" and an empty manifest
     manifiesto(5, 0, "VACIO", "20240302");
     guia({.id = 5, .manifiesto = 0, .numero = "P1", .bultos = 1, .peso = 0.5});
     w.btnActualizarDNAClick(); // the hidden "Actualizar " button
     clic_manifiesto("Pendientes");
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"P1"}));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"P1"}));
     clic_manifiesto("VACIO");
     EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
     EXPECT_EQ(w.panel(1), "Manifiesto sin guias -");
@@ -127,14 +140,14 @@ TEST_P(Principal, FiltrosDeMasterYTipoDeEnvio)
         masters << w.master->itemText(i);
     EXPECT_EQ(masters, QStringList({"-- Sin Asignar --", "-- Todos --", "M-1", "M-2"}));
     EXPECT_EQ(w.master->currentText(), "-- Todos --");
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"G4", "G3", "G2", "G1"}));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G4", "G3", "G2", "G1"}));
     // the shipment type by its letter and name, the same for every row of a type
     auto nombre_tipo = [this](int codigo) {
         const QString w = " from TIPO_ENVIOS where codigo=" + QString::number(codigo);
         return valor("select codigoDNA" + w) + " - " + valor("select texto" + w);
     };
     ASSERT_EQ(w.conocimientos->headerItem()->text(4), "Tipo de Envio");
-    EXPECT_EQ(captions(w.conocimientos, 4), QStringList({nombre_tipo(2), nombre_tipo(2), nombre_tipo(2), nombre_tipo(1)}));
+    EXPECT_EQ(textos_columna(w.conocimientos, 4), QStringList({nombre_tipo(2), nombre_tipo(2), nombre_tipo(2), nombre_tipo(1)}));
     EXPECT_TRUE(nombre_tipo(1).startsWith("D - ")) << nombre_tipo(1).toStdString();
 
     struct Caso {
@@ -158,7 +171,7 @@ TEST_P(Principal, FiltrosDeMasterYTipoDeEnvio)
         emit w.master->activated(m);
         w.tipo_envio->setCurrentIndex(t);
         emit w.tipo_envio->activated(t);
-        EXPECT_EQ(captions(w.conocimientos), c.guias) << c.master << " / " << c.tipo;
+        EXPECT_EQ(textos_columna(w.conocimientos), c.guias) << c.master << " / " << c.tipo;
     }
     // the chosen master stays when the manifest is clicked again
     clic_manifiesto("AA100");
@@ -177,8 +190,8 @@ TEST_P(Principal, OrdenPorTipoDeColumna)
     // the stored layout: "Guia" CHR, "Peso" FLO at 6, "Nro. DNA" INT at 10
     ASSERT_EQ(w.conocimientos->headerItem()->text(6), "Peso");
     ASSERT_EQ(w.conocimientos->headerItem()->text(10), "Nro. DNA");
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"a2", "C3", "B1"})); // by number, descending
-    clic(w.conocimientos, fila(w.conocimientos, "a2"));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"a2", "C3", "B1"})); // by number, descending
+    clic_fila(w.conocimientos, fila_con(w.conocimientos, "a2"));
 
     struct Caso {
         int columna;
@@ -196,15 +209,15 @@ TEST_P(Principal, OrdenPorTipoDeColumna)
         clic_encabezado(w.conocimientos, c.columna);
         EXPECT_EQ(w.orden, c.columna);
         EXPECT_EQ(w.ascend, c.ascendente) << c.columna;
-        EXPECT_EQ(captions(w.conocimientos), c.guias) << c.columna;
+        EXPECT_EQ(textos_columna(w.conocimientos), c.guias) << c.columna;
         // the rows move whole: their ids and the selection go with them
-        EXPECT_EQ(id_fila(fila(w.conocimientos, "a2")), 2);
+        EXPECT_EQ(id_fila(fila_con(w.conocimientos, "a2")), 2);
         ASSERT_EQ(w.conocimientos->selectedItems().size(), 1);
         EXPECT_EQ(w.conocimientos->selectedItems().first()->text(0), "a2");
     }
     // the database order follows the last sort when the list is filled again
     clic_manifiesto("AA100");
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"a2", "B1", "C3"}));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"a2", "B1", "C3"}));
 
     // the comparison itself
     __cou_vista chr, entero, real, otro;
@@ -229,11 +242,11 @@ TEST_P(Principal, OrdenDeLaListaDeManifiestos)
 
     TPrincipal& w = abro();
     clic_encabezado(w.manif, 0);
-    EXPECT_EQ(captions(w.manif), QStringList({"A9", "C1", "Pendientes", "b7"})); // character codes, case kept
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"A9", "C1", "Pendientes", "b7"})); // character codes, case kept
     clic_encabezado(w.manif, 1);                                                // keeps the direction: ascending
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "b7", "A9", "C1"})); // dates as dates
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "b7", "A9", "C1"})); // dates as dates
     clic_encabezado(w.manif, 1);
-    EXPECT_EQ(captions(w.manif), QStringList({"C1", "A9", "b7", "Pendientes"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"C1", "A9", "b7", "Pendientes"}));
     EXPECT_EQ(ids(w.manif), QList<int>({3, 2, 1, 0}));
 }
 
@@ -248,7 +261,7 @@ TEST_P(Principal, BusquedaPorNumero)
 
     TPrincipal& w = abro();
     clic_manifiesto("AA100");
-    clic(w.conocimientos, w.conocimientos->topLevelItem(0));
+    clic_fila(w.conocimientos, w.conocimientos->topLevelItem(0));
 
     w.txtNumero->setFocus();
     QTest::keyClicks(w.txtNumero, "222");
@@ -282,13 +295,13 @@ TEST_P(Principal, FilasBorradasDesdeOtroPuesto)
     TQndQuery q(otra.get());
     q.SQL = QStringList{"delete from CONOCIMIENTOS where id=2"};
     q.ExecSQL();
-    QTreeWidgetItem* g2 = fila(w.conocimientos, "G2");
-    clic(w.conocimientos, g2);
+    QTreeWidgetItem* g2 = fila_con(w.conocimientos, "G2");
+    clic_fila(w.conocimientos, g2);
     QTest::mouseDClick(w.conocimientos->viewport(), Qt::LeftButton, {},
                        QPoint(20, w.conocimientos->visualItemRect(g2).center().y()));
     ASSERT_EQ(Mensajes::textos().size(), 1);
     EXPECT_TRUE(Mensajes::textos().first().contains("La guia G2 ya no existe")) << Mensajes::textos().first().toStdString();
-    EXPECT_EQ(captions(w.conocimientos), QStringList({"G1"}));
+    EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G1"}));
     w.conocimientos->setCurrentItem(w.conocimientos->topLevelItem(0));
     EXPECT_EQ(w.doy_guia_seleccionada(), 1);
 
@@ -299,7 +312,7 @@ TEST_P(Principal, FilasBorradasDesdeOtroPuesto)
     clic_manifiesto("AA200");
     ASSERT_EQ(Mensajes::textos().size(), 1);
     EXPECT_TRUE(Mensajes::textos().first().contains("El manifiesto AA200 ya no existe")) << Mensajes::textos().first().toStdString();
-    EXPECT_EQ(captions(w.manif), QStringList({"Pendientes", "AA100"}));
+    EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "AA100"}));
     EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
 }
 

@@ -106,13 +106,6 @@ protected:
                     .arg(g.tipoenvio));
     }
 
-    static QStringList captions(const QTreeWidget* lista, int columna = 0)
-    {
-        QStringList r;
-        for (int i = 0; i < lista->topLevelItemCount(); ++i)
-            r << lista->topLevelItem(i)->text(columna);
-        return r;
-    }
     static QList<int> ids(const QTreeWidget* lista)
     {
         QList<int> r;
@@ -120,23 +113,7 @@ protected:
             r << id_fila(lista->topLevelItem(i));
         return r;
     }
-    static QTreeWidgetItem* fila(const QTreeWidget* lista, const QString& caption)
-    {
-        for (int i = 0; i < lista->topLevelItemCount(); ++i)
-            if (lista->topLevelItem(i)->text(0) == caption)
-                return lista->topLevelItem(i);
-        return nullptr;
-    }
-    // A click of the mouse on a row, as the user makes it.
-    static void clic(QTreeWidget* lista, QTreeWidgetItem* item, Qt::KeyboardModifiers teclas = {})
-    {
-        ASSERT_NE(item, nullptr);
-        lista->scrollToItem(item);
-        const QRect r = lista->visualItemRect(item);
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, teclas,
-                          QPoint(r.left() + qMin(lista->columnWidth(0), lista->viewport()->width()) / 2, r.center().y()));
-    }
-    void clic_manifiesto(const QString& caption) { clic(p->manif, fila(p->manif, caption)); }
+    void clic_manifiesto(const QString& caption) { clic_fila(p->manif, fila_con(p->manif, caption)); }
     static void clic_encabezado(QTreeWidget* lista, int columna)
     {
         QHeaderView* h = lista->header();

@@ -273,6 +273,8 @@ TEST(SoapDNA, TipoDesconocidoNoEnviaNada)
         EXPECT_EQ(soap.httpRes, 0);
         EXPECT_TRUE(soap.ResponseStream.isEmpty());
     }
+    // the tests after this one send to production paths
+    escribo_entero("DESA", 0);
     EXPECT_EQ(relay.servidor.peticiones().size(), 1);
     EXPECT_FALSE(QFile::exists(doy_dir_intercambio() + "/CONOCIMIENTO_OU.xml"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -339,6 +341,8 @@ TEST(SoapDNA, CarpetaDeCopiasQueNoSePuedeCrear)
     ASSERT_EQ(textos.size(), 2); // request and answer copies
     EXPECT_EQ(textos.at(0), "Se establecio guardar archivos de Intercambio y no se pudo crear " + carpeta);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // the folder's place is free again for the tests after this one
+    QFile::remove(carpeta);
 }
 
 TEST(SoapDNA, RelayCaidoErrorPaginaWebOSinRespuesta)
@@ -377,6 +381,7 @@ TEST(SoapDNA, RelayQueNoRespondeConElCursorDelRelay)
     relay.servidor.colgar("/soap/ascourier.exe");
     ASSERT_TRUE(relay.inicio()) << relay.error();
     escribo_entero("SAVEREQUESTWS", 1);
+    QDir(doy_dir_intercambio()).removeRecursively(); // copies of earlier tests
 
     TSoapDNA soap;
     soap.pag->TiempoConexion = 1;

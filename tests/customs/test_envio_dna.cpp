@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
@@ -96,7 +95,6 @@ QByteArray leo_archivo(const QString& camino)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
 }
 
-
 class EnvioDna : public PruebaBaseNueva {
 protected:
     void SetUp() override
@@ -104,6 +102,7 @@ protected:
         PruebaBaseNueva::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        Mensajes::limpio();
         limpio_archivos_abiertos();
         QDir(TAlmacenCertificados::carpeta_por_defecto()).removeRecursively();
         grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
@@ -138,6 +137,12 @@ protected:
         m.operacion = "A";
         m.salvo();
         id_manif = m.id;
+    }
+
+    void TearDown() override
+    {
+        destruyo_objetos_globales();
+        PruebaBaseNueva::TearDown();
     }
 
     // The signing certificate in the user's store, under the name the
@@ -319,7 +324,7 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     QString titulo;
     int mensajes = -1;
     {
-        RespondoVentana r("lista_errores", [&](QDialog* v) {
+        RespondoVentana errores("lista_errores", [&](QDialog* v) {
             titulo = v->windowTitle();
             if (auto* l = v->findChild<QTreeWidget*>("lista"))
                 mensajes = l->topLevelItemCount();
@@ -328,6 +333,16 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     }
     EXPECT_EQ(titulo, "Errores y Advertencias");
     EXPECT_GT(mensajes, 0);
+}
+
+TEST_P(EnvioDna, UnManifiestoQueYaNoExisteNoSeMuestra)
+{
+    guia("G001");
+    ejecuto("delete from MANIFIESTOS where id=" + QString::number(id_manif));
+    Tenvio_dna w;
+    EXPECT_FALSE(w.cargoform(id_manif));
+    EXPECT_EQ(Mensajes::textos(), QStringList("El manifiesto ya no existe: fue eliminado desde otro puesto."));
+    EXPECT_EQ(w.lista->topLevelItemCount(), 0);
 }
 
 TEST_P(EnvioDna, TamanoDelEnvioSegunLaConfiguracion)
@@ -446,8 +461,9 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
     // "Log de Respuestas" shows the log
     QStringList mostradas;
     {
-        RespondoVentana r("frmErrores", [&](QDialog* v) {
+        RespondoVentana registro("frmErrores", [&](QDialog* v) {
             auto* l = v->findChild<QTreeWidget*>("lista");
+            ASSERT_NE(l, nullptr);
             mostradas = textos_columna(l, 0);
             EXPECT_EQ(v->windowTitle(), "Errores");
             EXPECT_EQ(l->headerItem()->text(0), "Información");
@@ -468,10 +484,11 @@ TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
     for (int i = 1; i <= 20; ++i)
         primero << guia_ok(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')), 9000 + i);
     // the first message numbered; the second answered by a page that is no
-    // XML; the third by an answer about waybills that were not in it
+    // XML; the third by an answer about waybills that were not in it, whose
+    // first entry ends that answer
     relay->respuestas_en_orden(kCourier, {{200, respuesta(primero)},
                                           {200, "Servicio no disponible, intente mas tarde"},
-                                          {200, respuesta({guia_ok("G001", 1), guia_ok("G099", 2)})}});
+                                          {200, respuesta({guia_ok("G001", 1), guia_ok("G099", 2), guia_ok("G041", 3)})}});
 
     auto w = ventana();
     w->MarcarTodos1->trigger();
@@ -490,11 +507,14 @@ TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
         } else {
             EXPECT_EQ(c->estado, 9) << i;
             EXPECT_FALSE(c->Numerado) << i;
-            EXPECT_EQ(texto, i <= 40 ? "No se recibio respuesta desde DNA" : "Sin respuesta de DNA para esta guia") << i;
+            EXPECT_EQ(texto, i <= 40 ? "No se recibio respuesta desde DNA"
+                                     : "Mensaje rechazado por DNA: Conocimiento registrado")
+                << i;
         }
     }
     EXPECT_TRUE(w->log.contains("G021 - No se recibio respuesta desde DNA"));
-    EXPECT_TRUE(w->log.contains("G099 - Conocimiento registrado | "));
+    EXPECT_TRUE(w->log.contains("G001 - Conocimiento registrado | "));
+    EXPECT_FALSE(w->log.contains("G099 - Conocimiento registrado | "));
 }
 
 TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
@@ -662,6 +682,108 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
     }
 }
 
+// The engine refuses every update of one table's rows that match `condicion`.
+static void rechazo_updates(bool postgres, const QString& tabla, const QString& condicion,
+                     const std::function<void(const QString&)>& ejecuto)
+{
+    if (postgres) {
+        ejecuto("create or replace function rechazo_" + tabla + "() returns trigger as $$ begin raise exception "
+                "'fila bloqueada'; end $$ language plpgsql");
+        ejecuto("create trigger rechazo_" + tabla + " before update on " + tabla + " for each row when (" + condicion +
+                ") execute function rechazo_" + tabla + "()");
+    } else {
+        ejecuto("create trigger rechazo_" + tabla + " before update on " + tabla + " when " + condicion +
+                " begin select raise(abort, 'fila bloqueada'); end");
+    }
+}
+
+TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
+{
+    const struct {
+        const char* caso;
+        std::function<void(__conocimiento&)> guia;
+        Entrada entrada;
+    } casos[] = {
+        {"alta", {}, guia_ok("B1", 77)},
+        {"baja", [](__conocimiento& c) { c.tipo_registro = "B"; }, guia_ok("B1", 77)},
+        {"endoso", [](__conocimiento& c) { c.operacion = "E"; }, guia_ok("B1", 77)},
+        {"pendiente", {}, {"A", "2471", "Pendiente", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "G"}}}},
+        {"error", {}, {"S", "1234", "Consignatario invalido", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "G"}}}},
+        {"pago",
+         [](__conocimiento& c) {
+             __pago* p = c.pagos->add();
+             p->formaDePago = "C";
+             p->emisor = "VISA";
+             p->tarjeta = "1234";
+             p->estado = 9;
+         },
+         {"A", "2472", "Pago", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "P"}, {"TIPOTARJETA", "C"},
+                                    {"EMISORTARJETA", "VISA"}, {"ULTIMOSDIGITOSTARJETA", "1234"}}}},
+    };
+    rechazo_updates(es_postgres(), "CONOCIMIENTOS", "old.numero = 'B1'", [this](const QString& s) { ejecuto(s); });
+    int nro = 20;
+    for (const auto& c : casos) {
+        ejecuto("delete from CONOCIMIENTOS");
+        ejecuto("delete from CONOC_PAGOS");
+        const int a = guia("A1");
+        const int b = guia("B1", c.guia);
+        const auto antes = leo(b);
+        Mensajes::limpio();
+        auto w = ventana();
+        w->proceso_respuesta_ws(texto_respuesta({c.entrada, guia_ok("A1", 5)}), ++nro, "x", w->lista);
+
+        EXPECT_EQ(fila_con(w->lista, "B1")->text(4), "No se pudo guardar la respuesta en la guia") << c.caso;
+        const auto despues = leo(b);
+        EXPECT_EQ(despues->estado, antes->estado) << c.caso;
+        EXPECT_EQ(despues->Numerado, antes->Numerado) << c.caso;
+        EXPECT_EQ(despues->NumeroDNA, antes->NumeroDNA) << c.caso;
+        EXPECT_EQ(despues->tipo_registro, antes->tipo_registro) << c.caso;
+        EXPECT_EQ(despues->operacion, antes->operacion) << c.caso;
+        EXPECT_EQ(despues->pagos->count(), antes->pagos->count()) << c.caso;
+        if (despues->pagos->count() > 0) {
+            EXPECT_FALSE(despues->pagos->get_item(0)->numerado) << c.caso;
+        }
+        // the failure was shown, and the next entry was still applied
+        ASSERT_FALSE(Mensajes::mostrados().isEmpty()) << c.caso;
+        EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::ErrorSistema) << c.caso;
+        EXPECT_EQ(leo(a)->estado, 3) << c.caso;
+        EXPECT_EQ(fila_con(w->lista, "A1")->text(4), "Numerado OK - Dna: 5") << c.caso;
+    }
+}
+
+TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
+{
+    rechazo_updates(es_postgres(), "MANIFIESTOS", "old.id = " + QString::number(id_manif),
+                    [this](const QString& s) { ejecuto(s); });
+    const struct {
+        const char* caso;
+        std::function<void(__conocimiento&)> guia;
+        Entrada entrada;
+        QString texto;
+        int estado_guia;
+    } casos[] = {
+        {"alta", {}, guia_ok("W", 9), "Numerado OK - Dna: 9 - No se pudo guardar el estado del manifiesto", 3},
+        {"pendiente", {}, {"A", "2471", "Pendiente", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
+         "Operacion Pendiente - No se pudo guardar el estado del manifiesto", 5},
+        {"otra operacion", [](__conocimiento& c) { c.operacion = "X"; }, guia_ok("W", 9),
+         "No se pudo guardar la respuesta en el manifiesto", 9},
+        {"aceptacion del manifiesto", {}, guia_ok("W", 0, "M"), "No se pudo guardar la respuesta en el manifiesto", 9},
+    };
+    int nro = 3;
+    for (const auto& c : casos) {
+        ejecuto("delete from CONOCIMIENTOS");
+        const int id = guia("W", c.guia);
+        Mensajes::limpio();
+        auto w = ventana();
+        w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, "x", w->lista);
+        EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.caso;
+        EXPECT_EQ(leo(id)->estado, c.estado_guia) << c.caso;
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
+        EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), 0) << c.caso;
+        EXPECT_TRUE(Mensajes::textos().join("\n").contains("Error al salvar el manifiesto")) << c.caso;
+    }
+}
+
 TEST_P(EnvioDna, AceptacionDelManifiesto)
 {
     guia("W");
@@ -786,6 +908,7 @@ TEST_P(EnvioDna, ErroresRegistradosYCodigosAprendidos)
     EXPECT_EQ(lista.windowTitle(), "Listado de Errores");
     ASSERT_EQ(lista.lista->topLevelItemCount(), 2);
     EXPECT_EQ(lista.lista->topLevelItem(0)->text(2), "Corrija la fecha");
+    EXPECT_EQ(lista.lista->topLevelItem(0)->toolTip(2), "Corrija la fecha");
     EXPECT_FALSE(lista.lista->topLevelItem(0)->icon(0).isNull());
     limpio_archivos_abiertos();
     QTest::mouseClick(lista.Excel, Qt::LeftButton);
@@ -807,24 +930,43 @@ TEST_P(EnvioDna, MensajeEnProcesoQuedaEnPendientes)
     EXPECT_EQ(fila_con(w->lista, "W")->text(4), "Mensaje en Proceso");
 }
 
-TEST_P(EnvioDna, UnRechazoDelMensajeCortaLaRespuesta)
+TEST_P(EnvioDna, UnaEntradaConDescripcionSinFilaCortaLaRespuesta)
 {
-    const int a = guia("A1");
-    const int b = guia("B1");
-    configuro([](__configuracion& c) {
-        c.salvar_resp = true;
-        c.dir_resp = carpeta_prueba();
-    });
-    auto w = ventana();
-    w->proceso_respuesta_ws(texto_respuesta({guia_ok("A1", 7),
-                                             {"S", "9", "Firma invalida", "", {}},
-                                             guia_ok("B1", 8)}),
-                            3, "RECHAZO", w->lista);
-    EXPECT_EQ(leo(a)->estado, 3);
-    EXPECT_EQ(leo(b)->estado, 9);
-    EXPECT_EQ(fila_con(w->lista, "B1")->text(4), "Mensaje rechazado por DNA: Firma invalida");
-    EXPECT_EQ(w->log.size(), 2);
-    EXPECT_FALSE(QFile::exists(carpeta_prueba() + "/RECHAZO.xml"));
+    // Between a numbered A1 and B1, an entry that matches no row of the
+    // message: with a description it ends the answer (B1 not read, no
+    // answers file); without one it is passed over.
+    const struct {
+        const char* caso;
+        Entrada entrada;
+        bool corta;
+    } casos[] = {
+        {"mensaje rechazado", {"S", "9", "Firma invalida", "", {}}, true},
+        {"guia que no se envio", {"S", "9", "Guia desconocida", "", {{"NUMEROGUIA", "Z9"}, {"PREFIJOERROR", "G"}}}, true},
+        {"aceptacion de otra guia", guia_ok("Z9", 4), true},
+        {"sin descripcion", {"S", "9", "", "Ayuda", {{"NUMEROGUIA", "Z9"}, {"PREFIJOERROR", "G"}}}, false},
+        {"sin descripcion ni guia", {"A", "7", "", "", {}}, false},
+    };
+    int nro = 3;
+    for (const auto& c : casos) {
+        ejecuto("delete from CONOCIMIENTOS");
+        const int a = guia("A1");
+        const int b = guia("B1");
+        const QString carpeta = carpeta_vacia("rechazo");
+        configuro([&](__configuracion& x) {
+            x.salvar_resp = true;
+            x.dir_resp = carpeta;
+        });
+        auto w = ventana();
+        w->proceso_respuesta_ws(texto_respuesta({guia_ok("A1", 7), c.entrada, guia_ok("B1", 8)}), ++nro, "RESPUESTA",
+                                w->lista);
+        EXPECT_EQ(leo(a)->estado, 3) << c.caso;
+        EXPECT_EQ(leo(b)->estado, c.corta ? 9 : 3) << c.caso;
+        EXPECT_EQ(fila_con(w->lista, "B1")->text(4),
+                  c.corta ? "Mensaje rechazado por DNA: " + c.entrada.descripcion : QString("Numerado OK - Dna: 8"))
+            << c.caso;
+        EXPECT_EQ(w->log.size(), c.corta ? 2 : 3) << c.caso;
+        EXPECT_EQ(QFile::exists(carpeta + "/RESPUESTA.xml"), !c.corta) << c.caso;
+    }
 }
 
 TEST_P(EnvioDna, RespuestaQueNoEsXml)
@@ -860,19 +1002,19 @@ TEST_P(EnvioDna, ArchivoDeRespuestas)
     const QByteArray esperado = a_win1252(QStringList{"<xml>", "<Conocimientos>",
                                                       "<Conocimiento NUM=\"1\">", "<Numero>W</Numero>", "<Respuestas>",
                                                       "<Respuesta NUM=\"1\">",
-                                                      "<Tipo>", "S", "</Tipo>", "<Codigo>", "12", "</Codigo>",
-                                                      "<Descripcion>", "Descripción &lt;mala&gt; &amp; otra", "</Descripcion>",
-                                                      "<Ayuda>", "Ayuda", "</Ayuda>", "</Respuesta>",
+                                                      "<Tipo>S</Tipo>", "<Codigo>12</Codigo>",
+                                                      "<Descripcion>Descripción &lt;mala&gt; &amp; otra</Descripcion>",
+                                                      "<Ayuda>Ayuda</Ayuda>", "</Respuesta>",
                                                       "<Respuesta NUM=\"2\">",
-                                                      "<Tipo>", "S", "</Tipo>", "<Codigo>", "13", "</Codigo>",
-                                                      "<Descripcion>", "Segunda", "</Descripcion>",
-                                                      "<Ayuda>", "", "</Ayuda>", "</Respuesta>",
+                                                      "<Tipo>S</Tipo>", "<Codigo>13</Codigo>",
+                                                      "<Descripcion>Segunda</Descripcion>",
+                                                      "<Ayuda></Ayuda>", "</Respuesta>",
                                                       "</Respuestas>", "</Conocimiento>",
                                                       "<Conocimiento NUM=\"2\">", "<Numero>V</Numero>", "<Respuestas>",
                                                       "<Respuesta NUM=\"1\">",
-                                                      "<Tipo>", "A", "</Tipo>", "<Codigo>", "2472", "</Codigo>",
-                                                      "<Descripcion>", "Conocimiento registrado", "</Descripcion>",
-                                                      "<Ayuda>", "", "</Ayuda>", "</Respuesta>",
+                                                      "<Tipo>A</Tipo>", "<Codigo>2472</Codigo>",
+                                                      "<Descripcion>Conocimiento registrado</Descripcion>",
+                                                      "<Ayuda></Ayuda>", "</Respuesta>",
                                                       "</Respuestas>", "</Conocimiento>",
                                                       "</Conocimientos>", "</xml>", ""}
                                               .join("\r\n"));
@@ -928,22 +1070,38 @@ TEST_P(EnvioDna, ConElInterruptorDeDepuracionGuardaElMensajeYPuedeDetenerse)
 {
     preparo_certificado();
     preparo_relay();
-    const QString temporal = carpeta_prueba() + "/temporal";
-    QDir(temporal).removeRecursively();
-    QDir().mkpath(temporal);
+    const int id = guia("G001");
+    // a switch in the shared temporary folder, which any local user can
+    // write, is not this user's switch
+    const QString temporal = carpeta_vacia("temporal");
     const QByteArray antes = qgetenv("TEMP");
     qputenv("TEMP", temporal.toLocal8Bit());
-    QFile(archivo_depuracion_envio()).open(QIODevice::WriteOnly);
-    const int id = guia("G001");
+    QFile(temporal + "/ws.dat").open(QIODevice::WriteOnly);
+    EXPECT_FALSE(archivo_depuracion_envio().startsWith(temporal));
+    {
+        auto w = ventana();
+        Mensajes::proximo_texto(kClave);
+        QTest::mouseClick(w->enviows, Qt::LeftButton);
+        EXPECT_EQ(posts().size(), 1);
+        EXPECT_FALSE(Mensajes::textos().contains("Se salvo el archivo de envio ¿Quiere detener el proceso?"));
+        relay->olvido_peticiones();
+    }
 
+    // the switch in the user's own folder
+    const QString carpeta = carpeta_depuracion_envio();
+    QDir(carpeta).removeRecursively();
+    QDir().mkpath(carpeta);
+    QFile(archivo_depuracion_envio()).open(QIODevice::WriteOnly);
     auto w = ventana();
-    Mensajes::proximo_texto(kClave);
     Mensajes::proxima_respuesta(true); // stop
     QTest::mouseClick(w->enviows, Qt::LeftButton);
     qputenv("TEMP", antes);
+    const QByteArray enviado = leo_archivo(carpeta + "/Envio1.xml");
+    QDir(carpeta).removeRecursively();
 
     EXPECT_TRUE(Mensajes::textos().contains("Se salvo el archivo de envio ¿Quiere detener el proceso?"));
-    EXPECT_TRUE(verifico_con_xmlsec1(leo_archivo(temporal + "/Envio1.xml"), titular.certificado, fabrica->autoridad()).ok());
+    EXPECT_TRUE(verifico_con_xmlsec1(enviado, titular.certificado, fabrica->autoridad()).ok());
+    EXPECT_EQ(QDir(temporal).entryList(QDir::Files), QStringList("ws.dat"));
     EXPECT_EQ(posts().size(), 0);
     EXPECT_EQ(leo(id)->estado, 9);
     EXPECT_NE(w->texto_estado(), "Proceso finalizado");

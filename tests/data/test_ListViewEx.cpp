@@ -169,6 +169,26 @@ TEST_F(ListViewExTest, PrimeraFilaNoNumericaValeCero)
     EXPECT_EQ(ids(l), QList<int>({2, 3, 1}));
 }
 
+TEST(ListViewEx, LasCeldasSeAlineanComoSuEncabezado)
+{
+    TListViewEx l;
+    l.setHeaderLabels({"Guia", "Bultos", "Peso"});
+    l.headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    // an alignment kept as a plain number, as older code stores it
+    l.headerItem()->setData(2, Qt::TextAlignmentRole, int(Qt::AlignRight | Qt::AlignVCenter));
+    QTreeWidgetItem* fila = agrego_fila(&l, "G1", {"2", "1.500"});
+    agrego_fila(&l, "G2", {"13.5", "7.000"})->setTextAlignment(2, Qt::AlignHCenter);
+    ASSERT_NE(dynamic_cast<TDelegadoAlineado*>(l.itemDelegate()), nullptr);
+    auto celda = [&l](int f, int c) { return alineacion_celda(l.model()->index(f, c)); };
+    EXPECT_FALSE(celda(0, 0) & Qt::AlignRight);
+    EXPECT_TRUE(celda(0, 1) & Qt::AlignRight);
+    EXPECT_TRUE(celda(0, 2) & Qt::AlignRight);
+    EXPECT_TRUE(celda(1, 1) & Qt::AlignRight);
+    // a cell's own alignment wins
+    EXPECT_EQ(celda(1, 2), Qt::AlignHCenter);
+    EXPECT_EQ(fila->text(1), "2");
+}
+
 TEST_F(ListViewExTest, MarcoTodos)
 {
     marco_todos_ex(&l, true);

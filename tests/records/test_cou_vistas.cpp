@@ -116,6 +116,24 @@ TEST_P(VistasTest, TiposDeEnvioYMonedasPorSuNombre)
     EXPECT_EQ(v.doy_texto_item(2, q), "PESO URUGUAYO");
 }
 
+TEST_P(VistasTest, SoloLosNumerosSeAlineanALaDerecha)
+{
+    // a code shown by its name is text
+    definicion(1, "Guia", "numero", 1, true, "CHR", 0, 120);
+    definicion(2, "Tipo de Envio", "TipoEnvio", 2, true, "INT", 0, 120);
+    definicion(3, "Nro. DNA", "NumeroDNA", 3, true, "INT", 0, 80);
+    definicion(4, "Moneda", "MonedaFOB", 4, true, "INT", 0, 80);
+    definicion(5, "Valor FOB", "ValorFOB", 5, true, "FLO", 2, 80);
+    definicion(6, "Obsequio", "obsequio", 6, true, "INT", 0, 60);
+    __cou_vistas v(db.get());
+    QTreeWidget lista;
+    v.seteo_listview(&lista);
+    ASSERT_EQ(lista.columnCount(), 6);
+    const bool derecha[] = {false, false, true, false, true, false};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(bool(lista.headerItem()->textAlignment(c) & Qt::AlignRight), derecha[c]) << c;
+}
+
 TEST_P(VistasTest, ColumnasDeLaListaYAnchosGuardados)
 {
     definicion(1, "Guia", "numero", 1, true, "CHR", 0, 120);

@@ -171,6 +171,64 @@ TEST_P(ManifiestoTest, VuelosPredeclaradosDelTipo)
     EXPECT_EQ(destino, "UY MVD");
 }
 
+TEST_P(ManifiestoTest, CadaTextoSeCortaASuColumna)
+{
+    // the widths of a new office's columns; a text that fits is stored whole
+    const struct {
+        const char* columna;
+        QString __manifiesto::*campo;
+        int largo;
+        int ancho;
+    } casos[] = {
+        {"numero_manif", &__manifiesto::numero_manif, 40, 50}, {"numero_manif", &__manifiesto::numero_manif, 60, 50},
+        {"recinto", &__manifiesto::recinto, 25, 20},           {"partida", &__manifiesto::partida, 12, 10},
+        {"destino", &__manifiesto::destino, 12, 10},           {"observacion", &__manifiesto::observacion, 300, 250},
+        {"transportista", &__manifiesto::RUCTransp, 40, 50},   {"operacion", &__manifiesto::operacion, 2, 1},
+    };
+    for (const auto& c : casos) {
+        __manifiesto m;
+        m.tipo_manif = 0;
+        m.arribo = QDate(2026, 5, 1);
+        m.numero_manif = "N";
+        const QString texto = QString(c.largo, QChar(0xF1)); // "ñ": characters, not bytes
+        m.*c.campo = texto;
+        m.salvo();
+        ASSERT_GT(m.id, 0) << c.columna;
+        EXPECT_EQ(valor(QStringLiteral("select %1 from MANIFIESTOS where id=%2").arg(QLatin1String(c.columna)).arg(m.id)),
+                  texto.left(qMin(c.largo, c.ancho)))
+            << c.columna << " " << c.largo;
+    }
+
+    // a predeclared manifest with a long place is kept, cut
+    __manifiesto m;
+    m.tipo_manif = 0;
+    m.agrego_manifiesto_predeclarado(QString(40, 'X'), "MIAMI BEACH1", "MONTEVIDEO12");
+    EXPECT_EQ(valor("select numero from MANIFIESTOSDECLARADOS"), QString(40, 'X'));
+    EXPECT_EQ(valor("select partida from MANIFIESTOSDECLARADOS"), "MIAMI BEAC");
+    EXPECT_EQ(valor("select destino from MANIFIESTOSDECLARADOS"), "MONTEVIDEO");
+}
+
+TEST_P(ManifiestoTest, LosErroresGuardanHastaMilCaracteres)
+{
+    __errores errores(db.get());
+    __errores_dna codigos(db.get());
+    const struct {
+        int codigo;
+        int largo;
+    } casos[] = {{1, 600}, {2, 1000}, {3, 1200}};
+    for (const auto& c : casos) {
+        const QString texto = QString(c.largo, QChar(0xE9));
+        errores.alta_error("GX", 7, 3, c.codigo, texto, "SX");
+        codigos.alta_error(c.codigo, texto, "EX");
+        const QString donde = " where error=" + QString::number(c.codigo);
+        EXPECT_EQ(valor("select texto from ERRORES" + donde), texto.left(1000)) << c.largo;
+        EXPECT_EQ(valor("select tipo from ERRORES" + donde), "G");
+        EXPECT_EQ(valor("select tipo_err from ERRORES" + donde), "S");
+        EXPECT_EQ(codigos.doy_nombre(c.codigo), texto.left(1000)) << c.largo;
+        EXPECT_EQ(valor("select tranca from DUA00047 where codigo=" + QString::number(c.codigo)), "E");
+    }
+}
+
 TEST_P(ManifiestoTest, MensajesEnProceso)
 {
     __manifiesto m;

@@ -24,10 +24,11 @@ class QWidget;
 namespace korvanda::prueba {
 
 // Waits for a modal window whose objectName is `nombre` (the windows carry
-// the original form names: "Tenvio_dna", "TfrmManifiesto"), runs `accion` on
-// it once it is shown and, when `accion` left it open, rejects it. Declare it
-// before the call that opens the window; at the end of its scope the test
-// fails when the window never opened.
+// the original form names, the class name without its "T": "envio_dna" for
+// Tenvio_dna, "lista_err" for Tlista_err), runs `accion` on it once it is
+// shown and, when `accion` left it open, rejects it. Declare it before the
+// call that opens the window; at the end of its scope the test fails when
+// the window never opened.
 //
 // With a list of actions it answers as many successive openings of that
 // window (the same instance shown again, or a new one), one action each, and
@@ -53,6 +54,23 @@ private:
     QTimer reloj_;
     bool abrio_ = false;
     bool en_accion_ = false;
+};
+
+// The opposite: while it lives, a modal window named `nombre` that opens is
+// closed at once and fails the test (a command that must refuse).
+class NingunaVentana {
+public:
+    explicit NingunaVentana(const QString& nombre);
+    ~NingunaVentana();
+    NingunaVentana(const NingunaVentana&) = delete;
+    NingunaVentana& operator=(const NingunaVentana&) = delete;
+
+    bool abrio() const { return abrio_; }
+
+private:
+    QString nombre_;
+    QTimer reloj_;
+    bool abrio_ = false;
 };
 
 // The texts of one column of a list, top to bottom.
