@@ -264,6 +264,7 @@ void TPrincipal::habilito(QAction* item, void (TPrincipal::*accion)(), const QSt
 
 void TPrincipal::conecto_comandos()
 {
+    conecto_seguimiento();
 }
 
 TPrincipal::~TPrincipal()

@@ -125,6 +125,14 @@ public:
     // objectName, when given, is the original item's name.
     void habilito(QAction* item, void (TPrincipal::*accion)(), const QString& nombre = QString());
 
+    // ---- following a manifest at customs (Unit1_seguimiento.cpp)
+    void conecto_seguimiento();
+    void MensajesenProceso1Click();   // "Archivo" > "Mensajes en Proceso"
+    void Actualizar1Click();          // manifest pop-up "Actualizar DNA"
+    void VerificarCedulas1Click();    // manifest pop-up "Verificar Consignatarios"
+    // A manifest row dropped on the operations bar's "Asociaciones" icon.
+    void operacion_asociaciones(int id_manif);
+
     // ---- for the window's users and tests
     QString panel(int i) const;
     void fijo_panel(int i, const QString& texto);

@@ -4,6 +4,7 @@
 // says on the manifest, the waybills and their payments and goods lines.
 
 #include "XmlDoc.h"
+#include "respuesta_envio.h"
 
 #include <QDialog>
 #include <QList>
@@ -28,8 +29,6 @@ class TListViewEx;
 enum : int { colEnvioGuia = 0, colEnvioRegistro, colEnvioOperacion, colEnvioTipo, colEnvioRespuesta };
 
 // The texts a row of the send list shows for an answer.
-inline constexpr char TEXTO_SIN_RESPUESTA[] = "No se recibio respuesta desde DNA";
-inline constexpr char TEXTO_SIN_RESPUESTAS[] = "La respuesta de DNA no trae Respuestas";
 inline constexpr char TEXTO_GUIA_SIN_RESPUESTA[] = "Sin respuesta de DNA para esta guia";
 inline constexpr char TEXTO_MENSAJE_EN_PROCESO[] = "Mensaje en Proceso";
 inline constexpr char TEXTO_MENSAJE_RECHAZADO[] = "Mensaje rechazado por DNA: ";
