@@ -64,7 +64,8 @@ QList<TConsignatario> leo_consignatarios(int idManif, bool todos, __conocimiento
                         QStringLiteral("where manifiesto = ") + QString::number(idManif),
                         QStringLiteral("and m.id = c.manifiesto")};
         if (!todos)
-            sql << QStringLiteral("and validoFecha = 0");
+            // waybills stored before the column existed hold NULL: not validated either
+            sql << QStringLiteral("and coalesce(validoFecha, 0) = 0");
         sql << QStringLiteral("order by NumeroCons");
         abro_consulta(q, sql);
         for (; !q.Eof(); q.Next()) {
