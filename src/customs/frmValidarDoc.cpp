@@ -84,9 +84,10 @@ QList<TConsignatario> leo_consignatarios(int idManif, bool todos, __conocimiento
     if (todos)
         return filas;
     // a consignee already validated on another waybill needs no check
+    const QSet<QString> validadas = c.cedulasValidadasDelManifiesto(idManif);
     QList<TConsignatario> r;
     for (const TConsignatario& t : filas)
-        if (!c.tieneLaCedulaValidada(t.nombre, t.documento, t.nacimiento))
+        if (t.cod_doc != 2 || !validadas.contains(__conocimiento::clave_cedula(t.nombre, t.documento, t.nacimiento)))
             r << t;
     return r;
 }
