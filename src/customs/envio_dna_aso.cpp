@@ -207,7 +207,7 @@ Tenvio_dna_aso::Tenvio_dna_aso(__manifiesto& manifiesto, __conocimiento& conocim
     setObjectName(QStringLiteral("envio_dna_aso"));
     setWindowTitle(QStringLiteral("Envio de Asociaciones a Aduana") +
                    (es_desarrollo() ? QStringLiteral(" (DESA)") : QString()));
-    resize(820, 460);
+    resize(1000, 500);
     creo_controles();
     creo_menu();
 }
@@ -238,7 +238,7 @@ void Tenvio_dna_aso::creo_controles()
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setAlternatingRowColors(true);
-    lista->setColumnWidth(colAsoGuia, 150);
+    lista->setColumnWidth(colAsoGuia, 170);
     lista->setColumnWidth(colAsoOperacion, 100);
     lista->setColumnWidth(colAsoTipo, 170);
     lista->setColumnWidth(colAsoNumero, 150);

@@ -13,7 +13,6 @@ TformModDatos::TformModDatos(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("formModDatos"));
     setWindowTitle(QStringLiteral("Modificar Datos"));
-    resize(520, 200);
     auto* disposicion = new QVBoxLayout(this);
     auto* campos = new QFormLayout;
     auto campo = [&](const char* nombre, const QString& etiqueta) {
@@ -46,6 +45,7 @@ TformModDatos::TformModDatos(QWidget* parent) : QDialog(parent)
     botones->addWidget(btnAceptar);
     botones->addWidget(btnCancelar);
     disposicion->addLayout(botones);
+    txtNombre->setMinimumWidth(380);
     connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(txtNombre, txtDocumento);

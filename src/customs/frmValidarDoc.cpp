@@ -169,7 +169,7 @@ TfrmValidarDoc::TfrmValidarDoc(__manifiesto& manifiesto, __conocimiento& conocim
 {
     setObjectName(QStringLiteral("frmValidarDoc"));
     setWindowTitle(QStringLiteral("Chequeos consignatarios"));
-    resize(1100, 560);
+    resize(1320, 620);
     auto* disposicion = new QVBoxLayout(this);
     creo_botones();
     creo_lista();
@@ -234,11 +234,11 @@ void TfrmValidarDoc::creo_lista()
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setAlternatingRowColors(true);
-    lista->setColumnWidth(colConsGuia, 150);
-    lista->setColumnWidth(colConsNombre, 210);
+    lista->setColumnWidth(colConsGuia, 200);
+    lista->setColumnWidth(colConsNombre, 290);
     lista->setColumnWidth(colConsDocumento, 100);
     lista->setColumnWidth(colConsNacimiento, 110);
-    lista->setColumnWidth(colConsDireccion, 220);
+    lista->setColumnWidth(colConsDireccion, 290);
     lista->header()->setStretchLastSection(true);
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
     static_cast<QVBoxLayout*>(layout())->addWidget(lista, 1);
