@@ -280,3 +280,40 @@ TEST(BuscoAsociacion, LaUltimaFilaIgualConElNumeroSinBlancos)
     EXPECT_EQ(busco_asociacion(filas, 7, "A-1", 2022, 3), -1);
     EXPECT_EQ(busco_asociacion(filas, 7, "A-1", 2024, 4), -1);
 }
+
+TEST_P(EnvioAsociaciones, ConElInterruptorDeDepuracionGuardaLasCopiasYPregunta)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int id = guia_con_asociaciones("G007", 7, {{1, "A-1", 2024, 3, "A"}});
+    QFile interruptor(temporal + "/ws.dat");
+    ASSERT_TRUE(interruptor.open(QIODevice::WriteOnly));
+    interruptor.close();
+    relay->respuesta(kManif, 200, respuesta_dna({aso_dna("1450", "7", "A-1", "2024", "3")}));
+
+    auto w = ventana();
+    Mensajes::proxima_respuesta(false);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    EXPECT_EQ(avisos(), QStringList({"¿Continuar con el proceso?"}));
+    EXPECT_TRUE(posts(kManif).isEmpty());
+    QFile sin_firmar(temporal + "/courierASO.xml");
+    ASSERT_TRUE(sin_firmar.open(QIODevice::ReadOnly));
+    const QByteArray copia = sin_firmar.readAll();
+    EXPECT_TRUE(copia.contains("<DocumentoNumero>A-1</DocumentoNumero>"));
+    EXPECT_FALSE(copia.contains("Signature"));
+    EXPECT_EQ(aso(id, 0)->estado, 9);
+
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveSeg);
+    auto otra = ventana();
+    Mensajes::proxima_respuesta(true);
+    QTest::mouseClick(otra->enviows, Qt::LeftButton);
+    ASSERT_EQ(posts(kManif).size(), 1) << Mensajes::textos().join(" | ").toStdString();
+    QFile firmado(temporal + "/courierEnvio.xml");
+    ASSERT_TRUE(firmado.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(verifico_con_xmlsec1(firmado.readAll(), titular.certificado, fabrica->autoridad()).ok());
+    QFile respuesta(temporal + "/CourierResp.xml");
+    ASSERT_TRUE(respuesta.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(respuesta.readAll().contains("<Codigo>1450</Codigo>"));
+    EXPECT_EQ(aso(id, 0)->estado, 3);
+}
