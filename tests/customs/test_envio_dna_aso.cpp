@@ -104,21 +104,23 @@ TEST_P(EnvioAsociaciones, UnMensajeFirmadoYComprimidoConLasAsociacionesMarcadas)
                                           {99, "NO-VA", 2024, 1, "A"},
                                           {2, "  DOC-PAD  ", 2024, 1, "B"},
                                           {1, "YA-NUMERADA", 2024, 9, "", 3}});
-    const int g12 = guia_con_asociaciones("G012", 12, {{1, "12345", 2023, 2, "M"}});
+    const int g12 = guia_con_asociaciones("G012", 12, {{1, "12345", 2023, 2, "M"}, {1, "67890", 2024, 5, "A"}});
     relay->respuesta(kManif, 200,
                      respuesta_dna({aso_dna("1450", "7", kPena, "2024", "3"),
                                     aso_dna("1450", "007", "DOC-PAD", "2024", "1"),
-                                    aso_dna("1460", "12", "12345", "2023", "2", "Documento inexistente"),
+                                    aso_dna("1450", "12", "12345", "2023", "2"),
+                                    aso_dna("1460", "12", "67890", "2024", "5", "Documento inexistente"),
                                     // without its own year and item: it borrows nothing
-                                    aso_dna("1450", "12", "12345", {}, {}),
-                                    aso_dna("1450", "12", "12345", "2022", "2")}));
+                                    aso_dna("1450", "12", "67890", {}, {}),
+                                    // another year: no row
+                                    aso_dna("1450", "12", "67890", "2023", "5")}));
     ejecuto("insert into NUMERACION (numero, fecha) values (56, '01/01/2024 10:00:00')");
 
     auto w = ventana();
     EXPECT_EQ(w->windowTitle(), "Envio de Asociaciones a Aduana");
-    EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"G007", "G007", "G007", "G012"}));
-    EXPECT_EQ(textos_columna(w->lista, 3), QStringList({kPena, "NO-VA", "DOC-PAD", "12345"}));
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"G007", "G007", "G007", "G012", "G012"}));
+    EXPECT_EQ(textos_columna(w->lista, 3), QStringList({kPena, "NO-VA", "DOC-PAD", "12345", "67890"}));
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" | ").toStdString();
@@ -159,7 +161,7 @@ TEST_P(EnvioAsociaciones, UnMensajeFirmadoYComprimidoConLasAsociacionesMarcadas)
     EXPECT_EQ(asos.at(0).hijo("BultoTipo").texto(), "BX");
     EXPECT_EQ(asos.at(0).hijo("UltimaAsociacion").texto(), "N");
     EXPECT_EQ(asos.at(1).hijo("RegistroTipo").texto(), "B");
-    EXPECT_EQ(conocs.at(1).hijo("Lineas").hijo("Linea").hijo("Asociaciones").hijos().size(), 1);
+    EXPECT_EQ(conocs.at(1).hijo("Lineas").hijo("Linea").hijo("Asociaciones").hijos().size(), 2);
 
     // the answers
     const __asociacion* a = aso(g7, 0);
@@ -171,11 +173,16 @@ TEST_P(EnvioAsociaciones, UnMensajeFirmadoYComprimidoConLasAsociacionesMarcadas)
     EXPECT_EQ(baja->estado, 0);
     EXPECT_EQ(baja->operacion, "A");
     EXPECT_EQ(aso(g7, 1)->estado, 9);
-    const __asociacion* otra = aso(g12, 0);
-    EXPECT_EQ(otra->estado, 4);
-    EXPECT_FALSE(otra->numerado);
-    EXPECT_EQ(otra->operacion, "M");
+    const __asociacion* modificada = aso(g12, 0);
+    EXPECT_TRUE(modificada->numerado);
+    EXPECT_EQ(modificada->estado, 3);
+    EXPECT_EQ(modificada->operacion, "");
+    const __asociacion* rechazada = aso(g12, 1);
+    EXPECT_EQ(rechazada->estado, 4);
+    EXPECT_FALSE(rechazada->numerado);
+    EXPECT_EQ(rechazada->operacion, "A");
     EXPECT_EQ(textos_columna(w->lista, 4), QStringList({"Asociacion registrada Ayuda 1450", "",
+                                                        "Asociacion registrada Ayuda 1450",
                                                         "Asociacion registrada Ayuda 1450",
                                                         "Documento inexistente Ayuda 1460"}));
 }
