@@ -71,7 +71,8 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
             }
         }
         const int id = guia.isEmpty() ? 0 : c.doy_id_conoc(m.id, guia, m.tipo_manif);
-        if (id <= 0 || !c.cargo(id)) {
+        // the header alone: its child rows stay as they are stored
+        if (id <= 0 || !c.cargo(id, false, true)) {
             // not in this manifest: nothing to change, and nothing else may be saved in its place
             ++r.fuera_del_manifiesto;
             if (avance)
