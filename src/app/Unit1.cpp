@@ -269,6 +269,7 @@ void TPrincipal::conecto_comandos()
     conecto_clientes();
     conecto_manifiestos();
     conecto_envio();
+    conecto_seguimiento();
 }
 
 TPrincipal::~TPrincipal()

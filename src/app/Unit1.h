@@ -156,6 +156,13 @@ public:
     bool acepto_en_operaciones(int indice, const QMimeData* datos) const;
     // The command of icon `indice` for what was dropped on it.
     void operacionesDragDrop(int indice, const QMimeData* datos);
+    // ---- following a manifest at customs (Unit1_seguimiento.cpp)
+    void conecto_seguimiento();
+    void MensajesenProceso1Click();   // "Archivo" > "Mensajes en Proceso"
+    void Actualizar1Click();          // manifest pop-up "Actualizar DNA"
+    void VerificarCedulas1Click();    // manifest pop-up "Verificar Consignatarios"
+    // A manifest row dropped on the operations bar's "Asociaciones" icon.
+    void operacion_asociaciones(int id_manif);
 
     // ---- for the window's users and tests
     QString panel(int i) const;

@@ -26,6 +26,12 @@ QList<QIcon> imagenes_errores()
     return {estandar(QStyle::SP_MessageBoxCritical), estandar(QStyle::SP_MessageBoxWarning)};
 }
 
+QList<QIcon> imagenes_consignatarios()
+{
+    return {estandar(QStyle::SP_ArrowRight), estandar(QStyle::SP_DialogApplyButton),
+            estandar(QStyle::SP_MessageBoxWarning)};
+}
+
 void pinto_imagen(QTreeWidgetItem* fila, const QList<QIcon>& imagenes)
 {
     if (!fila)

@@ -15,6 +15,9 @@ QList<QIcon> imagenes_resultado();
 // The pictures of an error list: 0 error, 1 warning.
 QList<QIcon> imagenes_errores();
 
+// The pictures of the consignee checks: 0 ready, 1 done, 2 needs attention.
+QList<QIcon> imagenes_consignatarios();
+
 // Puts on the row the picture of its image index (none when out of range).
 void pinto_imagen(QTreeWidgetItem* fila, const QList<QIcon>& imagenes);
 void pinto_imagenes(QTreeWidget* lista, const QList<QIcon>& imagenes);

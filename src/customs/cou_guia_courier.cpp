@@ -41,7 +41,15 @@ QString corto_limpio(const QString& texto, int largo)
     return limpio_texto(texto.left(largo), 0);
 }
 
-// Right-aligned in `ancho` characters with `decimales` decimals and a point.
+// The shortest general form with up to 15 significant digits, as the
+// process-wide format writes a floating-point number.
+QString numero_general(double valor)
+{
+    return QString::number(valor, 'g', 15);
+}
+
+} // namespace
+
 QString numero_fijo(double valor, int ancho, int decimales)
 {
     return QString::number(valor, 'f', decimales).rightJustified(ancho, QLatin1Char(' '));
@@ -51,15 +59,6 @@ QString tres_digitos(int valor)
 {
     return relleno_ceros(QString::number(valor), 3, true);
 }
-
-// The shortest general form with up to 15 significant digits, as the
-// process-wide format writes a floating-point number.
-QString numero_general(double valor)
-{
-    return QString::number(valor, 'g', 15);
-}
-
-} // namespace
 
 QString doy_registro_guia(const __conocimiento& conocimiento)
 {

@@ -27,4 +27,10 @@ void genero_guia_courier(int id, QString& texto, const __manifiesto& manifiesto,
 // else "M" when it is numbered, else "A".
 QString doy_registro_guia(const __conocimiento& conocimiento);
 
+// Right-aligned in `ancho` characters with `decimales` decimals and a point
+// (a gross weight of 1234.5 in 15 with 3: seven blanks and "1234.500").
+QString numero_fijo(double valor, int ancho, int decimales);
+// The integer with leading zeros to three digits.
+QString tres_digitos(int valor);
+
 } // namespace korvanda

@@ -44,69 +44,6 @@ namespace {
 
 const char* const kModulo = "envio_dna";
 
-void guardo_depuracion(const QString& archivo, const QString& texto)
-{
-    QDir().mkpath(QFileInfo(archivo).absolutePath());
-    QString error;
-    escribo_entero(archivo, a_latin1(texto), error);
-}
-
-// What one answer entry refers to. Each entry is read on its own: an entry
-// that lacks a reference has none, it never borrows the previous entry's.
-struct TReferencias {
-    QString guia;
-    int guia_dna = 0;
-    QString prefijo;
-    QString tipo_tarjeta;
-    QString emisor_tarjeta;
-    QString digitos_tarjeta;
-    QString tipo_mercaderia;
-
-    explicit TReferencias(const TRespuestaDna& r)
-        : guia(r.referencia(QStringLiteral("NUMEROGUIA"))),
-          guia_dna(r.referencia(QStringLiteral("NUMEROGUIADNA")).toInt()),
-          prefijo(r.referencia(QStringLiteral("PREFIJOERROR")).toUpper()),
-          tipo_tarjeta(r.referencia(QStringLiteral("TIPOTARJETA"))),
-          emisor_tarjeta(r.referencia(QStringLiteral("EMISORTARJETA"))),
-          digitos_tarjeta(r.referencia(QStringLiteral("ULTIMOSDIGITOSTARJETA"))),
-          tipo_mercaderia(r.referencia(QStringLiteral("TIPOMERCADERIA")))
-    {
-    }
-};
-
-void agrego_al_log_respuestas(const QString& guia, const TRespuestaDna& r)
-{
-    __CouRespuesta* item = g::Courier_Log_Resp->agrego(guia)->Lista->add();
-    item->Tipo = r.Tipo;
-    item->Codigo = r.Codigo;
-    item->Desc = r.Descripcion;
-    item->Ayuda = r.Ayuda;
-}
-
-// One save of the answer processing; false when it failed (the reason was
-// shown by the record or by the guard, nothing of it is stored).
-bool guardo_guia(__conocimiento& c)
-{
-    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el conocimiento"), [&] { return c.salvo(); });
-}
-
-bool guardo_manifiesto(__manifiesto& m)
-{
-    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo(); });
-}
-
-template <class T>
-void alterno_numeracion(T* hijo)
-{
-    if (hijo->numerado) {
-        hijo->numerado = false;
-        hijo->estado = 0;
-    } else {
-        hijo->numerado = true;
-        hijo->estado = 3;
-    }
-}
-
 } // namespace
 
 QString carpeta_depuracion_envio()
@@ -521,7 +458,7 @@ void Tenvio_dna::enviowsClick()
         }
 
         if (depuro) {
-            guardo_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Envio%1.xml").arg(i)), firmado);
+            guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Envio%1.xml").arg(i)), firmado);
             if (mensaje_confirmacion(QStringLiteral("Se salvo el archivo de envio ¿Quiere detener el proceso?")))
                 return;
         }
@@ -531,7 +468,7 @@ void Tenvio_dna::enviowsClick()
         const QString respuesta =
             g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
         if (depuro)
-            guardo_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Courier/Resp.xml")), respuesta);
+            guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Courier/Resp.xml")), respuesta);
 
         try {
             proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);
@@ -578,7 +515,6 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     QString rechazo;
     for (const TRespuestaDna& r : respuestas.entradas) {
         const TReferencias ref(r);
-        const int nro_error = r.Codigo.trimmed().toInt();
         log << ref.guia + QStringLiteral(" - ") + r.Descripcion + QStringLiteral(" | ") + r.Ayuda;
 
         QTreeWidgetItem* fila = nullptr;
@@ -616,98 +552,9 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
             vistas << ref.guia;
         }
 
-        if (r.Codigo == QLatin1String("2472")) {
-            if (ref.prefijo == QLatin1String("M")) {
-                __manifiesto& m = *g::manifiesto;
-                if (m.operacion == QLatin1String("B")) {
-                    m.numerado = false;
-                    m.operacion = QStringLiteral("A");
-                    m.estado = 0;
-                } else {
-                    m.numerado = true;
-                    m.operacion = QStringLiteral("M");
-                    m.estado = 3;
-                }
-                if (!guardo_manifiesto(m))
-                    fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO));
-            } else if (ref.prefijo == QLatin1String("G")) {
-                agrego_al_log_respuestas(ref.guia, r);
-                QString texto;
-                if (!c.operacion.trimmed().isEmpty()) {
-                    const QString op = c.operacion.trimmed();
-                    if (op == QLatin1String("P") || op == QLatin1String("E")) {
-                        c.estado = 3;
-                        c.Numerado = true;
-                        c.NumeroDNA = ref.guia_dna;
-                        c.operacion.clear();
-                        texto = !guardo_guia(c)            ? QString::fromLatin1(TEXTO_NO_GUARDADO)
-                                : op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
-                                                           : QStringLiteral("Endoso realizado OK");
-                    }
-                } else {
-                    const QString letra = c.tipo_registro.trimmed();
-                    if (letra.isEmpty() || letra == QLatin1String("N") || letra == QLatin1String("A") ||
-                        letra == QLatin1String("M")) {
-                        c.estado = 3;
-                        c.Numerado = true;
-                        c.NumeroDNA = ref.guia_dna;
-                        c.tipo_registro.clear();
-                        if (letra == QLatin1String("A"))
-                            c.validoFecha = 1;
-                        texto = !guardo_guia(c)               ? QString::fromLatin1(TEXTO_NO_GUARDADO)
-                                : letra == QLatin1String("A") ? QStringLiteral("Numerado OK - Dna: ") +
-                                                                    QString::number(ref.guia_dna)
-                                : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
-                                                              : QStringLiteral("Modificacion de Datos Adicionales OK");
-                    } else if (letra == QLatin1String("B")) {
-                        c.estado = 0;
-                        c.Numerado = false;
-                        c.NumeroDNA = 0;
-                        c.tipo_registro.clear();
-                        texto = guardo_guia(c) ? QStringLiteral("Baja de Conocimiento OK")
-                                               : QString::fromLatin1(TEXTO_NO_GUARDADO);
-                    }
-                }
-                g::manifiesto->estado = 3;
-                if (!guardo_manifiesto(*g::manifiesto))
-                    texto = texto.isEmpty() ? QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO)
-                                            : texto + QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
-                if (!texto.isEmpty())
-                    fila->setText(colEnvioRespuesta, texto);
-            } else if (ref.prefijo == QLatin1String("P")) {
-                // a payment the waybill does not have is left alone
-                if (__pago* p = c.pagos->get_Pago(ref.tipo_tarjeta, ref.emisor_tarjeta, ref.digitos_tarjeta)) {
-                    alterno_numeracion(p);
-                    if (!guardo_guia(c))
-                        fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_GUARDADO));
-                }
-            } else if (ref.prefijo == QLatin1String("D")) {
-                if (__mercaderia* m = c.mercaderias->get_merca(ref.tipo_mercaderia)) {
-                    alterno_numeracion(m);
-                    if (!guardo_guia(c))
-                        fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_GUARDADO));
-                }
-            }
-        } else if (r.Codigo == QLatin1String("2471")) {
-            if (ref.prefijo == QLatin1String("G")) {
-                agrego_al_log_respuestas(ref.guia, r);
-                c.estado = 5;
-                c.tipo_registro.clear();
-                QString texto = guardo_guia(c) ? QStringLiteral("Operacion Pendiente") : QString::fromLatin1(TEXTO_NO_GUARDADO);
-                g::manifiesto->estado = 3;
-                if (!guardo_manifiesto(*g::manifiesto))
-                    texto += QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
-                fila->setText(colEnvioRespuesta, texto);
-            }
-        } else if (ref.prefijo == QLatin1String("G") && r.Tipo == QLatin1String("S")) {
-            agrego_al_log_respuestas(ref.guia, r);
-            g::errores->alta_error(QStringLiteral("G"), c.id, nro_envio, nro_error, r.Ayuda, r.Tipo);
-            if (!g::errores_dna->existe(nro_error))
-                g::errores_dna->alta_error(nro_error, r.Descripcion, QStringLiteral("E"));
-            c.estado = 4;
-            fila->setText(colEnvioRespuesta, guardo_guia(c) ? QStringLiteral("Con Errores")
-                                                            : QString::fromLatin1(TEXTO_NO_GUARDADO));
-        }
+        const QString texto = aplico_entrada_guia(r, ref, c, *g::manifiesto, nro_envio, TModoRespuesta::envio);
+        if (!texto.isEmpty())
+            fila->setText(colEnvioRespuesta, texto);
     }
 
     // a row the answer said nothing about keeps its state and says why

@@ -4,6 +4,7 @@
 // says on the manifest, the waybills and their payments and goods lines.
 
 #include "XmlDoc.h"
+#include "respuesta_envio.h"
 
 #include <QDialog>
 #include <QList>
@@ -28,16 +29,10 @@ class TListViewEx;
 enum : int { colEnvioGuia = 0, colEnvioRegistro, colEnvioOperacion, colEnvioTipo, colEnvioRespuesta };
 
 // The texts a row of the send list shows for an answer.
-inline constexpr char TEXTO_SIN_RESPUESTA[] = "No se recibio respuesta desde DNA";
-inline constexpr char TEXTO_SIN_RESPUESTAS[] = "La respuesta de DNA no trae Respuestas";
 inline constexpr char TEXTO_GUIA_SIN_RESPUESTA[] = "Sin respuesta de DNA para esta guia";
 inline constexpr char TEXTO_MENSAJE_EN_PROCESO[] = "Mensaje en Proceso";
 inline constexpr char TEXTO_MENSAJE_RECHAZADO[] = "Mensaje rechazado por DNA: ";
 inline constexpr char TEXTO_NO_FIRMADO[] = "No se envio: no se pudo firmar el mensaje. ";
-// A save the answer asked for that the database refused: nothing of it is stored.
-inline constexpr char TEXTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en la guia";
-inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en el manifiesto";
-inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO_GUIA[] = " - No se pudo guardar el estado del manifiesto";
 
 class Tenvio_dna : public QDialog {
     Q_OBJECT

@@ -928,6 +928,26 @@ bool __conocimiento::tieneLaCedulaValidada(const QString& nombre, const QString&
     return r;
 }
 
+QString __conocimiento::clave_cedula(const QString& nombre, const QString& numDoc, const QString& fechaNac)
+{
+    return numDoc + QChar(0x1f) + nombre + QChar(0x1f) + fechaNac;
+}
+
+QSet<QString> __conocimiento::cedulasValidadasDelManifiesto(int idManif)
+{
+    QSet<QString> r;
+    abro_consulta(*cons, {QStringLiteral("select NumeroCons, NombreCons, fechaNacimientoCons from CONOCIMIENTOS"),
+                          QStringLiteral("where codDocCons = 2"), QStringLiteral("and validoFecha = 1"),
+                          QStringLiteral("and NumeroCons in (select NumeroCons from CONOCIMIENTOS where manifiesto = ") +
+                              n(idManif) + QLatin1Char(')')});
+    for (; !cons->Eof(); cons->Next())
+        r.insert(clave_cedula(cons->FieldByName(QStringLiteral("NombreCons")).AsString(),
+                              cons->FieldByName(QStringLiteral("NumeroCons")).AsString(),
+                              cons->FieldByName(QStringLiteral("fechaNacimientoCons")).AsString()));
+    cons->Close();
+    return r;
+}
+
 // ---------------------------------------------------------------- grouping
 
 void __conocimiento::seteo_padre(int cod, int id_padre)

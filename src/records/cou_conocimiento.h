@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QMetaType>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -184,6 +185,11 @@ public:
     // Every waybill of that identity card, name and birth date is validated.
     void seteoGuiasCedulaValidada(const QString& nombre, const QString& numDoc, const QString& fechaNac);
     bool tieneLaCedulaValidada(const QString& nombre, const QString& numDoc, const QString& fechaNac);
+    // In one query, what tieneLaCedulaValidada answers for every consignee of
+    // manifest `idManif`: the validated identity cards (document type 2) among
+    // theirs, as clave_cedula keys.
+    QSet<QString> cedulasValidadasDelManifiesto(int idManif);
+    static QString clave_cedula(const QString& nombre, const QString& numDoc, const QString& fechaNac);
 
     // ---- grouping: a grouped waybill names its parent and has state 10
     void seteo_padre(int cod, int id_padre);

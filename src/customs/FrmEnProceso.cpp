@@ -1,0 +1,159 @@
+#include "FrmEnProceso.h"
+
+#include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "UtilSoapDNA.h"
+#include "cou_configuracion.h"
+#include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
+#include "envio_dna.h"
+#include "respuesta_envio.h"
+#include "x509cert.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+TFrmEnProceso::TFrmEnProceso(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent)
+    : QDialog(parent), manifiesto_(manifiesto), conocimiento_(conocimiento)
+{
+    setObjectName(QStringLiteral("FrmEnProceso"));
+    setWindowTitle(QStringLiteral("Mensajes en Proceso"));
+    resize(620, 380);
+    creo_controles();
+}
+
+void TFrmEnProceso::creo_controles()
+{
+    auto* disposicion = new QVBoxLayout(this);
+    auto* arriba = new QHBoxLayout;
+    procesar = new QToolButton(this);
+    procesar->setObjectName(QStringLiteral("procesar"));
+    procesar->setText(QStringLiteral("Procesar"));
+    procesar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    arriba->addWidget(procesar);
+    arriba->addStretch();
+    disposicion->addLayout(arriba);
+
+    lista = new TListViewEx(this);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setHeaderLabels({QStringLiteral("Transaccion"), QStringLiteral("Fecha"), QStringLiteral("Hora"),
+                            QStringLiteral("Manifiesto")});
+    lista->setRootIsDecorated(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setColumnWidth(0, 170);
+    lista->setColumnWidth(1, 90);
+    lista->setColumnWidth(2, 80);
+    lista->header()->setStretchLastSection(true);
+    disposicion->addWidget(lista, 1);
+
+    barra = new QProgressBar(this);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setRange(0, 100);
+    barra->setVisible(false);
+    disposicion->addWidget(barra);
+
+    connect(procesar, &QToolButton::clicked, this, [this] { procesarClick(); });
+    // Enter on a row asks about it
+    connect(lista, &QTreeWidget::itemActivated, this, [this] {
+        if (procesar->isEnabled())
+            procesarClick();
+    });
+}
+
+void TFrmEnProceso::cargo_form()
+{
+    manifiesto_.cargo_en_proceso(lista);
+    if (lista->topLevelItemCount() > 0)
+        lista->setCurrentItem(lista->topLevelItem(0));
+}
+
+void TFrmEnProceso::procesarClick()
+{
+    QTreeWidgetItem* fila = lista->currentItem();
+    if (!fila || !fila->isSelected()) {
+        mensaje_error(QStringLiteral("Debe seleccionar el envio a procesar"));
+        return;
+    }
+    const __configuracion& conf = *g::configuracion;
+    const QString usuario = conf.userdna;
+    const QString clave = conf.passdna;
+    const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
+    if (!preparo_firma_envio(conf))
+        return;
+    procesar->setEnabled(false);
+
+    const QString transaccion = fila->text(0);
+    QStringList dae;
+    TCabezalDae cabezal;
+    cabezal.IdDocumento = conf.ruc;
+    cabezal.FechaHora = QDateTime::currentDateTime();
+    cabezal.CodigoIntercambio = QStringLiteral("WS_COURIER");
+    cabezal.NroTransaccion = transaccion;
+    abro_dae(dae, cabezal);
+    cierro_dae(dae);
+
+    const int id = manifiesto_.doy_id_por_IdTransaccion(transaccion);
+    if (id <= 0 || !manifiesto_.cargo(id)) {
+        mensaje_error(QStringLiteral("No se pudo cargar Manifiesto por Transaccion"));
+        return;
+    }
+    const int nro_envio = nro_mensaje_de_transaccion(transaccion);
+
+    QString firmado;
+    try {
+        firmado = firmo_envio(conf, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    } catch (const EFirma& e) {
+        mensaje_error(QStringLiteral("No se pudo firmar el mensaje: ") + e.Message);
+        procesar->setEnabled(true);
+        return;
+    }
+    if (depuro)
+        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("courierEnvio.xml")), firmado);
+    const QString respuesta =
+        g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
+    if (depuro)
+        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("CourierResp.xml")), respuesta);
+
+    proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
+    lista->viewport()->update();
+    QCoreApplication::processEvents();
+}
+
+void TFrmEnProceso::proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                                         QTreeWidget* /*lista*/)
+{
+    // the window's document holds the answer as it came, for whoever looks
+    if (!respuesta.trimmed().isEmpty())
+        xml.cargo_texto(respuesta);
+    barra->setValue(0);
+    barra->setVisible(true);
+    TResultadoReconsulta r;
+    try {
+        r = proceso_reconsulta(respuesta, nro_envio, idTransaccion, manifiesto_, conocimiento_,
+                               [this](int hechas, int total) {
+                                   avanzo_progreso(hechas, total, barra);
+                                   repaint();
+                                   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                               });
+    } catch (const std::exception& e) {
+        error_de_sistema(QStringLiteral("FrmEnProceso"), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
+                         idTransaccion);
+    }
+    barra->setVisible(false);
+    if (!r.informacion.isEmpty())
+        mensaje_informacion(r.informacion);
+    if (!r.error.isEmpty())
+        mensaje_error(r.error);
+}
+
+} // namespace korvanda

@@ -1,0 +1,46 @@
+#pragma once
+// "Mensajes en Proceso": the "WS_COURIER" messages the customs authority has
+// not answered yet (still in process), and the re-query of one of them.
+
+#include "XmlDoc.h"
+
+#include <QDialog>
+
+class QProgressBar;
+class QToolButton;
+class QTreeWidget;
+
+namespace korvanda {
+
+class __conocimiento;
+class __manifiesto;
+class TListViewEx;
+
+class TFrmEnProceso : public QDialog {
+    Q_OBJECT
+public:
+    // The manifest of the transaction asked about is loaded into `manifiesto`
+    // and its waybills through `conocimiento`.
+    TFrmEnProceso(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent = nullptr);
+
+    // Lists the transactions in process.
+    void cargo_form();
+    // "Procesar": asks again for the answer of the selected transaction.
+    // Serves once per opening.
+    void procesarClick();
+    // Applies the answer of the re-query of transaction `idTransaccion`.
+    void proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                              QTreeWidget* lista);
+
+    TListViewEx* lista = nullptr;
+    QToolButton* procesar = nullptr;
+    QProgressBar* barra = nullptr;
+    TXmlDoc xml;
+
+private:
+    void creo_controles();
+    __manifiesto& manifiesto_;
+    __conocimiento& conocimiento_;
+};
+
+} // namespace korvanda

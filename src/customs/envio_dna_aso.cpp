@@ -1,0 +1,440 @@
+#include "envio_dna_aso.h"
+
+#include "Cou_Log_Respuestas.h"
+#include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "UtilSoapDNA.h"
+#include "cou_configuracion.h"
+#include "cou_conoc_listas.h"
+#include "cou_conocimiento.h"
+#include "cou_guia_courier.h"
+#include "cou_numeracion.h"
+#include "envio_dna.h"
+#include "respuesta_envio.h"
+#include "x509cert.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+const char* const kModulo = "envio_dna_aso";
+
+QString vacio(const char* nombre)
+{
+    return QStringLiteral("<%1></%1>").arg(QLatin1String(nombre));
+}
+} // namespace
+
+// ---------------------------------------------------------------- grouping
+
+TAso* TAsos::add()
+{
+    items_.push_back(std::make_unique<TAso>());
+    return items_.back().get();
+}
+
+TConocimiento* TConocimientos::add()
+{
+    items_.push_back(std::make_unique<TConocimiento>());
+    return items_.back().get();
+}
+
+TConocimiento* TConocimientos::Agrego(int Id)
+{
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it)
+        if ((*it)->Id == Id)
+            return it->get();
+    TConocimiento* nuevo = add();
+    nuevo->Id = Id;
+    return nuevo;
+}
+
+// ---------------------------------------------------------------- the message
+
+bool escribo_asociaciones(QStringList& dae, const __manifiesto& m, const TConocimientos& grupos, __conocimiento& c,
+                          QList<QPair<int, int>>& fuera)
+{
+    QStringList guias;
+    for (int i = 0; i < grupos.Count(); ++i) {
+        const TConocimiento* grupo = grupos.get_item(i);
+        if (!c.cargo(grupo->Id)) {
+            for (int j = 0; j < grupo->Asos->Count(); ++j)
+                fuera << qMakePair(grupo->Id, grupo->Asos->get_item(j)->Orden);
+            continue;
+        }
+        QStringList asociaciones;
+        bool alguna = false;
+        for (int j = 0; j < grupo->Asos->Count(); ++j) {
+            const int orden = grupo->Asos->get_item(j)->Orden;
+            if (orden < 0 || orden >= c.Asoc->Count()) {
+                fuera << qMakePair(grupo->Id, orden);
+                continue;
+            }
+            alguna = true;
+            const __asociacion* a = c.Asoc->get_item(orden);
+            if (a->tipo_doc == 99)
+                continue; // never sent
+            asociaciones << QStringLiteral("<Asociacion>") << linea_xml(QStringLiteral("DocumentoCodigo"), QString::number(a->tipo_doc))
+                         << linea_xml(QStringLiteral("DocumentoNumero"), recorto(a->numero_doc))
+                         << linea_xml(QStringLiteral("DocumentoAduanaCodigo"), tres_digitos(a->aduana))
+                         << linea_xml(QStringLiteral("DocumentoAno"), QString::number(a->ano_prese))
+                         << linea_xml(QStringLiteral("DocumentoLinea"),
+                                      QString::number(a->nume_serie).rightJustified(4, QLatin1Char('0')))
+                         << linea_xml(QStringLiteral("RegistroTipo"), a->operacion)
+                         << linea_xml(QStringLiteral("BultoCantidad"), numero_fijo(a->cantidad, 15, 3))
+                         << linea_xml(QStringLiteral("BultoTipo"), c.TipoBulto)
+                         << QStringLiteral("<UltimaAsociacion>N</UltimaAsociacion>") << QStringLiteral("</Asociacion>");
+        }
+        if (!alguna)
+            continue;
+        guias << QStringLiteral("<Conocimiento>")
+              << linea_xml(QStringLiteral("ConocimientoNumeroSecuencial"),
+                           QString::number(c.NumeroDNA).rightJustified(3, QLatin1Char('0')))
+              << QStringLiteral("<Lineas>") << QStringLiteral("<Linea>") << QStringLiteral("<LineaNumero>001</LineaNumero>")
+              << QStringLiteral("<Asociaciones>") << asociaciones << QStringLiteral("</Asociaciones>")
+              << QStringLiteral("</Linea>") << QStringLiteral("</Lineas>") << QStringLiteral("</Conocimiento>");
+    }
+    if (guias.isEmpty())
+        return false;
+    dae << QStringLiteral("<Objeto>") << QStringLiteral("<Manifiestos>") << QStringLiteral("<Manifiesto>")
+        << linea_xml(QStringLiteral("TransporteTipo"), QString::number(m.tipo_transp))
+        << linea_xml(QStringLiteral("ManifiestoTipo"), QString::number(m.tipo_manif))
+        << linea_xml(QStringLiteral("ManifiestoNumero"), m.numero_manif) << linea_xml(QStringLiteral("Recinto"), m.recinto)
+        << linea_xml(QStringLiteral("FechaArribo"), m.arribo.toString(QStringLiteral("yyyyMMdd")));
+    for (const char* nombre : {"AgenteTransportistaTipoDocumento", "AgenteTransportistaDocumento", "LugarPartidaCodigo",
+                               "LugarDestinoCodigo", "UltimoPuerto", "MedioTransporteMatricula",
+                               "MedioTransporteNacionalidad", "Observacion", "MedioTransporteNombre"})
+        dae << vacio(nombre);
+    dae << QStringLiteral("<Conocimientos>") << guias << QStringLiteral("</Conocimientos>") << QStringLiteral("</Manifiesto>")
+        << QStringLiteral("</Manifiestos>") << QStringLiteral("</Objeto>");
+    return true;
+}
+
+// ---------------------------------------------------------------- the answer
+
+int busco_asociacion(const QList<TRegistro>& filas, int nro_dna, const QString& numero, int ano, int item)
+{
+    const QString buscado = recorto(numero);
+    int hallada = -1;
+    for (int i = 0; i < filas.size(); ++i) {
+        const TRegistro& r = filas.at(i);
+        if (r.NroDna == nro_dna && recorto(r.NroDoc) == buscado && r.AnoDocumento == ano && r.SerieDocumento == item)
+            hallada = i;
+    }
+    return hallada;
+}
+
+TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, const QList<TRegistro>& filas,
+                                                     __conocimiento& c)
+{
+    if (!g::Courier_Log_Resp)
+        g::Courier_Log_Resp = new __Courier_Log_Resp();
+    g::Courier_Log_Resp->Clear();
+    TResultadoAsociaciones resultado;
+
+    TXmlDoc xml;
+    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
+    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    if (!respuestas.valida) {
+        resultado.mensaje = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                                   : QStringLiteral("No se recibio respuesta Valida desde DNA");
+        return resultado;
+    }
+    static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",
+                                         "DOCUMENTOANO", "DOCUMENTOITEM"};
+    for (const TRespuestaDna& r : respuestas.entradas) {
+        if (r.Referencias.isEmpty()) {
+            resultado.mensaje = r.Descripcion + QStringLiteral(" - ") + r.Ayuda;
+            return resultado;
+        }
+        bool completa = true;
+        for (const char* clave : claves)
+            completa = completa && r.tiene_referencia(QLatin1String(clave));
+        if (!completa)
+            continue;
+        const int nro_dna = r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt();
+        const QString numero = r.referencia(QStringLiteral("DOCUMENTONUMERO"));
+        const int ano = r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt();
+        const int item = r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt();
+        const int i = busco_asociacion(filas, nro_dna, numero, ano, item);
+        if (i < 0)
+            continue;
+        const TRegistro& fila = filas.at(i);
+        if (!c.cargo(fila.IdConoc)) {
+            resultado.textos[i] = QStringLiteral("No se encontro la guia en la base de datos");
+            continue;
+        }
+        if (fila.Orden < 0 || fila.Orden >= c.Asoc->Count()) {
+            resultado.textos[i] = QStringLiteral("La asociacion ya no esta en la guia: no se guardo la respuesta");
+            continue;
+        }
+        __asociacion* a = c.Asoc->get_item(fila.Orden);
+        if (r.Codigo == QLatin1String("1450")) {
+            if (fila.Operacion == QLatin1String("B")) {
+                a->operacion = QStringLiteral("A");
+                a->numerado = false;
+                a->estado = 0;
+            } else if (fila.Operacion == QLatin1String("A") || fila.Operacion == QLatin1String("M")) {
+                a->operacion.clear();
+                a->numerado = true;
+                a->estado = 3;
+            }
+        } else {
+            a->estado = 4;
+        }
+        const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero,
+                                     [&] { return c.salvo(); });
+        resultado.textos[i] = guardada ? r.Descripcion + QLatin1Char(' ') + r.Ayuda : QString::fromLatin1(TEXTO_NO_GUARDADO);
+    }
+    return resultado;
+}
+
+// ---------------------------------------------------------------- the window
+
+Tenvio_dna_aso::Tenvio_dna_aso(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent)
+    : QDialog(parent), manifiesto_(manifiesto), conocimiento_(conocimiento)
+{
+    setObjectName(QStringLiteral("envio_dna_aso"));
+    setWindowTitle(QStringLiteral("Envio de Asociaciones a Aduana") +
+                   (es_desarrollo() ? QStringLiteral(" (DESA)") : QString()));
+    resize(1000, 500);
+    creo_controles();
+    creo_menu();
+}
+
+Tenvio_dna_aso::~Tenvio_dna_aso() = default;
+
+void Tenvio_dna_aso::creo_controles()
+{
+    auto* disposicion = new QVBoxLayout(this);
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(new QLabel(QStringLiteral("Manifiesto:"), this));
+    manif = new QLabel(this);
+    manif->setObjectName(QStringLiteral("manif"));
+    arriba->addWidget(manif);
+    arriba->addStretch();
+    en_proceso = new QLabel(QStringLiteral("Mensaje en Proceso. Consulte mas tarde"), this);
+    en_proceso->setObjectName(QStringLiteral("en_proceso"));
+    en_proceso->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    en_proceso->setVisible(false);
+    arriba->addWidget(en_proceso);
+    disposicion->addLayout(arriba);
+
+    lista = new TListViewEx(this);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setHeaderLabels({QStringLiteral("Nro Guia"), QStringLiteral("Operacion"), QStringLiteral("Tipo Documento"),
+                            QStringLiteral("Numero de Documento"), QStringLiteral("Respuesta")});
+    lista->setRootIsDecorated(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setAlternatingRowColors(true);
+    lista->setColumnWidth(colAsoGuia, 170);
+    lista->setColumnWidth(colAsoOperacion, 100);
+    lista->setColumnWidth(colAsoTipo, 170);
+    lista->setColumnWidth(colAsoNumero, 150);
+    lista->header()->setStretchLastSection(true);
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    disposicion->addWidget(lista, 1);
+
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    enviows = new QPushButton(QStringLiteral("Enviar "), this);
+    enviows->setObjectName(QStringLiteral("enviows"));
+    enviows->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    botones->addWidget(enviows);
+    botones->addWidget(BitBtn2);
+    disposicion->addLayout(botones);
+
+    connect(enviows, &QPushButton::clicked, this, [this] { enviowsClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tenvio_dna_aso::creo_menu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Marcar Todos"));
+    MarcarTodos1->setObjectName(QStringLiteral("MarcarTodos1"));
+    DesmarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Desmarcar Todos"));
+    DesmarcarTodos1->setObjectName(QStringLiteral("DesmarcarTodos1"));
+    connect(MarcarTodos1, &QAction::triggered, this, [this] { MarcarTodos1Click(); });
+    connect(DesmarcarTodos1, &QAction::triggered, this, [this] { DesmarcarTodos1Click(); });
+    connect(lista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(lista->viewport()->mapToGlobal(p)); });
+}
+
+void Tenvio_dna_aso::cargoform(int id)
+{
+    manifiesto_.muestro_asociaciones_a_enviar(lista, id);
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        lista->topLevelItem(i)->setCheckState(colAsoGuia, Qt::Checked);
+    if (lista->topLevelItemCount() > 0)
+        lista->setCurrentItem(lista->topLevelItem(0));
+}
+
+void Tenvio_dna_aso::marco(bool valor)
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = lista->topLevelItem(i);
+        if (imagen_fila(fila) != 1)
+            fila->setCheckState(colAsoGuia, valor ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void Tenvio_dna_aso::MarcarTodos1Click()
+{
+    marco(true);
+}
+
+void Tenvio_dna_aso::DesmarcarTodos1Click()
+{
+    marco(false);
+}
+
+QList<TRegistro> Tenvio_dna_aso::registros() const
+{
+    QList<TRegistro> r;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        r << dato_fila(lista->topLevelItem(i)).value<TRegistro>();
+    return r;
+}
+
+QTreeWidgetItem* Tenvio_dna_aso::busco_item(int nro_dna, const QString& /*codigo*/, const QString& numero, int item,
+                                            int ano) const
+{
+    const int i = busco_asociacion(registros(), nro_dna, numero, ano, item);
+    return i < 0 ? nullptr : lista->topLevelItem(i);
+}
+
+void Tenvio_dna_aso::enviowsClick()
+{
+    if (!enviows->isEnabled())
+        return;
+    QList<QTreeWidgetItem*> marcadas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        if (lista->topLevelItem(i)->checkState(colAsoGuia) == Qt::Checked)
+            marcadas << lista->topLevelItem(i);
+    if (marcadas.isEmpty()) {
+        // an empty message would still be numbered, signed and posted
+        mensaje_informacion(QStringLiteral("No hay asociaciones marcadas: no se envio nada."));
+        return;
+    }
+    enviows->setEnabled(false);
+    Conocimientos.Clear();
+    __configuracion& conf = *g::configuracion;
+    conf.cargo();
+    const QString usuario = conf.userdna;
+    const QString clave = conf.passdna;
+    const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
+    if (!preparo_firma_envio(conf)) {
+        enviows->setEnabled(true);
+        return;
+    }
+
+    for (QTreeWidgetItem* fila : marcadas) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        Conocimientos.Agrego(r.IdConoc)->Asos->add()->Orden = r.Orden;
+    }
+
+    QList<QPair<int, int>> fuera;
+    QStringList objeto;
+    bool hay_algo = false;
+    try {
+        hay_algo = escribo_asociaciones(objeto, manifiesto_, Conocimientos, conocimiento_, fuera);
+    } catch (const std::exception& e) {
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, QString());
+        enviows->setEnabled(true);
+        return;
+    }
+    for (QTreeWidgetItem* fila : marcadas) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        if (fuera.contains(qMakePair(r.IdConoc, r.Orden))) {
+            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
+            fila->setCheckState(colAsoGuia, Qt::Unchecked);
+        }
+    }
+    if (!hay_algo) {
+        mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
+        enviows->setEnabled(true);
+        return;
+    }
+
+    int nro_envio = 0;
+    try {
+        nro_envio = g::numeros->doy_nuevo_numero();
+    } catch (const std::exception& e) {
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo obtener el numero del mensaje"), &e, QString());
+        enviows->setEnabled(true);
+        return;
+    }
+    const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
+    QStringList dae;
+    TCabezalDae cabezal;
+    cabezal.IdDocumento = conf.ruc;
+    cabezal.FechaHora = QDateTime::currentDateTime();
+    cabezal.CodigoIntercambio = QStringLiteral("WS_MANIFIESTO");
+    cabezal.NroTransaccion = transaccion;
+    abro_dae(dae, cabezal);
+    dae << objeto;
+    cierro_dae(dae);
+    const QString texto = dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+
+    if (depuro) {
+        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("courierASO.xml")), texto);
+        if (!mensaje_confirmacion(QStringLiteral("¿Continuar con el proceso?")))
+            return;
+    }
+    QString firmado;
+    try {
+        firmado = firmo_envio(conf, texto);
+    } catch (const EFirma& e) {
+        mensaje_error(QStringLiteral("No se pudo firmar el mensaje: ") + e.Message);
+        enviows->setEnabled(true);
+        return;
+    }
+    if (depuro)
+        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("courierEnvio.xml")), firmado);
+    const QString respuesta =
+        g::SoapDNA->RequestSoapDna(QStringLiteral("MANIF"), QStringList{firmado}, usuario, clave, false);
+    if (depuro)
+        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("CourierResp.xml")), respuesta);
+    for (QTreeWidgetItem* fila : marcadas)
+        fila->setCheckState(colAsoGuia, Qt::Unchecked);
+
+    proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
+    lista->viewport()->update();
+    QCoreApplication::processEvents();
+}
+
+void Tenvio_dna_aso::proceso_respuesta_ws(const QString& respuesta, int /*nro_envio*/, const QString& idTransaccion,
+                                          QTreeWidget* /*lista*/)
+{
+    if (!respuesta.trimmed().isEmpty())
+        xml.cargo_texto(respuesta);
+    TResultadoAsociaciones r;
+    try {
+        r = aplico_respuesta_asociaciones(respuesta, registros(), conocimiento_);
+    } catch (const std::exception& e) {
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
+                         idTransaccion);
+    }
+    for (auto it = r.textos.cbegin(); it != r.textos.cend(); ++it)
+        lista->topLevelItem(it.key())->setText(colAsoRespuesta, it.value());
+    if (!r.mensaje.isEmpty())
+        mensaje_informacion(r.mensaje);
+}
+
+} // namespace korvanda

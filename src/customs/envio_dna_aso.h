@@ -1,0 +1,134 @@
+#pragma once
+// "Envio de Asociaciones a Aduana": the associations of a manifest's waybills
+// that are marked to send go to the customs authority as one "WS_MANIFIESTO"
+// message, and what it answers is stored on each association.
+
+#include "XmlDoc.h"
+#include "cou_dae.h"
+#include "cou_manifiesto.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace korvanda {
+
+class __conocimiento;
+class TListViewEx;
+
+// ---- the grouping of the ticked rows by waybill, built at send time
+
+class TAso {
+public:
+    int Orden = 0; // the association's position in its waybill's list
+};
+
+class TAsos {
+public:
+    TAso* add();
+    TAso* get_item(int i) const { return items_.at(size_t(i)).get(); }
+    int Count() const { return int(items_.size()); }
+
+private:
+    std::vector<std::unique_ptr<TAso>> items_;
+};
+
+class TConocimiento {
+public:
+    int Id = 0;
+    QString Numero; // not filled by the send
+    int NroDNA = 0; // not filled by the send
+    std::unique_ptr<TAsos> Asos = std::make_unique<TAsos>();
+};
+
+class TConocimientos {
+public:
+    TConocimiento* add();
+    // The group of waybill `Id` (the last one when several are); a new one
+    // when there is none. Groups keep the order of their first appearance.
+    TConocimiento* Agrego(int Id);
+    TConocimiento* get_item(int i) const { return items_.at(size_t(i)).get(); }
+    int Count() const { return int(items_.size()); }
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TConocimiento>> items_;
+};
+
+// The "Manifiestos" content of the message for the groups, each waybill
+// loaded through `c`. An association whose position is no longer in its
+// waybill's list is left out and returned in `fuera` (waybill id, position);
+// type 99 is never sent. False when no waybill has anything left to send.
+bool escribo_asociaciones(QStringList& dae, const __manifiesto& m, const TConocimientos& grupos, __conocimiento& c,
+                          QList<QPair<int, int>>& fuera);
+
+// What one answer did: the text of each row it touched (by row index) and a
+// message for the user (an answer that is no answer, or a message-level entry).
+struct TResultadoAsociaciones {
+    QMap<int, QString> textos;
+    QString mensaje;
+};
+
+// The row an answer entry speaks of: the last one with that customs number,
+// document number (compared trimmed), year and item; -1 when none. The
+// document code takes no part in the match.
+int busco_asociacion(const QList<TRegistro>& filas, int nro_dna, const QString& numero, int ano, int item);
+
+// Applies an answer to the associations behind `filas`. Each entry is read
+// with its own five keys; one without all five changes nothing. Code "1450"
+// accepts by the row's letter; any other code marks the association with
+// errors (state 4). Saves go through the save guard.
+TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, const QList<TRegistro>& filas,
+                                                     __conocimiento& c);
+
+class Tenvio_dna_aso : public QDialog {
+    Q_OBJECT
+public:
+    Tenvio_dna_aso(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent = nullptr);
+    ~Tenvio_dna_aso() override;
+
+    // Lists the associations to send of the manifest's waybills, all ticked.
+    void cargoform(int id);
+    // "Enviar ": one signed message with every ticked row. Serves once.
+    void enviowsClick();
+    void proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                              QTreeWidget* lista);
+    // The row of an answer entry (busco_asociacion over the list's rows).
+    QTreeWidgetItem* busco_item(int nro_dna, const QString& codigo, const QString& numero, int item, int ano) const;
+    void MarcarTodos1Click();
+    void DesmarcarTodos1Click();
+
+    TListViewEx* lista = nullptr;
+    QLabel* manif = nullptr;
+    QLabel* en_proceso = nullptr;
+    QPushButton* enviows = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MarcarTodos1 = nullptr;
+    QAction* DesmarcarTodos1 = nullptr;
+    TXmlDoc xml;
+    TConocimientos Conocimientos;
+
+private:
+    void creo_controles();
+    void creo_menu();
+    void marco(bool valor);
+    QList<TRegistro> registros() const;
+    __manifiesto& manifiesto_;
+    __conocimiento& conocimiento_;
+};
+
+// Columns of the list.
+enum : int { colAsoGuia = 0, colAsoOperacion, colAsoTipo, colAsoNumero, colAsoRespuesta };
+
+} // namespace korvanda

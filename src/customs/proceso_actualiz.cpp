@@ -1,0 +1,223 @@
+#include "proceso_actualiz.h"
+
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "Funciones_Xml.h"
+#include "HttpsClientX.h"
+#include "cou_configuracion.h"
+#include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+const char* const kModulo = "proceso_actualiz";
+}
+
+QString clave_manifiesto_dna(const __manifiesto& m)
+{
+    QString numero = m.numero_manif;
+    if (numero.size() < 8)
+        numero += QString(8 - numero.size(), QLatin1Char('+'));
+    return QStringLiteral("4++,") + QString::number(m.tipo_manif) + QLatin1Char(',') + numero + QLatin1Char(',') +
+           m.recinto + QLatin1Char(',') + fecha_manifiesto(m.arribo);
+}
+
+QString url_manifiesto_dna(const QString& clave, const QString& ruc)
+{
+    const QByteArray consulta = (clave + QStringLiteral(",,,,") + ruc).toUtf8().toPercentEncoding(",+-_.~");
+    return QStringLiteral("http://") + doy_host_servicios() + QStringLiteral("/ws/afMicXml.Exe?") +
+           QString::fromLatin1(consulta);
+}
+
+TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString& ruc, __manifiesto& m,
+                                            __conocimiento& c,
+                                            const std::function<void(const QString&, int, int)>& avance)
+{
+    TResultadoActualiz r;
+    const TXmlNodo fila_manifiesto = xml_doy_hijo(raiz, QStringLiteral("FILA_MANIFIESTO"));
+    if (!fila_manifiesto)
+        return r;
+    r.hay_fila_manifiesto = true;
+    const TXmlNodo conocimientos = xml_doy_hijo(fila_manifiesto, QStringLiteral("CONOCIMIENTO"));
+    if (!conocimientos)
+        return r;
+    r.hay_conocimientos = true;
+
+    const QList<TXmlNodo> filas = conocimientos.hijos();
+    const int total = int(filas.size());
+    for (int i = 0; i < total; ++i) {
+        const TXmlNodo& fila = filas.at(i);
+        if (xml_doy_texto(fila, QStringLiteral("CGRucAgeCar")).trimmed() != ruc.trimmed())
+            continue; // another agent's waybill
+        const QString guia = xml_doy_texto(fila, QStringLiteral("CGNroCon")).trimmed();
+        const bool vigente = xml_doy_texto(fila, QStringLiteral("CGCourier")).trimmed() == QLatin1String("S") &&
+                             xml_doy_texto(fila, QStringLiteral("CGConEst")).trimmed() != QLatin1String("ANU");
+        int nro_dna = 0;
+        if (vigente) {
+            bool ok = false;
+            nro_dna = xml_doy_texto(fila, QStringLiteral("CGNroConDNA")).trimmed().toInt(&ok);
+            if (!ok || nro_dna <= 0) {
+                ++r.sin_numero;
+                if (avance)
+                    avance(guia, i + 1, total);
+                continue;
+            }
+        }
+        const int id = guia.isEmpty() ? 0 : c.doy_id_conoc(m.id, guia, m.tipo_manif);
+        // the header alone: its child rows stay as they are stored
+        if (id <= 0 || !c.cargo(id, false, true)) {
+            // not in this manifest: nothing to change, and nothing else may be saved in its place
+            ++r.fuera_del_manifiesto;
+            if (avance)
+                avance(guia, i + 1, total);
+            continue;
+        }
+        bool cambia = true;
+        if (vigente) {
+            if (c.NumeroDNA == 0) {
+                c.NumeroDNA = nro_dna;
+                c.Numerado = true;
+                c.estado = 3;
+                c.operacion.clear();
+                c.tipo_registro.clear();
+            } else {
+                cambia = false; // numbered already
+            }
+        } else {
+            c.NumeroDNA = 0;
+            c.Numerado = false;
+            c.estado = 0;
+            c.operacion.clear();
+            c.tipo_registro = QStringLiteral("A");
+        }
+        if (cambia && guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia,
+                             [&] { return c.salvo(); }))
+            ++r.actualizados;
+        if (avance)
+            avance(guia, i + 1, total);
+    }
+    if (r.actualizados > 0) {
+        m.numerado = true;
+        m.estado = 3;
+        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo(); });
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------- the window
+
+Tproceso_actualiz::Tproceso_actualiz(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent)
+    : QDialog(parent), http(std::make_unique<THttpsClient>()), manifiesto_(manifiesto), conocimiento_(conocimiento)
+{
+    setObjectName(QStringLiteral("proceso_actualiz"));
+    setWindowTitle(QStringLiteral("Actualizacion Manifiesto DNA"));
+    resize(460, 200);
+    auto* disposicion = new QVBoxLayout(this);
+    status = new QLabel(QStringLiteral("Status..."), this);
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status->setMinimumHeight(90);
+    disposicion->addWidget(status, 1);
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("bar"));
+    bar->setRange(0, 100);
+    bar->setVisible(false);
+    disposicion->addWidget(bar);
+    auto* cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
+    cerrar->setObjectName(QStringLiteral("btnCerrar"));
+    cerrar->setDefault(true);
+    disposicion->addWidget(cerrar, 0, Qt::AlignRight);
+    connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
+    // the service is asked as any browser would
+    http->Headers << QStringLiteral("Accept: text/html, */*");
+}
+
+Tproceso_actualiz::~Tproceso_actualiz() = default;
+
+void Tproceso_actualiz::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!hecho_ && !clave.isEmpty())
+        QMetaObject::invokeMethod(this, &Tproceso_actualiz::FormActivate, Qt::QueuedConnection);
+}
+
+void Tproceso_actualiz::estado(const QString& texto)
+{
+    status->setText(texto);
+    status->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Tproceso_actualiz::FormActivate()
+{
+    if (hecho_ || clave.isEmpty())
+        return;
+    hecho_ = true;
+    estado(QStringLiteral("Descargando Informacion de DNA...."));
+    const QString ruc = g::configuracion->ruc;
+    http->Get(url_manifiesto_dna(clave, ruc));
+    if (!http->exito()) {
+        mensaje_error(QStringLiteral("Error al intentar obtener los datos"));
+        estado(QStringLiteral("Error al actualizar los datos!\n\n1) Verifique conectividad\n"
+                              "2) Confirme que los datos del vuelo sean los correctos"));
+        return;
+    }
+    estado(QStringLiteral("Cargando informacion recibida...."));
+    const QByteArray& bytes = http->OutputBytes();
+    const bool declarada = bytes.left(200).contains("encoding=");
+    if (!(declarada ? xml.cargo_bytes(bytes) : xml.cargo_texto(http->OutputString()))) {
+        mensaje_error(QStringLiteral("La informacion recibida no es un documento XML valido: ") + xml.error());
+        estado(QStringLiteral("No se pudo leer la informacion recibida. No se actualizo ningun conocimiento."));
+        return;
+    }
+    const TXmlNodo raiz = xml.raiz();
+    if (raiz.cantidad_hijos() == 0) {
+        estado(QStringLiteral("Manifiesto no existe."));
+        xml = TXmlDoc();
+        return;
+    }
+    estado(QStringLiteral("Procesando informacion recibida...."));
+    bar->setValue(0);
+    bar->setVisible(true);
+    if (id_manif > 0 && manifiesto_.id != id_manif && !manifiesto_.cargo(id_manif)) {
+        bar->setVisible(false);
+        estado(QStringLiteral("Manifiesto no existe."));
+        return;
+    }
+    const TResultadoActualiz r =
+        actualizo_manifiesto_dna(raiz, ruc, manifiesto_, conocimiento_, [this](const QString& guia, int hechas, int total) {
+            status->setText(QStringLiteral("Conocimiento: ") + guia);
+            avanzo_progreso(hechas, total, bar);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    xml = TXmlDoc();
+    bar->setVisible(false);
+    if (!r.hay_fila_manifiesto) {
+        estado(QStringLiteral("No se pudo obtener informacion"));
+        accept();
+        return;
+    }
+    if (!r.hay_conocimientos) {
+        estado(QStringLiteral("No se pudo obtener informacion: la respuesta no trae conocimientos. "
+                              "No se actualizo ningun conocimiento."));
+        return;
+    }
+    QString texto = QStringLiteral("Se actualizaron ") + QString::number(r.actualizados) +
+                    QStringLiteral(" concimientos numerados....");
+    if (r.sin_numero > 0)
+        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos sin numero DNA valido.").arg(r.sin_numero);
+    if (r.fuera_del_manifiesto > 0)
+        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos que no estan en el manifiesto.")
+                     .arg(r.fuera_del_manifiesto);
+    estado(texto);
+}
+
+} // namespace korvanda

@@ -1,0 +1,264 @@
+#include "respuesta_envio.h"
+
+#include "Cou_Log_Respuestas.h"
+#include "Funciones_Generales.h"
+#include "XmlDoc.h"
+#include "cou_configuracion.h"
+#include "cou_conocimiento.h"
+#include "cou_errores.h"
+#include "cou_manifiesto.h"
+#include "ob_errores_dna.h"
+
+#include "ArchivosSalida.h"
+#include "Codificacion.h"
+#include "x509cert.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace korvanda {
+
+namespace {
+
+const char* const kModulo = "respuesta_envio";
+
+void agrego_al_log_respuestas(const QString& guia, const TRespuestaDna& r)
+{
+    __CouRespuesta* item = g::Courier_Log_Resp->agrego(guia)->Lista->add();
+    item->Tipo = r.Tipo;
+    item->Codigo = r.Codigo;
+    item->Desc = r.Descripcion;
+    item->Ayuda = r.Ayuda;
+}
+
+template <class T>
+void alterno_numeracion(T* hijo)
+{
+    if (hijo->numerado) {
+        hijo->numerado = false;
+        hijo->estado = 0;
+    } else {
+        hijo->numerado = true;
+        hijo->estado = 3;
+    }
+}
+
+bool salvo_guia(__conocimiento& c)
+{
+    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero,
+                  [&] { return c.salvo(); });
+}
+
+bool salvo_manifiesto(__manifiesto& m)
+{
+    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo(); });
+}
+
+void asegura_log()
+{
+    if (!g::Courier_Log_Resp)
+        g::Courier_Log_Resp = new __Courier_Log_Resp();
+}
+
+} // namespace
+
+TReferencias::TReferencias(const TRespuestaDna& r)
+    : guia(r.referencia(QStringLiteral("NUMEROGUIA"))),
+      guia_dna(r.referencia(QStringLiteral("NUMEROGUIADNA")).toInt()),
+      prefijo(r.referencia(QStringLiteral("PREFIJOERROR")).toUpper()),
+      tipo_tarjeta(r.referencia(QStringLiteral("TIPOTARJETA"))),
+      emisor_tarjeta(r.referencia(QStringLiteral("EMISORTARJETA"))),
+      digitos_tarjeta(r.referencia(QStringLiteral("ULTIMOSDIGITOSTARJETA"))),
+      tipo_mercaderia(r.referencia(QStringLiteral("TIPOMERCADERIA")))
+{
+}
+
+QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c, __manifiesto& m,
+                            int nro_envio, TModoRespuesta modo)
+{
+    asegura_log();
+    const bool envio = modo == TModoRespuesta::envio;
+    const int nro_error = r.Codigo.trimmed().toInt();
+    QString texto;
+    if (r.Codigo == QLatin1String("2472")) {
+        if (ref.prefijo == QLatin1String("M")) {
+            if (m.operacion == QLatin1String("B")) {
+                m.numerado = false;
+                m.operacion = QStringLiteral("A");
+                m.estado = 0;
+            } else {
+                m.numerado = true;
+                m.operacion = QStringLiteral("M");
+                m.estado = 3;
+            }
+            if (!salvo_manifiesto(m))
+                texto = QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO);
+        } else if (ref.prefijo == QLatin1String("G")) {
+            agrego_al_log_respuestas(ref.guia, r);
+            if (!c.operacion.trimmed().isEmpty()) {
+                const QString op = c.operacion.trimmed();
+                if (op == QLatin1String("P") || op == QLatin1String("E")) {
+                    c.estado = 3;
+                    c.Numerado = true;
+                    c.NumeroDNA = ref.guia_dna;
+                    c.operacion.clear();
+                    texto = !salvo_guia(c)              ? QString::fromLatin1(TEXTO_NO_GUARDADO)
+                            : op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
+                                                       : QStringLiteral("Endoso realizado OK");
+                }
+            } else {
+                const QString letra = c.tipo_registro.trimmed();
+                // the re-query leaves a waybill without a letter as it is
+                const bool sin_letra = letra.isEmpty() || letra == QLatin1String("N");
+                if ((envio && sin_letra) || letra == QLatin1String("A") || letra == QLatin1String("M")) {
+                    c.estado = 3;
+                    c.Numerado = true;
+                    c.NumeroDNA = ref.guia_dna;
+                    c.tipo_registro.clear();
+                    if (envio && letra == QLatin1String("A"))
+                        c.validoFecha = 1;
+                    texto = !salvo_guia(c)                ? QString::fromLatin1(TEXTO_NO_GUARDADO)
+                            : letra == QLatin1String("A") ? QStringLiteral("Numerado OK - Dna: ") +
+                                                                QString::number(ref.guia_dna)
+                            : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
+                                                          : QStringLiteral("Modificacion de Datos Adicionales OK");
+                } else if (letra == QLatin1String("B")) {
+                    c.estado = 0;
+                    c.Numerado = false;
+                    c.NumeroDNA = 0;
+                    c.tipo_registro.clear();
+                    texto = salvo_guia(c) ? QStringLiteral("Baja de Conocimiento OK")
+                                          : QString::fromLatin1(TEXTO_NO_GUARDADO);
+                }
+            }
+            m.estado = 3;
+            if (!salvo_manifiesto(m))
+                texto = texto.isEmpty() ? QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO)
+                                        : texto + QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
+        } else if (envio && ref.prefijo == QLatin1String("P")) {
+            // a payment the waybill does not have is left alone
+            if (__pago* p = c.pagos->get_Pago(ref.tipo_tarjeta, ref.emisor_tarjeta, ref.digitos_tarjeta)) {
+                alterno_numeracion(p);
+                if (!salvo_guia(c))
+                    texto = QString::fromLatin1(TEXTO_NO_GUARDADO);
+            }
+        } else if (envio && ref.prefijo == QLatin1String("D")) {
+            if (__mercaderia* merca = c.mercaderias->get_merca(ref.tipo_mercaderia)) {
+                alterno_numeracion(merca);
+                if (!salvo_guia(c))
+                    texto = QString::fromLatin1(TEXTO_NO_GUARDADO);
+            }
+        }
+    } else if (r.Codigo == QLatin1String("2471")) {
+        if (ref.prefijo == QLatin1String("G")) {
+            agrego_al_log_respuestas(ref.guia, r);
+            c.estado = 5;
+            c.tipo_registro.clear();
+            texto = salvo_guia(c) ? QStringLiteral("Operacion Pendiente") : QString::fromLatin1(TEXTO_NO_GUARDADO);
+            m.estado = 3;
+            if (!salvo_manifiesto(m))
+                texto += QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
+        }
+    } else if (ref.prefijo == QLatin1String("G") && r.Tipo == QLatin1String("S")) {
+        agrego_al_log_respuestas(ref.guia, r);
+        g::errores->alta_error(QStringLiteral("G"), c.id, nro_envio, nro_error, r.Ayuda, r.Tipo);
+        if (!g::errores_dna->existe(nro_error))
+            g::errores_dna->alta_error(nro_error, r.Descripcion, QStringLiteral("E"));
+        c.estado = 4;
+        texto = salvo_guia(c) ? QStringLiteral("Con Errores") : QString::fromLatin1(TEXTO_NO_GUARDADO);
+    }
+    return texto;
+}
+
+int nro_mensaje_de_transaccion(const QString& idTransaccion)
+{
+    static const QRegularExpression digitos(QStringLiteral("(\\d{1,10})$"));
+    const auto m = digitos.match(idTransaccion.trimmed());
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                                        __manifiesto& m, __conocimiento& c,
+                                        const std::function<void(int, int)>& avance)
+{
+    asegura_log();
+    g::Courier_Log_Resp->Clear();
+    TResultadoReconsulta resultado;
+
+    TXmlDoc xml;
+    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
+    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    if (!respuestas.valida) {
+        resultado.error = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        return resultado;
+    }
+    resultado.valida = true;
+
+    g::errores->elimino_errores_anteriores(QStringLiteral("M"), m.id, nro_envio);
+
+    QStringList vistas;
+    bool en_proceso = false;
+    const int total = int(respuestas.entradas.size());
+    for (int i = 0; i < total; ++i) {
+        const TRespuestaDna& r = respuestas.entradas.at(i);
+        if (r.Referencias.isEmpty()) {
+            // a message-level answer: shown, and nothing more is read
+            resultado.informacion = r.Descripcion + QStringLiteral(" - ") + r.Ayuda;
+            return resultado;
+        }
+        const TReferencias ref(r);
+        const int id = ref.guia.isEmpty() ? 0 : c.doy_id_conoc(m.id, ref.guia, m.tipo_manif);
+        if (id > 0 && c.cargo(id)) {
+            ++resultado.aplicadas;
+            if (!vistas.contains(ref.guia, Qt::CaseInsensitive)) {
+                g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
+                vistas << ref.guia;
+            }
+            aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
+        } else if (r.Codigo == QLatin1String("DD13")) {
+            en_proceso = true;
+        }
+        if (avance)
+            avance(i + 1, total);
+    }
+    if (en_proceso)
+        resultado.error = QStringLiteral("Mensaje aun en Proceso");
+
+    if (g::configuracion && g::configuracion->salvar_resp)
+        g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
+    if (resultado.aplicadas > 0) {
+        m.elimino_transaccion(idTransaccion);
+        resultado.resuelta = true;
+    }
+    return resultado;
+}
+
+bool preparo_firma_envio(const __configuracion& conf)
+{
+    if (conf.usar_firmador_externo)
+        return true;
+    try {
+        return preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + conf.ruc));
+    } catch (const EFirma& e) {
+        mensaje_error(e.Message);
+        return false;
+    }
+}
+
+QString firmo_envio(const __configuracion& conf, const QString& texto)
+{
+    if (conf.usar_firmador_externo)
+        return g::X509Signer->Firmador_extermo(conf.Id_firmador_externo, conf.Addr_firmador_externo, texto);
+    QString documento = texto;
+    return g::X509Signer->SignXml(documento);
+}
+
+void guardo_copia_depuracion(const QString& archivo, const QString& texto)
+{
+    QDir().mkpath(QFileInfo(archivo).absolutePath());
+    QString error;
+    escribo_entero(archivo, a_latin1(texto), error);
+}
+
+} // namespace korvanda

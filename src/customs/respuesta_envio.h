@@ -1,0 +1,98 @@
+#pragma once
+// What a "WS_COURIER" answer does to the records, shared by the waybill send
+// window and the re-query of a message in process: a waybill's 2472, 2471 or
+// error entry, the error log and the customs error codes learned from it. No
+// widgets: the windows paint what these return.
+
+#include "cou_dae.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace korvanda {
+
+class __conocimiento;
+class __manifiesto;
+
+// What one answer entry refers to. Each entry is read on its own: an entry
+// that lacks a reference has none, it never borrows the previous entry's.
+struct TReferencias {
+    QString guia;
+    int guia_dna = 0;
+    QString prefijo;
+    QString tipo_tarjeta;
+    QString emisor_tarjeta;
+    QString digitos_tarjeta;
+    QString tipo_mercaderia;
+
+    explicit TReferencias(const TRespuestaDna& r);
+};
+
+// The send answers each entry as the first send of its message; the re-query
+// of a message in process handles only the waybill and manifest entries, and
+// a waybill it numbers as new does not mark its consignee's date as checked.
+enum class TModoRespuesta { envio, reconsulta };
+
+// An answer that is no XML, and one without "Respuestas".
+inline constexpr char TEXTO_SIN_RESPUESTA[] = "No se recibio respuesta desde DNA";
+inline constexpr char TEXTO_SIN_RESPUESTAS[] = "La respuesta de DNA no trae Respuestas";
+// Text of a row whose answer could not be stored.
+inline constexpr char TEXTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en la guia";
+inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en el manifiesto";
+inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO_GUIA[] = " - No se pudo guardar el estado del manifiesto";
+
+// Applies one entry (code 2472, 2471, or an error with prefix "G" and type
+// "S") to the waybill `c`, loaded with its lists, and to the manifest `m`.
+// Every save goes through the save guard. Returns the text the waybill's row
+// shows; "" when the entry changes nothing that a row tells.
+QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c, __manifiesto& m,
+                            int nro_envio, TModoRespuesta modo);
+
+// The message number inside a transaction number: its last ten digits (the
+// `casilla` before them may be of any length). 0 when it does not end in a
+// digit.
+int nro_mensaje_de_transaccion(const QString& idTransaccion);
+
+// ---- the re-query of a message in process
+
+struct TResultadoReconsulta {
+    // The answer was XML with "Respuestas".
+    bool valida = false;
+    // For the user, shown as an error (no answer, still in process) or as an
+    // information (a message-level entry); empty when none.
+    QString error;
+    QString informacion;
+    // Entries that matched a waybill of the manifest.
+    int aplicadas = 0;
+    // The transaction left PENDIENTES.
+    bool resuelta = false;
+};
+
+// Applies the answer of a re-query of transaction `idTransaccion` (message
+// `nro_envio`) to the waybills of the manifest `m` (loaded), looking each one
+// up in the database by its number. `avance(hechas, total)` is called after
+// each entry. The answer log is emptied first and, when the settings ask,
+// written at the end; the transaction leaves PENDIENTES when at least one
+// entry matched a waybill.
+TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                                        __manifiesto& m, __conocimiento& c,
+                                        const std::function<void(int, int)>& avance = {});
+
+// ---- the senders' signing steps (waybills, re-query, associations)
+
+class __configuracion;
+
+// The certificate step of a sender that signs through the settings' choice:
+// with the external signer nothing is loaded; otherwise the certificate named
+// by "CERT" + the settings' `ruc` is loaded unless it is loaded already.
+// False after showing why.
+bool preparo_firma_envio(const __configuracion& conf);
+// The document signed as the settings say (external signer or our own);
+// raises EFirma with the reason.
+QString firmo_envio(const __configuracion& conf, const QString& texto);
+// The debug copy of a document or answer: its ISO-8859-1 bytes at `archivo`,
+// the folder created when missing.
+void guardo_copia_depuracion(const QString& archivo, const QString& texto);
+
+} // namespace korvanda

@@ -1,0 +1,387 @@
+// "Mensajes en Proceso" and "Actualizacion Manifiesto DNA": the re-query of a
+// message in process posted signed to the relay stand-in, and the manifest's
+// numbering downloaded from the maker's services stand-in, on both engines.
+
+#include "seguimiento_comun.h"
+
+#include "Cou_Log_Respuestas.h"
+#include "FrmEnProceso.h"
+#include "ListViewEx.h"
+#include "cou_errores.h"
+#include "proceso_actualiz.h"
+#include "respuesta_envio.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+const QString kCourier = QStringLiteral("/soap/ascourier.exe");
+const QString kTransaccion = QStringLiteral("AB120000001234");
+
+EntradaDna guia_dna(const QString& codigo, const QString& numero, int dna = 0, const QString& tipo = "A")
+{
+    return {tipo, codigo, "Descripcion " + codigo, "Ayuda " + codigo,
+            {{"NUMEROGUIA", numero}, {"NUMEROGUIADNA", QString::number(dna)}, {"PREFIJOERROR", "G"}}};
+}
+
+class EnProceso : public PruebaSeguimiento {
+protected:
+    // A transaction of the manifest in process, with errors of two messages.
+    void pendiente(const QString& transaccion = kTransaccion)
+    {
+        ASSERT_TRUE(g::manifiesto->agrego_en_proceso(id_manif, transaccion));
+    }
+
+    std::unique_ptr<TFrmEnProceso> ventana()
+    {
+        auto w = std::make_unique<TFrmEnProceso>(*g::manifiesto, *g::conocimiento);
+        w->cargo_form();
+        muestro(*w);
+        return w;
+    }
+
+    int errores(int id, int mensaje)
+    {
+        return entero(QStringLiteral("select count(*) from ERRORES where tipo='G' and id=%1 and mensaje=%2")
+                          .arg(id)
+                          .arg(mensaje));
+    }
+};
+
+KORVANDA_MOTORES(EnProceso);
+
+class ActualizoManifiesto : public PruebaSeguimiento {
+protected:
+    struct Fila {
+        QString ruc, courier, estado, numero, dna;
+    };
+    static QByteArray datos(const QList<Fila>& filas)
+    {
+        QString t = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><MANIFIESTO><FILA_MANIFIESTO><CONOCIMIENTO>";
+        for (const Fila& f : filas)
+            t += "<ROW><CGRucAgeCar>" + f.ruc + "</CGRucAgeCar><CGCourier>" + f.courier + "</CGCourier><CGConEst>" +
+                 f.estado + "</CGConEst><CGNroCon>" + f.numero + "</CGNroCon><CGNroConDNA>" + f.dna +
+                 "</CGNroConDNA></ROW>";
+        return a_latin1(t + "</CONOCIMIENTO></FILA_MANIFIESTO></MANIFIESTO>");
+    }
+
+    // The window as the main window opens it, run to its end.
+    std::unique_ptr<Tproceso_actualiz> abro()
+    {
+        auto w = std::make_unique<Tproceso_actualiz>(*g::manifiesto, *g::conocimiento);
+        w->clave = clave_manifiesto_dna(*g::manifiesto);
+        w->id_manif = id_manif;
+        muestro(*w);
+        QApplication::processEvents();
+        return w;
+    }
+};
+
+KORVANDA_MOTORES(ActualizoManifiesto);
+
+} // namespace
+
+// ---------------------------------------------------------------- message numbers
+
+TEST(NroMensaje, LosUltimosDiezDigitosDeLaTransaccion)
+{
+    const struct {
+        const char* transaccion;
+        int numero;
+    } casos[] = {{"AB120000001234", 1234}, {"ABCDE0000001234", 1234}, {"X0000000057", 57},
+                 {"AB12000000123", 2000000123},{"AB12", 12},               {"ABCD", 0},
+                 {"", 0},                  {"AB125678901234", 0} /* beyond a message number */};
+    for (const auto& c : casos)
+        EXPECT_EQ(nro_mensaje_de_transaccion(QString::fromLatin1(c.transaccion)), c.numero) << c.transaccion;
+}
+
+// ---------------------------------------------------------------- the re-query
+
+TEST_P(EnProceso, ListaLasTransaccionesYExigeUnaSeleccionada)
+{
+    pendiente("AB120000000002");
+    pendiente(kTransaccion);
+    auto w = ventana();
+    EXPECT_EQ(w->windowTitle(), "Mensajes en Proceso");
+    EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"AB120000000002", kTransaccion}));
+    EXPECT_EQ(textos_columna(w->lista, 3), QStringList({"1234 - 15/03/2024", "1234 - 15/03/2024"}));
+    EXPECT_EQ(w->lista->topLevelItem(0)->text(1), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_FALSE(w->barra->isVisible());
+
+    w->lista->clearSelection();
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_EQ(avisos(), QStringList({"Debe seleccionar el envio a procesar"}));
+    EXPECT_TRUE(w->procesar->isEnabled());
+}
+
+TEST_P(EnProceso, ReconsultaFirmadaSinObjetoQueNumeraYBorraSoloErroresAnteriores)
+{
+    preparo_certificado();
+    preparo_relay();
+    desa(1);
+    const int id = guia("G001");
+    const int otra = guia("G002", [](__conocimiento& c) { c.tipo_registro = "B"; c.NumeroDNA = 55; c.Numerado = true; });
+    // a waybill of the same number in another manifest stays as it is
+    const int ajena = guia("G001", {}, manifiesto("9999", 0, QDate(2024, 3, 16)));
+    ASSERT_TRUE(g::manifiesto->cargo(id_manif));
+    g::errores->alta_error("G", id, 1233, 100, "viejo", "S");
+    g::errores->alta_error("G", id, 1234, 101, "de este mensaje", "S");
+    g::errores->alta_error("G", id, 1235, 102, "de un mensaje posterior", "S");
+    pendiente();
+    relay->respuesta(kCourier + "/desa", 200,
+                     respuesta_dna({guia_dna("2472", "G001", 4321), guia_dna("2472", "G002", 0),
+                                    guia_dna("2472", "G404", 99)}));
+
+    auto w = ventana();
+    clic_fila(w->lista, w->lista->topLevelItem(0));
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" | ").toStdString();
+    EXPECT_FALSE(w->procesar->isEnabled());
+    EXPECT_FALSE(w->barra->isVisible());
+
+    const QJsonArray enviados = posts(kCourier + "/desa");
+    ASSERT_EQ(enviados.size(), 1) << QJsonDocument(relay->peticiones()).toJson().left(600).toStdString();
+    TXmlDoc d;
+    verifico_documento(subido(enviados.at(0).toObject(), "COURIER.xml"), d);
+    EXPECT_EQ(d.raiz().hijo("CodigoIntercambio").texto(), "WS_COURIER");
+    EXPECT_EQ(d.raiz().hijo("NroTransaccion").texto(), kTransaccion);
+    EXPECT_EQ(d.raiz().hijo("IdDocumento").texto(), kRucSeg);
+    EXPECT_TRUE(d.raiz().hijo("Objeto").es_nulo());
+
+    const auto c = leo(id);
+    EXPECT_EQ(c->estado, 3);
+    EXPECT_TRUE(c->Numerado);
+    EXPECT_EQ(c->NumeroDNA, 4321);
+    EXPECT_EQ(c->tipo_registro, "");
+    EXPECT_EQ(c->validoFecha, 0); // the re-query does not mark the consignee's date
+    const auto b = leo(otra);
+    EXPECT_EQ(b->estado, 0);
+    EXPECT_FALSE(b->Numerado);
+    EXPECT_EQ(b->NumeroDNA, 0);
+    EXPECT_EQ(leo(ajena)->estado, 9);
+    EXPECT_EQ(leo(ajena)->NumeroDNA, 0);
+    EXPECT_EQ(errores(id, 1233), 0);
+    EXPECT_EQ(errores(id, 1234), 1);
+    EXPECT_EQ(errores(id, 1235), 1);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+    ASSERT_EQ(g::Courier_Log_Resp->Count(), 2);
+    EXPECT_EQ(g::Courier_Log_Resp->get_item(0)->Conocimiento, "G001");
+}
+
+TEST_P(EnProceso, PendienteErrorYCasillaLarga)
+{
+    preparo_certificado();
+    preparo_relay();
+
+    g::configuracion->casilla = "ABCDE";
+    g::configuracion->salvo();
+    const int id = guia("G001");
+    const int mala = guia("G002");
+    g::errores->alta_error("G", mala, 1235, 7, "de un mensaje posterior", "S");
+    const QString transaccion = "ABCDE0000001234";
+    pendiente(transaccion);
+    relay->respuesta(kCourier, 200,
+                     respuesta_dna({guia_dna("2471", "G001"), guia_dna("1520", "G002", 0, "S"),
+                                    guia_dna("1520", "G002", 0, "S")}));
+    auto w = ventana();
+    clic_fila(w->lista, w->lista->topLevelItem(0));
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" | ").toStdString();
+    EXPECT_EQ(leo(id)->estado, 5);
+    EXPECT_EQ(leo(id)->tipo_registro, "");
+    EXPECT_EQ(leo(mala)->estado, 4);
+    // message 1234 read from the last ten digits: the later message's error stays
+    EXPECT_EQ(errores(mala, 1235), 1);
+    EXPECT_EQ(errores(mala, 1234), 2);
+    EXPECT_EQ(entero("select count(*) from DUA00047 where codigo=1520"), 1);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+}
+
+TEST_P(EnProceso, LoQueNoEsRespuestaNoCambiaNadaYLaTransaccionSigue)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int id = guia("G001");
+    pendiente();
+    const struct {
+        const char* caso;
+        int estado;
+        QByteArray cuerpo;
+        QString mensaje;
+    } casos[] = {
+        {"sigue en proceso", 200,
+         respuesta_dna({{"S", "DD13", "Mensaje en proceso", "", {{"NUMEROGUIA", ""}}}}), "Mensaje aun en Proceso"},
+        {"no es XML", 200, "esto no es XML", "No se recibio respuesta desde DNA"},
+        {"sin Respuestas", 200, "<RespuestaDAE><Otra/></RespuestaDAE>", "La respuesta de DNA no trae Respuestas"},
+        {"error 500 con una pagina", 500, "<html><body>Internal error</body></html>", "No se recibio respuesta desde DNA"},
+        {"mensaje sin referencias", 200,
+         respuesta_dna({{"S", "0001", "Firma invalida", "Revise el certificado", {}, {}, true},
+                        guia_dna("2472", "G001", 5)}),
+         "Firma invalida - Revise el certificado"},
+    };
+    for (const auto& c : casos) {
+        relay->respuesta(kCourier, c.estado, c.cuerpo);
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveSeg);
+        auto w = ventana();
+        clic_fila(w->lista, w->lista->topLevelItem(0));
+        QTest::mouseClick(w->procesar, Qt::LeftButton);
+        EXPECT_EQ(avisos(), QStringList({c.mensaje})) << c.caso;
+        EXPECT_EQ(leo(id)->estado, 9) << c.caso;
+        EXPECT_EQ(leo(id)->NumeroDNA, 0) << c.caso;
+        EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1) << c.caso;
+    }
+    // the relay down
+    relay.reset();
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveSeg);
+    auto w = ventana();
+    clic_fila(w->lista, w->lista->topLevelItem(0));
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_EQ(avisos(), QStringList({"No se recibio respuesta desde DNA"}));
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+}
+
+TEST_P(EnProceso, SinCertificadoNoSeEnviaYProcesarSigueHabilitado)
+{
+    preparo_relay();
+    pendiente();
+    auto w = ventana();
+    clic_fila(w->lista, w->lista->topLevelItem(0));
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_EQ(avisos(), QStringList({"No se encontro certificado Digital de " + kNombreCertSeg}));
+    EXPECT_TRUE(w->procesar->isEnabled());
+    EXPECT_TRUE(posts(kCourier).isEmpty());
+}
+
+// ---------------------------------------------------------------- the manifest update
+
+TEST(ClaveManifiesto, NumeroRellenoConMasHastaOchoCaracteres)
+{
+    const struct {
+        const char* numero;
+        int tipo;
+        const char* clave;
+    } casos[] = {{"1234", 0, "4++,0,1234++++,2081,20240315"},
+                 {"12345678", 1, "4++,1,12345678,2081,20240315"},
+                 {"123456789", 0, "4++,0,123456789,2081,20240315"},
+                 {"", 0, "4++,0,++++++++,2081,20240315"}};
+    for (const auto& c : casos) {
+        __manifiesto m;
+        m.numero_manif = QString::fromLatin1(c.numero);
+        m.tipo_manif = c.tipo;
+        m.recinto = "2081";
+        m.arribo = QDate(2024, 3, 15);
+        EXPECT_EQ(clave_manifiesto_dna(m), QString::fromLatin1(c.clave)) << c.numero;
+    }
+}
+
+TEST_P(ActualizoManifiesto, NumeraLasGuiasDelAgenteYSoloLasDelManifiesto)
+{
+    preparo_servicios();
+    const int nueva = guia("G001");
+    const int numerada = guia("G002", [](__conocimiento& c) { c.NumeroDNA = 777; c.Numerado = true; c.estado = 3; c.tipo_registro.clear(); });
+    const int anulada = guia("G003", [](__conocimiento& c) { c.NumeroDNA = 12; c.Numerado = true; c.estado = 3; c.operacion = "P"; });
+    const int sin_numero = guia("G005");
+    const int de_otro = guia("G004");
+    const int otro_manif = guia("G009", {}, manifiesto("5555", 0, QDate(2024, 3, 15)));
+    ASSERT_TRUE(g::manifiesto->cargo(id_manif));
+    // a child list that the update must keep
+    {
+        auto c = leo(nueva);
+        c->Asoc->add()->numero_doc = "DOC-1";
+        ASSERT_GT(c->salvo(), 0);
+    }
+    servicios->respuesta("/ws/afMicXml.Exe", 200,
+                         datos({{kRucSeg, "S", "ACT", " G001 ", "5001"},
+                                {kRucSeg, "S", "ACT", "G002", "5002"},
+                                {kRucSeg, "S", "ANU", "G003", "5003"},
+                                {kRucSeg, "S", "ACT", "G009", "5009"}, // not in this manifest
+                                {kRucSeg, "S", "ACT", "G005", "abc"},
+                                {"219999990011", "S", "ACT", "G004", "5004"}}));
+    auto w = abro();
+    EXPECT_EQ(w->windowTitle(), "Actualizacion Manifiesto DNA");
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" | ").toStdString();
+    EXPECT_TRUE(w->status->text().startsWith("Se actualizaron 2 concimientos numerados...."))
+        << w->status->text().toStdString();
+    EXPECT_FALSE(w->bar->isVisible());
+
+    const QJsonObject p = servicios->ultima_peticion();
+    EXPECT_EQ(p["metodo"].toString(), "GET");
+    EXPECT_EQ(p["ruta"].toString(), "/ws/afMicXml.Exe?4++,0,1234++++,2081,20240315,,,,211234560019");
+    EXPECT_EQ(p["encabezados"].toObject()["accept"].toString(), "text/html, */*");
+
+    auto a = leo(nueva);
+    EXPECT_EQ(a->NumeroDNA, 5001);
+    EXPECT_TRUE(a->Numerado);
+    EXPECT_EQ(a->estado, 3);
+    EXPECT_EQ(a->tipo_registro, "");
+    ASSERT_EQ(a->Asoc->Count(), 1);
+    EXPECT_EQ(a->Asoc->get_item(0)->numero_doc, "DOC-1");
+    EXPECT_EQ(leo(numerada)->NumeroDNA, 777);
+    auto b = leo(anulada);
+    EXPECT_EQ(b->NumeroDNA, 0);
+    EXPECT_FALSE(b->Numerado);
+    EXPECT_EQ(b->estado, 0);
+    EXPECT_EQ(b->tipo_registro, "A");
+    EXPECT_EQ(b->operacion, "");
+    EXPECT_EQ(leo(sin_numero)->NumeroDNA, 0);
+    EXPECT_EQ(leo(sin_numero)->estado, 9);
+    EXPECT_EQ(leo(de_otro)->NumeroDNA, 0);
+    EXPECT_EQ(leo(otro_manif)->NumeroDNA, 0);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
+    EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), 1);
+}
+
+TEST_P(ActualizoManifiesto, DescargasQueNoSirvenNoCambianNada)
+{
+    preparo_servicios();
+    const int id = guia("G001");
+    const QString error_red = "Error al actualizar los datos!\n\n1) Verifique conectividad\n"
+                              "2) Confirme que los datos del vuelo sean los correctos";
+    const struct {
+        const char* caso;
+        int estado;
+        QByteArray cuerpo;
+        QStringList mensajes;
+        QString status;
+        bool cierra;
+    } casos[] = {
+        {"pagina de error", 500, "<html><body>Error</body></html>", {"Error al intentar obtener los datos"}, error_red, false},
+        {"no es XML", 200, "<MANIFIESTO><FILA", {}, "No se pudo leer la informacion recibida. No se actualizo ningun conocimiento.", false},
+        {"vacio", 200, "<MANIFIESTO/>", {}, "Manifiesto no existe.", false},
+        {"sin FILA_MANIFIESTO", 200, "<MANIFIESTO><OTRA/></MANIFIESTO>", {}, "No se pudo obtener informacion", true},
+        {"sin CONOCIMIENTO", 200, "<MANIFIESTO><FILA_MANIFIESTO><X/></FILA_MANIFIESTO></MANIFIESTO>", {},
+         "No se pudo obtener informacion: la respuesta no trae conocimientos. No se actualizo ningun conocimiento.", false},
+    };
+    for (const auto& c : casos) {
+        servicios->respuesta("/ws/afMicXml.Exe", c.estado, c.cuerpo);
+        Mensajes::limpio();
+        auto w = abro();
+        if (QString(c.caso) == "no es XML") {
+            ASSERT_EQ(avisos().size(), 1);
+            EXPECT_TRUE(avisos().at(0).startsWith("La informacion recibida no es un documento XML valido"));
+        } else {
+            EXPECT_EQ(avisos(), c.mensajes) << c.caso;
+        }
+        EXPECT_EQ(w->status->text(), c.status) << c.caso;
+        EXPECT_EQ(w->result() == QDialog::Accepted, c.cierra) << c.caso;
+        EXPECT_EQ(leo(id)->NumeroDNA, 0) << c.caso;
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
+    }
+    // nothing listening
+    servicios.reset();
+    Mensajes::limpio();
+    auto w = abro();
+    EXPECT_EQ(avisos(), QStringList({"Error al intentar obtener los datos"}));
+    EXPECT_EQ(w->status->text(), error_red);
+}
