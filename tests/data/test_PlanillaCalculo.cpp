@@ -31,7 +31,7 @@ using korvanda::prueba::leo_con_openpyxl;
 
 namespace {
 
-const QString clave_programa = QStringLiteral("Software\\Quendari\\korvanda");
+const QString clave_programa = QStringLiteral("Software\\Quendari\\Korvanda");
 
 class PlanillaTest : public ::testing::Test {
 protected:
