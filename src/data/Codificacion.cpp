@@ -1,5 +1,8 @@
 #include "Codificacion.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+
 namespace korvanda {
 
 // Windows-1252 differs from ISO-8859-1 only in 0x80..0x9F.
@@ -67,6 +70,36 @@ QByteArray a_utf8(const QString& texto)
 
 QString de_utf8(const QByteArray& bytes)
 {
+    return QString::fromUtf8(bytes);
+}
+
+QString texto_de_xml(const QByteArray& bytes)
+{
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder d(*bom); // the mark itself is not text
+        return d.decode(bytes);
+    }
+    // the declaration is plain ASCII in any of the encodings read here
+    static const QRegularExpression declaracion(
+        QStringLiteral("^\\s*<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const auto m = declaracion.match(QString::fromLatin1(bytes.left(256)));
+    const QString nombre = m.hasMatch() ? m.captured(1).toUpper() : QString();
+    if (nombre.isEmpty() || nombre == QLatin1String("UTF-8") || nombre == QLatin1String("UTF8")) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString r = utf8.decode(bytes);
+        if (!utf8.hasError() || !nombre.isEmpty())
+            return r;
+        return de_win1252(bytes);
+    }
+    static const char* const occidentales[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1",
+                                               "L1",         "CP819",     "WINDOWS-1252", "CP1252", "US-ASCII",
+                                               "ASCII"};
+    for (const char* o : occidentales)
+        if (nombre == QLatin1String(o))
+            return de_win1252(bytes);
+    QStringDecoder otro(nombre.toLatin1().constData());
+    if (otro.isValid())
+        return otro.decode(bytes);
     return QString::fromUtf8(bytes);
 }
 

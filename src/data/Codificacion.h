@@ -4,6 +4,7 @@
 // and everything inside the program is Unicode.
 
 #include <QByteArray>
+#include <QStringView>
 #include <QString>
 
 namespace korvanda {
@@ -19,5 +20,11 @@ QString de_win1252(const QByteArray& bytes);
 
 QByteArray a_utf8(const QString& texto);
 QString de_utf8(const QByteArray& bytes);
+
+// An XML document received as bytes (a customs answer): a byte-order mark
+// decides, else the encoding its declaration names, else UTF-8. ISO-8859-1 is
+// read as Windows-1252 (its superset, as browsers do); bytes that are not UTF-8
+// in a document that declares nothing are read as Windows-1252 too.
+QString texto_de_xml(const QByteArray& bytes);
 
 } // namespace korvanda

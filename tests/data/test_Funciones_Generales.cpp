@@ -316,3 +316,35 @@ TEST(Codificacion, JuegosDeCaracteres)
     EXPECT_EQ(de_win1252(QByteArray("\x80\x93\xf1")), QString::fromUtf8("€“ñ"));
     EXPECT_EQ(de_utf8(a_utf8(texto)), texto);
 }
+
+TEST(Codificacion, DocumentoXmlSegunSuDeclaracion)
+{
+    const QString numero = QString::fromUtf8("<a>Número €</a>");
+    const QByteArray utf8 = numero.toUtf8();
+    const QByteArray cp1252 = a_win1252(numero);
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QString esperado;
+    };
+    const QString decl_utf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    const QString decl_latin1 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
+    const Caso casos[] = {
+        {"UTF-8", decl_utf8.toLatin1() + utf8, decl_utf8 + numero},
+        {"utf8 en minusculas", "<?xml version='1.0' encoding='utf8'?>" + utf8,
+         "<?xml version='1.0' encoding='utf8'?>" + numero},
+        // ISO-8859-1 read as its superset: the euro of Windows-1252 survives
+        {"ISO-8859-1", decl_latin1.toLatin1() + cp1252, decl_latin1 + numero},
+        {"sin declaracion", utf8, numero},
+        {"blancos antes", "\n  <?xml version=\"1.0\" encoding=\"windows-1252\"?>" + cp1252,
+         "\n  <?xml version=\"1.0\" encoding=\"windows-1252\"?>" + numero},
+        {"marca UTF-8", "\xEF\xBB\xBF" + decl_latin1.toLatin1() + utf8, decl_latin1 + numero},
+        {"UTF-16", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(numero.utf16()), numero.size() * 2),
+         numero},
+        // bytes that cannot be UTF-8 in a document that declares nothing
+        {"sin declaracion y no UTF-8", cp1252, numero},
+        {"vacio", QByteArray(), QString()},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(texto_de_xml(c.bytes), c.esperado) << c.nombre;
+}
