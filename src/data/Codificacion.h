@@ -9,9 +9,13 @@
 
 namespace korvanda {
 
-// Characters that ISO-8859-1 cannot hold are replaced by `sustituto` here, in
-// the text, so that what is signed is exactly what travels.
-QString ajusto_a_latin1(const QString& texto, QChar sustituto = QLatin1Char('?'));
+// The text as ISO-8859-1 can carry it, done here, in the text, so that what
+// is signed is exactly what travels: typographic characters become their
+// plain forms (’ ‘ → ', “ ” « » → ", – — and bullets → -, … → ..., the
+// non-breaking and other spaces → a blank, € → EUR), letters with marks that
+// ISO-8859-1 lacks lose the marks (ō → o), and what has no plain form is
+// dropped. No "?" is ever put in place of a character.
+QString ajusto_a_latin1(const QString& texto);
 QByteArray a_latin1(const QString& texto);
 QString de_latin1(const QByteArray& bytes);
 

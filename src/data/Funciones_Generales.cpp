@@ -1,5 +1,6 @@
 #include "Funciones_Generales.h"
 
+#include "Codificacion.h"
 #include "Mensajes.h"
 
 #include <QCollator>
@@ -242,6 +243,9 @@ QString limpio_texto(const QString& texto, int maximo)
     t.replace(par(195, 179), QStringLiteral("o"));
     t.replace(par(195, 173), QStringLiteral("i"));
     t.replace(par(195, 8216), QStringLiteral("N"));
+    // typographic characters to their plain forms now, or the filter below
+    // would keep them for the Latin-1 step to spoil ("D’Alessandro")
+    t = ajusto_a_latin1(t);
     t.remove(QLatin1Char('\n'));
     t.remove(QLatin1Char('\r'));
     t.replace(QChar(195), QLatin1Char('A'));

@@ -4,6 +4,7 @@
 #include "Funciones_Generales.h"
 #include "BaseDePrueba.h"
 #include "Codificacion.h"
+#include "Funciones_Xml.h"
 #include "Mensajes.h"
 #include "ayuda_combos.h"
 
@@ -60,7 +61,7 @@ TEST(FuncionesGenerales, Textos)
         {"limpio_texto corto", limpio_texto(QString::fromUtf8("Peña & Cía"), 4), "Pena"},
         {"limpio_texto marcas", limpio_texto(QString::fromUtf8("<a>¿Qué?\r\nÁrbol"), 0), "aQueArbol"},
         {"limpio_texto utf8 mal leído", limpio_texto(QString::fromUtf8("PeÃ±a"), 0), "Pena"},
-        {"limpio_texto altos", limpio_texto(QString::fromUtf8("a€b°cü"), 0), QString::fromUtf8("a€bc")},
+        {"limpio_texto altos", limpio_texto(QString::fromUtf8("a€b°cü"), 0), QString::fromUtf8("aEURbc")},
         {"normalizo quitar", normalizo_xml(QString::fromUtf8("á&<b>É ñ"), true), QString::fromUtf8("b ñ")},
         {"normalizo reemplazar", normalizo_xml(QString::fromUtf8("á&<b>É ñ"), false),
          QString::fromUtf8("A&amp;&lt;b&gt;E ñ")},
@@ -307,14 +308,54 @@ TEST(Mensajes, ErrorDeSistema)
 TEST(Codificacion, JuegosDeCaracteres)
 {
     const QString texto = QString::fromUtf8("Peña € “x” ō");
-    // ISO-8859-1 holds ñ, not the euro, the quotes or ō: replaced in the text itself
-    EXPECT_EQ(ajusto_a_latin1(texto), QString::fromUtf8("Peña ? ?x? ?"));
-    EXPECT_EQ(a_latin1(texto), QByteArray("Pe\xf1" "a ? ?x? ?"));
+    // ISO-8859-1 holds ñ, not the euro, the quotes or ō: their plain forms, in
+    // the text itself
+    EXPECT_EQ(ajusto_a_latin1(texto), QString::fromUtf8("Peña EUR \"x\" o"));
+    EXPECT_EQ(a_latin1(texto), QByteArray("Pe\xf1" "a EUR \"x\" o"));
     EXPECT_EQ(de_latin1(QByteArray("Pe\xf1" "a")), QString::fromUtf8("Peña"));
     // Windows-1252 holds the euro and the quotes
     EXPECT_EQ(a_win1252(texto), QByteArray("Pe\xf1" "a \x80 \x93x\x94 ?"));
     EXPECT_EQ(de_win1252(QByteArray("\x80\x93\xf1")), QString::fromUtf8("€“ñ"));
     EXPECT_EQ(de_utf8(a_utf8(texto)), texto);
+}
+
+// What a user pastes from a word processor reaches customs in plain letters:
+// never a "?" the user did not type.
+TEST(Codificacion, CaracteresTipograficosEnFormaSimple)
+{
+    struct Caso {
+        const char* nombre;
+        const char* escrito;
+        const char* latin1;  // ajusto_a_latin1, the step before signing
+        const char* limpio;  // limpio_texto
+        const char* xml;     // xml_limpio_texto
+    };
+    const Caso casos[] = {
+        {"apostrofo", "Ana D’Alessandro", "Ana D'Alessandro", "Ana D'Alessandro", "Ana D'Alessandro"},
+        {"comillas simples", "‘Caja’", "'Caja'", "'Caja'", "'Caja'"},
+        {"comillas dobles", "“Regalo” „x‟", "\"Regalo\" \"x\"", "\"Regalo\" \"x\"", "\"Regalo\" \"x\""},
+        {"angulares", "«Frágil» ‹a›", "\"Frágil\" 'a'", "\"Fragil\" 'a'", "\"Fragil\" 'a'"},
+        {"rayas", "10–20 — fin ‒ − ‐", "10-20 - fin - - -", "10-20 - fin - - -", "10-20 - fin - - -"},
+        {"puntos suspensivos", "Etc…", "Etc...", "Etc...", "Etc..."},
+        {"espacios", "Av.\u00a0Italia\u2009123\u202fB", "Av. Italia 123 B", "Av. Italia 123 B", "Av. Italia 123 B"},
+        {"vinetas", "• uno ◦ dos", "- uno - dos", "- uno - dos", "- uno - dos"},
+        {"invisibles", "Mon\u200btevi\u00addeo\ufeff", "Montevideo", "Montevideo", "Montevideo"},
+        {"marcas de letras", "Łódź Dvořák", "Lódz Dvorák", "Lodz Dvorak", "Lodz Dvorak"},
+        {"sin forma simple", "Caja ☃ 中 ✓", "Caja   ", "Caja   ", "Caja"},
+        {"signos", "5€ ™", "5EUR TM", "5EUR TM", "5EUR TM"},
+        {"latin1 intacto", "Peña ¿sí? ü", "Peña ¿sí? ü", "Pena si ", "Pena ¿si? ü"},
+    };
+    for (const Caso& c : casos) {
+        const QString escrito = QString::fromUtf8(c.escrito);
+        EXPECT_EQ(ajusto_a_latin1(escrito), QString::fromUtf8(c.latin1)) << c.nombre;
+        EXPECT_EQ(limpio_texto(escrito, 0), QString::fromUtf8(c.limpio)) << c.nombre;
+        EXPECT_EQ(xml_limpio_texto(escrito), QString::fromUtf8(c.xml)) << c.nombre;
+        // no "?" that was not typed, in any of them
+        const qsizetype escritos = escrito.count(QLatin1Char('?'));
+        EXPECT_LE(ajusto_a_latin1(escrito).count(QLatin1Char('?')), escritos) << c.nombre;
+        EXPECT_LE(xml_limpio_texto(escrito).count(QLatin1Char('?')), escritos) << c.nombre;
+        EXPECT_EQ(a_latin1(escrito), ajusto_a_latin1(escrito).toLatin1()) << c.nombre;
+    }
 }
 
 TEST(Codificacion, DocumentoXmlSegunSuDeclaracion)
