@@ -297,6 +297,22 @@ QString codifico_entidades(const QString& texto)
     return r;
 }
 
+QString acentos_a_entidades(const QString& texto)
+{
+    static const QString letras = QString::fromUtf8("áéíóúüñÁÉÍÓÚÜÑ");
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('&'))
+            r += QLatin1String("&amp;");
+        else if (letras.contains(c))
+            r += QStringLiteral("&#%1;").arg(c.unicode());
+        else
+            r += c;
+    }
+    return r;
+}
+
 void separo_lineas(const QString& texto, QStringList& lista, bool solo_textos)
 {
     lista.clear();

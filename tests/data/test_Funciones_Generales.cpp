@@ -67,6 +67,10 @@ TEST(FuncionesGenerales, Textos)
          QString::fromUtf8("A&amp;&lt;b&gt;E ñ")},
         {"codifico_entidades", codifico_entidades(QString::fromUtf8("$1 ¡ÿ\u00a0\u00ad")),
          QString::fromUtf8("&#036;1 &#161;&#255;&#160;\u00ad")},
+        {"acentos_a_entidades", acentos_a_entidades(QString::fromUtf8("Peña & Ñandú Güemes ÁÉÍÓÚ é <b>ç€")),
+         QString::fromUtf8("Pe&#241;a &amp; &#209;and&#250; G&#252;emes &#193;&#201;&#205;&#211;&#218; &#233; <b>ç€")},
+        {"acentos_a_entidades ya escapado", acentos_a_entidades("a&amp;b"), "a&amp;amp;b"},
+        {"acentos_a_entidades vacio", acentos_a_entidades(""), ""},
         {"invierto_fecha", invierto_fecha("12/06/2023", '/'), "20230612"},
         {"recorto", recorto("\t a b \r\n"), "a b"},
     };
