@@ -8,6 +8,7 @@
 #include "Registro.h"
 #include "ServidorPrueba.h"
 #include "Unzip.h"
+#include "Ventanas.h"
 #include "cou_configuracion.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTextBrowser>
-#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -249,27 +250,19 @@ TEST_F(Web, DescargaDePlantillas)
 
 namespace {
 
-// Closes the version notice as its close box would, after ticking (or not)
-// its check box; keeps what the window showed.
-struct CierroAviso {
+// Reads what the version notice shows and ticks (or not) its check box; the
+// toolkit then closes it as its close box would.
+struct LeoAviso {
     bool marcar = false;
-    bool visto = false;
     QString texto;
     QString titulo;
-    QTimer reloj;
-    CierroAviso()
+    std::function<void(QDialog*)> accion()
     {
-        QObject::connect(&reloj, &QTimer::timeout, [this] {
-            auto* v = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!v || v->objectName() != "Actualizaciones")
-                return;
-            visto = true;
+        return [this](QDialog* v) {
             titulo = v->windowTitle();
             texto = v->findChild<QTextBrowser*>("navegador")->toPlainText();
             v->findChild<QCheckBox*>("borrar")->setChecked(marcar);
-            v->reject();
-        });
-        reloj.start(20);
+        };
     }
 };
 
@@ -291,19 +284,19 @@ TEST(WebAviso, AvisoDeVersionNueva)
     // already acknowledged: the first activation asks nothing and shows nothing
     grabo_valor_programa("VersionNotificada", version);
     {
-        CierroAviso cierre;
+        SinVentana ninguna("Actualizaciones");
         aviso_version_nueva(true);
-        EXPECT_FALSE(cierre.visto);
         EXPECT_TRUE(s.peticiones().isEmpty());
     }
     // "Novedades" shows it anyway; closed without ticking changes nothing
     grabo_valor_programa("VersionNotificada", "1.0.0.0");
     {
-        CierroAviso cierre;
+        LeoAviso aviso;
+        RespondoVentana respuesta("Actualizaciones", aviso.accion());
         aviso_version_nueva(false);
-        EXPECT_TRUE(cierre.visto);
-        EXPECT_EQ(cierre.titulo, "Actualizaciones");
-        EXPECT_TRUE(cierre.texto.contains(QString::fromUtf8("Novedades de la versión"))) << cierre.texto.toStdString();
+        EXPECT_TRUE(respuesta.abrio());
+        EXPECT_EQ(aviso.titulo, "Actualizaciones");
+        EXPECT_TRUE(aviso.texto.contains(QString::fromUtf8("Novedades de la versión"))) << aviso.texto.toStdString();
     }
     EXPECT_EQ(leo_valor_programa("VersionNotificada"), "1.0.0.0");
     const QJsonObject consulta = s.ultima_peticion()["consulta"].toObject();
@@ -312,10 +305,10 @@ TEST(WebAviso, AvisoDeVersionNueva)
 
     // a new version, ticked: not shown again for this version
     {
-        CierroAviso cierre;
-        cierre.marcar = true;
+        LeoAviso aviso;
+        aviso.marcar = true;
+        RespondoVentana respuesta("Actualizaciones", aviso.accion());
         aviso_version_nueva(true);
-        EXPECT_TRUE(cierre.visto);
     }
     EXPECT_EQ(leo_valor_programa("VersionNotificada"), version);
 
@@ -323,15 +316,14 @@ TEST(WebAviso, AvisoDeVersionNueva)
     grabo_valor_programa("CA_FILE", "");
     grabo_valor_programa("VersionNotificada", "1.0.0.0");
     {
-        CierroAviso cierre;
+        SinVentana ninguna("Actualizaciones");
         aviso_version_nueva(true);
-        EXPECT_FALSE(cierre.visto);
     }
     {
-        CierroAviso cierre;
+        LeoAviso aviso;
+        RespondoVentana respuesta("Actualizaciones", aviso.accion());
         aviso_version_nueva(false);
-        EXPECT_TRUE(cierre.visto);
-        EXPECT_TRUE(cierre.texto.contains("No se pudo mostrar la pagina"));
+        EXPECT_TRUE(aviso.texto.contains("No se pudo mostrar la pagina"));
     }
     grabo_valor_programa("HOST_SERVICIOS", "");
 }

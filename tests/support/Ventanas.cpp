@@ -41,6 +41,25 @@ void RespondoVentana::miro()
         v->reject();
 }
 
+SinVentana::SinVentana(const QString& nombre) : nombre_(nombre)
+{
+    QObject::connect(&reloj_, &QTimer::timeout, [this] {
+        auto* v = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!v || v->objectName() != nombre_ || !v->isVisible())
+            return;
+        abrio_ = true;
+        v->reject();
+    });
+    reloj_.start(10);
+}
+
+SinVentana::~SinVentana()
+{
+    reloj_.stop();
+    if (abrio_)
+        ADD_FAILURE() << "se abrio la ventana " << nombre_.toStdString();
+}
+
 QStringList textos_columna(const QTreeWidget* lista, int columna)
 {
     QStringList r;

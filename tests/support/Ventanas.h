@@ -1,7 +1,7 @@
 #pragma once
 // The window-test toolkit: every test that drives a window goes through it.
 // - RespondoVentana answers the next modal window of a name and fails the test
-//   when that window never opens;
+//   when that window never opens; SinVentana fails it when one opens;
 // - textos_columna / fila_con read a list as the user sees it;
 // - PruebaVentanas starts a test on a new office's database with the
 //   program's global objects, messages cleared, and tears everything down
@@ -45,6 +45,24 @@ private:
     QTimer reloj_;
     bool abrio_ = false;
     bool en_accion_ = false;
+};
+
+// The opposite guard: a modal window whose objectName is `nombre` must not
+// open while it lives. Should it open, it is rejected at once (the test goes
+// on instead of waiting forever) and the test fails.
+class SinVentana {
+public:
+    explicit SinVentana(const QString& nombre);
+    ~SinVentana();
+    SinVentana(const SinVentana&) = delete;
+    SinVentana& operator=(const SinVentana&) = delete;
+
+    bool abrio() const { return abrio_; }
+
+private:
+    QString nombre_;
+    QTimer reloj_;
+    bool abrio_ = false;
 };
 
 // The texts of one column of a list, top to bottom.
