@@ -64,14 +64,19 @@ static const char* forma_simple(char16_t u)
     }
 }
 
-QString ajusto_a_latin1(const QString& texto)
+static QString ajusto(const QString& texto, bool en_xml)
 {
     QString r;
     r.reserve(texto.size());
     for (const QChar c : texto) {
         const char16_t u = c.unicode();
         if (const char* simple = forma_simple(u)) {
-            r += QLatin1String(simple);
+            if (en_xml && simple[0] == '"')
+                r += QLatin1String("&#34;");
+            else if (en_xml && simple[0] == '\'')
+                r += QLatin1String("&#39;");
+            else
+                r += QLatin1String(simple);
             continue;
         }
         if (u <= 0xFF) {
@@ -86,6 +91,16 @@ QString ajusto_a_latin1(const QString& texto)
                 r += p;
     }
     return r;
+}
+
+QString ajusto_a_latin1(const QString& texto)
+{
+    return ajusto(texto, false);
+}
+
+QString ajusto_xml_a_latin1(const QString& xml)
+{
+    return ajusto(xml, true);
 }
 
 QByteArray a_latin1(const QString& texto)

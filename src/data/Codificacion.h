@@ -16,6 +16,11 @@ namespace korvanda {
 // ISO-8859-1 lacks lose the marks (ō → o), and what has no plain form is
 // dropped. No "?" is ever put in place of a character.
 QString ajusto_a_latin1(const QString& texto);
+// The same step on the text of a whole XML document before it is parsed: a
+// plain form that is a quote is written as a character reference ("&#34;",
+// "&#39;"), so that a typographic quote inside an attribute value cannot end
+// it. Once parsed, the document holds what ajusto_a_latin1 gives.
+QString ajusto_xml_a_latin1(const QString& xml);
 QByteArray a_latin1(const QString& texto);
 QString de_latin1(const QByteArray& bytes);
 

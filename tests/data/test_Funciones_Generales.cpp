@@ -5,6 +5,7 @@
 #include "BaseDePrueba.h"
 #include "Codificacion.h"
 #include "Funciones_Xml.h"
+#include "XmlDoc.h"
 #include "Mensajes.h"
 #include "ayuda_combos.h"
 
@@ -360,6 +361,21 @@ TEST(Codificacion, CaracteresTipograficosEnFormaSimple)
         EXPECT_LE(xml_limpio_texto(escrito).count(QLatin1Char('?')), escritos) << c.nombre;
         EXPECT_EQ(a_latin1(escrito), ajusto_a_latin1(escrito).toLatin1()) << c.nombre;
     }
+}
+
+// The whole text of a document before it is parsed and signed: a folded quote
+// must not end an attribute value; once parsed, the values are the plain ones.
+TEST(Codificacion, DocumentoEnteroAntesDeFirmar)
+{
+    const QString xml = QString::fromUtf8("<DAE a=\"x “y” ’z’\" b='«c»'><D>Ana D’Alessandro – 10€\u00a0…</D></DAE>");
+    const QString ajustado = ajusto_xml_a_latin1(xml);
+    EXPECT_EQ(ajustado, QString::fromUtf8("<DAE a=\"x &#34;y&#34; &#39;z&#39;\" b='&#34;c&#34;'>"
+                                          "<D>Ana D&#39;Alessandro - 10EUR ...</D></DAE>"));
+    TXmlDoc doc;
+    ASSERT_TRUE(doc.cargo_texto(ajustado)) << doc.error().toStdString();
+    EXPECT_EQ(doc.raiz().atributo("a"), ajusto_a_latin1(QString::fromUtf8("x “y” ’z’")));
+    EXPECT_EQ(doc.raiz().atributo("b"), "\"c\"");
+    EXPECT_EQ(doc.raiz().hijos().first().texto(), "Ana D'Alessandro - 10EUR ...");
 }
 
 TEST(Codificacion, DocumentoXmlSegunSuDeclaracion)
