@@ -157,8 +157,8 @@ QString de_utf8(const QByteArray& bytes)
 
 QString texto_de_xml(const QByteArray& bytes)
 {
-    if (const auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder d(*bom); // the mark itself is not text
+    if (const auto bom = QStringConverter::encodingForData(bytes, u'<')) {
+        QStringDecoder d(*bom); // a mark, or UTF-16/32 told by its first "<"; the mark is not text
         return d.decode(bytes);
     }
     // the declaration is plain ASCII in any of the encodings read here

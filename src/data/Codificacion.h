@@ -4,7 +4,6 @@
 // and everything inside the program is Unicode.
 
 #include <QByteArray>
-#include <QStringView>
 #include <QString>
 
 namespace korvanda {

@@ -402,6 +402,7 @@ TEST(Codificacion, DocumentoXmlSegunSuDeclaracion)
         {"marca UTF-8", "\xEF\xBB\xBF" + decl_latin1.toLatin1() + utf8, decl_latin1 + numero},
         {"UTF-16", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(numero.utf16()), numero.size() * 2),
          numero},
+        {"UTF-16 sin marca", QByteArray(reinterpret_cast<const char*>(numero.utf16()), numero.size() * 2), numero},
         // bytes that cannot be UTF-8 in a document that declares nothing
         {"sin declaracion y no UTF-8", cp1252, numero},
         {"vacio", QByteArray(), QString()},
