@@ -190,10 +190,25 @@ bool creo_tabla_sellos(DBConn* db)
     if (!db)
         return false;
     TQndQuery q(db);
-    if (pruebo_consulta(q, {QStringLiteral("select TABLA, FECHA from TABLESUPDATE where 1=0")}))
+    if (q.Driver == QLatin1String("POSTGRESQL")) {
+        // there a failed statement spoils the open transaction: ask the
+        // catalogue, which never fails, and create nothing inside one
+        try {
+            q.SQL = QStringList{QStringLiteral("select count(*) from information_schema.tables "
+                                               "where upper(table_name) = 'TABLESUPDATE' "
+                                               "and table_schema = current_schema()")};
+            q.Open();
+            const bool existe = q.Fields(0).AsInteger() > 0;
+            q.Close();
+            if (existe)
+                return true;
+        } catch (const std::exception&) {
+            q.Close();
+            return false;
+        }
+    } else if (pruebo_consulta(q, {QStringLiteral("select TABLA, FECHA from TABLESUPDATE where 1=0")})) {
         return true;
-    // on PostgreSQL a failed statement spoils the open transaction: create
-    // nothing inside one
+    }
     if (db->en_transaccion())
         return false;
     ejecuto_sin_error(q, {QStringLiteral("create table TABLESUPDATE (TABLA varchar(50) not null primary key, "

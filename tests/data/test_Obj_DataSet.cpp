@@ -280,6 +280,30 @@ TEST_P(DataSetTest, LaCopiaNoSeRecargaSinSelloNiSiLaTablaNoSePuedeLeer)
     EXPECT_FALSE(g::qnd_dataset.ValidData(nullptr));
 }
 
+// A save that runs in a transaction on a database that has no stamp table
+// yet: no stamp, but the save itself goes on and commits (on PostgreSQL a
+// failed statement would spoil the whole transaction).
+TEST_P(DataSetTest, SinTablaDeSellosDentroDeUnaTransaccion)
+{
+    ejecuto("create table PAISES (codigo integer, nombre varchar(30))");
+    {
+        TTransaccion tr(db.get());
+        ejecuto("insert into PAISES values (858, 'Uruguay')");
+        EXPECT_FALSE(marco_cambio_tabla(db.get(), "PAISES"));
+        auto p = copia("PAISES");
+        EXPECT_TRUE(p->activa);
+        EXPECT_FALSE(p->con_sellos);
+        EXPECT_EQ(p->RecordCount(), 1);
+        EXPECT_FALSE(g::qnd_dataset.ValidData(p.get()));
+        ejecuto("insert into PAISES values (32, 'Argentina')");
+        tr.commit();
+    }
+    EXPECT_EQ(entero("select count(*) from PAISES"), 2);
+    // outside a transaction the table is created and the stamp written
+    EXPECT_TRUE(marco_cambio_tabla(db.get(), "PAISES"));
+    EXPECT_EQ(doy_sello_tabla(db.get(), "paises").size(), 17);
+}
+
 TEST(DataSet, CodigoField)
 {
     TQndDataSet d;
