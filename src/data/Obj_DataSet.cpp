@@ -171,6 +171,8 @@ bool TQndDataSet::ValidData(const TQndClientDataset* data) const
         q.Open();
         auto filas = lectura_filas(q, data->columnas_);
         q.Close();
+        // the look-ups take their copy as const; every copy is made
+        // non-const by CreateDataSet, and its rows are what this refreshes
         auto* copia = const_cast<TQndClientDataset*>(data);
         copia->filas_ = std::move(filas);
         copia->sello = sello;

@@ -83,8 +83,7 @@ private:
     friend class TQndDataSet;
     int columna(const QString& alias) const;
     std::vector<TField> columnas_; // definitions, all NULL
-    // the rows may be read again by a look-up (ValidData): mutable
-    mutable std::vector<std::vector<TField>> filas_;
+    std::vector<std::vector<TField>> filas_;
     size_t actual_ = 0;
 };
 
