@@ -312,9 +312,11 @@ QString TSoapDNA::RequestSoapDna(const QString& tipo, const QStringList& Dae, co
             return {};
     }
 
-    QString respuesta = pag->PostFile(direccion, cuerpo, nombre);
+    pag->PostFile(direccion, cuerpo, nombre);
     ResponseStream = pag->OutputBytes();
     httpRes = pag->httpRes();
+    // the answer is read in the encoding it declares, not the client's default
+    QString respuesta = texto_de_xml(ResponseStream);
     if (httpRes != 200 || es_pagina_web(pag->encabezado_respuesta(QStringLiteral("Content-Type")), ResponseStream))
         respuesta.clear();
 

@@ -61,8 +61,9 @@ public:
     // the relay does not serve sends nothing. The user and password travel in
     // the User-Agent. `Desa` (or the per-program "DESA" = 1) asks for the
     // customs test environment.
-    // Returns the answer text when the relay answered 200 with something that
-    // is not a web page; otherwise "". Afterwards `httpRes` holds the status
+    // Returns the answer text (decoded by its XML declaration, texto_de_xml)
+    // when the relay answered 200 with something that is not a web page;
+    // otherwise "". Afterwards `httpRes` holds the status
     // and `ResponseStream` the bytes received. A call made while another one
     // waits (from a timer) returns "" at once and changes nothing.
     QString RequestSoapDna(const QString& tipo, const QStringList& Dae, const QString& username,

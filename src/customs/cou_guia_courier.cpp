@@ -1,5 +1,6 @@
 #include "cou_guia_courier.h"
 
+#include "Codificacion.h"
 #include "Funciones_Generales.h"
 #include "cou_cliente.h"
 #include "cou_configuracion.h"
@@ -35,10 +36,12 @@ private:
     QString r_;
 };
 
-// The first `largo` characters, then cleaned (an escaped "&" may make it longer).
+// The first `largo` characters, then cleaned (an escaped "&" may make it
+// longer). Typographic characters are folded before the cut: "…" as "..."
+// must not push the value past its width.
 QString corto_limpio(const QString& texto, int largo)
 {
-    return limpio_texto(texto.left(largo), 0);
+    return limpio_texto(ajusto_a_latin1(texto).left(largo), 0);
 }
 
 // The shortest general form with up to 15 significant digits, as the

@@ -468,16 +468,21 @@ QString ajustado(const xmlChar* t)
     return ajusto_a_latin1(QString::fromUtf8(reinterpret_cast<const char*>(t)));
 }
 
+// True when the Latin-1 step would change the text: anything beyond ASCII
+// is looked at (a non-breaking space or « » has a plain form too).
 bool fuera_de_latin1(const xmlChar* t)
 {
-    for (; t && *t; ++t)
-        if (*t >= 0xC4) // a UTF-8 lead byte of U+0100 or above
-            return true;
+    for (const xmlChar* b = t; b && *b; ++b)
+        if (*b >= 0x80) {
+            const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(t));
+            return ajusto_a_latin1(texto) != texto;
+        }
     return false;
 }
 
-// Character references ("&#8364;") reach the tree as characters ISO-8859-1
-// cannot hold: they are replaced in the tree too, before the digest.
+// Character references ("&#8364;", "&#160;") reach the tree as characters
+// the Latin-1 step changes: they are changed in the tree too, before the
+// digest, so that nothing changes after it.
 void ajusto_arbol_a_latin1(xmlNode* n)
 {
     for (; n; n = n->next) {
@@ -535,7 +540,7 @@ QString TX509Signer::SignXml(QString& xml)
     inicio_xmlsec();
 
     // what is signed is what travels: the ISO-8859-1 form
-    Doc doc = leo_documento(ajusto_a_latin1(xml).toLatin1());
+    Doc doc = leo_documento(ajusto_xml_a_latin1(xml).toLatin1());
     xmlNode* raiz = xmlDocGetRootElement(doc.get());
     ajusto_arbol_a_latin1(raiz);
     if (xmlNode* vieja = busco_firma(raiz)) {
@@ -655,7 +660,7 @@ QString TX509Signer::Firmador_extermo(int id_Firmador, const QString& addr, cons
     if ((id_Firmador != 1 && id_Firmador != 3) || addr.trimmed().isEmpty())
         throw EFirma(QStringLiteral("Firmador externo no configurado"));
     // the service signs the form that travels, on one line
-    QString uno = ajusto_a_latin1(Texto);
+    QString uno = ajusto_xml_a_latin1(Texto);
     uno.remove(QLatin1Char('\r'));
     uno.remove(QLatin1Char('\n'));
 

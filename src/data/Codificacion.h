@@ -8,9 +8,18 @@
 
 namespace korvanda {
 
-// Characters that ISO-8859-1 cannot hold are replaced by `sustituto` here, in
-// the text, so that what is signed is exactly what travels.
-QString ajusto_a_latin1(const QString& texto, QChar sustituto = QLatin1Char('?'));
+// The text as ISO-8859-1 can carry it, done here, in the text, so that what
+// is signed is exactly what travels: typographic characters become their
+// plain forms (’ ‘ → ', “ ” « » → ", – — and bullets → -, … → ..., the
+// non-breaking and other spaces → a blank, € → EUR), letters with marks that
+// ISO-8859-1 lacks lose the marks (ō → o), and what has no plain form is
+// dropped. No "?" is ever put in place of a character.
+QString ajusto_a_latin1(const QString& texto);
+// The same step on the text of a whole XML document before it is parsed: a
+// plain form that is a quote is written as a character reference ("&#34;",
+// "&#39;"), so that a typographic quote inside an attribute value cannot end
+// it. Once parsed, the document holds what ajusto_a_latin1 gives.
+QString ajusto_xml_a_latin1(const QString& xml);
 QByteArray a_latin1(const QString& texto);
 QString de_latin1(const QByteArray& bytes);
 
@@ -19,5 +28,11 @@ QString de_win1252(const QByteArray& bytes);
 
 QByteArray a_utf8(const QString& texto);
 QString de_utf8(const QByteArray& bytes);
+
+// An XML document received as bytes (a customs answer): a byte-order mark
+// decides, else the encoding its declaration names, else UTF-8. ISO-8859-1 is
+// read as Windows-1252 (its superset, as browsers do); bytes that are not UTF-8
+// in a document that declares nothing are read as Windows-1252 too.
+QString texto_de_xml(const QByteArray& bytes);
 
 } // namespace korvanda

@@ -1,5 +1,6 @@
 #include "Funciones_Generales.h"
 
+#include "Codificacion.h"
 #include "Mensajes.h"
 
 #include <QCollator>
@@ -242,6 +243,9 @@ QString limpio_texto(const QString& texto, int maximo)
     t.replace(par(195, 179), QStringLiteral("o"));
     t.replace(par(195, 173), QStringLiteral("i"));
     t.replace(par(195, 8216), QStringLiteral("N"));
+    // typographic characters to their plain forms now, or the filter below
+    // would keep them for the Latin-1 step to spoil ("D’Alessandro")
+    t = ajusto_a_latin1(t);
     t.remove(QLatin1Char('\n'));
     t.remove(QLatin1Char('\r'));
     t.replace(QChar(195), QLatin1Char('A'));
@@ -287,6 +291,22 @@ QString codifico_entidades(const QString& texto)
             r += QLatin1String("&#036;");
         else if (u >= 160 && u <= 255 && u != 173)
             r += QStringLiteral("&#%1;").arg(u, 3, 10, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString acentos_a_entidades(const QString& texto)
+{
+    static const QString letras = QString::fromUtf8("áéíóúüñÁÉÍÓÚÜÑ");
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('&'))
+            r += QLatin1String("&amp;");
+        else if (letras.contains(c))
+            r += QStringLiteral("&#%1;").arg(c.unicode());
         else
             r += c;
     }

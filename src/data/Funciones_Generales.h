@@ -66,9 +66,17 @@ QString real_a_texto(double valor);
 // empty text, letters, infinities.
 bool leo_numero_c(const QString& texto, double& valor);
 QString escapo_xml(const QString& texto);
+// Text made safe for a document's element: "&" escaped, "<", ">", "?" and
+// line breaks dropped, Spanish accents folded, typographic characters in their
+// plain forms (ajusto_a_latin1), then codes 139 to 255 dropped; cut to
+// `maximo` when above 0.
 QString limpio_texto(const QString& texto, int maximo);
 QString normalizo_xml(const QString& texto, bool quitar);
 QString codifico_entidades(const QString& texto);
+// "&" as "&amp;", and the Spanish accented letters (á é í ó ú ü), the eñe and
+// their capitals as numeric character references ("&#241;"): the text reaches
+// any encoding intact. Nothing else changes.
+QString acentos_a_entidades(const QString& texto);
 void separo_lineas(const QString& texto, QStringList& lista, bool solo_textos = false);
 // Trims blanks and control characters at both ends (the class library's Trim).
 QString recorto(const QString& texto);

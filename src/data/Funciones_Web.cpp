@@ -99,7 +99,9 @@ int descargo_html_programa(const QString& carpeta, const QString& programa)
 int doy_ultima_version(const QString& programa)
 {
     THttpsClient cliente;
-    const QString r = cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/update.exe?PROGRAMA=")
+    // over https, the certificate verified: what the update service names
+    // decides which scripts run on the office database
+    const QString r = cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/update.exe?PROGRAMA=")
                                                                      + codifico_valor_url(programa_o_clave(programa))));
     if (!cliente.exito())
         return 0;
@@ -136,9 +138,11 @@ bool doy_lista_actualizacion(int n, QStringList& lista, const QString& programa)
     lista.clear();
     THttpsClient cliente;
     QByteArray respuesta;
-    cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/update.exe?PROGRAMA=")
-                                                   + codifico_valor_url(programa_o_clave(programa).toUpper())
-                                                   + QStringLiteral("&Act=") + QString::number(n)),
+    // Every line of the script runs as SQL on the office database: it comes
+    // over https with the server's certificate verified, never plain http.
+    cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/update.exe?PROGRAMA=")
+                                                    + codifico_valor_url(programa_o_clave(programa).toUpper())
+                                                    + QStringLiteral("&Act=") + QString::number(n)),
                 respuesta);
     // a script that did not arrive is not an empty script: the caller must
     // not count it as run

@@ -1,5 +1,6 @@
 #include "Funciones_Xml.h"
 
+#include "Codificacion.h"
 #include "Funciones_Generales.h"
 
 #include <QLocale>
@@ -106,6 +107,9 @@ QString xml_limpio_texto(const QString& texto, int largo)
     } dobles[] = {{0x00B1, 'n'}, {0x00B3, 'o'}, {0x00AD, 'i'}, {0x2018, 'N'}};
     for (const auto& d : dobles)
         t.replace(QString(QChar(0x00C3)) + QChar(d.segundo), QString(QLatin1Char(d.a)));
+    // typographic characters to their plain forms, what has none dropped: the
+    // document travels in ISO-8859-1
+    t = ajusto_a_latin1(t);
     t.remove(QLatin1Char('\n'));
     t.remove(QLatin1Char('\r'));
     t.replace(QChar(0x00C3), QLatin1Char('A'));

@@ -33,8 +33,10 @@ QDate xml_doy_fecha(const TXmlNodo& nodo, const QString& nombre, const QString& 
 TXmlNodo xml_busco_nodo(const TXmlNodo& nodo, const QString& nombre);
 
 // Text made safe for an XML value: "&" escaped, "<" and ">" removed, Spanish
-// accents and UTF-8 read as Latin-1 turned into plain letters, line breaks
-// removed, cut to `largo` characters (when > 0) and trimmed.
+// accents and UTF-8 read as Latin-1 turned into plain letters, typographic
+// characters into their plain forms (ajusto_a_latin1: ’ → ', – → -, what has
+// none dropped), line breaks removed, cut to `largo` characters (when > 0)
+// and trimmed.
 QString xml_limpio_texto(const QString& texto, int largo = 0);
 // "yyyyMMdd" to a date; an invalid date when the text is not one.
 QDate xml_convierto_fecha(const QString& texto);

@@ -3,6 +3,7 @@
 #include "Funciones_Generales.h"
 
 #include <QComboBox>
+#include <QDateTime>
 
 namespace korvanda {
 
@@ -98,6 +99,16 @@ std::unique_ptr<TQndClientDataset> TQndDataSet::CreateDataSet(const QString& Tab
         if (!orden.isEmpty())
             Cons->SQL << QStringLiteral("order by ") + orden;
         data->Query = Cons->texto().trimmed();
+        // the stamp before the rows: a change made while they are read is
+        // seen by the next check
+        if (creo_tabla_sellos(Cons->Database)) {
+            try {
+                data->sello = doy_sello_tabla(Cons->Database, Tabla);
+                data->con_sellos = true;
+            } catch (const std::exception&) {
+                data->con_sellos = false;
+            }
+        }
         Cons->Open();
     } catch (const std::exception&) {
         data->activa = false;
@@ -118,23 +129,136 @@ std::unique_ptr<TQndClientDataset> TQndDataSet::CreateDataSet(const QString& Tab
         alias.FieldName = definicion.FieldName;
         alias.Largo = definicion.Size;
     }
+    data->filas_ = lectura_filas(*Cons, data->columnas_);
+    Cons->Close();
+    data->First();
+    return data;
+}
+
+std::vector<std::vector<TField>> TQndDataSet::lectura_filas(TQndQuery& Cons, const std::vector<TField>& columnas)
+{
+    std::vector<std::vector<TField>> filas;
     try {
-        while (!Cons->Eof()) {
+        while (!Cons.Eof()) {
             std::vector<TField> fila;
-            fila.reserve(data->columnas_.size());
-            for (int i = 0; i < Cons->FieldCount(); ++i) {
-                fila.push_back(Cons->Fields(i));
-                fila.back().FieldName = data->columnas_[size_t(i)].FieldName;
+            fila.reserve(columnas.size());
+            for (size_t i = 0; i < columnas.size(); ++i) {
+                // by name: a reload after the table gained a column keeps the copy's own
+                const TField* f = Cons.FindField(columnas[i].FieldName);
+                fila.push_back(f ? *f : columnas[i]);
+                fila.back().FieldName = columnas[i].FieldName;
             }
-            data->filas_.push_back(std::move(fila));
-            Cons->Next();
+            filas.push_back(std::move(fila));
+            Cons.Next();
         }
     } catch (const std::exception&) {
         // a read that breaks half-way keeps the rows read so far
     }
-    Cons->Close();
-    data->First();
-    return data;
+    return filas;
+}
+
+bool TQndDataSet::ValidData(const TQndClientDataset* data) const
+{
+    if (!data || !data->activa || !data->con_sellos || !data->ConsData || !data->ConsData->Database)
+        return false;
+    DBConn* db = data->ConsData->Database;
+    TQndQuery q(db);
+    try {
+        const QString sello = doy_sello_tabla(db, data->TableName);
+        if (sello == data->sello)
+            return false;
+        q.SQL = QStringList{data->Query};
+        q.Open();
+        auto filas = lectura_filas(q, data->columnas_);
+        q.Close();
+        // the look-ups take their copy as const; every copy is made
+        // non-const by CreateDataSet, and its rows are what this refreshes
+        auto* copia = const_cast<TQndClientDataset*>(data);
+        copia->filas_ = std::move(filas);
+        copia->sello = sello;
+        copia->First();
+        return true;
+    } catch (const std::exception&) {
+        // the rows it had are still the best answer there is
+        q.Close();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- change stamps
+
+bool creo_tabla_sellos(DBConn* db)
+{
+    if (!db)
+        return false;
+    TQndQuery q(db);
+    if (q.Driver == QLatin1String("POSTGRESQL")) {
+        // there a failed statement spoils the open transaction: ask the
+        // catalogue, which never fails, and create nothing inside one
+        try {
+            q.SQL = QStringList{QStringLiteral("select count(*) from information_schema.tables "
+                                               "where upper(table_name) = 'TABLESUPDATE' "
+                                               "and table_schema = current_schema()")};
+            q.Open();
+            const bool existe = q.Fields(0).AsInteger() > 0;
+            q.Close();
+            if (existe)
+                return true;
+        } catch (const std::exception&) {
+            q.Close();
+            return false;
+        }
+    } else if (pruebo_consulta(q, {QStringLiteral("select TABLA, FECHA from TABLESUPDATE where 1=0")})) {
+        return true;
+    }
+    if (db->en_transaccion())
+        return false;
+    ejecuto_sin_error(q, {QStringLiteral("create table TABLESUPDATE (TABLA varchar(50) not null primary key, "
+                                         "FECHA varchar(17))")});
+    // another office may have created it at the same moment
+    return pruebo_consulta(q, {QStringLiteral("select TABLA, FECHA from TABLESUPDATE where 1=0")});
+}
+
+QString doy_sello_tabla(DBConn* db, const QString& tabla)
+{
+    TQndQuery q(db);
+    q.SQL = QStringList{QStringLiteral("select FECHA from TABLESUPDATE where TABLA=") + q.StrQuoted(tabla.toUpper())};
+    q.Open();
+    const QString sello = q.Eof() ? QString() : q.FieldByName(QStringLiteral("FECHA")).AsString().trimmed();
+    q.Close();
+    return sello;
+}
+
+bool marco_cambio_tabla(DBConn* db, const QString& tabla)
+{
+    if (!creo_tabla_sellos(db))
+        return false;
+    const QString nombre = tabla.toUpper();
+    try {
+        TQndQuery q(db);
+        q.SQL = QStringList{QStringLiteral("select FECHA from TABLESUPDATE where TABLA=") + q.StrQuoted(nombre)};
+        q.Open();
+        const bool existe = !q.Eof();
+        const QString anterior = existe ? q.FieldByName(QStringLiteral("FECHA")).AsString().trimmed() : QString();
+        q.Close();
+        const QString formato = QStringLiteral("yyyyMMddhhmmsszzz");
+        QDateTime ahora = QDateTime::currentDateTime();
+        QString sello = ahora.toString(formato);
+        // two changes within one millisecond (or a clock set back to that
+        // very moment) must still be told apart
+        if (sello == anterior)
+            sello = ahora.addMSecs(1).toString(formato);
+        if (existe)
+            q.SQL = QStringList{QStringLiteral("update TABLESUPDATE set FECHA=") + q.StrQuoted(sello)
+                                + QStringLiteral(" where TABLA=") + q.StrQuoted(nombre)};
+        else
+            q.SQL = QStringList{QStringLiteral("insert into TABLESUPDATE (TABLA, FECHA) values (") + q.StrQuoted(nombre)
+                                + QLatin1Char(',') + q.StrQuoted(sello) + QLatin1Char(')')};
+        q.ExecSQL();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The first row whose `busqueda` matches answers, even with an empty value
@@ -178,6 +302,7 @@ QString TQndDataSet::doy_nombre(int codigo, const TQndClientDataset* data) const
 
 QString TQndDataSet::doy_nombre(const QString& codigo, const TQndClientDataset* data) const
 {
+    ValidData(data);
     return primer_valor(
         data, QStringLiteral("codigo"), QStringLiteral("nombre"), [&](const TField& c) { return c.AsString() == codigo; },
         [](const TField& n) { return n.AsString(); }, QString());
@@ -194,6 +319,7 @@ void TQndDataSet::cargo_combo_nombre(QComboBox* Combo, const TQndClientDataset* 
 {
     if (!Combo || !data || !data->activa)
         return;
+    ValidData(data);
     Combo->clear();
     for (size_t f = 0; f < data->filas_.size(); ++f) {
         const TField* c = data->celda(f, QStringLiteral("codigo"));

@@ -39,7 +39,8 @@ private:
 };
 
 // The copy: the columns (name, type, size) and every row of a table as it was
-// when the copy was made. It is never reloaded.
+// when the copy was made, or when ValidData last found the table's change
+// stamp moved.
 class TQndClientDataset {
 public:
     TQndClientDataset() = default;
@@ -71,6 +72,12 @@ public:
     int FieldCount() const { return int(columnas_.size()); }
     // The column of a row by alias, without moving the current row.
     const TField* celda(size_t fila, const QString& alias) const;
+
+    // The change stamp of the table in TABLESUPDATE when the rows were read
+    // ("" when it had none); `con_sellos` is false when the stamps could not
+    // be read at all (then the copy is never reloaded).
+    QString sello;
+    bool con_sellos = false;
 
 private:
     friend class TQndDataSet;
@@ -107,6 +114,13 @@ public:
 
     bool Cambio_Nombre_Campo(const QString& CampoAnterior, const QString& Campo_Actual, TQndClientDataset* data);
 
+    // The freshness check: when the table's change stamp in TABLESUPDATE is
+    // not the one seen when the rows were read (another office, or another
+    // window of this one, changed the table), the rows are read again; the
+    // columns and their aliases stay. True when the copy was reloaded. Never
+    // raises: a failed reload keeps the rows it had.
+    bool ValidData(const TQndClientDataset* data) const;
+
     // The value of Campo_Resultante in the first row whose Campo_busqueda
     // equals the value and whose result is not 0 (or empty).
     int Doy_Valor_Int(const QString& Campo_busqueda, const QString& Campo_Resultante, int Valor_Busqueda,
@@ -119,8 +133,22 @@ public:
                           const TQndClientDataset* data) const;
 
 private:
+    // Every row of the open query, each column of the copy by its name.
+    static std::vector<std::vector<TField>> lectura_filas(TQndQuery& Cons, const std::vector<TField>& columnas);
     QString codigo_field_;
 };
+
+// Change stamps ("yyyyMMddhhmmsszzz") of the cached tables, one row per
+// table in TABLESUPDATE (TABLA, FECHA), so that every office sharing the
+// database sees a change without a restart. Whatever changes a cached table
+// calls marco_cambio_tabla after it. The table is created when missing,
+// never inside a transaction.
+bool creo_tabla_sellos(DBConn* db);
+// "" when the table has no stamp; raises when TABLESUPDATE cannot be read.
+QString doy_sello_tabla(DBConn* db, const QString& tabla);
+// A new stamp for the table, never equal to the one it had. False when it
+// could not be written.
+bool marco_cambio_tabla(DBConn* db, const QString& tabla);
 
 namespace g {
 // created when the program loads; lives for the whole run

@@ -360,20 +360,6 @@ const TField& TQndQuery::Fields(int i) const
     return campos_[size_t(i)];
 }
 
-void TQndQuery::ExecSQL()
-{
-    const QString t = texto();
-    const QString u = t.toUpper();
-    if (u.startsWith(QLatin1String("UPDATE ")) && !u.contains(QLatin1String("WHERE "))) {
-        error_de_sistema(QStringLiteral("QndQuery"), QStringLiteral("Falta el where en la consulta"), nullptr, t);
-        return;
-    }
-    libero();
-    SQLHSTMT st = nuevo_stmt(Database);
-    ejecuto(st, t);
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
-}
-
 namespace {
 // The words and commas of a statement that stand at its top level: outside
 // quotes and outside parentheses, so that a column ORDEN, a literal 'BORDER'
@@ -385,14 +371,23 @@ struct Superficie {
     };
     std::vector<Palabra> palabras;
     std::vector<qsizetype> comas;
+    std::vector<qsizetype> puntos_y_comas;
 
-    explicit Superficie(const QString& t)
+    // With `sin_comentarios`, "--" to the end of the line and "/* */" are
+    // skipped: what the server would not read is not a word of the statement.
+    explicit Superficie(const QString& t, bool sin_comentarios = false)
     {
         QChar comilla;
         int nivel = 0;
         for (qsizetype i = 0; i < t.size();) {
             const QChar c = t.at(i);
-            if (!comilla.isNull()) {
+            const QStringView dos = QStringView(t).mid(i, 2);
+            if (comilla.isNull() && sin_comentarios && dos == QLatin1String("--")) {
+                while (i < t.size() && t.at(i) != QLatin1Char('\n') && t.at(i) != QLatin1Char('\r')) ++i;
+            } else if (comilla.isNull() && sin_comentarios && dos == QLatin1String("/*")) {
+                const qsizetype fin = t.indexOf(QLatin1String("*/"), i + 2);
+                i = fin < 0 ? t.size() : fin + 2;
+            } else if (!comilla.isNull()) {
                 if (c == comilla)
                     comilla = QChar(); // a doubled quote reopens at once
                 ++i;
@@ -414,6 +409,8 @@ struct Superficie {
             } else {
                 if (c == QLatin1Char(',') && nivel == 0)
                     comas.push_back(i);
+                if (c == QLatin1Char(';') && nivel == 0)
+                    puntos_y_comas.push_back(i);
                 ++i;
             }
         }
@@ -435,7 +432,44 @@ struct Superficie {
         return false;
     }
 };
+
+// An UPDATE with no WHERE of its own would change every row. The statement's
+// words decide, not its lines: blanks or line breaks before UPDATE, a WHERE at
+// the end of a line, a WHERE inside a literal, a comment or a sub-select are
+// all seen for what they are. Each statement of a text is judged apart.
+bool update_sin_where(const QString& t)
+{
+    const Superficie s(t, true);
+    size_t k = 0;
+    for (size_t sentencia = 0; sentencia <= s.puntos_y_comas.size(); ++sentencia) {
+        const qsizetype fin = sentencia < s.puntos_y_comas.size() ? s.puntos_y_comas[sentencia] : t.size();
+        bool primera = true, es_update = false, hay_where = false;
+        for (; k < s.palabras.size() && s.palabras[k].pos < fin; ++k) {
+            if (primera)
+                es_update = s.palabras[k].texto == QLatin1String("UPDATE");
+            else if (s.palabras[k].texto == QLatin1String("WHERE"))
+                hay_where = true;
+            primera = false;
+        }
+        if (es_update && !hay_where)
+            return true;
+    }
+    return false;
+}
 } // namespace
+
+void TQndQuery::ExecSQL()
+{
+    const QString t = texto();
+    if (update_sin_where(t)) {
+        error_de_sistema(QStringLiteral("QndQuery"), QStringLiteral("Falta el where en la consulta"), nullptr, t);
+        return;
+    }
+    libero();
+    SQLHSTMT st = nuevo_stmt(Database);
+    ejecuto(st, t);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
 
 // The statement that counts the rows of a SELECT: the SELECT's own text (as
 // written: literals keep their case) without its ORDER BY, counted directly

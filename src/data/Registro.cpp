@@ -1,7 +1,5 @@
 #include "Registro.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QSettings>
 
 namespace korvanda {
@@ -78,6 +76,23 @@ QString texto_guardado(const QSettings& s, const QString& clave)
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList().join(QLatin1Char(','));
     return v.toString();
+}
+
+// A decimal integer with an optional sign and blanks around it; nothing else
+// (no words, no hexadecimal, no decimals, no digits split by blanks).
+int entero_decimal(const QString& texto, bool& ok)
+{
+    ok = false;
+    const QString t = texto.trimmed();
+    qsizetype i = 0;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')))
+        i = 1;
+    if (i >= t.size())
+        return 0;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t.at(j) < QLatin1Char('0') || t.at(j) > QLatin1Char('9'))
+            return 0;
+    return t.toInt(&ok, 10);
 }
 
 struct Destino {
@@ -182,11 +197,10 @@ bool resuelvo(const QString& clave, bool crear, TRegistry::Raiz raiz, std::uniqu
 
 QString doy_clave_programa()
 {
-    if (!clave_programa_fijada.isEmpty())
-        return clave_programa_fijada;
-    const QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
-    const QString base = QFileInfo(exe).completeBaseName();
-    return base.isEmpty() ? QStringLiteral("korvanda") : base;
+    // Fixed, not taken from the executable's file name: the offices' INI files
+    // (Korvanda.ini), the maker's services and the version notice know the
+    // program by this name, whatever the installed binary is called.
+    return clave_programa_fijada.isEmpty() ? QStringLiteral("Korvanda") : clave_programa_fijada;
 }
 
 void fijo_clave_programa(const QString& clave)
@@ -298,10 +312,13 @@ bool TRegistry::ReadInteger(const QString& nombre, int& valor) const
     if (k.isEmpty())
         return false;
     const QString v = texto_guardado(*ajustes_, k);
-    if (!v.startsWith(prefijo_entero))
-        return false;
+    // Our own stored form, or a plain decimal typed by hand in the settings
+    // file ("DESA=1", "PORT=3128"): both are the integer. A string written
+    // through WriteString that looks like the stored form carries "sz:" and
+    // stays a string.
+    const QString texto = v.startsWith(prefijo_entero) ? v.mid(prefijo_entero.size()) : v;
     bool ok = false;
-    const int n = v.mid(prefijo_entero.size()).toInt(&ok);
+    const int n = entero_decimal(texto, ok);
     if (ok)
         valor = n;
     return ok;

@@ -34,7 +34,9 @@ public:
     bool ValueExists(const QString& nombre) const;
     bool ValueIsInteger(const QString& nombre) const;
     QString ReadString(const QString& nombre) const;        // "" when missing or not a string
-    bool ReadInteger(const QString& nombre, int& valor) const; // false when missing or not an integer
+    // the stored integer, or a plain decimal text typed by hand in the settings
+    // file; false when missing or not an integer
+    bool ReadInteger(const QString& nombre, int& valor) const;
     void WriteString(const QString& nombre, const QString& valor);
     void WriteInteger(const QString& nombre, int valor);
     bool DeleteValue(const QString& nombre);
@@ -48,9 +50,10 @@ private:
     QString grupo_;
 };
 
-// The program key: the executable's name without folder and extension.
+// The program key under which the settings, the INI file and the maker's
+// services know the program: "Korvanda", whatever the executable is called.
 QString doy_clave_programa();
-// Tests and tools may set it to their own.
+// Benchmarks keep their settings apart under a key of their own.
 void fijo_clave_programa(const QString& clave);
 
 } // namespace korvanda

@@ -105,6 +105,8 @@ void Tmonedas::set_codigo_externo(int codigo, const QString& cod_externo)
     const QString texto = anchos.corto(QStringLiteral("CodExterno"), cod_externo);
     ejecuto_sentencia(*cons, {QStringLiteral("Update MONEDAS"), QStringLiteral("set CodExterno=") + cons->StrQuoted(texto),
                               QStringLiteral("Where codigo=") + QString::number(codigo)});
+    // the other offices' copies see it at their next check
+    marco_cambio_tabla(cons->Database, QStringLiteral("MONEDAS"));
     // the look-ups answer from the copy: it must show the code just stored
     cargo_copia();
 }

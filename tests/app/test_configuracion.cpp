@@ -477,9 +477,9 @@ TEST_P(Configuracion, ActualizarHtmls)
     const QString carpeta = carpeta_vacia("html");
     ASSERT_TRUE(QDir::setCurrent(carpeta));
     ServidorPrueba s;
-    s.respuesta("/ws/htmlxprog.exe?programa=korvanda", 200, "guia.html\r\nmanifiesto.html\r\n");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=guia.html", 200, "<html>Guia</html>");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=manifiesto.html", 200, "<html>Manifiesto</html>");
+    s.respuesta("/ws/htmlxprog.exe?programa=Korvanda", 200, "guia.html\r\nmanifiesto.html\r\n");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=guia.html", 200, "<html>Guia</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=manifiesto.html", 200, "<html>Manifiesto</html>");
     ASSERT_TRUE(s.inicio()) << s.error().toStdString();
     grabo_valor_programa("HOST_SERVICIOS", s.host());
     abro_config();

@@ -25,12 +25,23 @@ protected:
         PrincipalPrueba::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // the update service answers over https only
+        const CertificadosPrueba cert = creo_certificados(carpeta_vacia("certificados_online"));
+        ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+        s.certificado(cert.cert, cert.clave);
         ASSERT_TRUE(s.inicio()) << s.error().toStdString();
         grabo_valor_programa("HOST_SERVICIOS", s.host());
+        grabo_valor_programa("CA_FILE", cert.ca);
         ejecuto("create table ONLINE_PRUEBA (n integer)");
     }
 
-    void ultima(int n) { s.respuesta("/ws/update.exe?PROGRAMA=korvanda", 200, QByteArray::number(n) + "\r\n"); }
+    void TearDown() override
+    {
+        grabo_valor_programa("CA_FILE", "");
+        PrincipalPrueba::TearDown();
+    }
+
+    void ultima(int n) { s.respuesta("/ws/update.exe?PROGRAMA=Korvanda", 200, QByteArray::number(n) + "\r\n"); }
     void guion(int n, int estado, const QByteArray& cuerpo)
     {
         s.respuesta("/ws/update.exe?PROGRAMA=KORVANDA&Act=" + QString::number(n), estado, cuerpo);
@@ -60,7 +71,7 @@ protected:
         return r;
     }
 
-    ServidorPrueba s;
+    ServidorPrueba s{ServidorPrueba::Modo::Https};
 };
 KORVANDA_MOTORES(PrincipalEnLinea);
 
@@ -144,7 +155,7 @@ TEST_P(PrincipalEnLinea, LoQueNoEsUnGuionNoSeEjecuta)
     }
     // a service that answers nothing useful, or is not there at all
     for (const QByteArray& respuesta : {QByteArray("sin numero"), QByteArray()}) {
-        s.respuesta("/ws/update.exe?PROGRAMA=korvanda", 200, respuesta);
+        s.respuesta("/ws/update.exe?PROGRAMA=Korvanda", 200, respuesta);
         w.btnActualizar->click();
         EXPECT_EQ(w.panel(1), "No hay actualizaciones pendientes");
     }

@@ -35,6 +35,7 @@ protected:
     void SetUp() override
     {
         BaseDePrueba::SetUp();
+        Mensajes::limpio();
         omitidas.clear();
         anterior_ = qInstallMessageHandler(anoto_mensaje);
         grabo_valor_programa(QStringLiteral("DBD"), QString());
@@ -42,6 +43,9 @@ protected:
     void TearDown() override
     {
         qInstallMessageHandler(anterior_);
+        // a start creates the program's objects; they must not outlive the
+        // test (the next one of the process starts on a database of its own)
+        destruyo_objetos_globales();
         BaseDePrueba::TearDown();
     }
 
@@ -412,6 +416,7 @@ TEST(AliasDeLineaDeComandos, Reglas)
 class ConexionFallida : public ::testing::Test {
 protected:
     void SetUp() override { Mensajes::limpio(); }
+    void TearDown() override { destruyo_objetos_globales(); }
     void espero_fallo(const QStringList& parametros, const QString& alias)
     {
         Tt t(parametros);

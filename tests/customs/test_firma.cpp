@@ -282,10 +282,12 @@ TEST_F(Firma, FirmarDeNuevoReemplazaLaFirmaSinPrefijo)
 
 TEST_F(Firma, LoQueSeFirmaEsLoQueViajaEnLatin1)
 {
-    // the euro sign and the ellipsis do not exist in ISO-8859-1
-    QString xml = QStringLiteral("<DAE><Descripcion>Peña 10€… ñandú</Descripcion></DAE>");
+    // the euro sign, the ellipsis and the typographic apostrophe do not exist
+    // in ISO-8859-1: their plain forms travel, never a "?"
+    QString xml = QStringLiteral("<DAE><Descripcion>Peña 10€… ñandú D’Alessandro</Descripcion></DAE>");
     const QString firmado = firmo(xml);
-    EXPECT_TRUE(firmado.contains(QStringLiteral("<Descripcion>Peña 10?? ñandú</Descripcion>")));
+    EXPECT_TRUE(firmado.contains(QStringLiteral("<Descripcion>Peña 10EUR... ñandú D'Alessandro</Descripcion>")))
+        << firmado.toStdString();
     EXPECT_EQ(ajusto_a_latin1(firmado), firmado);
     EXPECT_TRUE(xmlsec1_verifica(firmado, titular.certificado, fabrica.autoridad()));
 }
@@ -459,7 +461,7 @@ TEST_F(Firma, ReferenciasACaracteresFueraDeLatin1TambienSeReemplazan)
 {
     QString xml = QStringLiteral("<DAE a=\"x&#8364;\"><D>10&#8364; y &#241;</D></DAE>");
     const QString firmado = firmo(xml);
-    EXPECT_TRUE(firmado.startsWith(QStringLiteral("<DAE a=\"x?\"><D>10? y ñ</D>"))) << firmado.toStdString();
+    EXPECT_TRUE(firmado.startsWith(QStringLiteral("<DAE a=\"xEUR\"><D>10EUR y ñ</D>"))) << firmado.toStdString();
     EXPECT_TRUE(xmlsec1_verifica(firmado, titular.certificado, fabrica.autoridad()));
 }
 

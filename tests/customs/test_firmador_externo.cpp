@@ -26,7 +26,7 @@ const QString kEspacio = QStringLiteral("urn:GetFirmaPortTypeIntf-IGetFirmaPortT
 const QString kDocumento = QStringLiteral("<DAE>\r\n<IdDocumento>211234560019</IdDocumento>\r\n"
                                           "<Descripcion>Peña &amp; Cía 10€</Descripcion>\r\n</DAE>\r\n");
 const QString kUnaLinea = QStringLiteral("<DAE><IdDocumento>211234560019</IdDocumento>"
-                                         "<Descripcion>Peña &amp; Cía 10?</Descripcion></DAE>");
+                                         "<Descripcion>Peña &amp; Cía 10EUR</Descripcion></DAE>");
 
 QByteArray respuesta_soap(const QString& devuelto)
 {

@@ -4,6 +4,8 @@
 #include "Funciones_Generales.h"
 #include "BaseDePrueba.h"
 #include "Codificacion.h"
+#include "Funciones_Xml.h"
+#include "XmlDoc.h"
 #include "Mensajes.h"
 #include "ayuda_combos.h"
 
@@ -60,12 +62,16 @@ TEST(FuncionesGenerales, Textos)
         {"limpio_texto corto", limpio_texto(QString::fromUtf8("Peña & Cía"), 4), "Pena"},
         {"limpio_texto marcas", limpio_texto(QString::fromUtf8("<a>¿Qué?\r\nÁrbol"), 0), "aQueArbol"},
         {"limpio_texto utf8 mal leído", limpio_texto(QString::fromUtf8("PeÃ±a"), 0), "Pena"},
-        {"limpio_texto altos", limpio_texto(QString::fromUtf8("a€b°cü"), 0), QString::fromUtf8("a€bc")},
+        {"limpio_texto altos", limpio_texto(QString::fromUtf8("a€b°cü"), 0), QString::fromUtf8("aEURbc")},
         {"normalizo quitar", normalizo_xml(QString::fromUtf8("á&<b>É ñ"), true), QString::fromUtf8("b ñ")},
         {"normalizo reemplazar", normalizo_xml(QString::fromUtf8("á&<b>É ñ"), false),
          QString::fromUtf8("A&amp;&lt;b&gt;E ñ")},
         {"codifico_entidades", codifico_entidades(QString::fromUtf8("$1 ¡ÿ\u00a0\u00ad")),
          QString::fromUtf8("&#036;1 &#161;&#255;&#160;\u00ad")},
+        {"acentos_a_entidades", acentos_a_entidades(QString::fromUtf8("Peña & Ñandú Güemes ÁÉÍÓÚ é <b>ç€")),
+         QString::fromUtf8("Pe&#241;a &amp; &#209;and&#250; G&#252;emes &#193;&#201;&#205;&#211;&#218; &#233; <b>ç€")},
+        {"acentos_a_entidades ya escapado", acentos_a_entidades("a&amp;b"), "a&amp;amp;b"},
+        {"acentos_a_entidades vacio", acentos_a_entidades(""), ""},
         {"invierto_fecha", invierto_fecha("12/06/2023", '/'), "20230612"},
         {"recorto", recorto("\t a b \r\n"), "a b"},
     };
@@ -307,12 +313,100 @@ TEST(Mensajes, ErrorDeSistema)
 TEST(Codificacion, JuegosDeCaracteres)
 {
     const QString texto = QString::fromUtf8("Peña € “x” ō");
-    // ISO-8859-1 holds ñ, not the euro, the quotes or ō: replaced in the text itself
-    EXPECT_EQ(ajusto_a_latin1(texto), QString::fromUtf8("Peña ? ?x? ?"));
-    EXPECT_EQ(a_latin1(texto), QByteArray("Pe\xf1" "a ? ?x? ?"));
+    // ISO-8859-1 holds ñ, not the euro, the quotes or ō: their plain forms, in
+    // the text itself
+    EXPECT_EQ(ajusto_a_latin1(texto), QString::fromUtf8("Peña EUR \"x\" o"));
+    EXPECT_EQ(a_latin1(texto), QByteArray("Pe\xf1" "a EUR \"x\" o"));
     EXPECT_EQ(de_latin1(QByteArray("Pe\xf1" "a")), QString::fromUtf8("Peña"));
     // Windows-1252 holds the euro and the quotes
     EXPECT_EQ(a_win1252(texto), QByteArray("Pe\xf1" "a \x80 \x93x\x94 ?"));
     EXPECT_EQ(de_win1252(QByteArray("\x80\x93\xf1")), QString::fromUtf8("€“ñ"));
     EXPECT_EQ(de_utf8(a_utf8(texto)), texto);
+}
+
+// What a user pastes from a word processor reaches customs in plain letters:
+// never a "?" the user did not type.
+TEST(Codificacion, CaracteresTipograficosEnFormaSimple)
+{
+    struct Caso {
+        const char* nombre;
+        const char* escrito;
+        const char* latin1;  // ajusto_a_latin1, the step before signing
+        const char* limpio;  // limpio_texto
+        const char* xml;     // xml_limpio_texto
+    };
+    const Caso casos[] = {
+        {"apostrofo", "Ana D’Alessandro", "Ana D'Alessandro", "Ana D'Alessandro", "Ana D'Alessandro"},
+        {"comillas simples", "‘Caja’", "'Caja'", "'Caja'", "'Caja'"},
+        {"comillas dobles", "“Regalo” „x‟", "\"Regalo\" \"x\"", "\"Regalo\" \"x\"", "\"Regalo\" \"x\""},
+        {"angulares", "«Frágil» ‹a›", "\"Frágil\" 'a'", "\"Fragil\" 'a'", "\"Fragil\" 'a'"},
+        {"rayas", "10–20 — fin ‒ − ‐", "10-20 - fin - - -", "10-20 - fin - - -", "10-20 - fin - - -"},
+        {"puntos suspensivos", "Etc…", "Etc...", "Etc...", "Etc..."},
+        {"espacios", "Av.\u00a0Italia\u2009123\u202fB", "Av. Italia 123 B", "Av. Italia 123 B", "Av. Italia 123 B"},
+        {"vinetas", "• uno ◦ dos", "- uno - dos", "- uno - dos", "- uno - dos"},
+        {"invisibles", "Mon\u200btevi\u00addeo\ufeff", "Montevideo", "Montevideo", "Montevideo"},
+        {"marcas de letras", "Łódź Dvořák", "Lódz Dvorák", "Lodz Dvorak", "Lodz Dvorak"},
+        {"sin forma simple", "Caja ☃ 中 ✓", "Caja   ", "Caja   ", "Caja"},
+        {"signos", "5€ ™", "5EUR TM", "5EUR TM", "5EUR TM"},
+        {"latin1 intacto", "Peña ¿sí? ü", "Peña ¿sí? ü", "Pena si ", "Pena ¿si? ü"},
+    };
+    for (const Caso& c : casos) {
+        const QString escrito = QString::fromUtf8(c.escrito);
+        EXPECT_EQ(ajusto_a_latin1(escrito), QString::fromUtf8(c.latin1)) << c.nombre;
+        EXPECT_EQ(limpio_texto(escrito, 0), QString::fromUtf8(c.limpio)) << c.nombre;
+        EXPECT_EQ(xml_limpio_texto(escrito), QString::fromUtf8(c.xml)) << c.nombre;
+        // no "?" that was not typed, in any of them
+        const qsizetype escritos = escrito.count(QLatin1Char('?'));
+        EXPECT_LE(ajusto_a_latin1(escrito).count(QLatin1Char('?')), escritos) << c.nombre;
+        EXPECT_LE(xml_limpio_texto(escrito).count(QLatin1Char('?')), escritos) << c.nombre;
+        EXPECT_EQ(a_latin1(escrito), ajusto_a_latin1(escrito).toLatin1()) << c.nombre;
+    }
+}
+
+// The whole text of a document before it is parsed and signed: a folded quote
+// must not end an attribute value; once parsed, the values are the plain ones.
+TEST(Codificacion, DocumentoEnteroAntesDeFirmar)
+{
+    const QString xml = QString::fromUtf8("<DAE a=\"x “y” ’z’\" b='«c»'><D>Ana D’Alessandro – 10€\u00a0…</D></DAE>");
+    const QString ajustado = ajusto_xml_a_latin1(xml);
+    EXPECT_EQ(ajustado, QString::fromUtf8("<DAE a=\"x &#34;y&#34; &#39;z&#39;\" b='&#34;c&#34;'>"
+                                          "<D>Ana D&#39;Alessandro - 10EUR ...</D></DAE>"));
+    TXmlDoc doc;
+    ASSERT_TRUE(doc.cargo_texto(ajustado)) << doc.error().toStdString();
+    EXPECT_EQ(doc.raiz().atributo("a"), ajusto_a_latin1(QString::fromUtf8("x “y” ’z’")));
+    EXPECT_EQ(doc.raiz().atributo("b"), "\"c\"");
+    EXPECT_EQ(doc.raiz().hijos().first().texto(), "Ana D'Alessandro - 10EUR ...");
+}
+
+TEST(Codificacion, DocumentoXmlSegunSuDeclaracion)
+{
+    const QString numero = QString::fromUtf8("<a>Número €</a>");
+    const QByteArray utf8 = numero.toUtf8();
+    const QByteArray cp1252 = a_win1252(numero);
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QString esperado;
+    };
+    const QString decl_utf8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    const QString decl_latin1 = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n");
+    const Caso casos[] = {
+        {"UTF-8", decl_utf8.toLatin1() + utf8, decl_utf8 + numero},
+        {"utf8 en minusculas", "<?xml version='1.0' encoding='utf8'?>" + utf8,
+         "<?xml version='1.0' encoding='utf8'?>" + numero},
+        // ISO-8859-1 read as its superset: the euro of Windows-1252 survives
+        {"ISO-8859-1", decl_latin1.toLatin1() + cp1252, decl_latin1 + numero},
+        {"sin declaracion", utf8, numero},
+        {"blancos antes", "\n  <?xml version=\"1.0\" encoding=\"windows-1252\"?>" + cp1252,
+         "\n  <?xml version=\"1.0\" encoding=\"windows-1252\"?>" + numero},
+        {"marca UTF-8", "\xEF\xBB\xBF" + decl_latin1.toLatin1() + utf8, decl_latin1 + numero},
+        {"UTF-16", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(numero.utf16()), numero.size() * 2),
+         numero},
+        {"UTF-16 sin marca", QByteArray(reinterpret_cast<const char*>(numero.utf16()), numero.size() * 2), numero},
+        // bytes that cannot be UTF-8 in a document that declares nothing
+        {"sin declaracion y no UTF-8", cp1252, numero},
+        {"vacio", QByteArray(), QString()},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(texto_de_xml(c.bytes), c.esperado) << c.nombre;
 }

@@ -270,13 +270,30 @@ TEST(HttpsClient, ProxyDelRegistroConAutenticacionBasica)
     {
         THttpsClient c;
         EXPECT_EQ(c.Proxy.Host, "127.0.0.1");
-        EXPECT_EQ(c.Get(destino.url("/ws/update.exe?PROGRAMA=korvanda")), "17");
+        EXPECT_EQ(c.Get(destino.url("/ws/update.exe?PROGRAMA=Korvanda")), "17");
         EXPECT_EQ(c.httpRes(), 200);
         const QJsonObject q = proxy.ultima_peticion();
         EXPECT_TRUE(q["autorizado"].toBool());
         EXPECT_EQ(q["encabezados"].toObject()["proxy-authorization"].toString(),
                   "Basic " + QByteArray("usuario:cl:ave").toBase64());
         EXPECT_EQ(destino.peticiones().size(), 1);
+    }
+    // the port and the authentication typed by hand in the settings file, as
+    // plain text: the same proxy, the same credentials
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey("Software\\Quendari\\Proxy", false));
+        r.WriteString("PORT", QString::number(proxy.puerto()));
+        r.WriteString("AUTENTICATION", "1");
+    }
+    {
+        THttpsClient c;
+        EXPECT_EQ(c.Proxy.Port, proxy.puerto());
+        EXPECT_EQ(c.Proxy.Autenticacion, 1);
+        proxy.olvido_peticiones();
+        EXPECT_EQ(c.Get(destino.url("/ws/update.exe")), "17");
+        ASSERT_EQ(proxy.peticiones().size(), 1);
+        EXPECT_TRUE(proxy.ultima_peticion()["autorizado"].toBool());
     }
     // a wrong password: the proxy's 407 is the answer
     escribo_proxy("127.0.0.1", proxy.puerto(), 1, "usuario", "otra");

@@ -6,6 +6,7 @@
 #include "ayuda_combos.h"
 
 #include <QComboBox>
+#include <QDate>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -194,6 +195,113 @@ TEST_P(DataSetTest, TablaInexistenteDaCopiaInactiva)
     consulta->SQL.clear();
     consulta->SQL << "select * from T";
     EXPECT_NO_THROW(consulta->Open());
+}
+
+// Two offices on one database: each keeps its own copy of the currencies, and
+// a change one of them stamps is seen by the other's next look-up or combo
+// fill, without a restart.
+TEST_P(DataSetTest, OtraOficinaCambiaLaTablaYLaCopiaSeRecarga)
+{
+    ejecuto("create table MONEDAS (codigo integer, moneda varchar(30), signo varchar(5))");
+    ejecuto("insert into MONEDAS values (858, 'Peso uruguayo', '$')");
+    ejecuto("insert into MONEDAS values (840, 'Dólar', 'U$S')");
+    auto m = copia("MONEDAS");
+    ASSERT_TRUE(m->activa);
+    ASSERT_TRUE(m->con_sellos);
+    EXPECT_EQ(m->sello, ""); // never changed yet
+    ASSERT_TRUE(g::qnd_dataset.Cambio_Nombre_Campo("Moneda", "Nombre", m.get()));
+    EXPECT_FALSE(g::qnd_dataset.ValidData(m.get())); // nothing changed
+
+    // the other office, through a connection of its own
+    std::unique_ptr<DBConn> otra = otra_conexion();
+    {
+        TQndQuery q(otra.get());
+        ejecuto_sentencia(q, {"insert into MONEDAS values (826, 'Libra', NULL)"});
+        ejecuto_sentencia(q, {"update MONEDAS set moneda = 'Peso' where codigo = 858"});
+    }
+    // not stamped: the copy cannot know
+    EXPECT_EQ(g::qnd_dataset.doy_nombre(QString("826"), m.get()), "");
+    ASSERT_TRUE(marco_cambio_tabla(otra.get(), "Monedas"));
+    const QString sello = doy_sello_tabla(db.get(), "MONEDAS");
+    EXPECT_EQ(sello.size(), 17);
+    EXPECT_TRUE(sello.startsWith(QDate::currentDate().toString("yyyyMMdd"))) << sello.toStdString();
+
+    // the text look-up checks first, and keeps the alias NOMBRE
+    EXPECT_EQ(g::qnd_dataset.doy_nombre(QString("826"), m.get()), "Libra");
+    EXPECT_EQ(m->sello, sello);
+    EXPECT_EQ(m->RecordCount(), 3);
+    EXPECT_EQ(g::qnd_dataset.doy_nombre(858, m.get()), "Peso");
+    EXPECT_EQ(g::qnd_dataset.doy_codigo("Libra", m.get()), 826);
+    EXPECT_FALSE(g::qnd_dataset.ValidData(m.get())); // read once per change
+
+    // the combo fill checks too
+    {
+        TQndQuery q(otra.get());
+        ejecuto_sentencia(q, {"delete from MONEDAS where codigo = 840"});
+    }
+    ASSERT_TRUE(marco_cambio_tabla(otra.get(), "MONEDAS"));
+    QComboBox combo;
+    g::qnd_dataset.cargo_combo_nombre(&combo, m.get());
+    EXPECT_EQ(prueba::textos(combo), QStringList({"Libra", "Peso"}));
+
+    // two changes in a row always give two stamps
+    ASSERT_TRUE(marco_cambio_tabla(db.get(), "MONEDAS"));
+    const QString primero = doy_sello_tabla(db.get(), "MONEDAS");
+    ASSERT_TRUE(marco_cambio_tabla(db.get(), "MONEDAS"));
+    EXPECT_NE(doy_sello_tabla(db.get(), "MONEDAS"), primero);
+    EXPECT_EQ(entero("select count(*) from TABLESUPDATE where TABLA = 'MONEDAS'"), 1);
+    EXPECT_TRUE(g::qnd_dataset.ValidData(m.get()));
+}
+
+// Only the table's own stamp reloads a copy, and a reload that fails keeps
+// the rows the copy had.
+TEST_P(DataSetTest, LaCopiaNoSeRecargaSinSelloNiSiLaTablaNoSePuedeLeer)
+{
+    ejecuto("create table PAISES (codigo integer, nombre varchar(30))");
+    ejecuto("insert into PAISES values (858, 'Uruguay')");
+    auto p = copia("PAISES");
+    ASSERT_TRUE(p->activa);
+
+    // a stamp of another table changes nothing here
+    ASSERT_TRUE(marco_cambio_tabla(db.get(), "MONEDAS"));
+    ejecuto("insert into PAISES values (32, 'Argentina')");
+    EXPECT_FALSE(g::qnd_dataset.ValidData(p.get()));
+    EXPECT_EQ(p->RecordCount(), 1);
+
+    // a table gone between the stamp and the reload: the rows stay
+    ASSERT_TRUE(marco_cambio_tabla(db.get(), "PAISES"));
+    ejecuto("drop table PAISES");
+    EXPECT_FALSE(g::qnd_dataset.ValidData(p.get()));
+    EXPECT_EQ(g::qnd_dataset.doy_nombre(QString("858"), p.get()), "Uruguay");
+
+    // an inactive copy is never checked
+    auto d = copia("NOEXISTE");
+    EXPECT_FALSE(g::qnd_dataset.ValidData(d.get()));
+    EXPECT_FALSE(g::qnd_dataset.ValidData(nullptr));
+}
+
+// A save that runs in a transaction on a database that has no stamp table
+// yet: no stamp, but the save itself goes on and commits (on PostgreSQL a
+// failed statement would spoil the whole transaction).
+TEST_P(DataSetTest, SinTablaDeSellosDentroDeUnaTransaccion)
+{
+    ejecuto("create table PAISES (codigo integer, nombre varchar(30))");
+    {
+        TTransaccion tr(db.get());
+        ejecuto("insert into PAISES values (858, 'Uruguay')");
+        EXPECT_FALSE(marco_cambio_tabla(db.get(), "PAISES"));
+        auto p = copia("PAISES");
+        EXPECT_TRUE(p->activa);
+        EXPECT_FALSE(p->con_sellos);
+        EXPECT_EQ(p->RecordCount(), 1);
+        EXPECT_FALSE(g::qnd_dataset.ValidData(p.get()));
+        ejecuto("insert into PAISES values (32, 'Argentina')");
+        tr.commit();
+    }
+    EXPECT_EQ(entero("select count(*) from PAISES"), 2);
+    // outside a transaction the table is created and the stamp written
+    EXPECT_TRUE(marco_cambio_tabla(db.get(), "PAISES"));
+    EXPECT_EQ(doy_sello_tabla(db.get(), "paises").size(), 17);
 }
 
 TEST(DataSet, CodigoField)

@@ -185,12 +185,12 @@ protected:
 
 TEST_F(PlantillaWebTest, PlantillaQueFaltaSeDescargaYQuedaEnDisco)
 {
-    s.respuesta(QStringLiteral("/html/korvanda/Cou.Guia.html"), 200, "<b>Direcci\xf3n <#v></b>\r\n<i>x</i>");
+    s.respuesta(QStringLiteral("/html/Korvanda/Cou.Guia.html"), 200, "<b>Direcci\xf3n <#v></b>\r\n<i>x</i>");
     const QString archivo = temporal + QStringLiteral("/Cou.Guia.html");
     TPageBuffer b;
     ASSERT_TRUE(b.SourceFromFile(archivo));
     EXPECT_EQ(s.ultima_peticion().value("metodo").toString(), "GET");
-    EXPECT_EQ(s.ultima_peticion().value("camino").toString(), "/html/korvanda/Cou.Guia.html");
+    EXPECT_EQ(s.ultima_peticion().value("camino").toString(), "/html/Korvanda/Cou.Guia.html");
     b.SetVarVal(QStringLiteral("V"), QStringLiteral("1"));
     EXPECT_EQ(b.Content(), QStringLiteral("<b>Dirección 1</b>\r\n<i>x</i>\r\n"));
     EXPECT_EQ(leo(archivo), QByteArray("<b>Direcci\xf3n <#v></b>\r\n<i>x</i>\r\n"));
@@ -206,7 +206,7 @@ TEST_F(PlantillaWebTest, PlantillaQueFaltaSeDescargaYQuedaEnDisco)
 
 TEST_F(PlantillaWebTest, PaginaDeErrorOServicioCaidoNoSonPlantilla)
 {
-    s.respuesta(QStringLiteral("/html/korvanda/Cou.Partida.html"), 404, "<html>Not Found</html>");
+    s.respuesta(QStringLiteral("/html/Korvanda/Cou.Partida.html"), 404, "<html>Not Found</html>");
     const QString archivo = temporal + QStringLiteral("/Cou.Partida.html");
     TPageBuffer b;
     b.SetVarVal(QStringLiteral("v"), QStringLiteral("1"));
@@ -216,7 +216,7 @@ TEST_F(PlantillaWebTest, PaginaDeErrorOServicioCaidoNoSonPlantilla)
     ASSERT_EQ(Mensajes::textos().size(), 1);
     EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("404")));
 
-    s.respuesta(QStringLiteral("/html/korvanda/Vacia.html"), 200, QByteArray());
+    s.respuesta(QStringLiteral("/html/Korvanda/Vacia.html"), 200, QByteArray());
     EXPECT_FALSE(b.SourceFromFile(temporal + QStringLiteral("/Vacia.html")));
     EXPECT_FALSE(QFile::exists(temporal + QStringLiteral("/Vacia.html")));
 
@@ -228,7 +228,7 @@ TEST_F(PlantillaWebTest, PaginaDeErrorOServicioCaidoNoSonPlantilla)
 
 TEST_F(PlantillaWebTest, DescargadaPeroSinCarpetaDondeGuardarla)
 {
-    s.respuesta(QStringLiteral("/html/korvanda/DS.Cabezal.html"), 200, "<#a>");
+    s.respuesta(QStringLiteral("/html/Korvanda/DS.Cabezal.html"), 200, "<#a>");
     const QString archivo = temporal + QStringLiteral("/no/existe/DS.Cabezal.html");
     TPageBuffer b;
     ASSERT_TRUE(b.SourceFromFile(archivo));

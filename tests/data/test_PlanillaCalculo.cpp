@@ -4,6 +4,7 @@
 #include "ListViewEx.h"
 #include "Mensajes.h"
 #include "PlanillaCalculo.h"
+#include "Ventanas.h"
 #include "Registro.h"
 #include "cou_configuracion.h"
 #include "libro_prueba.h"
@@ -19,19 +20,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
 using korvanda::PlanillaCalculo::TCelda;
 using korvanda::prueba::celda;
 using korvanda::prueba::leo_con_openpyxl;
+using korvanda::prueba::RespondoVentana;
+using korvanda::prueba::NingunaVentana;
 
 namespace {
 
-const QString clave_programa = QStringLiteral("Software\\Quendari\\korvanda");
+const QString clave_programa = QStringLiteral("Software\\Quendari\\Korvanda");
 
 class PlanillaTest : public ::testing::Test {
 protected:
@@ -40,7 +43,6 @@ protected:
         carpeta = prueba::carpeta_vacia(QStringLiteral("planilla"));
         QDir().mkpath(carpeta + QStringLiteral("/temp"));
         qputenv("TEMP", QFile::encodeName(carpeta + QStringLiteral("/temp")));
-        path = qgetenv("PATH");
         // no LibreOffice unless a test puts one on the PATH
         qputenv("PATH", QFile::encodeName(carpeta + QStringLiteral("/sin")));
         grabo_valor_cfg(QStringLiteral("PLANILLA"), QStringLiteral("TIPO"), QString());
@@ -50,10 +52,16 @@ protected:
         Mensajes::limpio();
         limpio_archivos_abiertos();
     }
+    // What the process had before the test, taken once: SetUp may run again
+    // within a test, and the environment must come back as it was, or the
+    // next tests of the process find no programs.
     void TearDown() override
     {
         qputenv("PATH", path);
-        qunsetenv("TEMP");
+        if (habia_temp)
+            qputenv("TEMP", temp);
+        else
+            qunsetenv("TEMP");
     }
     // A LibreOffice stand-in on the PATH: detection only looks for the program.
     void pongo_libreoffice()
@@ -78,29 +86,9 @@ protected:
         return QDir(carpeta + QStringLiteral("/temp")).entryList(QDir::Files | QDir::Hidden);
     }
     QString carpeta;
-    QByteArray path;
-};
-
-TfrmSelectSalidaPlanilla* ventana_abierta()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* v = qobject_cast<TfrmSelectSalidaPlanilla*>(w); v && v->isVisible())
-            return v;
-    return nullptr;
-}
-
-// What the user does once the chooser is on screen; nothing when it never shows.
-struct Usuario {
-    explicit Usuario(std::function<void(TfrmSelectSalidaPlanilla*)> accion)
-    {
-        QTimer::singleShot(0, [this, accion] {
-            if (auto* v = ventana_abierta()) {
-                vio = true;
-                accion(v);
-            }
-        });
-    }
-    bool vio = false;
+    const QByteArray path = qgetenv("PATH");
+    const bool habia_temp = qEnvironmentVariableIsSet("TEMP");
+    const QByteArray temp = qgetenv("TEMP");
 };
 
 void elijo(TfrmSelectSalidaPlanilla* v, const QString& programa, bool siempre)
@@ -141,16 +129,21 @@ TEST_F(PlanillaTest, PreferenciaGuardadaDeteccionYVentana)
             fijo_tipo_planilla(c.tipo_planilla);
         if (c.libreoffice)
             pongo_libreoffice();
-        Usuario u([&](TfrmSelectSalidaPlanilla* v) {
-            if (c.eleccion.isEmpty())
-                v->reject();
-            else
-                elijo(v, c.eleccion, c.siempre);
-        });
+        // the chooser: answered when it must show (closed when nothing is
+        // chosen), a failure when it shows and must not
+        std::optional<RespondoVentana> respuesta;
+        std::optional<NingunaVentana> ninguna;
+        if (c.ventana)
+            respuesta.emplace(QStringLiteral("frmSelectSalidaPlanilla"), [&](QDialog* d) {
+                if (!c.eleccion.isEmpty())
+                    elijo(static_cast<TfrmSelectSalidaPlanilla*>(d), c.eleccion, c.siempre);
+            });
+        else
+            ninguna.emplace(QStringLiteral("frmSelectSalidaPlanilla"));
         TCeldas celdas;
-        QCoreApplication::processEvents(); // the chooser's timer, when it never showed
         EXPECT_EQ(celdas.Tipo, c.tipo);
-        EXPECT_EQ(u.vio, c.ventana);
+        respuesta.reset();
+        ninguna.reset();
         EXPECT_EQ(leo_valor_cfg(QStringLiteral("PLANILLA"), QStringLiteral("TIPO")), c.cfg_despues);
         TearDown();
     }

@@ -168,21 +168,35 @@ TEST_P(QndQueryTest, NombreCortadoEnDbf)
 
 TEST_P(QndQueryTest, GuardaDelUpdate)
 {
-    ejecuto("create table T (x integer, y integer)");
-    ejecuto("insert into T values (1, 0)");
+    ejecuto("create table T (x integer, y integer, nowhere integer)");
+    ejecuto("insert into T values (1, 0, 0)");
     struct Caso {
         QStringList lineas;
         bool corre;
     };
+    // the statement's words decide, wherever its lines break
     const Caso casos[] = {
         {{"update T set y = 1"}, false},
         {{"UPDATE T SET y = 1"}, false},
         {{"update T set y = 2 where x = 1"}, true},
         {{"update T set y = 3", "where x = 1"}, true},
         {{"update T set y = 4", "where 1 = 1"}, true},
-        {{"", "update T set y = 5"}, true},     // a leading line break escapes the guard
-        {{" update T set y = 6"}, true},        // and so does a leading blank
-        {{"update T set y = 7 where", "x = 1"}, false}, // WHERE right before a line break
+        {{"", "update T set y = 5"}, false},          // a leading line break
+        {{" update T set y = 6"}, false},             // a leading blank
+        {{"\tUpdate\tT set y = 6"}, false},           // tabs
+        {{"", "", "  update T", "set y = 6"}, false},
+        {{"update T set y = 7 where", "x = 1"}, true}, // WHERE ending a line
+        {{"update T set y = 8 WHERE", "", "  x = 1"}, true},
+        {{"update T set y = 9\twhere\tx = 1"}, true},
+        {{"", "update T set y = 10", "where x = 1"}, true},
+        {{"update T set y = 11, nowhere = 1"}, false},                  // a word that holds WHERE
+        {{"update T set y = 11 where nowhere = 0"}, true},
+        {{"update T set y = 12 -- where x = 1"}, false},                // a comment
+        {{"update T set y = 12 /* where", "x = 1 */"}, false},
+        {{"update T set y = (select max(x) from T where x > 0)"}, false}, // a sub-select's WHERE
+        {{"update T set y = 13 where x = (select min(x) from T)"}, true},
+        {{"update T set y = 14 where x = 1; update T set y = 15"}, false}, // a second statement
+        {{"select * from T where y = 13"}, true}, // not an update: runs, changes nothing
     };
     for (const Caso& c : casos) {
         Mensajes::limpio();
@@ -193,7 +207,8 @@ TEST_P(QndQueryTest, GuardaDelUpdate)
         const auto mostrados = Mensajes::mostrados();
         if (c.corre) {
             EXPECT_TRUE(mostrados.isEmpty()) << c.lineas.join('|').toStdString();
-            EXPECT_NE(entero("select y from T"), antes) << c.lineas.join('|').toStdString();
+            if (c.lineas.join(' ').contains("update"))
+                EXPECT_NE(entero("select y from T"), antes) << c.lineas.join('|').toStdString();
         } else {
             EXPECT_EQ(entero("select y from T"), antes) << c.lineas.join('|').toStdString();
             ASSERT_EQ(mostrados.size(), 1) << c.lineas.join('|').toStdString();

@@ -1,5 +1,6 @@
 #include "Registro.h"
 
+#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -78,12 +79,13 @@ TEST_F(RegistroTest, EnterosGuardadosConSuTipo)
     EXPECT_TRUE(r.ValueIsInteger("Entero"));
     EXPECT_EQ(r.ReadString("Entero"), ""); // not a string
 
-    // a string of digits is not an integer, and a string that looks like a stored
-    // integer stays a string
+    // a string of digits reads as that integer too (settings typed by hand), and
+    // a string that looks like a stored integer stays a string
     n = 99;
-    EXPECT_FALSE(r.ReadInteger("Texto", n));
-    EXPECT_EQ(n, 99);
+    EXPECT_TRUE(r.ReadInteger("Texto", n));
+    EXPECT_EQ(n, 17);
     EXPECT_EQ(r.ReadString("Texto"), "17");
+    n = 99;
     EXPECT_FALSE(r.ValueIsInteger("Parecido"));
     EXPECT_FALSE(r.ReadInteger("Parecido", n));
     EXPECT_EQ(r.ReadString("Parecido"), "dword:5");
@@ -115,4 +117,74 @@ TEST_F(RegistroTest, NombresDeValorConBarras)
     esperados.sort();
     EXPECT_EQ(leidos, esperados);
     EXPECT_TRUE(r.GetKeyNames().isEmpty());
+}
+
+TEST_F(RegistroTest, EnterosLeidosDeTextos)
+{
+    struct Caso {
+        const char* guardado;
+        bool es_entero;
+        int valor;
+    };
+    const Caso casos[] = {
+        {"1", true, 1},          {"3128", true, 3128},  {"-7", true, -7},    {"+8", true, 8},
+        {"007", true, 7},        {" 12 ", true, 12},    {"\t5", true, 5},    {"", false, 0},
+        {"   ", false, 0},       {"uno", false, 0},     {"1a", false, 0},    {"1 2", false, 0},
+        {"0x10", false, 0},      {"1.5", false, 0},     {"-", false, 0},     {"99999999999", false, 0},
+        {"dword:5", false, 0},   {"sz:5", false, 0},
+    };
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(raiz, true));
+        int i = 0;
+        for (const Caso& c : casos)
+            r.WriteString(QStringLiteral("v%1").arg(i++), QString::fromUtf8(c.guardado));
+        r.WriteInteger("guardado", 42);
+        r.WriteInteger("negativo", -3);
+    }
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(raiz, false));
+    int i = 0;
+    for (const Caso& c : casos) {
+        int n = -1000;
+        EXPECT_EQ(r.ReadInteger(QStringLiteral("v%1").arg(i++), n), c.es_entero)
+            << "'" << c.guardado << "'";
+        EXPECT_EQ(n, c.es_entero ? c.valor : -1000) << "'" << c.guardado << "'";
+    }
+    int n = 0;
+    EXPECT_TRUE(r.ReadInteger("guardado", n));
+    EXPECT_EQ(n, 42);
+    EXPECT_TRUE(r.ReadInteger("negativo", n));
+    EXPECT_EQ(n, -3);
+}
+
+// The settings file edited by hand, as an office does for the test environment
+// or a proxy: plain lines with no type marks.
+TEST_F(RegistroTest, EnterosEscritosAManoEnElArchivo)
+{
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(raiz, true));
+    }
+    const QString archivo =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quendari", "pruebaregistro").fileName();
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) << archivo.toStdString();
+    f.write("[General]\nDESA=1\nPORT=3128\nAUTENTICATION = 1\nHOST=proxy.local\nUSER=\n");
+    f.close();
+
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey(raiz, false));
+    int n = 0;
+    EXPECT_TRUE(r.ReadInteger("DESA", n));
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(r.ReadInteger("port", n));
+    EXPECT_EQ(n, 3128);
+    EXPECT_TRUE(r.ReadInteger("AUTENTICATION", n));
+    EXPECT_EQ(n, 1);
+    n = 9;
+    EXPECT_FALSE(r.ReadInteger("HOST", n));
+    EXPECT_FALSE(r.ReadInteger("USER", n));
+    EXPECT_EQ(n, 9);
+    EXPECT_EQ(r.ReadString("HOST"), "proxy.local");
 }

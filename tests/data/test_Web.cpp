@@ -8,6 +8,7 @@
 #include "Registro.h"
 #include "ServidorPrueba.h"
 #include "Unzip.h"
+#include "Ventanas.h"
 #include "cou_configuracion.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTextBrowser>
-#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -72,6 +73,28 @@ protected:
     }
     void TearDown() override { grabo_valor_programa("HOST_SERVICIOS", ""); }
     ServidorPrueba s;
+};
+
+// The maker's host over https, its certificate trusted through "CA_FILE".
+class WebSeguro : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mensajes::limpio();
+        cert = creo_certificados(carpeta_vacia("certificados_web"));
+        ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+        s.certificado(cert.cert, cert.clave);
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+        grabo_valor_programa("HOST_SERVICIOS", s.host());
+        grabo_valor_programa("CA_FILE", cert.ca);
+    }
+    void TearDown() override
+    {
+        grabo_valor_programa("HOST_SERVICIOS", "");
+        grabo_valor_programa("CA_FILE", "");
+    }
+    CertificadosPrueba cert;
+    ServidorPrueba s{ServidorPrueba::Modo::Https};
 };
 
 } // namespace
@@ -140,7 +163,7 @@ TEST_F(Web, EncomiendasYTiposDeCambio)
     EXPECT_TRUE(texto.isEmpty());
 }
 
-TEST_F(Web, UltimaVersion)
+TEST_F(WebSeguro, UltimaVersion)
 {
     struct Caso {
         int estado;
@@ -157,7 +180,7 @@ TEST_F(Web, UltimaVersion)
         s.respuesta("/ws/update.exe", c.estado, c.cuerpo);
         EXPECT_EQ(doy_ultima_version(), c.esperado) << c.cuerpo.constData();
     }
-    EXPECT_EQ(s.ultima_peticion()["ruta"].toString(), "/ws/update.exe?PROGRAMA=korvanda");
+    EXPECT_EQ(s.ultima_peticion()["ruta"].toString(), "/ws/update.exe?PROGRAMA=Korvanda");
     doy_ultima_version("Otro Prog");
     EXPECT_EQ(s.ultima_peticion()["consulta"].toObject()["PROGRAMA"].toString(), "Otro Prog");
 
@@ -165,7 +188,7 @@ TEST_F(Web, UltimaVersion)
     EXPECT_EQ(doy_ultima_version(), 0);
 }
 
-TEST_F(Web, ListaDeActualizacion)
+TEST_F(WebSeguro, ListaDeActualizacion)
 {
     s.respuesta("GET /ws/update.exe?PROGRAMA=KORVANDA&Act=5", 200,
                 "update T set a=1 where 1 = 1\r\ninsert into T values ('\xF1')\r\n\r\nfin\r\n");
@@ -193,17 +216,51 @@ TEST_F(Web, ListaDeActualizacion)
     EXPECT_FALSE(doy_lista_actualizacion(5, lista));
 }
 
+// The scripts run as SQL on the office database: a server whose certificate is
+// not trusted, or one that speaks plain http, gets no request for them and
+// they run nothing.
+TEST_F(WebSeguro, GuionesSoloPorHttpsConCertificadoVerificado)
+{
+    s.respuesta("/ws/update.exe?PROGRAMA=Korvanda", 200, "9\r\n");
+    s.respuesta("/ws/update.exe?PROGRAMA=KORVANDA&Act=9", 200, "delete from CONFIG01\r\n");
+    QStringList lista;
+    ASSERT_EQ(doy_ultima_version(), 9);
+    ASSERT_TRUE(doy_lista_actualizacion(9, lista));
+    EXPECT_EQ(lista, QStringList{"delete from CONFIG01"});
+    EXPECT_TRUE(s.ultima_peticion()["ruta"].toString().startsWith("/ws/update.exe"));
+
+    // the certificate no longer trusted
+    grabo_valor_programa("CA_FILE", "");
+    s.olvido_peticiones();
+    lista = QStringList{"vieja"};
+    EXPECT_EQ(doy_ultima_version(), 0);
+    EXPECT_FALSE(doy_lista_actualizacion(9, lista));
+    EXPECT_TRUE(lista.isEmpty());
+    EXPECT_TRUE(s.peticiones().isEmpty());
+
+    // a plain http server on the maker's host is never asked
+    ServidorPrueba plano;
+    plano.respuesta("*", 200, "9\r\n");
+    ASSERT_TRUE(plano.inicio()) << plano.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", plano.host());
+    grabo_valor_programa("CA_FILE", cert.ca);
+    EXPECT_EQ(doy_ultima_version(), 0);
+    EXPECT_FALSE(doy_lista_actualizacion(9, lista));
+    EXPECT_TRUE(lista.isEmpty());
+    EXPECT_TRUE(plano.peticiones().isEmpty());
+}
+
 TEST_F(Web, DescargaDePlantillas)
 {
     const QString carpeta = carpeta_vacia("plantillas");
     escribo(carpeta + "/caida.html", "buena y vieja");
     escribo(carpeta + "/vacia.html", "otra vieja");
-    s.respuesta("/ws/htmlxprog.exe?programa=korvanda", 200,
+    s.respuesta("/ws/htmlxprog.exe?programa=Korvanda", 200,
                 "factura.html\r\nguia.html\ncaida.html\r\nvacia.html\n\n../fuera.html\nsub/x.html\n..\\y.html\n");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=factura.html", 200, "<html>F\xF1</html>");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=guia.html", 200, "<html>G</html>");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=caida.html", 500, "<html>Error</html>");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=korvanda&html=vacia.html", 200, "");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=factura.html", 200, "<html>F\xF1</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=guia.html", 200, "<html>G</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=caida.html", 500, "<html>Error</html>");
+    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=vacia.html", 200, "");
 
     EXPECT_EQ(descargo_html_programa(carpeta), 2);
     EXPECT_EQ(leo(carpeta + "/factura.html"), QByteArray("<html>F\xF1</html>\r\n"));
@@ -227,27 +284,19 @@ TEST_F(Web, DescargaDePlantillas)
 
 namespace {
 
-// Closes the version notice as its close box would, after ticking (or not)
-// its check box; keeps what the window showed.
-struct CierroAviso {
+// Reads what the version notice shows and ticks (or not) its check box; the
+// toolkit then closes it as its close box would.
+struct LeoAviso {
     bool marcar = false;
-    bool visto = false;
     QString texto;
     QString titulo;
-    QTimer reloj;
-    CierroAviso()
+    std::function<void(QDialog*)> accion()
     {
-        QObject::connect(&reloj, &QTimer::timeout, [this] {
-            auto* v = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!v || v->objectName() != "Actualizaciones")
-                return;
-            visto = true;
+        return [this](QDialog* v) {
             titulo = v->windowTitle();
             texto = v->findChild<QTextBrowser*>("navegador")->toPlainText();
             v->findChild<QCheckBox*>("borrar")->setChecked(marcar);
-            v->reject();
-        });
-        reloj.start(20);
+        };
     }
 };
 
@@ -269,31 +318,31 @@ TEST(WebAviso, AvisoDeVersionNueva)
     // already acknowledged: the first activation asks nothing and shows nothing
     grabo_valor_programa("VersionNotificada", version);
     {
-        CierroAviso cierre;
+        NingunaVentana ninguna("Actualizaciones");
         aviso_version_nueva(true);
-        EXPECT_FALSE(cierre.visto);
         EXPECT_TRUE(s.peticiones().isEmpty());
     }
     // "Novedades" shows it anyway; closed without ticking changes nothing
     grabo_valor_programa("VersionNotificada", "1.0.0.0");
     {
-        CierroAviso cierre;
+        LeoAviso aviso;
+        RespondoVentana respuesta("Actualizaciones", aviso.accion());
         aviso_version_nueva(false);
-        EXPECT_TRUE(cierre.visto);
-        EXPECT_EQ(cierre.titulo, "Actualizaciones");
-        EXPECT_TRUE(cierre.texto.contains(QString::fromUtf8("Novedades de la versión"))) << cierre.texto.toStdString();
+        EXPECT_TRUE(respuesta.abrio());
+        EXPECT_EQ(aviso.titulo, "Actualizaciones");
+        EXPECT_TRUE(aviso.texto.contains(QString::fromUtf8("Novedades de la versión"))) << aviso.texto.toStdString();
     }
     EXPECT_EQ(leo_valor_programa("VersionNotificada"), "1.0.0.0");
     const QJsonObject consulta = s.ultima_peticion()["consulta"].toObject();
-    EXPECT_EQ(QByteArray::fromBase64(consulta["p"].toString().toLatin1()), "korvanda");
+    EXPECT_EQ(QByteArray::fromBase64(consulta["p"].toString().toLatin1()), "Korvanda");
     EXPECT_EQ(consulta["v"].toString(), version);
 
     // a new version, ticked: not shown again for this version
     {
-        CierroAviso cierre;
-        cierre.marcar = true;
+        LeoAviso aviso;
+        aviso.marcar = true;
+        RespondoVentana respuesta("Actualizaciones", aviso.accion());
         aviso_version_nueva(true);
-        EXPECT_TRUE(cierre.visto);
     }
     EXPECT_EQ(leo_valor_programa("VersionNotificada"), version);
 
@@ -301,15 +350,14 @@ TEST(WebAviso, AvisoDeVersionNueva)
     grabo_valor_programa("CA_FILE", "");
     grabo_valor_programa("VersionNotificada", "1.0.0.0");
     {
-        CierroAviso cierre;
+        NingunaVentana ninguna("Actualizaciones");
         aviso_version_nueva(true);
-        EXPECT_FALSE(cierre.visto);
     }
     {
-        CierroAviso cierre;
+        LeoAviso aviso;
+        RespondoVentana respuesta("Actualizaciones", aviso.accion());
         aviso_version_nueva(false);
-        EXPECT_TRUE(cierre.visto);
-        EXPECT_TRUE(cierre.texto.contains("No se pudo mostrar la pagina"));
+        EXPECT_TRUE(aviso.texto.contains("No se pudo mostrar la pagina"));
     }
     grabo_valor_programa("HOST_SERVICIOS", "");
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 
 using namespace korvanda;
@@ -15,7 +16,7 @@ using namespace korvanda::prueba;
 
 namespace {
 
-const QString clave_programa = QStringLiteral("Software\\Quendari\\korvanda");
+const QString clave_programa = QStringLiteral("Software\\Quendari\\Korvanda");
 
 // The program's INI file as a user edits it on Windows: CR LF lines,
 // Windows-1252 text, blanks around "=", the same key in two sections.
@@ -61,7 +62,7 @@ QString cache(const QString& clave, const QString& nombre, bool* existe = nullpt
 void borro_registro()
 {
     TRegistry r;
-    for (const char* k : {"Software\\Quendari\\korvanda", "Software\\Quendari\\otro"})
+    for (const char* k : {"Software\\Quendari\\Korvanda", "Software\\Quendari\\otro"})
         r.DeleteKey(QString::fromLatin1(k));
 }
 
@@ -82,7 +83,7 @@ public:
         QDir(carpeta_).removeRecursively();
         borro_registro();
     }
-    QString ini() const { return carpeta_ + QStringLiteral("/korvanda.ini"); }
+    QString ini() const { return carpeta_ + QStringLiteral("/Korvanda.ini"); }
 
 private:
     QString anterior_;
@@ -276,8 +277,13 @@ TEST_F(IniTest, DesaDistintoDeUnoEsFalso)
     EXPECT_EQ(n, 0);
     r.WriteInteger("DESA", 2);
     EXPECT_FALSE(es_desarrollo());
-    r.WriteString("DESA", "1");
-    EXPECT_FALSE(es_desarrollo()); // a text is not the integer 1
+    r.WriteString("DESA", "2");
+    EXPECT_FALSE(es_desarrollo());
+    r.WriteString("DESA", "1"); // typed by hand in the settings file
+    EXPECT_TRUE(es_desarrollo());
+    r.WriteString("DESA", "si");
+    EXPECT_FALSE(es_desarrollo());
+    EXPECT_EQ(r.ReadString("DESA"), "si"); // the user's text is left as it is
     r.WriteInteger("desa", 1);
     EXPECT_TRUE(es_desarrollo());
 }
@@ -305,6 +311,32 @@ TEST_F(IniTest, RegistroDeLaVersion)
     EXPECT_EQ(cache(clave_programa, "Path"), QCoreApplication::applicationFilePath());
     EXPECT_EQ(cache(clave_programa, "Version"), doy_version(4));
     EXPECT_TRUE(TRegistry().KeyExists("Software\\Quendari"));
+}
+
+// The offices' INI files, the registry key and the maker's services know the
+// program as "Korvanda", whatever the installed executable is called (here the
+// test program).
+TEST_F(IniTest, ClaveDelProgramaFijaSinImportarElEjecutable)
+{
+    ASSERT_NE(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(), "Korvanda");
+    EXPECT_EQ(doy_clave_programa(), "Korvanda");
+
+    // the INI file is Korvanda.ini; one named after the executable is not read
+    escribo(QDir::currentPath() + "/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                ".ini",
+            "[VAN]\r\nENTRADA=/del/ejecutable\r\n");
+    EXPECT_EQ(leo_ini("", "VAN", "ENTRADA"), "");
+    EXPECT_EQ(busco_archivo_ini(""), "");
+    escribo(carpeta.ini(), "[VAN]\r\nENTRADA=/de/korvanda\r\n");
+    EXPECT_EQ(QFileInfo(busco_archivo_ini("")).fileName(), "Korvanda.ini");
+    EXPECT_EQ(leo_ini("", "VAN", "ENTRADA"), "/de/korvanda");
+
+    // values of the program and the version go under the same key
+    grabo_valor_programa("MailClient", "x");
+    registro_version();
+    TRegistry r;
+    ASSERT_TRUE(r.OpenKey("Software\\Quendari", false));
+    EXPECT_EQ(r.GetKeyNames().filter("orvanda"), QStringList{"Korvanda"});
 }
 
 TEST(Navidad, DesdeEl20DeDiciembreAl6DeEnero)

@@ -115,4 +115,22 @@ TEST_P(MonedasTest, CodigosExternos)
     EXPECT_EQ(otra.doy_codigo_por_externo("USD"), 840);
 }
 
+// Another office sharing the database stores an outside code: this office's
+// copy takes it at its next combo fill, without a restart.
+TEST_P(MonedasTest, CodigoExternoDeOtraOficinaSinReiniciar)
+{
+    Tmonedas aqui(db.get(), false);
+    std::unique_ptr<DBConn> conexion = otra_conexion();
+    Tmonedas alla(conexion.get(), false);
+    EXPECT_EQ(aqui.doy_codigo_externo(840), "");
+
+    alla.set_codigo_externo(840, "USD");
+    EXPECT_EQ(aqui.doy_codigo_externo(840), ""); // the copy as it was read
+    QComboBox combo;
+    aqui.cargo_combo(&combo);
+    EXPECT_EQ(aqui.doy_codigo_externo(840), "USD");
+    EXPECT_EQ(aqui.doy_codigo_por_externo("USD"), 840);
+    EXPECT_EQ(combo.count(), entero("select count(*) from MONEDAS"));
+}
+
 } // namespace

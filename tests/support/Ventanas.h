@@ -1,7 +1,7 @@
 #pragma once
 // The window-test toolkit: every test that drives a window goes through it.
 // - RespondoVentana answers the next modal window of a name and fails the test
-//   when that window never opens;
+//   when that window never opens; NingunaVentana fails it when one opens;
 // - textos_columna / fila_con read a list as the user sees it;
 // - PruebaVentanas starts a test on a new office's database with the
 //   program's global objects, messages cleared, and tears everything down

@@ -30,7 +30,6 @@ int main(int argc, char** argv)
     fijo_formatos_proceso();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, carpeta + QStringLiteral("/config"));
-    fijo_clave_programa(QStringLiteral("korvanda"));
     Mensajes::automatico(true);
 
     ::testing::InitGoogleTest(&argc, argv);
