@@ -5,6 +5,7 @@
 #include "Controles.h"
 #include "cou_manifiesto.h"
 #include "cou_transportistas.h"
+#include "lugar.h"
 #include "manifiesto_no_declarado.h"
 #include "nuevo_transp.h"
 #include "ob_recintos.h"
@@ -53,8 +54,6 @@ QToolButton* boton_nuevo(QWidget* padre, const char* nombre, const QString& ayud
 }
 
 } // namespace
-
-std::function<QString(QWidget*)> TfrmManifiesto::abro_lugar;
 
 TfrmManifiesto::TfrmManifiesto(__manifiesto& manifiesto, QWidget* parent)
     : QDialog(parent), manifiesto_(manifiesto), tipos_(*g::tipo_transporte), recintos_(*g::recintos),
@@ -105,12 +104,8 @@ void TfrmManifiesto::creo_lugares()
         (*c)->lineEdit()->setMaxLength(10);
         (*c)->setMinimumWidth(110);
     }
-    const bool hay_lugares = bool(abro_lugar);
-    const QString ayuda = hay_lugares ? QStringLiteral("Nuevo") : QStringLiteral("Nuevo lugar (todavía no disponible)");
-    SpeedButton2 = boton_nuevo(this, "SpeedButton2", ayuda);
-    SpeedButton1 = boton_nuevo(this, "SpeedButton1", ayuda);
-    SpeedButton2->setEnabled(hay_lugares);
-    SpeedButton1->setEnabled(hay_lugares);
+    SpeedButton2 = boton_nuevo(this, "SpeedButton2", QStringLiteral("Nuevo"));
+    SpeedButton1 = boton_nuevo(this, "SpeedButton1", QStringLiteral("Nuevo"));
     observa = control<QLineEdit>(this, "observa");
     observa->setMaxLength(250);
     numerado = control<QCheckBox>(this, "numerado", QStringLiteral("N&umerado en DNA"));
@@ -344,18 +339,14 @@ void TfrmManifiesto::btnNuevoTranspClick()
 
 void TfrmManifiesto::SpeedButton2Click()
 {
-    if (!abro_lugar)
-        return;
-    const QString codigo = abro_lugar(this);
+    const QString codigo = elijo_lugar(this);
     if (!codigo.isEmpty())
         lugar_definido(partida, codigo);
 }
 
 void TfrmManifiesto::SpeedButton1Click()
 {
-    if (!abro_lugar)
-        return;
-    const QString codigo = abro_lugar(this);
+    const QString codigo = elijo_lugar(this);
     if (!codigo.isEmpty())
         lugar_definido(destino, codigo);
 }
