@@ -266,7 +266,7 @@ TEST_P(Conocimiento, TipoDeEnvioPartidasYPagoConfirmado)
     // a type that declares them keeps them
     TfrmConocimiento& w = ventana(1);
     EXPECT_FALSE(w.botonpartidas->isHidden());
-    EXPECT_FALSE(w.botonpartidas->isEnabled());
+    EXPECT_TRUE(w.botonpartidas->isEnabled());
     EXPECT_EQ(w.letra_envio->text(), "B");
     EXPECT_EQ(w.importes->title(), "Valor FOB");
     acepto(w);
@@ -591,6 +591,8 @@ TEST_P(Conocimiento, TecladoYControles)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.master);
     w.txtNombreEmbarcador->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.cli_embarc);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.DirRemitente);
 
