@@ -64,7 +64,7 @@ QTreeWidget* TfrmConocimiento::creo_lista(const char* nombre, const QStringList&
 void TfrmConocimiento::creo_listas()
 {
     listaMercaderias = creo_lista("listaMercaderias", {QStringLiteral("Tipo de Mercaderia"), QStringLiteral("Descripción")},
-                                  {220, 420});
+                                  {320, 470});
     listaPagos = creo_lista("listaPagos",
                             {QStringLiteral("Forma de Pago"), QStringLiteral("Emisor"), QStringLiteral("Ultimos 4 digitos")},
                             {220, 220, 140});

@@ -82,7 +82,7 @@ void TfrmManifiesto::creo_controles()
     numero->completer()->setCompletionMode(QCompleter::PopupCompletion);
     numero->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     fecha = control<QLineEdit>(this, "fecha");
-    fecha->setInputMask(QStringLiteral("99/99/9999;_"));
+    fecha->setInputMask(mascara_qt(QStringLiteral("!00/00/0000;1;_")));
     fecha->setMaximumWidth(100);
     recintos = control<QComboBox>(this, "recintos");
     recintos->setMinimumWidth(300);
@@ -114,9 +114,7 @@ void TfrmManifiesto::creo_lugares()
 void TfrmManifiesto::creo_botones()
 {
     BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("&Aceptar"));
-    BitBtn1->setDefault(true);
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("&Cancelar"));
-    BitBtn2->setAutoDefault(false);
 }
 
 void TfrmManifiesto::creo_disposicion()
@@ -154,14 +152,10 @@ void TfrmManifiesto::creo_disposicion()
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BitBtn1);
-    botones->addWidget(BitBtn2);
     auto* v = new QVBoxLayout(this);
     v->addLayout(g);
     v->addSpacing(6);
-    v->addLayout(botones);
+    v->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
     setMinimumWidth(620);
 
     QWidget* orden[] = {tipo_manif, tipo_transp, numero, fecha, recintos, transportista, btnNuevoTransp, partida,
