@@ -67,8 +67,12 @@ void TfrmConocimiento::modifico(TListaHija lista)
 void TfrmConocimiento::botonpartidasClick()
 {
     // the catalogue reads and the merge may fail: reported, never raised out of the click
-    (void)guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Partidas arancelarias"),
-                 [this] { (void)edito_partidas(this, *conocimiento_.partidas, paises->currentText()); });
+    (void)guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Partidas arancelarias"), [this] {
+        // the merged lines are marked to be sent ("A", "B", "M"); a waybill
+        // that kept its state would never send them
+        if (edito_partidas(this, *conocimiento_.partidas, paises->currentText()))
+            banderas.modificado_otros = true;
+    });
 }
 
 void TfrmConocimiento::cli_embarcClick()

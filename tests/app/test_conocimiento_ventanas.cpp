@@ -322,10 +322,19 @@ TEST_P(GuiaVentanas, AgregarEnCadaListaAbreSuDialogo)
 }
 
 // "Partidas Arancelarias" shows the waybill's tariff lines with its country
-// chosen; the lines the user leaves are merged back and stored.
+// chosen; the lines the user leaves are merged back and stored, and the
+// numbered waybill is to be sent again so that they reach customs.
 TEST_P(GuiaVentanas, PartidasArancelariasDesdeLaGuia)
 {
     guia_con_hijos(4); // a shipment type that declares tariff lines
+    ASSERT_EQ(campo(1, "estado"), "3");
+    // cancelled: nothing changes
+    {
+        TfrmConocimiento& w = ventana(1);
+        RespondoVentana r("Tpartidas", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QTest::mouseClick(w.botonpartidas, Qt::LeftButton);
+        EXPECT_FALSE(w.banderas.modificado_otros);
+    }
     TfrmConocimiento& w = ventana(1);
     ASSERT_FALSE(w.botonpartidas->isHidden());
     ASSERT_TRUE(w.botonpartidas->isEnabled());
@@ -350,6 +359,7 @@ TEST_P(GuiaVentanas, PartidasArancelariasDesdeLaGuia)
     EXPECT_EQ(entero("select count(*) from PARTIDAS_ARANC where idConoc=1"), 1);
     EXPECT_EQ(valor("select operacion from PARTIDAS_ARANC where idConoc=1"), "A");
     EXPECT_EQ(valor("select origen from PARTIDAS_ARANC where idConoc=1"), "858");
+    EXPECT_EQ(campo(1, "estado"), "9");
 }
 
 // The sender and the consignee picked in the client list.
