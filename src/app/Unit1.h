@@ -171,6 +171,8 @@ public:
     void conecto_clientes();
     void btnClientesClick();
     void NuevoCliente1Click();
+    void ModificarCliente1Click();
+    void EliminarCliente1Click();
     void CantidadEncomiendas1Click();
     void Lugares1Click();
     void Monedas1Click();

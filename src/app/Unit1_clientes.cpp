@@ -9,6 +9,8 @@
 #include "cou_tipo_cambio.h"
 #include "frmCantidadDeEncomiendas.h"
 #include "frmClientes.h"
+#include "frmElegirConsign.h"
+#include "Funciones_Generales.h"
 #include "lugar.h"
 #include "ob_tipodoc.h"
 #include "obj_Monedas.h"
@@ -33,6 +35,10 @@ void TPrincipal::conecto_clientes()
     habilito(comando(nullptr, {archivo, clientes, QStringLiteral("Nuevo")}), &TPrincipal::NuevoCliente1Click,
              QStringLiteral("NuevoCliente1"));
     // "Modificar" and "Eliminar" choose the client in the consignee chooser
+    habilito(comando(nullptr, {archivo, clientes, QStringLiteral("Modificar")}), &TPrincipal::ModificarCliente1Click,
+             QStringLiteral("ModificarCliente1"));
+    habilito(comando(nullptr, {archivo, clientes, QStringLiteral("Eliminar")}), &TPrincipal::EliminarCliente1Click,
+             QStringLiteral("EliminarCliente1"));
     habilito(comando(nullptr, {archivo, clientes, QStringLiteral("Cantidad de Encomiendas")}),
              &TPrincipal::CantidadEncomiendas1Click, QStringLiteral("CantidadEncomiendas1"));
     const QString referencias = QStringLiteral("Referencias");
@@ -57,6 +63,24 @@ void TPrincipal::NuevoCliente1Click()
     g::cliente->id = 0;
     Tcliente v(*g::cliente, *g::tipo_doc, this);
     v.exec();
+}
+
+void TPrincipal::ModificarCliente1Click()
+{
+    TfrmElegirConsign v(*g::cliente, this);
+    if (v.exec() != QDialog::Accepted)
+        return;
+    // a client that cannot be read is reported, never raised out of the command
+    (void)guardo(QStringLiteral("TPrincipal"), QStringLiteral("Error al cargar el cliente"),
+                 [&] { (void)modifico_cliente(this, *g::cliente, v.cliente_elegido()); });
+}
+
+void TPrincipal::EliminarCliente1Click()
+{
+    TfrmElegirConsign v(*g::cliente, this);
+    if (v.exec() != QDialog::Accepted)
+        return;
+    (void)elimino_cliente(*g::cliente, v.cliente_elegido(), v.texto_elegido());
 }
 
 void TPrincipal::CantidadEncomiendas1Click()

@@ -66,14 +66,6 @@ QComboBox* lista(QWidget* padre, const char* nombre)
     return c;
 }
 
-// The controls whose windows are not in the program yet: there, disabled,
-// saying why.
-void pendiente(QWidget* w, const QString& que)
-{
-    w->setEnabled(false);
-    w->setToolTip(que + QStringLiteral(" (todavía no disponible en esta versión)"));
-}
-
 } // namespace
 
 TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* parent)
@@ -96,6 +88,11 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmConocimiento::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(botonpartidas, &QPushButton::clicked, this, &TfrmConocimiento::botonpartidasClick);
+    connect(cli_embarc, &QToolButton::clicked, this, &TfrmConocimiento::cli_embarcClick);
+    connect(cli_consig, &QToolButton::clicked, this, &TfrmConocimiento::cli_consigClick);
+    connect(btnNuevoEmbarque, &QPushButton::clicked, this, &TfrmConocimiento::btnNuevoEmbarqueClick);
+    connect(btnNuevaDescarga, &QPushButton::clicked, this, &TfrmConocimiento::btnNuevaDescargaClick);
     // pages from the keyboard, wherever the focus is
     auto* siguiente = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
     auto* anterior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
@@ -157,8 +154,8 @@ void TfrmConocimiento::creo_cabecera(QGridLayout* g)
     btnNuevoEmbarque = control<QPushButton>(this, "btnNuevoEmbarque", QStringLiteral("Nuevo"));
     descarga = lista(this, "descarga");
     btnNuevaDescarga = control<QPushButton>(this, "btnNuevaDescarga", QStringLiteral("Nuevo"));
-    pendiente(btnNuevoEmbarque, QStringLiteral("Nuevo lugar"));
-    pendiente(btnNuevaDescarga, QStringLiteral("Nuevo lugar"));
+    btnNuevoEmbarque->setToolTip(QStringLiteral("Nuevo"));
+    btnNuevaDescarga->setToolTip(QStringLiteral("Nuevo"));
     auto* lugares = new QHBoxLayout();
     lugares->addWidget(etiqueta(this, QStringLiteral("Embarque:"), embarque));
     lugares->addWidget(embarque, 1);
@@ -182,7 +179,7 @@ QGroupBox* TfrmConocimiento::creo_embarcador()
     mayusculas(txtNombreEmbarcador);
     cli_embarc = control<QToolButton>(caja, "cli_embarc");
     cli_embarc->setText(QStringLiteral("..."));
-    pendiente(cli_embarc, QStringLiteral("Nuevo remitente"));
+    cli_embarc->setToolTip(QStringLiteral("Nuevo remitente"));
     DirRemitente = edit(caja, "DirRemitente", 250);
     txtDocRemitente = edit(caja, "txtDocRemitente", 50);
     TelRemitente = edit(caja, "TelRemitente", 50);
@@ -209,7 +206,7 @@ QGroupBox* TfrmConocimiento::creo_consignatario()
     mayusculas(txtNombreCons);
     cli_consig = control<QToolButton>(caja, "cli_consig");
     cli_consig->setText(QStringLiteral("..."));
-    pendiente(cli_consig, QStringLiteral("Modificar Consignatario"));
+    cli_consig->setToolTip(QStringLiteral("Modificar Consignatario"));
     txtCorreo = edit(caja, "txtCorreo", 250);
     minusculas(txtCorreo);
     DireccionConsig = edit(caja, "DireccionConsig", 250);
@@ -321,7 +318,6 @@ void TfrmConocimiento::creo_valores(QWidget* p, QGridLayout* g)
     chkObsequio = control<QCheckBox>(p, "chkObsequio", QStringLiteral("Obsequio"));
     chkPAgoConfirmado = control<QCheckBox>(p, "chkPAgoConfirmado", QStringLiteral("Pago Confirmado"));
     botonpartidas = control<QPushButton>(p, "botonpartidas", QStringLiteral("Partidas Arancelarias"));
-    pendiente(botonpartidas, QStringLiteral("Partidas Arancelarias"));
     botonpartidas->setVisible(false);
     auto* marcas = new QHBoxLayout();
     marcas->addWidget(chkExpresa);
@@ -339,12 +335,7 @@ void TfrmConocimiento::FormCreate()
         ordeno_combo(tipobulto);
         g::bultos->cargo_combo_codigo(codbulto, false);
     }
-    if (g::lugares) {
-        g::lugares->cargo_combo(embarque);
-        for (int i = 0; i < embarque->count(); ++i)
-            descarga->addItem(embarque->itemText(i), embarque->itemData(i));
-        descarga->setCurrentIndex(-1);
-    }
+    lleno_lugares();
     if (g::monedas) {
         g::monedas->cargo_combo(moneda);
         for (int i = 0; i < moneda->count(); ++i)
@@ -425,6 +416,23 @@ void TfrmConocimiento::cargo_combo_lugar(QComboBox* combo, const QString& codigo
         ordeno_combo(combo);
     }
     combo->setCurrentIndex(codigo.isEmpty() ? -1 : combo->findText(codigo));
+}
+
+// `embarque` from the places catalogue, `descarga` with the same items,
+// neither with a choice.
+void TfrmConocimiento::lleno_lugares()
+{
+    const QSignalBlocker b1(embarque);
+    const QSignalBlocker b2(descarga);
+    embarque->clear();
+    descarga->clear();
+    if (!g::lugares)
+        return;
+    g::lugares->cargo_combo(embarque);
+    for (int i = 0; i < embarque->count(); ++i)
+        descarga->addItem(embarque->itemText(i), embarque->itemData(i));
+    embarque->setCurrentIndex(-1);
+    descarga->setCurrentIndex(-1);
 }
 
 void TfrmConocimiento::direccion(int tipo_manif)

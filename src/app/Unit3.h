@@ -136,6 +136,20 @@ public:
     void elimino(TListaHija lista);
     void marco(TListaHija lista, TMarcaHijo marca);
     void recargo(TListaHija lista);
+    // "Agregar" (with or without a selected row) and "Modificar" (of the
+    // selected row) open the child's own dialog; the list is refilled after
+    // "Aceptar"
+    void agrego(TListaHija lista);
+    void modifico(TListaHija lista);
+
+    // the buttons that open other windows
+    void botonpartidasClick();  // "Partidas Arancelarias"
+    void cli_embarcClick();     // the sender from the client list
+    void cli_consigClick();     // the consignee from the client list
+    void btnNuevoEmbarqueClick(); // a new place beside "Embarque"
+    void btnNuevaDescargaClick(); // a new place beside "Descarga"
+    // "Suma de Valores" into the FOB amount; no control triggers it
+    void SpeedButton1Click();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -158,6 +172,9 @@ private:
     void conecto_modificaciones();
     void modifica();
     void cargo_combo_lugar(QComboBox* combo, const QString& codigo);
+    void lleno_lugares();
+    void lugar_nuevo(QComboBox* junto);
+    int fila_elegida(TListaHija lista) const;
     void direccion(int tipo_manif);
     void foco(TCampoConocimiento campo);
 

@@ -38,9 +38,6 @@ QString corto(double v)
     return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
-const QString no_disponible =
-    QStringLiteral("La ventana de detalle todavía no está disponible en esta versión");
-
 } // namespace
 
 QTreeWidget* TfrmConocimiento::creo_lista(const char* nombre, const QStringList& columnas, const QList<int>& anchos,
@@ -67,7 +64,7 @@ QTreeWidget* TfrmConocimiento::creo_lista(const char* nombre, const QStringList&
 void TfrmConocimiento::creo_listas()
 {
     listaMercaderias = creo_lista("listaMercaderias", {QStringLiteral("Tipo de Mercaderia"), QStringLiteral("Descripción")},
-                                  {220, 420});
+                                  {320, 470});
     listaPagos = creo_lista("listaPagos",
                             {QStringLiteral("Forma de Pago"), QStringLiteral("Emisor"), QStringLiteral("Ultimos 4 digitos")},
                             {220, 220, 140});
@@ -128,7 +125,6 @@ void TfrmConocimiento::creo_menu(TListaHija lista, const char* nombre, bool con_
     const QString n = QString::fromLatin1(nombre);
     m.menu = new QMenu(this);
     m.menu->setObjectName(n);
-    m.menu->setToolTipsVisible(true);
     auto item = [&](QMenu* menu, const QString& caption, const QString& sufijo) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(n + QLatin1Char('_') + sufijo);
@@ -136,10 +132,6 @@ void TfrmConocimiento::creo_menu(TListaHija lista, const char* nombre, bool con_
     };
     m.agregar = item(m.menu, QStringLiteral("Agregar"), QStringLiteral("Agregar"));
     m.modificar = item(m.menu, QStringLiteral("Modificar"), QStringLiteral("Modificar"));
-    for (QAction* a : {m.agregar, m.modificar}) {
-        a->setEnabled(false);
-        a->setToolTip(no_disponible);
-    }
     m.eliminar = item(m.menu, QStringLiteral("Eliminar"), QStringLiteral("Eliminar"));
     const bool goods_o_pagos = lista == TListaHija::Mercaderias || lista == TListaHija::Pagos;
     if (con_alta_baja) {
@@ -163,6 +155,8 @@ void TfrmConocimiento::creo_menu(TListaHija lista, const char* nombre, bool con_
                             QStringLiteral("EnviarDna"));
     }
 
+    connect(m.agregar, &QAction::triggered, this, [this, lista] { agrego(lista); });
+    connect(m.modificar, &QAction::triggered, this, [this, lista] { modifico(lista); });
     connect(m.eliminar, &QAction::triggered, this, [this, lista] { elimino(lista); });
     const std::pair<QAction*, TMarcaHijo> marcas[] = {
         {m.alta, TMarcaHijo::Alta},
@@ -216,11 +210,9 @@ void TfrmConocimiento::recargo(TListaHija lista)
 
 void TfrmConocimiento::elimino(TListaHija lista)
 {
-    QTreeWidget* l = lista_de(lista);
-    QTreeWidgetItem* fila = l->currentItem();
-    if (!fila || !fila->isSelected())
+    const int i = fila_elegida(lista);
+    if (i < 0)
         return;
-    const int i = l->indexOfTopLevelItem(fila);
     if (mensaje_confirmacion(pregunta_eliminar(conocimiento_, lista, i)))
         elimino_hijo(conocimiento_, lista, i, banderas);
     recargo(lista);

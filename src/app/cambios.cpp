@@ -124,7 +124,7 @@ Tcambios::Tcambios(Tmonedas& monedas, __cou_tipo_cambio& tipos_obj, QWidget* par
 void Tcambios::creo_fecha()
 {
     fecha = control<QLineEdit>(this, "fecha");
-    fecha->setInputMask(QStringLiteral("99/99/9999;_"));
+    fecha->setInputMask(mascara_qt(QStringLiteral("99/99/9999;1;_")));
     fecha->setFixedWidth(100);
     fecha->installEventFilter(this);
     spin = control<QWidget>(this, "spin");

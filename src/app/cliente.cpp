@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,10 +73,9 @@ void Tcliente::creo_controles()
     txtCorreo->setMaxLength(250);
     minusculas(txtCorreo);
     txtFechaNacimiento = control<QLineEdit>(this, "txtFechaNacimiento");
-    txtFechaNacimiento->setInputMask(QStringLiteral("99/99/9999;_"));
+    txtFechaNacimiento->setInputMask(mascara_qt(QStringLiteral("!99/99/9999;1;_")));
     txtFechaNacimiento->setMaximumWidth(110);
     btnAceptar = control<QPushButton>(this, "btnAceptar", QStringLiteral("&Aceptar"));
-    btnAceptar->setDefault(true);
     btnCancelar = control<QPushButton>(this, "btnCancelar", QStringLiteral("Cancelar"));
 
     auto* campos = new QFormLayout;
@@ -88,12 +86,9 @@ void Tcliente::creo_controles()
     campos->addRow(etiqueta(this, QStringLiteral("Te&lefono:"), telefono), telefono);
     campos->addRow(etiqueta(this, QStringLiteral("&E-Mail:"), txtCorreo), txtCorreo);
     campos->addRow(etiqueta(this, QStringLiteral("&Fecha Nac.:"), txtFechaNacimiento), txtFechaNacimiento);
-    auto* botones = new QDialogButtonBox(this);
-    botones->addButton(btnAceptar, QDialogButtonBox::AcceptRole);
-    botones->addButton(btnCancelar, QDialogButtonBox::RejectRole);
     auto* capa = new QVBoxLayout(this);
     capa->addLayout(campos);
-    capa->addWidget(botones);
+    capa->addLayout(fila_aceptar_cancelar(btnAceptar, btnCancelar));
     setMinimumWidth(520);
 
     setTabOrder(edtNombre, edtDireccion);

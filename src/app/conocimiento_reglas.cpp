@@ -236,11 +236,6 @@ int cantidad_hijos(const __conocimiento& c, TListaHija lista)
     return 0;
 }
 
-bool hijo_numerado(const __conocimiento& c, TListaHija lista, int indice)
-{
-    return valido(c, lista, indice) && *hijo(c, lista, indice).numerado;
-}
-
 void marco_hijo(__conocimiento& c, TListaHija lista, int indice, TMarcaHijo marca)
 {
     if (!valido(c, lista, indice))
@@ -334,63 +329,6 @@ void elimino_hijo(__conocimiento& c, TListaHija lista, int indice, TBanderasCono
     case TListaHija::Pagos:
         break;
     }
-}
-
-QString negativa_modificar(const __conocimiento& c, TListaHija lista, int indice)
-{
-    if (!hijo_numerado(c, lista, indice))
-        return {};
-    const QString fin = QStringLiteral(". Debe darla de baja y nuevamente de alta ante DNA");
-    switch (lista) {
-    case TListaHija::Mercaderias: return QStringLiteral("No se puede modificar una mercaderia") + fin;
-    case TListaHija::Pagos: return QStringLiteral("No se puede modificar el pago") + fin;
-    case TListaHija::Imagenes: return QStringLiteral("No se puede modificar la imagen") + fin;
-    case TListaHija::Vuces: return QStringLiteral("No se puede modificar el certificado") + fin;
-    case TListaHija::Asociaciones: break;
-    }
-    return {};
-}
-
-void marco_agregado(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas)
-{
-    if (!valido(c, lista, indice))
-        return;
-    const THijo h = hijo(c, lista, indice);
-    *h.estado = 9;
-    *h.numerado = false;
-    switch (lista) {
-    case TListaHija::Asociaciones:
-        *h.letra = QStringLiteral("A");
-        banderas.modificado_manif = true;
-        return;
-    case TListaHija::Imagenes:
-    case TListaHija::Vuces:
-        *h.letra = QStringLiteral("A");
-        break;
-    case TListaHija::Mercaderias:
-    case TListaHija::Pagos:
-        break;
-    }
-    banderas.modificado_otros = true;
-}
-
-void marco_modificado(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas)
-{
-    if (!valido(c, lista, indice))
-        return;
-    const THijo h = hijo(c, lista, indice);
-    if (lista == TListaHija::Asociaciones) {
-        if (*h.numerado) {
-            *h.estado = 9;
-            *h.letra = QStringLiteral("M");
-        }
-        banderas.modificado_manif = true;
-        return;
-    }
-    *h.estado = 9;
-    if (lista != TListaHija::Mercaderias)
-        *h.numerado = false;
-    banderas.modificado_otros = true;
 }
 
 } // namespace korvanda

@@ -74,7 +74,6 @@ enum class TListaHija { Mercaderias, Pagos, Asociaciones, Imagenes, Vuces };
 enum class TMarcaHijo { Alta, Baja, Numerado, NoNumerado, SinOperacion, EnviarDna };
 
 int cantidad_hijos(const __conocimiento& c, TListaHija lista);
-bool hijo_numerado(const __conocimiento& c, TListaHija lista, int indice);
 // "Asignar Operación" and "Marcar como" on one child. Associations have no
 // "Alta" or "Baja": those leave them alone.
 void marco_hijo(__conocimiento& c, TListaHija lista, int indice, TMarcaHijo marca);
@@ -84,14 +83,7 @@ QString pregunta_eliminar(const __conocimiento& c, TListaHija lista, int indice)
 // a numbered one stays, marked to be withdrawn; the flags say what changed.
 void elimino_hijo(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas);
 
-// "Agregar" and "Modificar" open a child's own dialog; these are what the
-// list does around it.
-// The refusal of "Modificar" for a numbered goods line, payment, image or
-// VUCE line (those are withdrawn and added again); empty when it may change.
-QString negativa_modificar(const __conocimiento& c, TListaHija lista, int indice);
-// The child at `indice`, just appended from its dialog, is marked to be sent.
-void marco_agregado(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas);
-// The child at `indice`, just changed in its dialog, is marked to be sent.
-void marco_modificado(__conocimiento& c, TListaHija lista, int indice, TBanderasConocimiento& banderas);
+// "Agregar" and "Modificar" open a child's own dialog: what they do to the
+// list, and their refusals, are in detalle_guia.h.
 
 } // namespace korvanda

@@ -1,7 +1,8 @@
 #include "endoso.h"
 
-#include "Funciones_Generales.h"
 #include "Controles.h"
+#include "Funciones_Generales.h"
+#include "cliente.h"
 #include "cou_cliente.h"
 
 #include <QComboBox>
@@ -20,9 +21,7 @@ Tendoso::Tendoso(__cliente& clientes_de, QWidget* parent) : QDialog(parent), cli
     clientes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SpeedButton1 = control<QToolButton>(this, "SpeedButton1");
     SpeedButton1->setText(QStringLiteral("Nuevo"));
-    // the client window that creates the new client is not in this version yet
-    SpeedButton1->setEnabled(false);
-    SpeedButton1->setToolTip(QStringLiteral("Nuevo cliente: todavía no disponible desde aquí"));
+    SpeedButton1->setToolTip(QStringLiteral("Nuevo"));
     BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("Aceptar"));
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
 
@@ -35,6 +34,17 @@ Tendoso::Tendoso(__cliente& clientes_de, QWidget* parent) : QDialog(parent), cli
     todo->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tendoso::SpeedButton1Click);
+}
+
+void Tendoso::SpeedButton1Click()
+{
+    clientes_.id = 0;
+    if (!abro_cliente(this, clientes_))
+        return;
+    const int nuevo = clientes_.id;
+    cargo_form();
+    selecciono_combo_objeto(nuevo, clientes);
 }
 
 void Tendoso::cargo_form()

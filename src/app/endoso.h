@@ -20,6 +20,9 @@ public:
     void cargo_form();
     // "Aceptar": closes with OK when a client is chosen.
     void BitBtn1Click();
+    // "Nuevo": a new client in the client window; once stored it is listed
+    // and chosen.
+    void SpeedButton1Click();
     // The chosen client's code, 0 when none.
     int cliente_elegido() const;
 

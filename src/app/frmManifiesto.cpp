@@ -5,6 +5,7 @@
 #include "Controles.h"
 #include "cou_manifiesto.h"
 #include "cou_transportistas.h"
+#include "lugar.h"
 #include "manifiesto_no_declarado.h"
 #include "nuevo_transp.h"
 #include "ob_recintos.h"
@@ -54,8 +55,6 @@ QToolButton* boton_nuevo(QWidget* padre, const char* nombre, const QString& ayud
 
 } // namespace
 
-std::function<QString(QWidget*)> TfrmManifiesto::abro_lugar;
-
 TfrmManifiesto::TfrmManifiesto(__manifiesto& manifiesto, QWidget* parent)
     : QDialog(parent), manifiesto_(manifiesto), tipos_(*g::tipo_transporte), recintos_(*g::recintos),
       lugares_(*g::lugares), transportistas_(*g::transportista)
@@ -83,7 +82,7 @@ void TfrmManifiesto::creo_controles()
     numero->completer()->setCompletionMode(QCompleter::PopupCompletion);
     numero->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     fecha = control<QLineEdit>(this, "fecha");
-    fecha->setInputMask(QStringLiteral("99/99/9999;_"));
+    fecha->setInputMask(mascara_qt(QStringLiteral("!00/00/0000;1;_")));
     fecha->setMaximumWidth(100);
     recintos = control<QComboBox>(this, "recintos");
     recintos->setMinimumWidth(300);
@@ -105,12 +104,8 @@ void TfrmManifiesto::creo_lugares()
         (*c)->lineEdit()->setMaxLength(10);
         (*c)->setMinimumWidth(110);
     }
-    const bool hay_lugares = bool(abro_lugar);
-    const QString ayuda = hay_lugares ? QStringLiteral("Nuevo") : QStringLiteral("Nuevo lugar (todavía no disponible)");
-    SpeedButton2 = boton_nuevo(this, "SpeedButton2", ayuda);
-    SpeedButton1 = boton_nuevo(this, "SpeedButton1", ayuda);
-    SpeedButton2->setEnabled(hay_lugares);
-    SpeedButton1->setEnabled(hay_lugares);
+    SpeedButton2 = boton_nuevo(this, "SpeedButton2", QStringLiteral("Nuevo"));
+    SpeedButton1 = boton_nuevo(this, "SpeedButton1", QStringLiteral("Nuevo"));
     observa = control<QLineEdit>(this, "observa");
     observa->setMaxLength(250);
     numerado = control<QCheckBox>(this, "numerado", QStringLiteral("N&umerado en DNA"));
@@ -119,9 +114,7 @@ void TfrmManifiesto::creo_lugares()
 void TfrmManifiesto::creo_botones()
 {
     BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("&Aceptar"));
-    BitBtn1->setDefault(true);
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("&Cancelar"));
-    BitBtn2->setAutoDefault(false);
 }
 
 void TfrmManifiesto::creo_disposicion()
@@ -159,14 +152,10 @@ void TfrmManifiesto::creo_disposicion()
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
 
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BitBtn1);
-    botones->addWidget(BitBtn2);
     auto* v = new QVBoxLayout(this);
     v->addLayout(g);
     v->addSpacing(6);
-    v->addLayout(botones);
+    v->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
     setMinimumWidth(620);
 
     QWidget* orden[] = {tipo_manif, tipo_transp, numero, fecha, recintos, transportista, btnNuevoTransp, partida,
@@ -344,18 +333,14 @@ void TfrmManifiesto::btnNuevoTranspClick()
 
 void TfrmManifiesto::SpeedButton2Click()
 {
-    if (!abro_lugar)
-        return;
-    const QString codigo = abro_lugar(this);
+    const QString codigo = elijo_lugar(this);
     if (!codigo.isEmpty())
         lugar_definido(partida, codigo);
 }
 
 void TfrmManifiesto::SpeedButton1Click()
 {
-    if (!abro_lugar)
-        return;
-    const QString codigo = abro_lugar(this);
+    const QString codigo = elijo_lugar(this);
     if (!codigo.isEmpty())
         lugar_definido(destino, codigo);
 }

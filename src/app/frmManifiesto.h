@@ -8,7 +8,6 @@
 
 #include <QDialog>
 
-#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -45,11 +44,7 @@ public:
     // "Aceptar": the checks in order, each failure with its message, the
     // window left open and nothing stored; then the manifest is stored.
     void BitBtn1Click();
-    // The place window, opened from the buttons beside the two places: it
-    // answers the code it defined, or "" when cancelled. While it is not set
-    // the buttons stay disabled.
-    static std::function<QString(QWidget* padre)> abro_lugar;
-    // "Nuevo" beside partida and beside destino.
+    // "Nuevo" beside partida and beside destino: the place window.
     void SpeedButton2Click();
     void SpeedButton1Click();
     // After the place window defined `codigo` from the button beside

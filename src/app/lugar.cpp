@@ -6,7 +6,6 @@
 #include "obj_Paises.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,21 +24,6 @@ QString defino_referencia_lugar(__lugares& lugares, const QString& pais, const Q
     lugares.alta_referencia(c, c, nombre);
     return c;
 }
-
-namespace {
-
-// Aceptar (the default button) and Cancelar under the fields.
-QDialogButtonBox* botones_dialogo(QDialog* v, QPushButton* aceptar, QPushButton* cancelar)
-{
-    aceptar->setDefault(true);
-    auto* caja = new QDialogButtonBox(v);
-    caja->addButton(aceptar, QDialogButtonBox::AcceptRole);
-    caja->addButton(cancelar, QDialogButtonBox::RejectRole);
-    QObject::connect(cancelar, &QPushButton::clicked, v, &QDialog::reject);
-    return caja;
-}
-
-} // namespace
 
 Tlugar::Tlugar(__lugares& lugares_obj, QWidget* parent) : QDialog(parent), lugares_(lugares_obj)
 {
@@ -72,12 +56,13 @@ void Tlugar::creo_controles()
     campos->addRow(etiqueta(this, QStringLiteral("&Codigo:"), codigo), codigo);
     auto* capa = new QVBoxLayout(this);
     capa->addLayout(campos);
-    capa->addWidget(botones_dialogo(this, boton1, boton2));
+    capa->addLayout(fila_aceptar_cancelar(boton1, boton2));
     setMinimumWidth(420);
 
     connect(pais, &QComboBox::currentIndexChanged, this, &Tlugar::paisChange);
     connect(lugares, &QComboBox::currentIndexChanged, this, &Tlugar::lugaresChange);
     connect(boton1, &QPushButton::clicked, this, &Tlugar::boton1Click);
+    connect(boton2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void Tlugar::showEvent(QShowEvent* e)
@@ -138,9 +123,10 @@ TFormSelPais::TFormSelPais(TPaises& paises_obj, QWidget* parent) : QDialog(paren
     campos->addRow(etiqueta(this, QStringLiteral("&Pais:"), paises), paises);
     auto* capa = new QVBoxLayout(this);
     capa->addLayout(campos);
-    capa->addWidget(botones_dialogo(this, btnAceptar, btnCancelar));
+    capa->addLayout(fila_aceptar_cancelar(btnAceptar, btnCancelar));
     setMinimumWidth(380);
     connect(btnAceptar, &QPushButton::clicked, this, &TFormSelPais::btnAceptarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     // FormCreate
     paises_obj.cargo_combo(paises);
     paises->setCurrentIndex(-1);

@@ -25,20 +25,14 @@ Tmanifiesto_no_declarado::Tmanifiesto_no_declarado(QWidget* parent) : QDialog(pa
     agregar = control<QCheckBox>(this, "agregar", QStringLiteral("&Agregar a Manifiestos Previos"));
     BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("Continuar"));
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
-    BitBtn1->setDefault(true);
-    BitBtn2->setAutoDefault(false);
 
     auto* texto = new QHBoxLayout;
     texto->addWidget(Image1);
     texto->addWidget(Label1, 1);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(BitBtn1);
-    botones->addWidget(BitBtn2);
     auto* v = new QVBoxLayout(this);
     v->addLayout(texto);
     v->addWidget(agregar);
-    v->addLayout(botones);
+    v->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
     BitBtn1->setFocus();
     setTabOrder(agregar, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);

@@ -34,16 +34,14 @@ void Tnuevo_transp::creo_controles()
     mayusculas(nombre);
     ruc = control<QLineEdit>(this, "ruc");
     // the original's "000000000000": twelve digits, each required
-    ruc->setInputMask(QStringLiteral("000000000000;_"));
+    ruc->setInputMask(mascara_qt(QStringLiteral("000000000000;1;_")));
     prefijo = control<QLineEdit>(this, "prefijo");
     prefijo->setMaxLength(2);
     // compared with the first two characters of a flight number, which is
     // typed in upper case
     mayusculas(prefijo);
     ok = control<QPushButton>(this, "ok", QStringLiteral("Aceptar"));
-    ok->setDefault(true);
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
-    BitBtn2->setAutoDefault(false);
 }
 
 void Tnuevo_transp::creo_disposicion()
@@ -55,13 +53,9 @@ void Tnuevo_transp::creo_disposicion()
     nombre->setMinimumWidth(230);
     ruc->setFixedWidth(130);
     prefijo->setMaximumWidth(40);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(ok);
-    botones->addWidget(BitBtn2);
     auto* v = new QVBoxLayout(this);
     v->addLayout(campos);
-    v->addLayout(botones);
+    v->addLayout(fila_aceptar_cancelar(ok, BitBtn2));
     setTabOrder(nombre, ruc);
     setTabOrder(ruc, prefijo);
     setTabOrder(prefijo, ok);

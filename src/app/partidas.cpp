@@ -73,7 +73,7 @@ void Tpartidas::creo_lista()
 void Tpartidas::creo_controles()
 {
     partida = control<QLineEdit>(this, "partida");
-    partida->setInputMask(QStringLiteral("0000.00;_"));
+    partida->setInputMask(mascara_qt(QStringLiteral("9999.99;1;_")));
     partida->setMaximumWidth(90);
     paises = control<QComboBox>(this, "paises");
     paises->setMinimumContentsLength(28);

@@ -6,7 +6,6 @@
 #include "obj_Monedas.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -21,14 +20,10 @@ namespace {
 // The fields over Aceptar (the default button) and Cancelar.
 void pongo_capa(QDialog* v, QFormLayout* campos, QPushButton* aceptar, QPushButton* cancelar)
 {
-    aceptar->setDefault(true);
-    auto* caja = new QDialogButtonBox(v);
-    caja->addButton(aceptar, QDialogButtonBox::AcceptRole);
-    caja->addButton(cancelar, QDialogButtonBox::RejectRole);
     QObject::connect(cancelar, &QPushButton::clicked, v, &QDialog::reject);
     auto* capa = new QVBoxLayout(v);
     capa->addLayout(campos);
-    capa->addWidget(caja);
+    capa->addLayout(fila_aceptar_cancelar(aceptar, cancelar));
 }
 
 } // namespace

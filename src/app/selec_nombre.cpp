@@ -18,20 +18,14 @@ Tselec_nombre::Tselec_nombre(QWidget* parent) : QDialog(parent)
     nombre->setMinimumWidth(260);
     nombre->setMaxVisibleItems(20);
     ok = control<QPushButton>(this, "ok", QStringLiteral("Aceptar"));
-    ok->setDefault(true);
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
-    BitBtn2->setAutoDefault(false);
 
     auto* fila = new QHBoxLayout;
     fila->addWidget(etiqueta(this, QStringLiteral("&Nombre:"), nombre));
     fila->addWidget(nombre, 1);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(ok);
-    botones->addWidget(BitBtn2);
     auto* v = new QVBoxLayout(this);
     v->addLayout(fila);
-    v->addLayout(botones);
+    v->addLayout(fila_aceptar_cancelar(ok, BitBtn2));
     setTabOrder(nombre, ok);
     setTabOrder(ok, BitBtn2);
 

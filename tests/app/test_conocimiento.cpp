@@ -5,6 +5,7 @@
 #include "test_conocimiento_comun.h"
 
 #include "Mensajes.h"
+#include "detalle_guia.h"
 
 #include <QAction>
 #include <QLabel>
@@ -265,7 +266,7 @@ TEST_P(Conocimiento, TipoDeEnvioPartidasYPagoConfirmado)
     // a type that declares them keeps them
     TfrmConocimiento& w = ventana(1);
     EXPECT_FALSE(w.botonpartidas->isHidden());
-    EXPECT_FALSE(w.botonpartidas->isEnabled());
+    EXPECT_TRUE(w.botonpartidas->isEnabled());
     EXPECT_EQ(w.letra_envio->text(), "B");
     EXPECT_EQ(w.importes->title(), "Valor FOB");
     acepto(w);
@@ -591,6 +592,8 @@ TEST_P(Conocimiento, TecladoYControles)
     EXPECT_EQ(QApplication::focusWidget(), w.master);
     w.txtNombreEmbarcador->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.cli_embarc);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w.DirRemitente);
 
     // Ctrl+Tab between pages
@@ -601,17 +604,16 @@ TEST_P(Conocimiento, TecladoYControles)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.PageControl1->currentIndex(), 5);
 
-    // the controls whose windows are not there yet: present, disabled, saying so
+    // every entry and button that opens another window is there to use
     for (QWidget* c : std::initializer_list<QWidget*>{w.cli_embarc, w.cli_consig, w.btnNuevoEmbarque, w.btnNuevaDescarga,
-                                                      w.botonpartidas}) {
-        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        EXPECT_FALSE(c->toolTip().isEmpty()) << c->objectName().toStdString();
-    }
+                                                      w.botonpartidas})
+        EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+    EXPECT_EQ(w.cli_embarc->toolTip(), "Nuevo remitente");
+    EXPECT_EQ(w.cli_consig->toolTip(), "Modificar Consignatario");
     for (TListaHija l : {TListaHija::Mercaderias, TListaHija::Pagos, TListaHija::Asociaciones, TListaHija::Imagenes,
                          TListaHija::Vuces}) {
-        EXPECT_FALSE(w.menu_de(l).agregar->isEnabled());
-        EXPECT_FALSE(w.menu_de(l).modificar->isEnabled());
-        EXPECT_FALSE(w.menu_de(l).agregar->toolTip().isEmpty());
+        EXPECT_TRUE(w.menu_de(l).agregar->isEnabled());
+        EXPECT_TRUE(w.menu_de(l).modificar->isEnabled());
         EXPECT_TRUE(w.menu_de(l).eliminar->isEnabled());
     }
     EXPECT_EQ(w.popAso.alta, nullptr);
@@ -644,8 +646,45 @@ TEST_P(Conocimiento, TecladoYControles)
 
 namespace {
 
-// What the lists do around a child's own dialog, for when "Agregar" and
-// "Modificar" open one.
+// What "Agregar" and "Modificar" do to a stored waybill's children once
+// their dialog answered, and the refusals of a numbered child.
+void agrego_o_modifico(__conocimiento& c, TListaHija lista, bool agregar, int fila, TBanderasConocimiento& b)
+{
+    using L = TListaHija;
+    switch (lista) {
+    case L::Mercaderias: {
+        const TDatosMercaderia d{"ROP", "MEDIAS"};
+        agregar ? (void)agrego_mercaderia(*c.mercaderias, d, b.modificado_otros)
+                : modifico_mercaderia(*c.mercaderias->get_item(fila), d, b.modificado_otros);
+        break;
+    }
+    case L::Pagos: {
+        const TDatosPago d{"TC", "MAST", "4444"};
+        agregar ? (void)agrego_pago(*c.pagos, d, b.modificado_otros)
+                : modifico_pago(*c.pagos->get_item(fila), d, b.modificado_otros);
+        break;
+    }
+    case L::Asociaciones: {
+        const TDatosAsociacion d{1, "555666", 1, 2025, 2, 3, false};
+        agregar ? (void)agrego_asociacion(*c.Asoc, d, b.modificado_manif)
+                : modifico_asociacion(*c.Asoc->get_item(fila), d, b.modificado_manif);
+        break;
+    }
+    case L::Imagenes: {
+        const TDatosImagen d{9, 9009};
+        agregar ? (void)agrego_imagen(*c.imagenes, d, b.modificado_otros)
+                : modifico_imagen(*c.imagenes->get_item(fila), d, b.modificado_otros);
+        break;
+    }
+    case L::Vuces: {
+        const TDatosVuce d{"CO", "V-9", 3, 1, 2, 0.5};
+        agregar ? (void)agrego_vuce(*c.vuces, d, b.modificado_otros)
+                : modifico_vuce(*c.vuces->get_item(fila), d, b.modificado_otros);
+        break;
+    }
+    }
+}
+
 TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
 {
     using L = TListaHija;
@@ -653,14 +692,16 @@ TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
     __conocimiento& c = *g::conocimiento;
     ASSERT_TRUE(c.cargo(1));
     const QString fin = ". Debe darla de baja y nuevamente de alta ante DNA";
-    EXPECT_EQ(negativa_modificar(c, L::Mercaderias, 0), "No se puede modificar una mercaderia" + fin);
-    EXPECT_EQ(negativa_modificar(c, L::Pagos, 0), "No se puede modificar el pago" + fin);
-    EXPECT_EQ(negativa_modificar(c, L::Imagenes, 0), "No se puede modificar la imagen" + fin);
-    EXPECT_EQ(negativa_modificar(c, L::Vuces, 0), "No se puede modificar el certificado" + fin);
-    EXPECT_EQ(negativa_modificar(c, L::Asociaciones, 0), "");
-    for (L l : {L::Mercaderias, L::Pagos, L::Imagenes, L::Vuces})
-        EXPECT_EQ(negativa_modificar(c, l, 1), "");
+    EXPECT_EQ(rechazo_modificar(*c.mercaderias->get_item(0)), "No se puede modificar una mercaderia" + fin);
+    EXPECT_EQ(rechazo_modificar(*c.pagos->get_item(0)), "No se puede modificar el pago" + fin);
+    EXPECT_EQ(rechazo_modificar(*c.imagenes->get_item(0)), "No se puede modificar la imagen" + fin);
+    EXPECT_EQ(rechazo_modificar(*c.vuces->get_item(0)), "No se puede modificar el certificado" + fin);
+    EXPECT_EQ(rechazo_modificar(*c.mercaderias->get_item(1)), "");
+    EXPECT_EQ(rechazo_modificar(*c.pagos->get_item(1)), "");
+    EXPECT_EQ(rechazo_modificar(*c.imagenes->get_item(1)), "");
+    EXPECT_EQ(rechazo_modificar(*c.vuces->get_item(1)), "");
 
+    // row 0 is numbered, row 1 not; "Agregar" appends row 2
     struct Caso {
         L lista;
         bool agregar;
@@ -669,28 +710,31 @@ TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
         bool otros, manif;
     };
     const Caso casos[] = {
-        {L::Mercaderias, true, 1, {9, false, "A"}, true, false},
+        {L::Mercaderias, true, 2, {9, false, ""}, true, false},
         {L::Mercaderias, false, 0, {9, true, ""}, true, false},
+        {L::Mercaderias, false, 1, {9, false, "A"}, true, false},
+        {L::Pagos, true, 2, {9, false, ""}, true, false},
         {L::Pagos, false, 0, {9, false, ""}, true, false},
-        {L::Asociaciones, true, 1, {9, false, "A"}, false, true},
+        {L::Asociaciones, true, 2, {9, false, "A"}, false, true},
         {L::Asociaciones, false, 0, {9, true, "M"}, false, true},
         {L::Asociaciones, false, 1, {9, false, "A"}, false, true},
-        {L::Imagenes, true, 1, {9, false, "A"}, true, false},
+        {L::Imagenes, true, 2, {9, false, "A"}, true, false},
+        {L::Imagenes, false, 0, {9, false, ""}, true, false},
+        {L::Vuces, true, 2, {9, false, "A"}, true, false},
         {L::Vuces, false, 0, {9, false, ""}, true, false},
     };
     for (const Caso& k : casos) {
         ASSERT_TRUE(c.cargo(1));
         TBanderasConocimiento b;
-        if (k.agregar)
-            marco_agregado(c, k.lista, k.fila, b);
-        else
-            marco_modificado(c, k.lista, k.fila, b);
+        agrego_o_modifico(c, k.lista, k.agregar, k.fila, b);
+        ASSERT_EQ(cantidad_hijos(c, k.lista), k.agregar ? 3 : 2);
         const Hijo h = leo_hijo(k.lista, k.fila);
         EXPECT_EQ(h.estado, k.hijo.estado) << int(k.lista) << k.agregar << k.fila;
         EXPECT_EQ(h.numerado, k.hijo.numerado) << int(k.lista) << k.agregar << k.fila;
         EXPECT_EQ(h.letra, k.hijo.letra) << int(k.lista) << k.agregar << k.fila;
         EXPECT_EQ(b.modificado_otros, k.otros);
         EXPECT_EQ(b.modificado_manif, k.manif);
+        EXPECT_FALSE(b.modificado);
     }
 }
 

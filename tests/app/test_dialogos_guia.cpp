@@ -891,14 +891,41 @@ TEST_P(DialogosGuiaTest, ElegirClienteSinEleccionSeRechaza)
     EXPECT_EQ(v.texto_elegido(), "O'NEILL PATRICIA (4567890-1)");
 }
 
-TEST_P(DialogosGuiaTest, EndosoSinEleccionSeRechazaYNuevoEsperaLaVentanaDeClientes)
+TEST_P(DialogosGuiaTest, EndosoSinEleccionSeRechazaYNuevoCreaElCliente)
 {
     Tendoso v(*g::cliente);
     v.cargo_form();
     muestro(v);
     EXPECT_EQ(v.clientes->count(), 3);
-    EXPECT_FALSE(v.SpeedButton1->isEnabled());
-    EXPECT_FALSE(v.SpeedButton1->toolTip().isEmpty());
+    EXPECT_TRUE(v.SpeedButton1->isEnabled());
+    EXPECT_EQ(v.SpeedButton1->toolTip(), "Nuevo");
+
+    // "Nuevo": a new client in the client window, then listed and chosen
+    ASSERT_TRUE(g::cliente->cargo(1));
+    {
+        RespondoVentana r("Tcliente", [](QDialog* d) {
+            EXPECT_EQ(g::cliente->id, 0);
+            EXPECT_EQ(d->findChild<QLineEdit*>("edtNombre")->text(), "");
+            escribo(d->findChild<QLineEdit*>("edtNombre"), QString::fromUtf8("núñez sofía"));
+            escribo(d->findChild<QLineEdit*>("edtDireccion"), "bvar. artigas 1100");
+            escribo(d->findChild<QLineEdit*>("edtNumero"), "215555550011");
+            clic(d->findChild<QPushButton*>("btnAceptar"));
+        });
+        clic(v.SpeedButton1);
+    }
+    ASSERT_EQ(v.clientes->count(), 4);
+    EXPECT_EQ(v.clientes->currentText(), QString::fromUtf8("NÚÑEZ SOFÍA (215555550011)"));
+    EXPECT_EQ(v.cliente_elegido(), g::cliente->id);
+    EXPECT_EQ(entero("select count(*) from CLIENTES where numero='215555550011'"), 1);
+    // cancelled: the list and the choice stay
+    {
+        RespondoVentana r("Tcliente", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        clic(v.SpeedButton1);
+    }
+    EXPECT_EQ(v.clientes->count(), 4);
+    EXPECT_EQ(v.clientes->currentText(), QString::fromUtf8("NÚÑEZ SOFÍA (215555550011)"));
+
+    v.clientes->setCurrentIndex(-1);
     clic(v.BitBtn1);
     EXPECT_EQ(Mensajes::textos(), QStringList{"Debe seleccionar el cliente"});
     EXPECT_EQ(v.focusWidget(), v.clientes);

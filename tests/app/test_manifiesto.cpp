@@ -613,53 +613,42 @@ TEST_P(Manifiestos, TecladoOrdenEnterYEscape)
     EXPECT_TRUE(Mensajes::textos().isEmpty());
 }
 
-TEST_P(Manifiestos, BotonesDeLugarSinVentanaDeLugares)
-{
-    auto v = nuevo(0);
-    for (QToolButton* b : {v->SpeedButton2, v->SpeedButton1}) {
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_FALSE(b->toolTip().isEmpty());
-    }
-    EXPECT_EQ(v->btnNuevoTransp->toolTip(), "Nuevo Transportista");
-}
-
-// With a place window (here a stand-in that defines "BR GRU"), the button
-// beside a place shows the new code there; the other place keeps its own.
+// The button beside a place opens the place window; the code defined there
+// is shown beside that button, the other place keeps its own.
 TEST_P(Manifiestos, LugarNuevoJuntoAlBoton)
 {
-    struct Restauro {
-        ~Restauro() { TfrmManifiesto::abro_lugar = nullptr; }
-    } restauro;
-    QString respuesta;
-    int abierta = 0;
-    TfrmManifiesto::abro_lugar = [&](QWidget* padre) {
-        ++abierta;
-        EXPECT_NE(padre, nullptr);
-        if (!respuesta.isEmpty())
-            ejecuto(QStringLiteral("insert into REF_LUGAR (codigo,lugar,nombre) values ('%1','%1','NUEVO')").arg(respuesta));
-        return respuesta;
-    };
     auto v = nuevo(0);
-    ASSERT_TRUE(v->SpeedButton2->isEnabled());
-    EXPECT_EQ(v->SpeedButton2->toolTip(), "Nuevo");
+    EXPECT_EQ(v->btnNuevoTransp->toolTip(), "Nuevo Transportista");
+    for (QToolButton* b : {v->SpeedButton2, v->SpeedButton1}) {
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), "Nuevo");
+    }
     elijo(v->destino, "US MIA");
     elijo(v->partida, "AR EZE");
 
     // cancelled: nothing changes
-    QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+    {
+        RespondoVentana r("Tlugar", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+    }
     EXPECT_EQ(v->partida->currentText(), "AR EZE");
-
-    respuesta = "BR GRU";
-    QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
-    EXPECT_EQ(v->partida->currentText(), "BR GRU");
     EXPECT_EQ(v->destino->currentText(), "US MIA");
-    EXPECT_GE(v->destino->findText("BR GRU"), 0);
 
-    respuesta = "CL SCL";
-    QTest::mouseClick(v->SpeedButton1, Qt::LeftButton);
-    EXPECT_EQ(v->destino->currentText(), "CL SCL");
-    EXPECT_EQ(v->partida->currentText(), "BR GRU");
-    EXPECT_EQ(abierta, 3);
+    {
+        RespondoVentana r("Tlugar", [](QDialog* d) { defino_lugar(d, "URUGUAY", "NUEVA PALMIRA", "NPX"); });
+        QTest::mouseClick(v->SpeedButton2, Qt::LeftButton);
+    }
+    EXPECT_EQ(v->partida->currentText(), "NPX");
+    EXPECT_EQ(v->destino->currentText(), "US MIA");
+    EXPECT_GE(v->destino->findText("NPX"), 0);
+    EXPECT_EQ(valor("select lugar from REF_LUGAR where codigo='NPX'"), "UY NVP");
+
+    {
+        RespondoVentana r("Tlugar", [](QDialog* d) { defino_lugar(d, "ESTADOS UNIDOS", "MIAMI", "MIAX"); });
+        QTest::mouseClick(v->SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(v->destino->currentText(), "MIAX");
+    EXPECT_EQ(v->partida->currentText(), "NPX");
 }
 
 // ---------------------------------------------------------------- carriers

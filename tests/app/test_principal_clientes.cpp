@@ -1,6 +1,6 @@
 // The main window's commands of clients and reference data: each opens its
-// window from the running main window; the commands that choose a client
-// first stay disabled.
+// window from the running main window; "Modificar" and "Eliminar" choose the
+// client first.
 
 #include "test_principal_comun.h"
 
@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -56,8 +57,87 @@ TEST_P(PrincipalClientes, CadaComandoAbreSuVentana)
                           [&c](QDialog* d) { EXPECT_EQ(d->windowTitle(), QString::fromLatin1(c.titulo)); });
         a->trigger();
     }
-    for (const char* item : {"Modificar", "Eliminar", "Lista"})
-        EXPECT_FALSE(w.comando(nullptr, {"Archivo", "Clientes", item})->isEnabled()) << item;
+    // "Lista" does nothing
+    EXPECT_FALSE(w.comando(nullptr, {"Archivo", "Clientes", "Lista"})->isEnabled());
+}
+
+// "Modificar" chooses the client, then shows it loaded in the client window;
+// without a choice the chooser stays open and nothing follows.
+TEST_P(PrincipalClientes, ModificarEligeElClienteYLoMuestra)
+{
+    ejecuto(QStringLiteral("insert into CLIENTES (codigo,nombre,direccion,numero,tipodoc,telefono) values "
+                           "(5,'ANA PÉREZ','RIVERA 1234','1234567-2',2,'099111222'),(6,'O''NEILL JUAN','COLONIA 9','7654321-0',2,'')"));
+    TPrincipal& w = abro();
+    QAction* modificar = w.comando(nullptr, {"Archivo", "Clientes", "Modificar"});
+    ASSERT_TRUE(modificar->isEnabled());
+    {
+        RespondoVentana elijo(QStringLiteral("TfrmElegirConsign"), [](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), "Seleccionar Cliente");
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("cmbConsignatarios"));
+            auto* aceptar = d->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+            combo->setCurrentIndex(-1);
+            QTest::mouseClick(aceptar, Qt::LeftButton);
+            EXPECT_EQ(Mensajes::textos(), QStringList{"Debe seleccionar Cliente"});
+            EXPECT_TRUE(d->isVisible());
+            combo->setCurrentIndex(combo->findText(QStringLiteral("O'NEILL JUAN (7654321-0)")));
+            ASSERT_GE(combo->currentIndex(), 0);
+            QTest::mouseClick(aceptar, Qt::LeftButton);
+        });
+        RespondoVentana cambio(QStringLiteral("Tcliente"), [](QDialog* d) {
+            auto* telefono = d->findChild<QLineEdit*>(QStringLiteral("telefono"));
+            EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtNombre"))->text(), "O'NEILL JUAN");
+            EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtDireccion"))->text(), "COLONIA 9");
+            telefono->setText(QStringLiteral("24005555"));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
+        });
+        modificar->trigger();
+    }
+    EXPECT_EQ(valor(QStringLiteral("select telefono from CLIENTES where codigo=6")), "24005555");
+    EXPECT_EQ(valor(QStringLiteral("select telefono from CLIENTES where codigo=5")), "099111222");
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from CLIENTES")), 2);
+
+    // the chooser cancelled: no client window
+    {
+        RespondoVentana r(QStringLiteral("TfrmElegirConsign"), [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        modificar->trigger();
+    }
+    EXPECT_EQ(valor(QStringLiteral("select telefono from CLIENTES where codigo=6")), "24005555");
+}
+
+// "Eliminar" asks with the chosen client's text; "No" keeps it, "OK" deletes it.
+TEST_P(PrincipalClientes, EliminarPreguntaConElClienteElegido)
+{
+    ejecuto(QStringLiteral("insert into CLIENTES (codigo,nombre,direccion,numero,tipodoc,telefono) values "
+                           "(5,'ANA PÉREZ','RIVERA 1234','1234567-2',2,''),(6,'O''NEILL JUAN','COLONIA 9','7654321-0',2,'')"));
+    TPrincipal& w = abro();
+    QAction* eliminar = w.comando(nullptr, {"Archivo", "Clientes", "Eliminar"});
+    ASSERT_TRUE(eliminar->isEnabled());
+    auto elige = [](const QString& texto) {
+        return [texto](QDialog* d) {
+            auto* combo = d->findChild<QComboBox*>(QStringLiteral("cmbConsignatarios"));
+            combo->setCurrentIndex(combo->findText(texto));
+            ASSERT_GE(combo->currentIndex(), 0) << texto.toStdString();
+            QTest::keyClick(combo, Qt::Key_Return);
+        };
+    };
+    const QString pregunta = QStringLiteral("Seguro desea eliminar al Cliente \"O'NEILL JUAN (7654321-0)\"?");
+    Mensajes::proxima_respuesta(false);
+    {
+        RespondoVentana r(QStringLiteral("TfrmElegirConsign"), elige(QStringLiteral("O'NEILL JUAN (7654321-0)")));
+        eliminar->trigger();
+    }
+    EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from CLIENTES")), 2);
+
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    {
+        RespondoVentana r(QStringLiteral("TfrmElegirConsign"), elige(QStringLiteral("O'NEILL JUAN (7654321-0)")));
+        eliminar->trigger();
+    }
+    EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from CLIENTES where codigo=6")), 0);
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from CLIENTES where codigo=5")), 1);
 }
 
 TEST_P(PrincipalClientes, NuevoClienteEmpiezaVacioYMonedasLlenas)

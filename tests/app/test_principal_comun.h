@@ -14,7 +14,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QStringList>
@@ -121,6 +124,25 @@ protected:
             lista->horizontalScrollBar()->setValue(h->sectionPosition(columna));
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(columna) + h->sectionSize(columna) / 2, h->height() / 2));
+    }
+
+    // The user's answer in the place window ("Definicion de Lugares") opened
+    // by a "Nuevo" button: the country and the place chosen in their lists,
+    // the code typed, "Aceptar".
+    static void defino_lugar(QDialog* d, const QString& pais, const QString& lugar, const QString& codigo)
+    {
+        auto* paises = d->findChild<QComboBox*>(QStringLiteral("pais"));
+        auto* lugares = d->findChild<QComboBox*>(QStringLiteral("lugares"));
+        auto* cod = d->findChild<QLineEdit*>(QStringLiteral("codigo"));
+        ASSERT_TRUE(paises && lugares && cod);
+        EXPECT_EQ(d->windowTitle(), "Definicion de Lugares");
+        paises->setCurrentIndex(paises->findText(pais));
+        lugares->setCurrentIndex(lugares->findText(lugar));
+        ASSERT_GE(lugares->currentIndex(), 0) << lugar.toStdString();
+        cod->setFocus();
+        cod->selectAll();
+        QTest::keyClicks(cod, codigo);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("boton1")), Qt::LeftButton);
     }
 
     std::unique_ptr<TPrincipal> p;
