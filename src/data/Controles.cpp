@@ -1,0 +1,66 @@
+#include "Controles.h"
+
+#include <QLineEdit>
+
+namespace korvanda {
+
+namespace {
+
+void convierto(QLineEdit* edit, bool a_mayusculas)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, a_mayusculas](const QString& t) {
+        const QString nuevo = a_mayusculas ? t.toUpper() : t.toLower();
+        if (nuevo == t)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(nuevo);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+} // namespace
+
+void mayusculas(QLineEdit* edit)
+{
+    convierto(edit, true);
+}
+
+void minusculas(QLineEdit* edit)
+{
+    convierto(edit, false);
+}
+
+QString mascara_qt(const QString& original)
+{
+    const QStringList partes = original.split(QLatin1Char(';'));
+    QString m;
+    for (QChar c : partes.value(0)) {
+        if (c == QLatin1Char('!'))
+            continue;
+        if (c == QLatin1Char('9'))
+            m += QLatin1Char('0');
+        else if (c == QLatin1Char('0'))
+            m += QLatin1Char('9');
+        else
+            m += c;
+    }
+    if (partes.size() >= 3 && !partes.at(2).isEmpty())
+        m += QLatin1Char(';') + partes.at(2).left(1);
+    return m;
+}
+
+QString texto_con_mascara(const QLineEdit* edit)
+{
+    const QString mascara = edit->inputMask();
+    if (mascara.isEmpty())
+        return edit->text();
+    // the blank character is the one after the last ";" (Qt's default: blank)
+    const qsizetype pc = mascara.lastIndexOf(QLatin1Char(';'));
+    const QChar blanco = pc >= 0 && pc + 1 < mascara.size() ? mascara.at(pc + 1) : QLatin1Char(' ');
+    QString t = edit->displayText();
+    if (blanco != QLatin1Char(' '))
+        t.replace(blanco, QLatin1Char(' '));
+    return t;
+}
+
+} // namespace korvanda

@@ -1,0 +1,11 @@
+#include "abridores.h"
+
+namespace korvanda {
+
+TAbridores& abridores()
+{
+    static TAbridores tabla;
+    return tabla;
+}
+
+} // namespace korvanda

@@ -1,0 +1,31 @@
+#pragma once
+// The windows of the program's top layer that lower layers open: the client
+// window, the place window and the country picker. The program fills the
+// table at start-up; a test fills it with stand-ins. Nothing here includes
+// upward.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace korvanda {
+
+class __cliente;
+
+struct TAbridores {
+    // Shows the client window on `cliente`: loaded (id not 0) it is changed,
+    // with id 0 a new client is made. True after "Aceptar": `cliente` then
+    // holds the stored client, with its code in id.
+    std::function<bool(QWidget*, __cliente&)> abro_cliente;
+    // Shows the place window, with the country of that name chosen when given;
+    // the reference code confirmed, empty when cancelled.
+    std::function<QString(QWidget*, const QString& pais)> elijo_lugar;
+    // Shows the country picker; the chosen country's code, 0 when cancelled.
+    std::function<int(QWidget*)> elijo_pais;
+};
+
+// The one table of the process.
+TAbridores& abridores();
+
+} // namespace korvanda
