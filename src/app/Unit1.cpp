@@ -265,6 +265,7 @@ void TPrincipal::habilito(QAction* item, void (TPrincipal::*accion)(), const QSt
 void TPrincipal::conecto_comandos()
 {
     conecto_configuracion();
+    conecto_dex();
 }
 
 TPrincipal::~TPrincipal()

@@ -137,6 +137,21 @@ public:
     void Configuracion1Click();
     void Acercade1Click();
 
+    // ---- export declarations and Tu Exportas (Unit1_dex.cpp)
+    void conecto_dex();
+    void NuevaDex1Click();
+    void NuevaRepetitiva1Click();
+    void ModificarDex1Click();
+    void EliminarDex1Click();
+    void EnviarDexDna1Click();
+    void LimpiarEnviosDna1Click();
+    void AsociarSacas1Click();
+    void EnviarLiberacion1Click();
+    void PegarExcelDex1Click();
+    void ModificarGuiasAsociadas1Click();
+    void DexSegunMercaderia1Click();
+    void ListaTuExportas1Click();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
