@@ -8,7 +8,11 @@
 #include "TuExportas.h"
 #include "cou_cliente.h"
 #include "frmAbrirDEX.h"
+#include "formAsignarSaca.h"
+#include "formListadoDEXMer.h"
 #include "frmDex.h"
+#include "frmGuiaDex.h"
+#include "frmPegarExcelDEX.h"
 #include "ob_dex.h"
 #include "ob_tuExportas.h"
 
@@ -30,7 +34,11 @@ void TPrincipal::conecto_dex()
         {"Eliminar", &TPrincipal::EliminarDex1Click, "EliminarDex1"},
         {"Enviar a DNA", &TPrincipal::EnviarDexDna1Click, "EnviarDexDna1"},
         {"Limpiar envios a DNA", &TPrincipal::LimpiarEnviosDna1Click, "LimpiarEnviosDna1"},
+        {"Asociar Sacas", &TPrincipal::AsociarSacas1Click, "AsociarSacas1"},
         {"Enviar Liberacion", &TPrincipal::EnviarLiberacion1Click, "EnviarLiberacion1"},
+        {"Pegar desde Excel", &TPrincipal::PegarExcelDex1Click, "PegarExcelDex1"},
+        {"Modificar Guias Asociadas", &TPrincipal::ModificarGuiasAsociadas1Click, "ModificarGuiasAsociadas1"},
+        {"DEX según mercadería", &TPrincipal::DexSegunMercaderia1Click, "DexSegunMercaderia1"},
     };
     for (const auto& i : items)
         habilito(comando(nullptr, {dex, QString::fromUtf8(i.caption)}), i.accion, QString::fromLatin1(i.nombre));
@@ -124,10 +132,32 @@ void TPrincipal::EnviarLiberacion1Click()
         ventana.exec();
 }
 
-void TPrincipal::AsociarSacas1Click() {}
-void TPrincipal::PegarExcelDex1Click() {}
-void TPrincipal::ModificarGuiasAsociadas1Click() {}
-void TPrincipal::DexSegunMercaderia1Click() {}
+void TPrincipal::AsociarSacas1Click()
+{
+    TformAsignarSaca ventana(*g::DEX, this);
+    ventana.exec();
+}
+
+void TPrincipal::PegarExcelDex1Click()
+{
+    TfrmPegarExcelDEX ventana(*g::DEX, *g::cliente, this);
+    ventana.exec();
+}
+
+void TPrincipal::ModificarGuiasAsociadas1Click()
+{
+    {
+        TfrmGuiaDex ventana(g::base_datos, *g::cliente, this);
+        ventana.exec();
+    }
+    cargo_manifiestos();
+}
+
+void TPrincipal::DexSegunMercaderia1Click()
+{
+    TformListadoDEXMer ventana(*g::DEX, this);
+    ventana.exec();
+}
 
 void TPrincipal::ListaTuExportas1Click()
 {
