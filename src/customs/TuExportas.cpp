@@ -113,6 +113,8 @@ void TfrmTuExportas::creo_campos()
     btnAgregar->setAutoDefault(false);
     fila_trac->addWidget(btnAgregar);
     campos->addRow(QStringLiteral("&TRAC: "), fila_trac);
+    if (auto* l = qobject_cast<QLabel*>(campos->labelForField(fila_trac)))
+        l->setBuddy(txtTrac);
     disposicion->addLayout(campos);
     connect(btnAgregar, &QPushButton::clicked, this, &TfrmTuExportas::btnAgregarClick);
     // Enter in the TRAC field adds the line, as the add button
