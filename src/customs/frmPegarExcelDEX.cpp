@@ -59,6 +59,21 @@ void remitente_de(const QStringList& f, __DEX& dex, __cliente& cliente)
     }
 }
 
+void agrego_linea(__DEX& dex, const QStringList& f)
+{
+    __MercaderiaDex* m = dex.Mercaderias.add();
+    m->TipoMercaderia = f.value(10);
+    m->Descripcion = f.value(11);
+    m->Cantidad = numero(f.value(12));
+    m->Unidad = g::unid_comerc ? g::unid_comerc->doy_codigo(f.value(13)) : 0;
+    if (m->Unidad == 0)
+        m->Unidad = 2;
+    m->Moneda = entero(f.value(14));
+    if (m->Moneda == 0)
+        m->Moneda = 840;
+    m->Valor = numero(f.value(15));
+}
+
 } // namespace
 
 QStringList campos_pegados(const QString& linea)
@@ -93,7 +108,8 @@ QList<QStringList> filas_pegadas(const QString& texto, bool sin_espacios_guia)
 QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente)
 {
     QStringList pasadas;
-    for (QStringList f : filas) {
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        QStringList f = filas.at(i);
         while (f.size() < kCampos)
             f << QString();
         dex.inicializo();
@@ -116,17 +132,11 @@ QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __
             dex.PesoBruto = numero(f.at(9));
             remitente_de(f, dex, cliente);
         }
-        __MercaderiaDex* m = dex.Mercaderias.add();
-        m->TipoMercaderia = f.at(10);
-        m->Descripcion = f.at(11);
-        m->Cantidad = numero(f.at(12));
-        m->Unidad = g::unid_comerc ? g::unid_comerc->doy_codigo(f.at(13)) : 0;
-        if (m->Unidad == 0)
-            m->Unidad = 2;
-        m->Moneda = entero(f.at(14));
-        if (m->Moneda == 0)
-            m->Moneda = 840;
-        m->Valor = numero(f.at(15));
+        agrego_linea(dex, f);
+        // the next rows of the same waybill only add their goods line: the
+        // declaration is stored once with all of them
+        while (i + 1 < filas.size() && filas.at(i + 1).value(1).toUpper() == dex.NumeroGuia)
+            agrego_linea(dex, filas.at(++i));
         dex.Operacion = QStringLiteral("A");
         dex.numerado.clear();
         dex.estado = 9;
