@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDate>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -313,4 +314,26 @@ TEST_P(EnvioDex, MarcarComoLiberadoYVerLosLiberados)
     EXPECT_EQ(textos_columna(w->Lista, 0), QStringList({"G1"}));
     QTest::mouseClick(w->chkLiberados, Qt::LeftButton);
     EXPECT_EQ(textos_columna(w->Lista, 0), QStringList({"G2"}));
+}
+
+TEST_P(EnvioDex, ConElInterruptorDeDepuracionGuardaElFirmadoYLaRespuesta)
+{
+    preparo_certificado();
+    preparo_relay();
+    const QString temporal = carpeta_vacia("temporal");
+    const QByteArray antes = qgetenv("TEMP");
+    qputenv("TEMP", temporal.toLocal8Bit());
+    QFile(archivo_depuracion_envio()).open(QIODevice::WriteOnly);
+    declaracion("G1", "A");
+    relay->respuesta(kCamino, 200, respuesta_dna({aceptada("G1", "A", 5, 2024)}));
+    auto w = ventana(1);
+    w->MercarTodos1->trigger();
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    qputenv("TEMP", antes);
+    QFile firmado(temporal + "/Courier/dexFirmado.xml");
+    ASSERT_TRUE(firmado.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(firmado_ok(firmado.readAll()));
+    QFile resp(temporal + "/Courier/Resp.xml");
+    ASSERT_TRUE(resp.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(resp.readAll().contains("EP00"));
 }

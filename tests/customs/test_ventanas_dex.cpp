@@ -3,6 +3,7 @@
 // against the maker's service stand-in, on both engines, through the real
 // widgets.
 
+#include "ArchivosSalida.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "Mensajes.h"
@@ -411,4 +412,23 @@ TEST_P(VentanasDex, CanalVacioOPaginaDeErrorNoCambianNada)
         EXPECT_EQ(fila_con(w.Lista, "G-A")->text(4), "");
         EXPECT_EQ(valor("select canal from DEX00001 where codigo=" + QString::number(a)), "");
     }
+}
+
+TEST_P(VentanasDex, GenerarListadoEscribeElInformeDeLaLista)
+{
+    declaracion("G-A", 10, 2024);
+    declaracion("G-B", 0, 0);
+    limpio_archivos_abiertos();
+    TfrmAbrirDEX w(*g::DEX);
+    w.cargo_form();
+    muestro(w);
+    QTest::mouseClick(w.btnListado, Qt::LeftButton);
+    ASSERT_FALSE(w.archivo_listado.isEmpty());
+    EXPECT_EQ(archivos_abiertos(), QStringList({w.archivo_listado}));
+    QFile f(w.archivo_listado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    EXPECT_TRUE(html.contains("Listado de Operacion por cliente"));
+    EXPECT_TRUE(html.contains("G-A"));
+    EXPECT_TRUE(html.contains("G-B"));
 }
