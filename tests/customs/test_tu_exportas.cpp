@@ -251,3 +251,27 @@ TEST_P(TuExportas, EnviarALaWebSubeCadaCabezalUnaVez)
     EXPECT_EQ(estado_de(c), "9"); // an error page is no answer
     EXPECT_EQ(fila_con(w->lista, "T3", colTeTrac)->text(colTeObservaciones), TEXTO_SIN_RESPUESTA);
 }
+
+TEST_P(TuExportas, AgregarDesdeLaListaYEliminarUnaLineaTecleada)
+{
+    auto w = ventana();
+    EXPECT_EQ(w->lista->topLevelItemCount(), 0);
+    {
+        RespondoVentana r("TfrmTuExportas", [](QDialog* d) {
+            auto* v = qobject_cast<TfrmTuExportas*>(d);
+            ASSERT_NE(v, nullptr);
+            v->txtDua->setText("777");
+            v->txtTrac->setText("1ZBORRADO");
+            QTest::mouseClick(v->btnAgregar, Qt::LeftButton);
+            v->txtTrac->setText("1ZQUEDA");
+            QTest::mouseClick(v->btnAgregar, Qt::LeftButton);
+            v->lista->setCurrentItem(v->lista->topLevelItem(0));
+            v->Eliminar1->trigger();
+            EXPECT_EQ(textos_columna(v->lista), QStringList({"1ZQUEDA"}));
+            QTest::mouseClick(v->btnGuardar, Qt::LeftButton);
+        });
+        w->Agregar1->trigger();
+    }
+    EXPECT_EQ(textos_columna(w->lista, colTeTrac), QStringList({"1ZQUEDA"}));
+    EXPECT_EQ(textos_columna(w->lista, colTeDua), QStringList({"777"}));
+}
