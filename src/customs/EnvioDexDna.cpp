@@ -34,7 +34,7 @@ const char kNoEncontrada[] = "No se encontro la declaracion";
 
 } // namespace
 
-// ---------------------------------------------------------------- shared pieces of the send windows
+// ---------------------------------------------------------------- what the send windows share
 
 QString firmo_mensaje(const QStringList& dae)
 {
