@@ -270,6 +270,7 @@ void TPrincipal::conecto_comandos()
     conecto_manifiestos();
     conecto_envio();
     conecto_seguimiento();
+    conecto_dex();
 }
 
 TPrincipal::~TPrincipal()

@@ -197,6 +197,21 @@ public:
     // selected rows where they were, and shows the manifest's stored state
     void recargo_guias_en_su_lugar();
 
+    // ---- export declarations and Tu Exportas (Unit1_dex.cpp)
+    void conecto_dex();
+    void NuevaDex1Click();
+    void NuevaRepetitiva1Click();
+    void ModificarDex1Click();
+    void EliminarDex1Click();
+    void EnviarDexDna1Click();
+    void LimpiarEnviosDna1Click();
+    void AsociarSacas1Click();
+    void EnviarLiberacion1Click();
+    void PegarExcelDex1Click();
+    void ModificarGuiasAsociadas1Click();
+    void DexSegunMercaderia1Click();
+    void ListaTuExportas1Click();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

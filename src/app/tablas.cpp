@@ -12,6 +12,7 @@
 #include "obj_Paises.h"
 #include "obj_Bultos.h"
 #include "obj_Uc.h"
+#include "ob_tuExportas.h"
 #include "obj_Monedas.h"
 #include "ob_tipocambio.h"
 #include "cou_tipo_cambio.h"
@@ -1061,6 +1062,7 @@ void creo_objetos_globales()
     // 43 unid_comerc          TUc(g::base_datos, false)
     g::unid_comerc = new TUc(g::base_datos, false);
     // 44 tuExportas           __tuExportas(g::base_datos)
+    g::tuExportas = new __tuExportas(g::base_datos);
     // 45 X509Signer           TX509Signer()
     g::X509Signer = new TX509Signer();
     // 46 X509Certificate      TX509Certificate()
@@ -1085,6 +1087,7 @@ void destruyo_objetos_globales()
     borro(g::SoapDNA);
     borro(g::X509Certificate);
     borro(g::X509Signer);
+    borro(g::tuExportas);
     borro(g::unid_comerc);
     borro(g::tipo_pagos);
     borro(g::pagos);

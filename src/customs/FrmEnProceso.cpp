@@ -118,11 +118,11 @@ void TFrmEnProceso::procesarClick()
         return;
     }
     if (depuro)
-        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("courierEnvio.xml")), firmado);
+        guardo_copia_depuracion(QStringLiteral("courierEnvio.xml"), firmado);
     const QString respuesta =
         g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
     if (depuro)
-        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("CourierResp.xml")), respuesta);
+        guardo_copia_depuracion(QStringLiteral("CourierResp.xml"), respuesta);
 
     proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
     lista->viewport()->update();

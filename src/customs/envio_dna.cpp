@@ -46,18 +46,6 @@ const char* const kModulo = "envio_dna";
 
 } // namespace
 
-QString carpeta_depuracion_envio()
-{
-    // the user's own folder: a switch in a folder every local user can write
-    // would let anyone make everyone's sends leave signed documents there
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/depuracion");
-}
-
-QString archivo_depuracion_envio()
-{
-    return QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("ws.dat"));
-}
-
 Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("envio_dna"));
@@ -458,7 +446,7 @@ void Tenvio_dna::enviowsClick()
         }
 
         if (depuro) {
-            guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Envio%1.xml").arg(i)), firmado);
+            guardo_copia_depuracion(QStringLiteral("Envio%1.xml").arg(i), firmado);
             if (mensaje_confirmacion(QStringLiteral("Se salvo el archivo de envio ¿Quiere detener el proceso?")))
                 return;
         }
@@ -468,7 +456,7 @@ void Tenvio_dna::enviowsClick()
         const QString respuesta =
             g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
         if (depuro)
-            guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("Courier/Resp.xml")), respuesta);
+            guardo_copia_depuracion(QStringLiteral("Courier/Resp.xml"), respuesta);
 
         try {
             proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);

@@ -112,10 +112,5 @@ private:
     bool enviando_ = false;
 };
 
-// The debug switch: when this file exists the send saves each signed message
-// and each answer beside it (in the same folder, the user's own) and asks
-// whether to stop.
-QString archivo_depuracion_envio();
-QString carpeta_depuracion_envio();
 
 } // namespace korvanda

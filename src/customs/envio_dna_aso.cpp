@@ -393,7 +393,7 @@ void Tenvio_dna_aso::enviowsClick()
     const QString texto = dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 
     if (depuro) {
-        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("courierASO.xml")), texto);
+        guardo_copia_depuracion(QStringLiteral("courierASO.xml"), texto);
         if (!mensaje_confirmacion(QStringLiteral("¿Continuar con el proceso?")))
             return;
     }
@@ -406,11 +406,11 @@ void Tenvio_dna_aso::enviowsClick()
         return;
     }
     if (depuro)
-        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("courierEnvio.xml")), firmado);
+        guardo_copia_depuracion(QStringLiteral("courierEnvio.xml"), firmado);
     const QString respuesta =
         g::SoapDNA->RequestSoapDna(QStringLiteral("MANIF"), QStringList{firmado}, usuario, clave, false);
     if (depuro)
-        guardo_copia_depuracion(QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("CourierResp.xml")), respuesta);
+        guardo_copia_depuracion(QStringLiteral("CourierResp.xml"), respuesta);
     for (QTreeWidgetItem* fila : marcadas)
         fila->setCheckState(colAsoGuia, Qt::Unchecked);
 

@@ -14,6 +14,7 @@
 #include "x509cert.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -254,8 +255,21 @@ QString firmo_envio(const __configuracion& conf, const QString& texto)
     return g::X509Signer->SignXml(documento);
 }
 
-void guardo_copia_depuracion(const QString& archivo, const QString& texto)
+QString carpeta_depuracion_envio()
 {
+    // the user's own folder: a switch in a folder every local user can write
+    // would let anyone make everyone's sends leave signed documents there
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/depuracion");
+}
+
+QString archivo_depuracion_envio()
+{
+    return QDir(carpeta_depuracion_envio()).filePath(QStringLiteral("ws.dat"));
+}
+
+void guardo_copia_depuracion(const QString& nombre, const QString& texto)
+{
+    const QString archivo = QDir(carpeta_depuracion_envio()).filePath(nombre);
     QDir().mkpath(QFileInfo(archivo).absolutePath());
     QString error;
     escribo_entero(archivo, a_latin1(texto), error);

@@ -91,8 +91,13 @@ bool preparo_firma_envio(const __configuracion& conf);
 // The document signed as the settings say (external signer or our own);
 // raises EFirma with the reason.
 QString firmo_envio(const __configuracion& conf, const QString& texto);
-// The debug copy of a document or answer: its ISO-8859-1 bytes at `archivo`,
-// the folder created when missing.
-void guardo_copia_depuracion(const QString& archivo, const QString& texto);
+// The send windows' debug switch: while the file "ws.dat" exists in the
+// user's own debug folder, every send keeps a copy of its documents and
+// answers there.
+QString carpeta_depuracion_envio();
+QString archivo_depuracion_envio();
+// The debug copy of a document or answer: its ISO-8859-1 bytes under
+// `nombre` in the debug folder, subfolders created when missing.
+void guardo_copia_depuracion(const QString& nombre, const QString& texto);
 
 } // namespace korvanda

@@ -115,7 +115,7 @@ protected:
     {
         QTreeWidget* l = w.lista_de(lista);
         w.PageControl1->setCurrentWidget(l);
-        clic(l, l->topLevelItem(fila));
+        clic_fila(l, l->topLevelItem(fila));
         ASSERT_TRUE(l->topLevelItem(fila)->isSelected());
     }
     static QList<int> estados(const QTreeWidget* l)

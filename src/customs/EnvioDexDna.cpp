@@ -1,0 +1,372 @@
+#include "respuesta_envio.h"
+#include "EnvioDexDna.h"
+
+#include "AlmacenCertificados.h"
+#include "ArchivosSalida.h"
+#include "Codificacion.h"
+#include "Funciones_Generales.h"
+#include "ImagenesFilas.h"
+#include "ListViewEx.h"
+#include "UtilSoapDNA.h"
+#include "cou_configuracion.h"
+#include "cou_dae.h"
+#include "envio_dna.h"
+#include "ob_dex.h"
+#include "x509cert.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+
+const QString kModulo = QStringLiteral("TFormEnvioDexDna");
+const char kNoEncontrada[] = "No se encontro la declaracion";
+
+} // namespace
+
+// ---------------------------------------------------------------- what the send windows share
+
+bool preparo_certificado_envio()
+{
+    const QString nombre = leo_valor_programa(QStringLiteral("CERT") + g::configuracion->ruc);
+    try {
+        return preparo_certificado_firma(nombre, QStringLiteral("No cargo Certificado"));
+    } catch (const EFirma& e) {
+        mensaje_error(e.Message);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- answer rules
+
+TAccionDex decido_respuesta_dex(const TRespuestaDna& r, __DEX& dex, const QString& hoy)
+{
+    if (r.Codigo.trimmed() != QLatin1String("EP00"))
+        return {r.Descripcion + QStringLiteral(" - ") + r.Ayuda, false};
+    const QString operacion = r.referencia(QStringLiteral("OPERACION")).trimmed();
+    const int anio = r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt();
+    const int numero = r.referencia(QStringLiteral("DECLARACIONNUMERO")).trimmed().toInt();
+    if (operacion == QLatin1String("A")) {
+        // an acceptance that brings no number would leave a numbered
+        // declaration without number: nothing is stored
+        if (numero <= 0)
+            return {QLatin1String(TEXTO_DEX_SIN_NUMERO), false};
+        dex.DeclaracionAno = anio;
+        dex.DeclaracionNumero = numero;
+        dex.numerado = hoy;
+        dex.Operacion.clear();
+        return {QStringLiteral("Operacion Aceptada - Nro Dex: %1/%2").arg(numero).arg(anio), true};
+    }
+    if (operacion == QLatin1String("B")) {
+        dex.DeclaracionAno = 0;
+        dex.DeclaracionNumero = 0;
+        dex.numerado.clear();
+        dex.Operacion = QStringLiteral("A");
+        return {QStringLiteral("Eliminacion Aceptada"), true};
+    }
+    if (operacion == QLatin1String("L")) {
+        const QString canal = r.referencia(QStringLiteral("CANAL"));
+        dex.Operacion.clear();
+        dex.estado = 9;
+        dex.Canal = canal;
+        return {QStringLiteral("Liberacion Aceptada. Canal: ") + canal, true};
+    }
+    return {QLatin1String(TEXTO_DEX_NO_PROCESADA), false};
+}
+
+// ---------------------------------------------------------------- the window
+
+TFormEnvioDexDna::TFormEnvioDexDna(__DEX& dex, QWidget* parent) : QDialog(parent), dex_(dex)
+{
+    setObjectName(QStringLiteral("TFormEnvioDexDna"));
+    setWindowTitle(QStringLiteral("Envio de Dex a DNA"));
+    resize(820, 480);
+    creo_controles();
+    creo_menu();
+}
+
+TFormEnvioDexDna::~TFormEnvioDexDna() = default;
+
+void TFormEnvioDexDna::creo_controles()
+{
+    auto* disposicion = new QVBoxLayout(this);
+    Lista = new TListViewEx(this);
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setSorted(true);
+    Lista->setHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Nro DEX"), QStringLiteral("Remitente"),
+                            QStringLiteral("Operacion"), QStringLiteral("Respuesta")});
+    Lista->headerItem()->setTextAlignment(colDexNumero, Qt::AlignRight | Qt::AlignVCenter);
+    Lista->setTagColumna(colDexNumero, tcNumero);
+    Lista->setRootIsDecorated(false);
+    Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lista->setAlternatingRowColors(true);
+    Lista->setColumnWidth(colDexNombre, 170);
+    Lista->setColumnWidth(colDexNumero, 80);
+    Lista->setColumnWidth(colDexRemitente, 180);
+    Lista->setColumnWidth(colDexOperacion, 90);
+    disposicion->addWidget(Lista, 1);
+
+    auto* abajo = new QHBoxLayout;
+    de_a_una = new QCheckBox(QStringLiteral("Un Envio por Guia"), this);
+    de_a_una->setObjectName(QStringLiteral("de_a_una"));
+    chkLiberados = new QCheckBox(QStringLiteral("Ver los liberados manualmente"), this);
+    chkLiberados->setObjectName(QStringLiteral("chkLiberados"));
+    chkLiberados->setVisible(false);
+    enviows = new QPushButton(QStringLiteral("Enviar "), this);
+    enviows->setObjectName(QStringLiteral("enviows"));
+    enviows->setDefault(true);
+    abajo->addWidget(de_a_una);
+    abajo->addWidget(chkLiberados);
+    abajo->addStretch();
+    abajo->addWidget(enviows);
+    disposicion->addLayout(abajo);
+
+    connect(enviows, &QPushButton::clicked, this, &TFormEnvioDexDna::btnWebClick);
+    connect(chkLiberados, &QCheckBox::clicked, this, &TFormEnvioDexDna::chkLiberadosClick);
+    setTabOrder(Lista, de_a_una);
+    setTabOrder(de_a_una, chkLiberados);
+    setTabOrder(chkLiberados, enviows);
+}
+
+void TFormEnvioDexDna::creo_menu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MercarTodos1 = PopupMenu1->addAction(QStringLiteral("Mercar Todos"));
+    MercarTodos1->setObjectName(QStringLiteral("MercarTodos1"));
+    DesmarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Desmarcar Todos"));
+    DesmarcarTodos1->setObjectName(QStringLiteral("DesmarcarTodos1"));
+    menMarcarLiberado = PopupMenu1->addAction(QStringLiteral("Marcar como Liberado"));
+    menMarcarLiberado->setObjectName(QStringLiteral("menMarcarLiberado"));
+    connect(MercarTodos1, &QAction::triggered, this, &TFormEnvioDexDna::MercarTodos1Click);
+    connect(DesmarcarTodos1, &QAction::triggered, this, &TFormEnvioDexDna::DesmarcarTodos1Click);
+    connect(menMarcarLiberado, &QAction::triggered, this, &TFormEnvioDexDna::menMarcarLiberadoClick);
+    Lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Lista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu1->popup(Lista->viewport()->mapToGlobal(p)); });
+}
+
+bool TFormEnvioDexDna::cargo_form(int oper)
+{
+    TipoEnvio = oper;
+    setWindowTitle(oper == 2 ? QStringLiteral("Envio de Dex a Liberar") : QStringLiteral("Envio de Dex a DNA"));
+    __configuracion& conf = *g::configuracion;
+    conf.cargo();
+    userdna = conf.userdna;
+    passdna = conf.passdna;
+    email = conf.email;
+    if (!preparo_certificado_envio())
+        return false;
+    chkLiberados->setVisible(oper == 2);
+    menMarcarLiberado->setVisible(oper == 2);
+    listo();
+    de_a_una->setChecked(leo_valor_programa(QStringLiteral("ENVIAR_MULTIPLES")) == QLatin1String("SI"));
+    return true;
+}
+
+void TFormEnvioDexDna::listo()
+{
+    if (TipoEnvio == 2 && chkLiberados->isChecked())
+        dex_.cargo_listaDNA(Lista, TipoEnvio, 1);
+    else
+        dex_.cargo_listaDNA(Lista, TipoEnvio, 0);
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* f = Lista->topLevelItem(i);
+        f->setCheckState(colDexNombre, Qt::Unchecked);
+        f->setTextAlignment(colDexNumero, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    pinto_imagenes(Lista, imagenes_resultado());
+}
+
+void TFormEnvioDexDna::chkLiberadosClick()
+{
+    listo();
+}
+
+void TFormEnvioDexDna::menMarcarLiberadoClick()
+{
+    QTreeWidgetItem* fila = Lista->currentItem();
+    if (fila && mensaje_confirmacion(QStringLiteral("¿Seguro quire marcar como Liberado el DEX?"))) {
+        const int cod = codigo_fila(fila);
+        (void)guardo(kModulo, QStringLiteral("Error al marcar el DEX como liberado"), [&] { dex_.setEstado(cod, 1); });
+    }
+    listo();
+}
+
+void TFormEnvioDexDna::marco_todos(bool marcar)
+{
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i)
+        Lista->topLevelItem(i)->setCheckState(colDexNombre, marcar ? Qt::Checked : Qt::Unchecked);
+}
+
+void TFormEnvioDexDna::MercarTodos1Click()
+{
+    marco_todos(true);
+}
+
+void TFormEnvioDexDna::DesmarcarTodos1Click()
+{
+    marco_todos(false);
+}
+
+int TFormEnvioDexDna::codigo_fila(const QTreeWidgetItem* fila)
+{
+    return dato_fila(fila).value<Reg>().codigo;
+}
+
+QTreeWidgetItem* TFormEnvioDexDna::busco_item(int numero, int ano, const QString& guia, const QList<QTreeWidgetItem*>& filas)
+{
+    QTreeWidgetItem* hallada = nullptr;
+    for (QTreeWidgetItem* f : filas) {
+        const Reg r = dato_fila(f).value<Reg>();
+        if (!guia.isEmpty() ? r.Guia == guia : (r.Numero == numero && r.Ano == ano))
+            hallada = f;
+    }
+    return hallada;
+}
+
+void TFormEnvioDexDna::btnWebClick()
+{
+    if (!enviows->isEnabled())
+        return;
+    QList<QTreeWidgetItem*> marcadas;
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i)
+        if (Lista->topLevelItem(i)->checkState(colDexNombre) == Qt::Checked)
+            marcadas << Lista->topLevelItem(i);
+    if (marcadas.isEmpty()) {
+        // an empty message would still take a number and travel
+        mensaje_informacion(QLatin1String(TEXTO_DEX_SIN_MARCAR));
+        return;
+    }
+    __configuracion& conf = *g::configuracion;
+    conf.cargo();
+    userdna = conf.userdna;
+    passdna = conf.passdna;
+    email = conf.email;
+    if (!preparo_certificado_envio())
+        return;
+    const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
+    enviows->setEnabled(false);
+    if (de_a_una->isChecked()) {
+        for (QTreeWidgetItem* fila : marcadas)
+            if (!envio_mensaje({fila}, depuro))
+                break;
+    } else {
+        envio_mensaje(marcadas, depuro);
+    }
+}
+
+bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool depuro)
+{
+    QStringList declaraciones;
+    QList<QTreeWidgetItem*> enviadas;
+    for (QTreeWidgetItem* fila : filas) {
+        bool cargada = false;
+        if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex_.cargo(codigo_fila(fila)); })) {
+            if (!cargada)
+                fila->setText(colDexRespuesta, QLatin1String(kNoEncontrada));
+            continue;
+        }
+        if (TipoEnvio == 2)
+            dex_.Operacion = QStringLiteral("L");
+        QString elemento;
+        if (!guardo(kModulo, QStringLiteral("Error al armar la declaracion"), [&] { elemento = dex_.xml(email); }))
+            continue;
+        declaraciones << elemento;
+        enviadas << fila;
+    }
+    if (enviadas.isEmpty())
+        return true;
+
+    int numero = 0;
+    if (!guardo(kModulo, QStringLiteral("No se pudo obtener el numero del mensaje"), [&] { return numero = dex_.Nuevo_id_Mensaje(); }))
+        return false;
+    const __configuracion& conf = *g::configuracion;
+    QStringList dae;
+    TCabezalDae cabezal;
+    cabezal.IdDocumento = conf.ruc;
+    cabezal.FechaHora = QDateTime::currentDateTime();
+    cabezal.CodigoIntercambio = QStringLiteral("WS_DEC_COURIER");
+    cabezal.NroTransaccion = doy_nro_transaccion(conf.casilla, numero);
+    abro_dae(dae, cabezal);
+    dae << QStringLiteral("<Objeto>") << QStringLiteral("<Declaraciones>");
+    for (const QString& d : declaraciones)
+        dae << (d.endsWith(QStringLiteral("\r\n")) ? d.chopped(2) : d);
+    dae << QStringLiteral("</Declaraciones>") << QStringLiteral("</Objeto>");
+    cierro_dae(dae);
+
+    QString firmado;
+    try {
+        firmado = firmo_envio(*g::configuracion, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    } catch (const EFirma& e) {
+        for (QTreeWidgetItem* f : enviadas)
+            f->setText(colDexRespuesta, QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
+        mensaje_error(QStringLiteral("No se pudo firmar el mensaje: ") + e.Message);
+        return false;
+    }
+    if (depuro)
+        guardo_copia_depuracion(QStringLiteral("Courier/dexFirmado.xml"), firmado);
+    QCoreApplication::processEvents();
+    const QString respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("DEX"), QStringList{firmado}, userdna, passdna, false);
+    if (depuro)
+        guardo_copia_depuracion(QStringLiteral("Courier/Resp.xml"), respuesta);
+    proceso_respuesta_ws(respuesta, enviadas);
+    return true;
+}
+
+void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QList<QTreeWidgetItem*>& filas)
+{
+    const bool es_xml = !respuesta.trimmed().isEmpty() && XML.cargo_texto(respuesta);
+    const TRespuestasDna respuestas = es_xml ? leo_respuestas(XML.raiz()) : TRespuestasDna();
+    if (!respuestas.valida) {
+        const QString texto = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        for (QTreeWidgetItem* f : filas)
+            f->setText(colDexRespuesta, texto);
+        return;
+    }
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    for (const TRespuestaDna& r : respuestas.entradas) {
+        if (r.Referencias.isEmpty())
+            continue;
+        QTreeWidgetItem* fila = busco_item(r.referencia(QStringLiteral("DECLARACIONNUMERO")).trimmed().toInt(),
+                                           r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt(),
+                                           r.referencia(QStringLiteral("NUMEROGUIA")), filas);
+        if (!fila)
+            continue;
+        bool cargada = false;
+        if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex_.cargo(codigo_fila(fila)); })) {
+            if (!cargada)
+                fila->setText(colDexRespuesta, QLatin1String(kNoEncontrada));
+            continue;
+        }
+        TAccionDex accion = decido_respuesta_dex(r, dex_, hoy);
+        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] { dex_.salvo(); }))
+            accion.texto = QStringLiteral("No se guardo: ") + accion.texto;
+        fila->setText(colDexRespuesta, accion.texto);
+        Lista->viewport()->update();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TFormEnvioDexDna::done(int r)
+{
+    if (!cerrada_) {
+        cerrada_ = true;
+        grabo_valor_programa(QStringLiteral("ENVIAR_MULTIPLES"), de_a_una->isChecked() ? QStringLiteral("SI") : QStringLiteral("NO"));
+    }
+    QDialog::done(r);
+}
+
+} // namespace korvanda

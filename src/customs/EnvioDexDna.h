@@ -1,0 +1,106 @@
+#pragma once
+// "Envio de Dex a DNA" / "Envio de Dex a Liberar": courier export
+// declarations sent to the customs authority as "WS_DEC_COURIER" messages
+// (new declarations and withdrawals, or releases), and the answers stored on
+// the declarations.
+
+#include "XmlDoc.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QMenu;
+class QPushButton;
+class QTreeWidgetItem;
+
+namespace korvanda {
+
+class TListViewEx;
+class __DEX;
+struct TRespuestaDna;
+
+// Columns of the send list.
+enum : int { colDexNombre = 0, colDexNumero, colDexRemitente, colDexOperacion, colDexRespuesta };
+
+inline constexpr char TEXTO_DEX_NO_PROCESADA[] = "No se pudo procesar Respuesta";
+inline constexpr char TEXTO_DEX_SIN_NUMERO[] = "Operacion Aceptada sin Nro Dex valido: no se guardo";
+inline constexpr char TEXTO_DEX_SIN_MARCAR[] = "No hay declaraciones marcadas para enviar";
+
+// What an answer entry does to its declaration: the text of the row and
+// whether the declaration (changed in memory) must be stored.
+struct TAccionDex {
+    QString texto;
+    bool guardar = false;
+};
+
+// An entry of a "WS_DEC_COURIER" answer applied to the declaration loaded in
+// `dex` (in memory only; the caller stores it when `guardar`). "EP00" with
+// OPERACION "A" and a number above 0 numbers it, "B" makes it new again, "L"
+// releases it with its channel; other codes change nothing.
+TAccionDex decido_respuesta_dex(const TRespuestaDna& r, __DEX& dex, const QString& hoy);
+
+class TFormEnvioDexDna : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormEnvioDexDna(__DEX& dex, QWidget* parent = nullptr);
+    ~TFormEnvioDexDna() override;
+
+    // Mode 1 sends "A"/"B", mode 2 releases. False (after its message) when
+    // the signing certificate cannot be used; the list then stays empty.
+    bool cargo_form(int oper);
+
+    void btnWebClick();
+    void chkLiberadosClick();
+    void menMarcarLiberadoClick();
+    void MercarTodos1Click();
+    void DesmarcarTodos1Click();
+    void marco_todos(bool marcar);
+    // Applies one answer to the rows of its message.
+    void proceso_respuesta_ws(const QString& respuesta, const QList<QTreeWidgetItem*>& filas);
+    // The last row of `filas` of that waybill number (when given), else of
+    // that number and year; nullptr when none.
+    static QTreeWidgetItem* busco_item(int numero, int ano, const QString& guia, const QList<QTreeWidgetItem*>& filas);
+    static int codigo_fila(const QTreeWidgetItem* fila);
+
+    TListViewEx* Lista = nullptr;
+    QPushButton* enviows = nullptr;
+    QCheckBox* de_a_una = nullptr;
+    QCheckBox* chkLiberados = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MercarTodos1 = nullptr;
+    QAction* DesmarcarTodos1 = nullptr;
+    QAction* menMarcarLiberado = nullptr;
+    TXmlDoc XML;
+    QString userdna;
+    QString passdna;
+    QString email;
+    int TipoEnvio = 1;
+
+public slots:
+    void done(int r) override;
+
+private:
+    void creo_controles();
+    void creo_menu();
+    void listo();
+    // Signs, posts and processes one message of these rows; false when the
+    // run must stop.
+    bool envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool depuro);
+    __DEX& dex_;
+    bool cerrada_ = false;
+};
+
+} // namespace korvanda
+
+namespace korvanda {
+
+struct TCabezalDae;
+
+// The settings' certificate ("CERT" + tax number) made ready for signing;
+// false after "No cargo Certificado" or the private-key message.
+bool preparo_certificado_envio();
+
+} // namespace korvanda

@@ -1,0 +1,439 @@
+#include "respuesta_envio.h"
+#include "TuExportas.h"
+
+#include "AlmacenCertificados.h"
+#include "Codificacion.h"
+#include "Controles.h"
+#include "EnvioDexDna.h"
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "HttpsClientX.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "UtilSoapDNA.h"
+#include "cou_configuracion.h"
+#include "cou_dae.h"
+#include "cou_numeracion.h"
+#include "envio_dna.h"
+#include "ob_aduanas.h"
+#include "ob_tuExportas.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+
+const QString kModulo = QStringLiteral("TfrmTuExportas");
+
+void menu_de_lista(QTreeWidget* lista, QMenu* menu)
+{
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(lista, &QWidget::customContextMenuRequested, menu,
+                     [lista, menu](const QPoint& p) { menu->popup(lista->viewport()->mapToGlobal(p)); });
+}
+
+} // namespace
+
+QStringList dae_tu_exportas(__tuExportas& registro, int idCabezal)
+{
+    const __configuracion& conf = *g::configuracion;
+    const int numero = g::numeros->doy_nuevo_numero();
+    QStringList dae;
+    TCabezalDae cabezal;
+    cabezal.IdDocumento = conf.ruc;
+    cabezal.FechaHora = QDateTime::currentDateTime();
+    cabezal.CodigoIntercambio = QStringLiteral("WS_ASOC_DUA_CERT");
+    cabezal.NroTransaccion = doy_nro_transaccion(conf.casilla, numero);
+    abro_dae(dae, cabezal);
+    dae << QStringLiteral("<Objeto>") << registro.objeto(idCabezal, conf.email) << QStringLiteral("</Objeto>");
+    cierro_dae(dae);
+    return dae;
+}
+
+TAccionTuExportas decido_respuesta_tu_exportas(const TRespuestaDna& r)
+{
+    const QString texto = r.Ayuda.isEmpty() ? r.Descripcion : r.Descripcion + QStringLiteral(" - ") + r.Ayuda;
+    const QString tipo = r.Tipo.trimmed();
+    const QString codigo = r.Codigo.trimmed();
+    if (tipo == QLatin1String("A") && codigo == QLatin1String("AC00"))
+        return {texto, teAceptadoDna};
+    if (tipo == QLatin1String("A") && codigo == QLatin1String("IM00"))
+        return {r.Descripcion, teAceptadoWeb};
+    if (tipo == QLatin1String("S"))
+        return {texto, teConErrores};
+    return {texto, 0};
+}
+
+// ---------------------------------------------------------------- entry window
+
+TfrmTuExportas::TfrmTuExportas(__tuExportas& registro, QWidget* parent) : QDialog(parent), registro_(registro)
+{
+    setObjectName(QStringLiteral("TfrmTuExportas"));
+    setWindowTitle(QStringLiteral("Tu Exportas"));
+    resize(460, 420);
+    creo_campos();
+    creo_lista();
+}
+
+void TfrmTuExportas::creo_campos()
+{
+    auto* disposicion = new QVBoxLayout(this);
+    auto* campos = new QFormLayout;
+    txtDua = control<QLineEdit>(this, "txtDua");
+    txtDua->setValidator(new QIntValidator(0, 999999, txtDua));
+    txtAno = control<QLineEdit>(this, "txtAno", QString::number(QDate::currentDate().year()));
+    txtAno->setValidator(new QIntValidator(0, 9999, txtAno));
+    cmbAduana = control<QComboBox>(this, "cmbAduana");
+    if (g::aduanas)
+        g::aduanas->cargo_combo(cmbAduana, QDate::currentDate());
+    selecciono_combo_objeto(2, cmbAduana);
+    txtPartida = control<QLineEdit>(this, "txtPartida", QStringLiteral("0001"));
+    txtPartida->setValidator(new QIntValidator(0, 9999, txtPartida));
+    txtTrac = control<QLineEdit>(this, "txtTrac");
+    campos->addRow(QStringLiteral("&DUA: "), txtDua);
+    campos->addRow(QStringLiteral("&Año: "), txtAno);
+    campos->addRow(QStringLiteral("Ad&uana: "), cmbAduana);
+    campos->addRow(QStringLiteral("&Partida: "), txtPartida);
+    auto* fila_trac = new QHBoxLayout;
+    fila_trac->addWidget(txtTrac, 1);
+    btnAgregar = control<QPushButton>(this, "btnAgregar", QStringLiteral("A&gregar"));
+    btnAgregar->setAutoDefault(false);
+    fila_trac->addWidget(btnAgregar);
+    campos->addRow(QStringLiteral("&TRAC: "), fila_trac);
+    if (auto* l = qobject_cast<QLabel*>(campos->labelForField(fila_trac)))
+        l->setBuddy(txtTrac);
+    disposicion->addLayout(campos);
+    connect(btnAgregar, &QPushButton::clicked, this, &TfrmTuExportas::btnAgregarClick);
+    // Enter in the TRAC field adds the line, as the add button
+    connect(txtTrac, &QLineEdit::returnPressed, this, &TfrmTuExportas::btnAgregarClick);
+}
+
+void TfrmTuExportas::creo_lista()
+{
+    lista = control<QTreeWidget>(this, "lista");
+    lista->setHeaderLabels({QStringLiteral("TRAC"), QStringLiteral("Partida")});
+    lista->setRootIsDecorated(false);
+    lista->setColumnWidth(0, 280);
+    layout()->addWidget(lista);
+    PopupMenu1 = new QMenu(this);
+    Eliminar1 = PopupMenu1->addAction(QStringLiteral("Eliminar"));
+    Eliminar1->setObjectName(QStringLiteral("Eliminar1"));
+    connect(Eliminar1, &QAction::triggered, this, &TfrmTuExportas::Eliminar1Click);
+    menu_de_lista(lista, PopupMenu1);
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    btnGuardar = control<QPushButton>(this, "btnGuardar", QStringLiteral("Guardar"));
+    auto* cancelar = control<QPushButton>(this, "btnCancelar", QStringLiteral("Cancelar"));
+    cancelar->setAutoDefault(false);
+    botones->addWidget(btnGuardar);
+    botones->addWidget(cancelar);
+    static_cast<QVBoxLayout*>(layout())->addLayout(botones);
+    connect(btnGuardar, &QPushButton::clicked, this, &TfrmTuExportas::btnGuardarClick);
+    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmTuExportas::campos_completos()
+{
+    const struct {
+        QWidget* campo;
+        QString texto;
+        const char* mensaje;
+    } checks[] = {{txtDua, txtDua->text(), "Falta ingresar el numero de DUA"},
+                  {txtAno, txtAno->text(), "Falta ingresar el Año del DUA"},
+                  {txtPartida, txtPartida->text(), "Falta ingresar la partida del DUA"},
+                  {txtTrac, txtTrac->text(), "Falta ingresar el TRAC"}};
+    for (const auto& c : checks)
+        if (c.texto.trimmed().isEmpty()) {
+            mensaje_error(QString::fromUtf8(c.mensaje));
+            c.campo->setFocus();
+            return false;
+        }
+    return true;
+}
+
+void TfrmTuExportas::btnAgregarClick()
+{
+    if (!campos_completos())
+        return;
+    auto* fila = new QTreeWidgetItem(lista, {txtTrac->text().trimmed(), QString::number(txtPartida->text().trimmed().toInt())});
+    lista->setCurrentItem(fila);
+    // every line of an entry shares its DUA
+    txtDua->setEnabled(false);
+    txtAno->setEnabled(false);
+    cmbAduana->setEnabled(false);
+    // the field keeps the last TRAC ("Guardar" asks for one), selected so
+    // that the next one is typed over it
+    txtTrac->setFocus();
+    txtTrac->selectAll();
+}
+
+void TfrmTuExportas::Eliminar1Click()
+{
+    delete lista->currentItem();
+}
+
+void TfrmTuExportas::btnGuardarClick()
+{
+    if (!campos_completos())
+        return;
+    QList<TLineaTuExportas> lineas;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        lineas << TLineaTuExportas{lista->topLevelItem(i)->text(0), lista->topLevelItem(i)->text(1).toInt()};
+    registro_.inicializar();
+    registro_.dua = txtDua->text().trimmed().toInt();
+    registro_.ano = txtAno->text().trimmed().toInt();
+    registro_.aduana = objeto_combo(cmbAduana);
+    registro_.fecha = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    registro_.estado = teAEnviar;
+    if (!guardo(kModulo, QStringLiteral("Error al salvar Tu Exportas"), [&] { return registro_.salvo_entrada(lineas); })) {
+        mensaje_error(QStringLiteral("genero un problema al salvar los datos, verifique"));
+        return;
+    }
+    accept();
+}
+
+// ---------------------------------------------------------------- list window
+
+TfrmTuExportasEnviar::TfrmTuExportasEnviar(__tuExportas& registro, QWidget* parent) : QDialog(parent), registro_(registro)
+{
+    setObjectName(QStringLiteral("TfrmTuExportasEnviar"));
+    setWindowTitle(QStringLiteral("Tu Exportas - Enviar"));
+    resize(900, 520);
+    creo_filtros();
+    creo_lista();
+    btnRefrescarClick();
+    g::configuracion->cargo();
+    if (!preparo_certificado_envio()) {
+        btnEnviarWeb->setEnabled(false);
+        btnEnviarAduana->setEnabled(false);
+    }
+}
+
+void TfrmTuExportasEnviar::creo_filtros()
+{
+    auto* disposicion = new QVBoxLayout(this);
+    auto* filtros = new QHBoxLayout;
+    cmbEstado = control<QComboBox>(this, "cmbEstado");
+    agrego_combo(cmbEstado, QStringLiteral("A Enviar"), teAEnviar);
+    agrego_combo(cmbEstado, QStringLiteral("Aceptado DNA"), teAceptadoDna);
+    agrego_combo(cmbEstado, QStringLiteral("Con errores"), teConErrores);
+    agrego_combo(cmbEstado, QStringLiteral("Aceptado WEB"), teAceptadoWeb);
+    cmbEstado->setCurrentIndex(0);
+    txtDesde = control<QDateEdit>(this, "txtDesde", primer_dia_mes(0));
+    txtHasta = control<QDateEdit>(this, "txtHasta", QDate::currentDate());
+    for (QDateEdit* f : {txtDesde, txtHasta}) {
+        f->setCalendarPopup(true);
+        f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    btnRefrescar = control<QPushButton>(this, "btnRefrescar", QStringLiteral("&Refrescar"));
+    btnRefrescar->setAutoDefault(false);
+    auto etiqueta = [this, filtros](const QString& texto, QWidget* buddy) {
+        auto* l = new QLabel(texto, this);
+        l->setBuddy(buddy);
+        filtros->addWidget(l);
+        filtros->addWidget(buddy);
+    };
+    etiqueta(QStringLiteral("&Estado: "), cmbEstado);
+    etiqueta(QStringLiteral("&Desde: "), txtDesde);
+    etiqueta(QStringLiteral("&Hasta:"), txtHasta);
+    filtros->addWidget(btnRefrescar);
+    filtros->addStretch();
+    disposicion->addLayout(filtros);
+    connect(btnRefrescar, &QPushButton::clicked, this, &TfrmTuExportasEnviar::btnRefrescarClick);
+}
+
+void TfrmTuExportasEnviar::creo_lista()
+{
+    lista = control<TListViewEx>(this, "lista");
+    lista->setHeaderLabels({QStringLiteral("DUA"), QStringLiteral("Año"), QStringLiteral("Partida"), QStringLiteral("Aduana"),
+                            QStringLiteral("TRAC"), QStringLiteral("Observaciones")});
+    lista->setRootIsDecorated(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setAlternatingRowColors(true);
+    const int anchos[] = {90, 60, 70, 150, 200};
+    for (int i = 0; i < 5; ++i)
+        lista->setColumnWidth(i, anchos[i]);
+    static_cast<QVBoxLayout*>(layout())->addWidget(lista, 1);
+    PopupMenu1 = new QMenu(this);
+    Agregar1 = PopupMenu1->addAction(QStringLiteral("Agregar"));
+    Agregar1->setObjectName(QStringLiteral("Agregar1"));
+    Eliminar1 = PopupMenu1->addAction(QStringLiteral("Eliminar"));
+    Eliminar1->setObjectName(QStringLiteral("Eliminar1"));
+    connect(Agregar1, &QAction::triggered, this, &TfrmTuExportasEnviar::Agregar1Click);
+    connect(Eliminar1, &QAction::triggered, this, &TfrmTuExportasEnviar::Eliminar1Click);
+    menu_de_lista(lista, PopupMenu1);
+
+    auto* botones = new QHBoxLayout;
+    botones->addStretch();
+    btnEnviarWeb = control<QPushButton>(this, "btnEnviarWeb", QStringLiteral("Enviar a la &Web"));
+    btnEnviarAduana = control<QPushButton>(this, "btnEnviarAduana", QStringLiteral("Enviar a la D&NA"));
+    for (QPushButton* b : {btnEnviarWeb, btnEnviarAduana}) {
+        b->setAutoDefault(false);
+        botones->addWidget(b);
+    }
+    static_cast<QVBoxLayout*>(layout())->addLayout(botones);
+    connect(btnEnviarWeb, &QPushButton::clicked, this, &TfrmTuExportasEnviar::btnEnviarWebClick);
+    connect(btnEnviarAduana, &QPushButton::clicked, this, &TfrmTuExportasEnviar::btnEnviarAduanaClick);
+}
+
+int TfrmTuExportasEnviar::estado_elegido() const
+{
+    return objeto_combo(cmbEstado);
+}
+
+void TfrmTuExportasEnviar::btnRefrescarClick()
+{
+    const QString formato = QStringLiteral("yyyyMMdd");
+    registro_.listar(lista, txtDesde->date().toString(formato), estado_elegido(), txtHasta->date().toString(formato));
+}
+
+void TfrmTuExportasEnviar::Agregar1Click()
+{
+    TfrmTuExportas ventana(registro_, this);
+    if (ventana.exec() == QDialog::Accepted)
+        btnRefrescarClick();
+}
+
+void TfrmTuExportasEnviar::Eliminar1Click()
+{
+    QTreeWidgetItem* fila = lista->currentItem();
+    if (!fila)
+        return;
+    const int id = id_fila(fila);
+    (void)guardo(kModulo, QStringLiteral("Error al eliminar Tu Exportas"), [&] { return registro_.elimino(id); });
+    btnRefrescarClick();
+}
+
+void TfrmTuExportasEnviar::agrupo_marcadas()
+{
+    // one group per header: each header travels once, and its answer shows on
+    // every row of its lines
+    listaTuExportas.clear();
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* f = lista->topLevelItem(i);
+        if (f->checkState(0) != Qt::Checked)
+            continue;
+        const int id = id_fila(f);
+        auto it = std::find_if(listaTuExportas.begin(), listaTuExportas.end(), [id](const Cabezal& c) { return c.id == id; });
+        if (it == listaTuExportas.end()) {
+            Cabezal c;
+            c.id = id;
+            c.dua = f->text(colTeDua).toInt();
+            c.anoDua = f->text(colTeAno).toInt();
+            c.aduana = g::aduanas ? g::aduanas->doy_codigo(f->text(colTeAduana)) : 0;
+            listaTuExportas << c;
+            it = listaTuExportas.end() - 1;
+        }
+        it->filas << f;
+    }
+}
+
+QString TfrmTuExportasEnviar::firmo_cabezal(const Cabezal& c)
+{
+    auto muestro = [&](const QString& texto) {
+        for (QTreeWidgetItem* f : c.filas)
+            f->setText(colTeObservaciones, texto);
+    };
+    QStringList dae;
+    if (!guardo(kModulo, QStringLiteral("No se pudo armar el mensaje"), [&] { dae = dae_tu_exportas(registro_, c.id); })) {
+        muestro(QStringLiteral("No se pudo armar el mensaje"));
+        return {};
+    }
+    try {
+        return firmo_envio(*g::configuracion, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    } catch (const EFirma& e) {
+        muestro(QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
+        return {};
+    }
+}
+
+void TfrmTuExportasEnviar::btnEnviarAduanaClick()
+{
+    g::configuracion->cargo();
+    if (!preparo_certificado_envio())
+        return;
+    const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
+    const QString usuario = g::configuracion->userdna;
+    const QString clave = g::configuracion->passdna;
+    btnEnviarAduana->setEnabled(false);
+    agrupo_marcadas();
+    for (const Cabezal& c : std::as_const(listaTuExportas)) {
+        const QString firmado = firmo_cabezal(c);
+        if (firmado.isEmpty())
+            continue;
+        if (depuro)
+            guardo_copia_depuracion(QStringLiteral("EnvioTuExportas.xml"), firmado);
+        const QString respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("ASODUACERT"), QStringList{firmado}, usuario, clave, false);
+        if (depuro)
+            guardo_copia_depuracion(QStringLiteral("RespTuExportad.xml"), respuesta);
+        proceso_respuesta(respuesta, c);
+    }
+    btnEnviarAduana->setEnabled(true);
+}
+
+void TfrmTuExportasEnviar::btnEnviarWebClick()
+{
+    g::configuracion->cargo();
+    if (!preparo_certificado_envio())
+        return;
+    const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
+    btnEnviarAduana->setEnabled(false);
+    THttpsClient cliente;
+    const QString url = QStringLiteral("http://") + doy_host_servicios() + QStringLiteral("/ws/wsAsoDuaCert.exe");
+    agrupo_marcadas();
+    for (const Cabezal& c : std::as_const(listaTuExportas)) {
+        const QString firmado = firmo_cabezal(c);
+        if (firmado.isEmpty())
+            continue;
+        if (depuro)
+            guardo_copia_depuracion(QStringLiteral("EnvioTuExportas.xml"), firmado);
+        QString respuesta = cliente.PostFile(url, a_latin1(firmado), QStringLiteral("DUA.XML"));
+        // an error page of the service is no answer
+        if (cliente.httpRes() != 200)
+            respuesta.clear();
+        proceso_respuesta(respuesta, c);
+    }
+    btnEnviarAduana->setEnabled(true);
+}
+
+void TfrmTuExportasEnviar::proceso_respuesta(const QString& respuesta, const Cabezal& cabezal)
+{
+    auto muestro = [&](const QString& texto) {
+        for (QTreeWidgetItem* f : cabezal.filas)
+            f->setText(colTeObservaciones, texto);
+        lista->viewport()->update();
+        QCoreApplication::processEvents();
+    };
+    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
+    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    if (!respuestas.valida) {
+        muestro(QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA));
+        return;
+    }
+    for (const TRespuestaDna& r : respuestas.entradas) {
+        if (r.Tipo.trimmed().isEmpty())
+            continue;
+        TAccionTuExportas accion = decido_respuesta_tu_exportas(r);
+        if (accion.estado != 0
+            && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta"),
+                       [&] { registro_.Seteo_Estado(cabezal.id, accion.texto, accion.estado); }))
+            accion.texto = QStringLiteral("No se guardo: ") + accion.texto;
+        muestro(accion.texto);
+    }
+}
+
+} // namespace korvanda

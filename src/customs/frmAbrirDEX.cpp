@@ -1,0 +1,177 @@
+#include "frmAbrirDEX.h"
+
+#include "Controles.h"
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "HttpsClientX.h"
+#include "ListViewEx.h"
+#include "PageBuffer.h"
+#include "ob_dex.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+
+enum : int { colAbNombre = 0, colAbNumero, colAbRemitente, colAbGuia, colAbCanal };
+
+}
+
+QString pido_canal_dex(int numero, int ano)
+{
+    THttpsClient cliente;
+    const QString url = QStringLiteral("http://%1/ws/dex.exe/canal?numero=%2&ano=%3").arg(doy_host_servicios()).arg(numero).arg(ano);
+    const QString respuesta = cliente.Get(url);
+    // an error page is never a channel
+    if (cliente.httpRes() != 200)
+        return {};
+    return respuesta.trimmed();
+}
+
+TfrmAbrirDEX::TfrmAbrirDEX(__DEX& dex, QWidget* parent) : QDialog(parent), dex_(dex)
+{
+    setObjectName(QStringLiteral("TfrmAbrirDEX"));
+    setWindowTitle(QStringLiteral("Abrir Declaracion de Exportacion"));
+    resize(860, 500);
+    creo_filtros();
+    creo_lista();
+}
+
+void TfrmAbrirDEX::creo_filtros()
+{
+    auto* disposicion = new QVBoxLayout(this);
+    auto* filtros = new QHBoxLayout;
+    txtDesde = control<QDateEdit>(this, "txtDesde", QDate::currentDate().addDays(-30));
+    txtHasta = control<QDateEdit>(this, "txtHasta", QDate::currentDate());
+    for (QDateEdit* f : {txtDesde, txtHasta}) {
+        f->setCalendarPopup(true);
+        f->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    }
+    cmbEstados = control<QComboBox>(this, "cmbEstados");
+    cmbEstados->addItems({QString(), QStringLiteral("SIN NUMERAR"), QStringLiteral("NUMERADOS"), QStringLiteral("LIBERADOS")});
+    txtguia = control<QLineEdit>(this, "txtguia");
+    btnBuscar = control<QPushButton>(this, "btnBuscar", QStringLiteral("&Buscar"));
+    btnBuscar->setAutoDefault(false);
+    auto etiqueta = [this, filtros](const QString& texto, QWidget* buddy) {
+        auto* l = new QLabel(texto, this);
+        l->setBuddy(buddy);
+        filtros->addWidget(l);
+        filtros->addWidget(buddy);
+    };
+    etiqueta(QStringLiteral("&Desde: "), txtDesde);
+    etiqueta(QStringLiteral("&Hasta: "), txtHasta);
+    etiqueta(QStringLiteral("&Estado: "), cmbEstados);
+    etiqueta(QStringLiteral("&Guia: "), txtguia);
+    filtros->addWidget(btnBuscar);
+    disposicion->addLayout(filtros);
+    connect(btnBuscar, &QPushButton::clicked, this, [this] { cargo_lista(); });
+    connect(txtguia, &QLineEdit::returnPressed, this, [this] { cargo_lista(); });
+}
+
+void TfrmAbrirDEX::creo_lista()
+{
+    Lista = control<TListViewEx>(this, "Lista");
+    Lista->setSorted(true);
+    Lista->setHeaderLabels({QStringLiteral("Nombre"), QStringLiteral("Nro DEX"), QStringLiteral("Remitente"), QStringLiteral("Guia"),
+                            QStringLiteral("Canal")});
+    Lista->headerItem()->setTextAlignment(colAbNumero, Qt::AlignRight | Qt::AlignVCenter);
+    Lista->setTagColumna(colAbNumero, tcNumero);
+    Lista->setRootIsDecorated(false);
+    Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lista->setAlternatingRowColors(true);
+    const int anchos[] = {200, 80, 220, 150};
+    for (int i = 0; i < 4; ++i)
+        Lista->setColumnWidth(i, anchos[i]);
+    static_cast<QVBoxLayout*>(layout())->addWidget(Lista, 1);
+    connect(Lista, &QTreeWidget::itemDoubleClicked, this, &TfrmAbrirDEX::btnAceptarClick);
+
+    auto* botones = new QHBoxLayout;
+    btnListado = control<QPushButton>(this, "btnListado", QStringLiteral("Generar &Listado"));
+    btnCanales = control<QPushButton>(this, "btnCanales", QStringLiteral("&Verificar Canal"));
+    btnAceptar = control<QPushButton>(this, "btnAceptar", QStringLiteral("Aceptar"));
+    btnCancelar = control<QPushButton>(this, "btnCancelar", QStringLiteral("Cancelar"));
+    for (QPushButton* b : {btnListado, btnCanales, btnCancelar})
+        b->setAutoDefault(false);
+    btnAceptar->setDefault(true);
+    botones->addWidget(btnListado);
+    botones->addWidget(btnCanales);
+    botones->addStretch();
+    botones->addWidget(btnAceptar);
+    botones->addWidget(btnCancelar);
+    static_cast<QVBoxLayout*>(layout())->addLayout(botones);
+    connect(btnAceptar, &QPushButton::clicked, this, &TfrmAbrirDEX::btnAceptarClick);
+    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnListado, &QPushButton::clicked, this, &TfrmAbrirDEX::btnListadoClick);
+    connect(btnCanales, &QPushButton::clicked, this, &TfrmAbrirDEX::btnCanalesClick);
+}
+
+void TfrmAbrirDEX::cargo_form()
+{
+    cargo_lista();
+}
+
+bool TfrmAbrirDEX::cargo_lista()
+{
+    if (txtHasta->date() < txtDesde->date()) {
+        Lista->clear();
+        mensaje_error(QStringLiteral("La fecha Desde no puede ser superior a la fecha Hasta"));
+        txtDesde->setFocus();
+        return false;
+    }
+    const QString formato = QStringLiteral("yyyyMMdd");
+    dex_.cargo_lista(Lista, txtDesde->date().toString(formato), txtHasta->date().toString(formato), cmbEstados->currentIndex(),
+                     txtguia->text().trimmed());
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i)
+        Lista->topLevelItem(i)->setTextAlignment(colAbNumero, Qt::AlignRight | Qt::AlignVCenter);
+    return true;
+}
+
+void TfrmAbrirDEX::btnAceptarClick()
+{
+    QTreeWidgetItem* fila = Lista->currentItem();
+    if (!fila || !fila->isSelected()) {
+        mensaje_error(QStringLiteral("Debe seleccionar Operacion a Abrir"));
+        return;
+    }
+    cod = id_fila(fila);
+    accept();
+}
+
+void TfrmAbrirDEX::btnListadoClick()
+{
+    genero_reporte_html_lineas(QStringLiteral("Listado de Operacion por cliente"), nullptr, {Lista}, {1}, {QString()}, true,
+                               archivo_listado);
+}
+
+void TfrmAbrirDEX::btnCanalesClick()
+{
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = Lista->topLevelItem(i);
+        const Reg r = dato_fila(fila).value<Reg>();
+        if (r.Numero <= 0 || !r.canal.trimmed().isEmpty())
+            continue;
+        Lista->setCurrentItem(fila);
+        Lista->scrollToItem(fila);
+        bool cargada = false;
+        if (!guardo(QStringLiteral("TfrmAbrirDEX"), QStringLiteral("Error al leer la declaracion"),
+                    [&] { return cargada = dex_.cargo(r.codigo); }))
+            continue;
+        const QString canal = pido_canal_dex(r.Numero, r.Ano);
+        if (canal.isEmpty())
+            continue;
+        dex_.Canal = canal;
+        if (guardo(QStringLiteral("TfrmAbrirDEX"), QStringLiteral("Error al guardar el canal"), [&] { dex_.salvo(); }))
+            fila->setText(colAbCanal, canal);
+        dejo_pintar();
+    }
+}
+
+} // namespace korvanda

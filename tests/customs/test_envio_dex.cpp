@@ -1,0 +1,339 @@
+// "Envio de Dex a DNA" and "Envio de Dex a Liberar": export declarations sent
+// signed to a relay stand-in on 127.0.0.1 and the answers stored on them, on
+// both engines, through the window's real widgets.
+
+#include "EnvioDexDna.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "XmlDoc.h"
+#include "cou_cliente.h"
+#include "cou_dae.h"
+#include "envio_comun.h"
+#include "envio_dna.h"
+#include "ob_dex.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+const QString kCamino = QStringLiteral("/soap/asDex.exe");
+
+EntradaDna aceptada(const QString& guia, const QString& oper, int numero, int anio, const QString& canal = {})
+{
+    EntradaDna e{"A", "EP00", "Aceptado", "", {{"NUMEROGUIA", guia}, {"OPERACION", oper},
+                                                {"DECLARACIONNUMERO", QString::number(numero)},
+                                                {"DECLARACIONANIO", QString::number(anio)}}};
+    if (!canal.isEmpty())
+        e.referencias << qMakePair(QStringLiteral("CANAL"), canal);
+    return e;
+}
+
+class EnvioDex : public PruebaEnvio {
+protected:
+    int remitente(const QString& nombre)
+    {
+        __cliente& c = *g::cliente;
+        c.inicializo();
+        c.nombre = nombre;
+        c.tipo_doc = 4;
+        c.nro_doc = "210000000029";
+        c.direccion = "Rondeau 1550";
+        c.salvo();
+        return c.id;
+    }
+
+    // A stored declaration with one goods line.
+    int declaracion(const QString& guia, const QString& oper, int numero = 0, int anio = 0, int rem = 0)
+    {
+        __DEX d(db.get());
+        d.inicializo();
+        d.Nombre = guia;
+        d.NumeroGuia = guia;
+        d.Remitente = rem;
+        d.PaisDestinoMercaderia = 32;
+        d.DestinatarioNombre = "Juan Gomez";
+        d.DestinatarioDireccion = "Corrientes 1234";
+        d.Bultos = 1;
+        d.PesoBruto = 2.5;
+        d.TipoBulto = "PK";
+        d.Operacion = oper;
+        d.DeclaracionNumero = numero;
+        d.DeclaracionAno = anio;
+        __MercaderiaDex* m = d.Mercaderias.add();
+        m->TipoMercaderia = "01";
+        m->Descripcion = "ROPA";
+        m->Cantidad = 2;
+        m->Unidad = 2;
+        m->Moneda = 840;
+        m->Valor = 120;
+        d.salvo();
+        return d.codigo;
+    }
+
+    std::unique_ptr<__DEX> leo(int codigo)
+    {
+        auto d = std::make_unique<__DEX>(db.get());
+        EXPECT_TRUE(d->cargo(codigo));
+        return d;
+    }
+
+    std::unique_ptr<TFormEnvioDexDna> ventana(int modo)
+    {
+        auto w = std::make_unique<TFormEnvioDexDna>(*g::DEX);
+        EXPECT_TRUE(w->cargo_form(modo));
+        muestro(*w);
+        return w;
+    }
+
+    // The declarations of one post, parsed from the bytes as they travelled.
+    QList<TXmlNodo> declaraciones(TXmlDoc& d, const QJsonValue& post)
+    {
+        const QByteArray doc = documento(post, "DEX.xml");
+        EXPECT_TRUE(firmado_ok(doc));
+        EXPECT_TRUE(d.cargo_texto(de_latin1(doc)));
+        EXPECT_EQ(d.raiz().hijo("CodigoIntercambio").texto(), "WS_DEC_COURIER");
+        return d.raiz().hijo("Objeto").hijo("Declaraciones").hijos();
+    }
+};
+
+KORVANDA_MOTORES(EnvioDex);
+
+} // namespace
+
+TEST_P(EnvioDex, SinCertificadoNoSeMuestra)
+{
+    TFormEnvioDexDna w(*g::DEX);
+    EXPECT_FALSE(w.cargo_form(1));
+    EXPECT_EQ(Mensajes::textos(), QStringList({"No cargo Certificado"}));
+    EXPECT_EQ(w.Lista->topLevelItemCount(), 0);
+}
+
+TEST_P(EnvioDex, TresMarcadasUnEnvioPorGuiaSonTresMensajesNumerados)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int rem = remitente(QString::fromUtf8("Peña & <Cía>"));
+    const int a = declaracion("G1", "A", 0, 0, rem);
+    const int b = declaracion("G2", "A");
+    const int c = declaracion("G3", "A");
+    declaracion("G4", ""); // nothing owed: not listed
+    relay->respuestas_en_orden(kCamino, {{200, respuesta_dna({aceptada("G3", "A", 103, 2024)})},
+                                         {200, respuesta_dna({aceptada("G2", "A", 102, 2024)})},
+                                         {200, respuesta_dna({aceptada("G1", "A", 101, 2024)})}});
+    auto w = ventana(1);
+    EXPECT_EQ(w->windowTitle(), "Envio de Dex a DNA");
+    EXPECT_EQ(textos_columna(w->Lista, 0), QStringList({"G3", "G2", "G1"}));
+    EXPECT_EQ(textos_columna(w->Lista, colDexOperacion), QStringList({"Alta", "Alta", "Alta"}));
+    EXPECT_FALSE(w->chkLiberados->isVisible());
+    w->MercarTodos1->trigger();
+    QTest::mouseClick(w->de_a_una, Qt::LeftButton);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    EXPECT_FALSE(w->enviows->isEnabled());
+
+    const QJsonArray p = posts(*relay, kCamino);
+    ASSERT_EQ(p.size(), 3);
+    for (int k = 0; k < 3; ++k) {
+        TXmlDoc d;
+        const QList<TXmlNodo> decl = declaraciones(d, p.at(k));
+        ASSERT_EQ(decl.size(), 1);
+        EXPECT_EQ(decl.at(0).hijo("NumeroGuia").texto(), QStringLiteral("G%1").arg(3 - k));
+        EXPECT_EQ(decl.at(0).hijo("TipoOperacion").texto(), "A");
+        EXPECT_EQ(d.raiz().hijo("NroTransaccion").texto(), kCasillaPrueba + QStringLiteral("%1").arg(k + 1, 10, 10, QLatin1Char('0')));
+    }
+    // the sender's name travels as ISO-8859-1, escaped
+    EXPECT_TRUE(documento(p.at(2), "DEX.xml").contains("<RemitenteNombre>Pe\xF1" "a &amp; &lt;C\xED" "a&gt;</RemitenteNombre>"));
+    const QString hoy = QDate::currentDate().toString("yyyyMMdd");
+    int numero = 101;
+    for (int cod : {a, b, c}) {
+        const auto d = leo(cod);
+        EXPECT_EQ(d->DeclaracionNumero, numero++);
+        EXPECT_EQ(d->DeclaracionAno, 2024);
+        EXPECT_EQ(d->numerado, hoy);
+        EXPECT_EQ(d->Operacion, "");
+    }
+    EXPECT_EQ(textos_columna(w->Lista, colDexRespuesta),
+              QStringList({"Operacion Aceptada - Nro Dex: 103/2024", "Operacion Aceptada - Nro Dex: 102/2024",
+                           "Operacion Aceptada - Nro Dex: 101/2024"}));
+    w->close();
+    EXPECT_EQ(leo_valor_programa("ENVIAR_MULTIPLES"), "SI");
+    // the next opening ticks it again; unticked and closed, "NO"
+    auto otra = ventana(1);
+    EXPECT_TRUE(otra->de_a_una->isChecked());
+    QTest::mouseClick(otra->de_a_una, Qt::LeftButton);
+    otra->close();
+    EXPECT_EQ(leo_valor_programa("ENVIAR_MULTIPLES"), "NO");
+}
+
+TEST_P(EnvioDex, SinUnEnvioPorGuiaUnMensajeConLasTresYCadaRespuestaEnSuFila)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int a = declaracion("G1", "A");
+    const int b = declaracion("G2", "A");
+    const int c = declaracion("G3", "B", 55, 2023);
+    const int fuera = declaracion("G9", "A");
+    relay->respuesta(kCamino, 200,
+                     respuesta_dna({aceptada("G1", "A", 0, 2024),                   // no number: nothing stored
+                                    {"S", "E123", "Peso invalido", "Revise el peso", {{"NUMEROGUIA", "G2"}}},
+                                    aceptada("G3", "B", 0, 0),
+                                    aceptada("G9", "A", 999, 2024),                // not in this message
+                                    {"S", "E999", "Sin referencias", "", {}}}));
+    auto w = ventana(1);
+    ASSERT_EQ(w->Lista->topLevelItemCount(), 4);
+    for (const char* g : {"G1", "G2", "G3"})
+        fila_con(w->Lista, g)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+    const QJsonArray p = posts(*relay, kCamino);
+    ASSERT_EQ(p.size(), 1);
+    TXmlDoc d;
+    const QList<TXmlNodo> decl = declaraciones(d, p.at(0));
+    ASSERT_EQ(decl.size(), 3);
+    EXPECT_EQ(decl.at(0).hijo("NumeroGuia").texto(), "G3");
+    EXPECT_EQ(decl.at(0).hijo("TipoOperacion").texto(), "B");
+    EXPECT_EQ(fila_con(w->Lista, "G1")->text(colDexRespuesta), TEXTO_DEX_SIN_NUMERO);
+    EXPECT_EQ(fila_con(w->Lista, "G2")->text(colDexRespuesta), "Peso invalido - Revise el peso");
+    EXPECT_EQ(fila_con(w->Lista, "G3")->text(colDexRespuesta), "Eliminacion Aceptada");
+    EXPECT_EQ(fila_con(w->Lista, "G9")->text(colDexRespuesta), "");
+    EXPECT_EQ(leo(a)->Operacion, "A");
+    EXPECT_EQ(leo(a)->DeclaracionNumero, 0);
+    EXPECT_EQ(leo(b)->Operacion, "A");
+    const auto baja = leo(c);
+    EXPECT_EQ(baja->DeclaracionNumero, 0);
+    EXPECT_EQ(baja->DeclaracionAno, 0);
+    EXPECT_EQ(baja->Operacion, "A");
+    EXPECT_EQ(baja->numerado, "");
+    EXPECT_EQ(leo(fuera)->DeclaracionNumero, 0);
+}
+
+TEST_P(EnvioDex, NadaMarcadoNoNumeraNiEnvia)
+{
+    preparo_certificado();
+    preparo_relay();
+    declaracion("G1", "A");
+    for (const bool de_a_una : {false, true}) {
+        Mensajes::limpio();
+        auto w = ventana(1);
+        w->de_a_una->setChecked(de_a_una);
+        QTest::mouseClick(w->enviows, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), QStringList({TEXTO_DEX_SIN_MARCAR}));
+        EXPECT_TRUE(w->enviows->isEnabled());
+    }
+    EXPECT_EQ(posts(*relay, kCamino).size(), 0);
+    EXPECT_EQ(entero("select count(*) from DEX00004"), 0);
+}
+
+TEST_P(EnvioDex, LiberacionSiempreConLYLaRespuestaGuardaElCanal)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int a = declaracion("G1", "A", 201, 2024); // stored letter "A": released as "L" all the same
+    const int b = declaracion("G2", "", 202, 2024);
+    const int c = declaracion("G3", "", 203, 2024);
+    relay->respuesta(kCamino, 200,
+                     respuesta_dna({aceptada("", "L", 201, 2024, "V"), aceptada("", "X", 202, 2024), aceptada("G3", "L", 0, 0, "R")}));
+    auto w = ventana(2);
+    EXPECT_EQ(w->windowTitle(), "Envio de Dex a Liberar");
+    EXPECT_TRUE(w->chkLiberados->isVisible());
+    w->MercarTodos1->trigger();
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    const QJsonArray p = posts(*relay, kCamino);
+    ASSERT_EQ(p.size(), 1);
+    TXmlDoc d;
+    const QList<TXmlNodo> decl = declaraciones(d, p.at(0));
+    ASSERT_EQ(decl.size(), 3);
+    for (const TXmlNodo& x : decl)
+        EXPECT_EQ(x.hijo("TipoOperacion").texto(), "L");
+    EXPECT_EQ(fila_con(w->Lista, "G1")->text(colDexRespuesta), "Liberacion Aceptada. Canal: V");
+    EXPECT_EQ(fila_con(w->Lista, "G2")->text(colDexRespuesta), TEXTO_DEX_NO_PROCESADA);
+    EXPECT_EQ(fila_con(w->Lista, "G3")->text(colDexRespuesta), "Liberacion Aceptada. Canal: R");
+    EXPECT_EQ(leo(a)->estado, 9);
+    EXPECT_EQ(leo(a)->Canal, "V");
+    EXPECT_EQ(leo(a)->Operacion, "");
+    EXPECT_EQ(leo(b)->estado, 0);
+    EXPECT_EQ(leo(b)->Canal, "");
+    EXPECT_EQ(leo(c)->Canal, "R");
+}
+
+TEST_P(EnvioDex, RespuestasQueNoSonRespuestaNoCambianNadaYLasOtrasSiguen)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int a = declaracion("G1", "A");
+    const int b = declaracion("G2", "A");
+    const int c = declaracion("G3", "A");
+    relay->respuestas_en_orden(kCamino, {{200, QByteArray("esto no es XML")},
+                                         {200, QByteArray("<?xml version=\"1.0\"?><Otra><Cosa/></Otra>")},
+                                         {200, respuesta_dna({aceptada("G1", "A", 7, 2024)})}});
+    auto w = ventana(1);
+    w->MercarTodos1->trigger();
+    w->de_a_una->setChecked(true);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    EXPECT_EQ(posts(*relay, kCamino).size(), 3);
+    EXPECT_EQ(fila_con(w->Lista, "G3")->text(colDexRespuesta), TEXTO_SIN_RESPUESTA);
+    EXPECT_EQ(fila_con(w->Lista, "G2")->text(colDexRespuesta), TEXTO_SIN_RESPUESTAS);
+    EXPECT_EQ(leo(c)->Operacion, "A");
+    EXPECT_EQ(leo(b)->Operacion, "A");
+    EXPECT_EQ(leo(a)->DeclaracionNumero, 7);
+}
+
+TEST_P(EnvioDex, RelayCaidoLaFilaLoDice)
+{
+    preparo_certificado();
+    const int a = declaracion("G1", "A");
+    auto w = ventana(1);
+    w->MercarTodos1->trigger();
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    EXPECT_EQ(fila_con(w->Lista, "G1")->text(colDexRespuesta), TEXTO_SIN_RESPUESTA);
+    EXPECT_EQ(leo(a)->Operacion, "A");
+}
+
+TEST_P(EnvioDex, MarcarComoLiberadoYVerLosLiberados)
+{
+    preparo_certificado();
+    const int a = declaracion("G1", "", 301, 2024);
+    declaracion("G2", "", 302, 2024);
+    auto w = ventana(2);
+    ASSERT_EQ(w->Lista->topLevelItemCount(), 2);
+    w->Lista->setCurrentItem(fila_con(w->Lista, "G1"));
+    Mensajes::proxima_respuesta(true);
+    w->menMarcarLiberado->trigger();
+    EXPECT_EQ(Mensajes::textos().last(), QString::fromUtf8("¿Seguro quire marcar como Liberado el DEX?"));
+    EXPECT_EQ(leo(a)->estado, 1);
+    EXPECT_EQ(textos_columna(w->Lista, 0), QStringList({"G2"}));
+    QTest::mouseClick(w->chkLiberados, Qt::LeftButton);
+    EXPECT_EQ(textos_columna(w->Lista, 0), QStringList({"G1"}));
+    QTest::mouseClick(w->chkLiberados, Qt::LeftButton);
+    EXPECT_EQ(textos_columna(w->Lista, 0), QStringList({"G2"}));
+}
+
+TEST_P(EnvioDex, ConElInterruptorDeDepuracionGuardaElFirmadoYLaRespuesta)
+{
+    preparo_certificado();
+    preparo_relay();
+    const QString carpeta = carpeta_depuracion_envio();
+    QDir(carpeta).removeRecursively();
+    QDir().mkpath(carpeta);
+    QFile(archivo_depuracion_envio()).open(QIODevice::WriteOnly);
+    declaracion("G1", "A");
+    relay->respuesta(kCamino, 200, respuesta_dna({aceptada("G1", "A", 5, 2024)}));
+    auto w = ventana(1);
+    w->MercarTodos1->trigger();
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    QFile firmado(carpeta + "/Courier/dexFirmado.xml");
+    ASSERT_TRUE(firmado.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(firmado_ok(firmado.readAll()));
+    QFile resp(carpeta + "/Courier/Resp.xml");
+    ASSERT_TRUE(resp.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(resp.readAll().contains("EP00"));
+    QDir(carpeta).removeRecursively();
+}

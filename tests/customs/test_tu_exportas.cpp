@@ -1,0 +1,277 @@
+// "Tu Exportas": entries typed and stored (one transaction), listed, sent
+// signed to the relay stand-in and uploaded to the maker's service stand-in,
+// and the answers stored on their headers, on both engines.
+
+#include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "TuExportas.h"
+#include "XmlDoc.h"
+#include "envio_comun.h"
+#include "envio_dna.h"
+#include "ob_aduanas.h"
+#include "ob_tuExportas.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+
+class TuExportas : public PruebaEnvio {
+protected:
+    void SetUp() override
+    {
+        PruebaEnvio::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        hoy = QDate::currentDate().toString("yyyyMMdd");
+        camino = TSoapDNA::doy_camino("ASODUACERT");
+    }
+
+    // A stored entry: header of DUA `dua` with its lines.
+    int entrada(int dua, const QList<TLineaTuExportas>& lineas, int estado = teAEnviar, int aduana = 1)
+    {
+        __tuExportas& t = *g::tuExportas;
+        t.inicializar();
+        t.dua = dua;
+        t.ano = 2024;
+        t.aduana = aduana;
+        t.estado = estado;
+        EXPECT_TRUE(t.salvo_entrada(lineas));
+        return t.id;
+    }
+
+    QString estado_de(int id) { return valor("select estado from tuExportasCabezal where id=" + QString::number(id)); }
+    QString respuesta_de(int id) { return valor("select respuesta from tuExportasCabezal where id=" + QString::number(id)); }
+
+    std::unique_ptr<TfrmTuExportasEnviar> ventana()
+    {
+        auto w = std::make_unique<TfrmTuExportasEnviar>(*g::tuExportas);
+        muestro(*w);
+        return w;
+    }
+
+    QString hoy;
+    QString camino;
+};
+
+KORVANDA_MOTORES(TuExportas);
+
+} // namespace
+
+TEST_P(TuExportas, ElMensajeLlevaLosNumerosRellenosConCeros)
+{
+    const int id = entrada(123, {{"TR-2", 2}, {QString::fromUtf8("Peña & <Cía>"), 1}});
+    const QStringList objeto = g::tuExportas->objeto(id, "a@b.uy");
+    EXPECT_EQ(objeto.mid(0, 5), QStringList({"<DUAAduana>001</DUAAduana>", "<DUAAno>2024</DUAAno>", "<DUANumero>000123</DUANumero>",
+                                             "<CorreoNotificacion>a@b.uy</CorreoNotificacion>", "<Items>"}));
+    EXPECT_EQ(objeto.at(6), "<ItemNumero>0001</ItemNumero>");
+    EXPECT_EQ(objeto.at(7), "<CodigoDocumento>TRCK</CodigoDocumento>");
+    EXPECT_EQ(objeto.at(8), QString::fromUtf8("<NumeroDocumento>Peña &amp; &lt;Cía&gt;</NumeroDocumento>"));
+    EXPECT_EQ(objeto.at(11), "<ItemNumero>0002</ItemNumero>");
+    EXPECT_TRUE(g::tuExportas->objeto(id + 50, "a@b.uy").isEmpty());
+}
+
+TEST_P(TuExportas, GuardarControlaLosCamposYGuardaCabezalYLineas)
+{
+    TfrmTuExportas w(*g::tuExportas);
+    muestro(w);
+    EXPECT_EQ(w.txtAno->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(w.txtPartida->text(), "0001");
+    EXPECT_EQ(objeto_combo(w.cmbAduana), 2);
+    const struct {
+        QLineEdit* campo;
+        QString mensaje;
+    } casos[] = {{w.txtDua, "Falta ingresar el numero de DUA"},
+                 {w.txtAno, QString::fromUtf8("Falta ingresar el Año del DUA")},
+                 {w.txtPartida, "Falta ingresar la partida del DUA"},
+                 {w.txtTrac, "Falta ingresar el TRAC"}};
+    for (const auto& c : casos) {
+        w.txtDua->setText("4567");
+        w.txtAno->setText("2024");
+        w.txtPartida->setText("0003");
+        w.txtTrac->setText("1Z999");
+        c.campo->setText("  ");
+        Mensajes::limpio();
+        QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), QStringList({c.mensaje}));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(c.campo->hasFocus()) << c.mensaje.toStdString();
+    }
+    EXPECT_EQ(entero("select count(*) from tuExportasCabezal"), 0);
+
+    w.txtTrac->setText("1Z999");
+    QTest::mouseClick(w.btnAgregar, Qt::LeftButton);
+    w.txtPartida->setText("12");
+    QTest::keyClicks(w.txtTrac, "1Z888"); // typed over the last one, selected
+    QTest::keyClick(w.txtTrac, Qt::Key_Return);
+    EXPECT_EQ(textos_columna(w.lista, 0), QStringList({"1Z999", "1Z888"}));
+    EXPECT_EQ(textos_columna(w.lista, 1), QStringList({"3", "12"}));
+    EXPECT_FALSE(w.txtDua->isEnabled());
+    EXPECT_FALSE(w.cmbAduana->isEnabled());
+    w.txtTrac->setText("X");
+    QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    const QString id = QString::number(g::tuExportas->id);
+    EXPECT_EQ(valor("select dua from tuExportasCabezal where id=" + id), "4567");
+    EXPECT_EQ(valor("select aduana from tuExportasCabezal where id=" + id), "2");
+    EXPECT_EQ(valor("select fecha from tuExportasCabezal where id=" + id), hoy);
+    EXPECT_EQ(estado_de(id.toInt()), "9");
+    EXPECT_EQ(valor("select count(*) from tuExportasLineas where idCabezal=" + id), "2");
+    EXPECT_EQ(valor("select partida from tuExportasLineas where trac='1Z888'"), "12");
+}
+
+TEST_P(TuExportas, UnaLineaQueFallaNoDejaCabezalAMedias)
+{
+    TfrmTuExportas w(*g::tuExportas);
+    w.txtDua->setText("1");
+    w.txtTrac->setText(QString(101, QLatin1Char('9'))); // one line fine, then one the table refuses
+    QTest::mouseClick(w.btnAgregar, Qt::LeftButton);
+    ejecuto("create unique index tuExportasLineasUX on tuExportasLineas (trac)");
+    ejecuto("insert into tuExportasLineas (idCabezal, trac, partida) values (77, 'DUPLICADO', 1)");
+    w.txtTrac->setText("DUPLICADO");
+    QTest::mouseClick(w.btnAgregar, Qt::LeftButton);
+    QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
+    EXPECT_EQ(Mensajes::textos().last(), "genero un problema al salvar los datos, verifique");
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(entero("select count(*) from tuExportasCabezal"), 0);
+    EXPECT_EQ(entero("select count(*) from tuExportasLineas"), 1);
+}
+
+TEST_P(TuExportas, ListaPorEstadoYFechasYEliminaConSusLineas)
+{
+    const int a = entrada(10, {{"T1", 1}, {"T2", 2}});
+    const int b = entrada(5, {{"T3", 1}}, teConErrores);
+    g::tuExportas->Seteo_Estado(b, QString(250, QLatin1Char('x')), teConErrores);
+    EXPECT_EQ(respuesta_de(b).size(), 200);
+    auto w = ventana();
+    EXPECT_EQ(w->windowTitle(), "Tu Exportas - Enviar");
+    EXPECT_EQ(w->txtDesde->date(), primer_dia_mes(0));
+    EXPECT_EQ(textos_columna(w->lista, colTeTrac), QStringList({"T1", "T2"}));
+    EXPECT_EQ(textos_columna(w->lista, colTePartida), QStringList({"0001", "0002"}));
+    EXPECT_EQ(w->lista->topLevelItem(0)->text(colTeAduana), g::aduanas->doy_nombre(1));
+    EXPECT_EQ(w->lista->topLevelItem(0)->checkState(0), Qt::Checked);
+    w->cmbEstado->setCurrentIndex(2);
+    EXPECT_EQ(w->lista->topLevelItemCount(), 2); // changing the state alone does not reload
+    QTest::mouseClick(w->btnRefrescar, Qt::LeftButton);
+    EXPECT_EQ(textos_columna(w->lista, colTeTrac), QStringList({"T3"}));
+    EXPECT_EQ(w->lista->topLevelItem(0)->text(colTeObservaciones).size(), 200);
+    w->cmbEstado->setCurrentIndex(0);
+    QTest::mouseClick(w->btnRefrescar, Qt::LeftButton);
+    w->lista->setCurrentItem(w->lista->topLevelItem(1));
+    w->Eliminar1->trigger();
+    EXPECT_EQ(w->lista->topLevelItemCount(), 0);
+    EXPECT_EQ(entero("select count(*) from tuExportasLineas where idCabezal=" + QString::number(a)), 0);
+    EXPECT_EQ(entero("select count(*) from tuExportasCabezal where id=" + QString::number(a)), 0);
+}
+
+TEST_P(TuExportas, SinCertificadoNoSeEnvia)
+{
+    entrada(10, {{"T1", 1}});
+    auto w = ventana();
+    EXPECT_EQ(Mensajes::textos(), QStringList({"No cargo Certificado"}));
+    EXPECT_FALSE(w->btnEnviarWeb->isEnabled());
+    EXPECT_FALSE(w->btnEnviarAduana->isEnabled());
+}
+
+TEST_P(TuExportas, EnviarALaDnaUnMensajePorCabezalYSuRespuestaEnTodasSusFilas)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int a = entrada(10, {{QString::fromUtf8("Peña & <Cía>"), 1}, {"T2", 2}});
+    const int b = entrada(20, {{"T3", 1}});
+    const int c = entrada(30, {{"T4", 1}});
+    const int d = entrada(40, {{"T5", 1}});
+    relay->respuestas_en_orden(camino, {{200, respuesta_dna({{"A", "AC00", "Aceptado", "Asociacion registrada", {}}})},
+                                        {200, respuesta_dna({{"S", "E01", "DUA inexistente", "", {}}})},
+                                        {200, QByteArray("<?xml version=\"1.0\"?><Otra/>")},
+                                        {200, respuesta_dna({{"", "X", "sin tipo", "", {}}, {"A", "ZZ99", "Otro", "", {}}})}});
+    auto w = ventana();
+    QTest::mouseClick(w->btnEnviarAduana, Qt::LeftButton);
+    EXPECT_TRUE(w->btnEnviarAduana->isEnabled());
+    const QJsonArray p = posts(*relay, camino);
+    ASSERT_EQ(p.size(), 4); // one per header, not one per line
+    const QByteArray doc = documento(p.at(0), "ASODUACERT.xml");
+    EXPECT_TRUE(firmado_ok(doc));
+    EXPECT_TRUE(doc.contains("<NumeroDocumento>Pe\xF1" "a &amp; &lt;C\xED" "a&gt;</NumeroDocumento>"));
+    TXmlDoc x;
+    ASSERT_TRUE(x.cargo_texto(de_latin1(doc)));
+    EXPECT_EQ(x.raiz().hijo("CodigoIntercambio").texto(), "WS_ASOC_DUA_CERT");
+    EXPECT_EQ(x.raiz().hijo("Objeto").hijo("Items").hijos().size(), 2);
+    EXPECT_EQ(x.raiz().hijo("NroTransaccion").texto(), kCasillaPrueba + "0000000001");
+    EXPECT_EQ(estado_de(a), "3");
+    EXPECT_EQ(respuesta_de(a), "Aceptado - Asociacion registrada");
+    EXPECT_EQ(fila_con(w->lista, "T2", colTeTrac)->text(colTeObservaciones), "Aceptado - Asociacion registrada");
+    EXPECT_EQ(estado_de(b), "4");
+    EXPECT_EQ(respuesta_de(b), "DUA inexistente");
+    EXPECT_EQ(estado_de(c), "9");
+    EXPECT_EQ(fila_con(w->lista, "T4", colTeTrac)->text(colTeObservaciones), TEXTO_SIN_RESPUESTAS);
+    EXPECT_EQ(estado_de(d), "9");
+    EXPECT_EQ(fila_con(w->lista, "T5", colTeTrac)->text(colTeObservaciones), "Otro");
+}
+
+TEST_P(TuExportas, EnviarALaWebSubeCadaCabezalUnaVez)
+{
+    preparo_certificado();
+    preparo_servicios();
+    const int a = entrada(10, {{"T1", 1}});
+    const int b = entrada(10, {{"T2", 2}}); // same DUA, year and office: still its own upload
+    const int c = entrada(30, {{"T3", 1}});
+    servicios->respuestas_en_orden("/ws/wsAsoDuaCert.exe",
+                                   {{200, respuesta_dna({{"A", "IM00", "Recibido", "Se procesara", {}}})},
+                                    {200, respuesta_dna({{"A", "IM00", "Recibido 2", "", {}}})},
+                                    {500, respuesta_dna({{"A", "IM00", "no vale", "", {}}})}});
+    auto w = ventana();
+    QTest::mouseClick(w->btnEnviarWeb, Qt::LeftButton);
+    const QJsonArray p = posts(*servicios, "/ws/wsAsoDuaCert.exe");
+    ASSERT_EQ(p.size(), 3);
+    QStringList tracs;
+    for (const QJsonValue& v : p) {
+        const QByteArray doc = documento(v, "DUA.XML");
+        EXPECT_TRUE(firmado_ok(doc));
+        TXmlDoc x;
+        ASSERT_TRUE(x.cargo_texto(de_latin1(doc)));
+        tracs << x.raiz().hijo("Objeto").hijo("Items").hijo("Item").hijo("NumeroDocumento").texto();
+    }
+    EXPECT_EQ(tracs, QStringList({"T1", "T2", "T3"}));
+    EXPECT_EQ(estado_de(a), "5");
+    EXPECT_EQ(respuesta_de(a), "Recibido");
+    EXPECT_EQ(fila_con(w->lista, "T1", colTeTrac)->text(colTeObservaciones), "Recibido");
+    EXPECT_EQ(estado_de(b), "5");
+    EXPECT_EQ(estado_de(c), "9"); // an error page is no answer
+    EXPECT_EQ(fila_con(w->lista, "T3", colTeTrac)->text(colTeObservaciones), TEXTO_SIN_RESPUESTA);
+}
+
+TEST_P(TuExportas, AgregarDesdeLaListaYEliminarUnaLineaTecleada)
+{
+    auto w = ventana();
+    EXPECT_EQ(w->lista->topLevelItemCount(), 0);
+    {
+        RespondoVentana r("TfrmTuExportas", [](QDialog* d) {
+            auto* v = qobject_cast<TfrmTuExportas*>(d);
+            ASSERT_NE(v, nullptr);
+            v->txtDua->setText("777");
+            v->txtTrac->setText("1ZBORRADO");
+            QTest::mouseClick(v->btnAgregar, Qt::LeftButton);
+            v->txtTrac->setText("1ZQUEDA");
+            QTest::mouseClick(v->btnAgregar, Qt::LeftButton);
+            v->lista->setCurrentItem(v->lista->topLevelItem(0));
+            v->Eliminar1->trigger();
+            EXPECT_EQ(textos_columna(v->lista), QStringList({"1ZQUEDA"}));
+            QTest::mouseClick(v->btnGuardar, Qt::LeftButton);
+        });
+        w->Agregar1->trigger();
+    }
+    EXPECT_EQ(textos_columna(w->lista, colTeTrac), QStringList({"1ZQUEDA"}));
+    EXPECT_EQ(textos_columna(w->lista, colTeDua), QStringList({"777"}));
+}

@@ -1,0 +1,434 @@
+// The export declaration windows: "Declaracion de Exportacion" with its
+// goods-line dialog and bag list, and the finder with its channel check
+// against the maker's service stand-in, on both engines, through the real
+// widgets.
+
+#include "ArchivosSalida.h"
+#include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "abridores.h"
+#include "cou_cliente.h"
+#include "envio_comun.h"
+#include "frmAbrirDEX.h"
+#include "frmDetalleMercaderiaDex.h"
+#include "frmDex.h"
+#include "frmSacas.h"
+#include "ob_dex.h"
+#include "obj_Paises.h"
+#include "tablas.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+class VentanasDex : public PruebaEnvio {
+protected:
+    void SetUp() override
+    {
+        PruebaEnvio::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuto("insert into BULTOS (codigo,Nombre,cod_externo,uc) values ('PK','PIEZAS/PIECES','PK',0)");
+        ejecuto("insert into BULTOS (codigo,Nombre,cod_externo,uc) values ('BX','CAJAS','BX',0)");
+        ejecuto("insert into DUA00023 (codigo,nombre) values (2,'UNIDAD')");
+        ejecuto("insert into DUA00023 (codigo,nombre) values (5,'KILOGRAMO')");
+        ejecuto("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values ('01','20000101','20401231','ROPA')");
+        ejecuto("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values ('02','20000101','20401231','CALZADO')");
+        // the catalogues read their rows when they are made
+        destruyo_objetos_globales();
+        creo_objetos_globales();
+        __cliente& c = *g::cliente;
+        c.inicializo();
+        c.nombre = "TIENDA SA";
+        c.tipo_doc = 4;
+        c.nro_doc = "210000000029";
+        c.salvo();
+        remitente = c.id;
+    }
+
+    void TearDown() override
+    {
+        abridores().abro_cliente = nullptr;
+        PruebaEnvio::TearDown();
+    }
+
+    // A stored declaration.
+    int declaracion(const QString& guia, int numero, int anio, const QString& canal = {}, int estado = 0)
+    {
+        __DEX d(db.get());
+        d.inicializo();
+        d.Nombre = guia;
+        d.NumeroGuia = guia;
+        d.Remitente = remitente;
+        d.PaisDestinoMercaderia = 840;
+        d.DestinatarioNombre = "JOHN DOE";
+        d.DestinatarioDireccion = "5TH AVENUE 100";
+        d.Bultos = 1;
+        d.PesoBruto = 3;
+        d.TipoBulto = "BX";
+        d.DeclaracionNumero = numero;
+        d.DeclaracionAno = anio;
+        d.Canal = canal;
+        d.estado = estado;
+        d.Operacion = numero ? "" : "A";
+        __MercaderiaDex* m = d.Mercaderias.add();
+        m->TipoMercaderia = "01";
+        m->Descripcion = "REMERAS";
+        m->Cantidad = 3;
+        m->Unidad = 2;
+        m->Moneda = 840;
+        m->Valor = 45.5;
+        d.salvo();
+        return d.codigo;
+    }
+
+    int remitente = 0;
+};
+
+KORVANDA_MOTORES(VentanasDex);
+
+void elijo(QComboBox* combo, const QString& texto)
+{
+    combo->setCurrentIndex(combo->findText(texto));
+    ASSERT_GE(combo->currentIndex(), 0) << texto.toStdString();
+    emit combo->activated(combo->currentIndex());
+}
+
+} // namespace
+
+TEST_P(VentanasDex, AceptarControlaCadaCampoEnOrdenYGuardaUnaNueva)
+{
+    __DEX& dex = *g::DEX;
+    dex.inicializo();
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    EXPECT_EQ(w.windowTitle(), "Declaracion de Exportacion");
+    EXPECT_EQ(w.tipobultos->currentText(), "PIEZAS/PIECES");
+    EXPECT_TRUE(w.nombre->hasFocus());
+    // the program registered the client window at start-up
+    EXPECT_TRUE(w.nuevoRemitente->isEnabled());
+    EXPECT_TRUE(w.modRemitente->isEnabled());
+
+    w.guia->setFocus();
+    QTest::keyClicks(w.guia, "g-100");
+    EXPECT_EQ(w.guia->text(), "G-100");
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(w.nombre->text(), "G-100"); // the name takes the waybill number, silently
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    EXPECT_TRUE(w.isVisible());
+
+    // each missing field in turn: its message, the window stays open
+    const struct {
+        std::function<void()> antes;
+        QString mensaje;
+    } pasos[] = {
+        {[] {}, "No fue seleccionado el remitente"},
+        {[&] { elijo(w.remitentes, "TIENDA SA (210000000029)"); }, "No seleccionado el pais"},
+        {[&] { elijo(w.paises, g::paises->doy_nombre(840)); }, "Falta ingresar el destinatario"},
+        {[&] { w.nombredest->setEditText("JANE ROE"); }, "Falta ingresar la direccion del destinatario"},
+        {[&] { w.direcciondest->setText("MAIN ST 1"); }, "Faltan la cantidad de bultos"},
+        {[&] {
+             w.bultos->setText("2");
+             w.tipobultos->setCurrentIndex(-1);
+         },
+         "No seleccionado el tipo de bulto"},
+        {[&] { elijo(w.tipobultos, "CAJAS"); }, "Falta ingresar el peso"},
+        {[&] { w.peso->setText("1,5"); }, "Falta ingresar el peso"}, // a comma does not read as a number
+        {[&] { w.peso->setText("1.5"); }, "Falta ingresar las mercaderias"},
+        {[&] {
+             __MercaderiaDex* m = dex.Mercaderias.add();
+             m->TipoMercaderia = "01";
+             m->Descripcion = "REMERAS";
+             m->Cantidad = 1;
+             m->Unidad = 2;
+             m->Moneda = 840;
+         },
+         "Algunas de las lineas de mercaderia esta incompleta"},
+    };
+    for (const auto& p : pasos) {
+        p.antes();
+        Mensajes::limpio();
+        QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), QStringList({p.mensaje}));
+        EXPECT_TRUE(w.isVisible());
+    }
+    EXPECT_EQ(entero("select count(*) from DEX00001"), 0);
+
+    dex.Mercaderias.get_item(0)->Valor = 25;
+    Mensajes::limpio();
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    __DEX leida(db.get());
+    ASSERT_TRUE(leida.cargo(dex.codigo));
+    EXPECT_EQ(leida.Nombre, "G-100");
+    EXPECT_EQ(leida.Remitente, remitente);
+    EXPECT_EQ(leida.PaisDestinoMercaderia, 840);
+    EXPECT_EQ(leida.DestinatarioNombre, "JANE ROE");
+    EXPECT_EQ(leida.TipoBulto, "BX");
+    EXPECT_DOUBLE_EQ(leida.PesoBruto, 1.5);
+    EXPECT_EQ(leida.Operacion, "A");
+    EXPECT_EQ(leida.estado, 0);
+    EXPECT_EQ(leida.numerado, "");
+    EXPECT_EQ(leida.Mercaderias.Count(), 1);
+}
+
+TEST_P(VentanasDex, NombreYGuiaEnBlancoYNumerosIncorrectos)
+{
+    const int cod = declaracion("G-7", 123, 2024, "", 9);
+    __DEX& dex = *g::DEX;
+    ASSERT_TRUE(dex.cargo(cod));
+    dex.Operacion = "B";
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    EXPECT_EQ(w.txtNumero->text(), "123");
+    EXPECT_EQ(w.tipobultos->currentText(), "CAJAS");
+    EXPECT_EQ(w.nombredest->currentText(), "JOHN DOE");
+    EXPECT_EQ(w.bultos->text(), "1.000");
+    EXPECT_FALSE(w.btnAceptar->isEnabled()); // released: locked
+    EXPECT_TRUE(w.txtNumero->isReadOnly());
+    QTest::mouseClick(w.btnDatosDex, Qt::LeftButton);
+    EXPECT_TRUE(w.btnAceptar->isEnabled());
+    EXPECT_FALSE(w.txtNumero->isReadOnly());
+
+    const struct {
+        QLineEdit* campo;
+        QString texto;
+        QString mensaje;
+    } casos[] = {{w.nombre, "  ", QString::fromUtf8("Falta ingresar un nombre para la operación")},
+                 {w.guia, "  ", QString::fromUtf8("Falta ingresar el numero de Guía")},
+                 {w.txtNumero, "12a", "Numero de DEX incorrecto"},
+                 {w.txtAno, "", QString::fromUtf8("Año de DEX incorrecto")}};
+    for (const auto& c : casos) {
+        w.nombre->setText("G-7");
+        w.guia->setText("G-7");
+        w.txtNumero->setText("123");
+        w.txtAno->setText("2024");
+        c.campo->setText(c.texto);
+        Mensajes::limpio();
+        QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), QStringList({c.mensaje}));
+        EXPECT_TRUE(c.campo->hasFocus()) << c.mensaje.toStdString();
+    }
+    w.txtAno->setText("2024");
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(valor("select operacion from DEX00001 where codigo=" + QString::number(cod)), "");
+    EXPECT_EQ(entero("select declaracionnumero from DEX00001 where codigo=" + QString::number(cod)), 123);
+}
+
+TEST_P(VentanasDex, LineaDeMercaderiaCanceladaNoQuedaYAceptadaSeLista)
+{
+    __DEX& dex = *g::DEX;
+    dex.inicializo();
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    {
+        RespondoVentana r("TfrmDetalleMercaderiaDex", [](QDialog*) {});
+        QTest::keyClick(&w, Qt::Key_F9);
+    }
+    EXPECT_EQ(dex.Mercaderias.Count(), 0);
+    EXPECT_EQ(w.listaMercaderias->topLevelItemCount(), 0);
+    {
+        RespondoVentana r("TfrmDetalleMercaderiaDex", [](QDialog* d) {
+            auto* v = qobject_cast<TfrmDetalleMercaderiaDex*>(d);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(objeto_combo(v->cmbMonedas), 840);
+            EXPECT_EQ(v->cmbUnidadComercial->currentText(), "UNIDAD");
+            QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
+            EXPECT_EQ(Mensajes::textos().last(), "Es necesario seleccionar el tipo de mercaderia");
+            elijo(v->cboTipoMercaderia, "CALZADO");
+            EXPECT_EQ(v->cboCodTipoMercaderia->currentText(), "02");
+            QTest::keyClicks(v->txtDescripcion, "zapatos");
+            v->txtCantidad->setText("1,5");
+            QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
+            EXPECT_EQ(Mensajes::textos().last(), "El dato ingresado en cantidad no es correcto");
+            EXPECT_TRUE(v->txtCantidad->hasFocus());
+            v->txtCantidad->setText("1.5");
+            v->txtValor->setText("abc");
+            QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
+            EXPECT_EQ(Mensajes::textos().last(), "El dato ingresado en valor no es correcto");
+            v->txtValor->setText("10.25");
+            QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
+        });
+        w.Agregar1->trigger();
+    }
+    ASSERT_EQ(dex.Mercaderias.Count(), 1);
+    const __MercaderiaDex& m = *dex.Mercaderias.get_item(0);
+    EXPECT_EQ(m.TipoMercaderia, "02");
+    EXPECT_EQ(m.Descripcion, "ZAPATOS");
+    EXPECT_DOUBLE_EQ(m.Cantidad, 1.5);
+    EXPECT_DOUBLE_EQ(m.Valor, 10.25);
+    EXPECT_EQ(m.Unidad, 2);
+    EXPECT_EQ(m.Moneda, 840);
+    ASSERT_EQ(w.listaMercaderias->topLevelItemCount(), 1);
+    QTreeWidgetItem* f = w.listaMercaderias->topLevelItem(0);
+    EXPECT_EQ(f->text(2), "1.500");
+    EXPECT_EQ(f->text(3), "UNIDAD");
+    EXPECT_EQ(f->text(5), "10.25");
+    // "Modificar" on the row shows the line; "Eliminar" takes it away
+    w.listaMercaderias->setCurrentItem(f);
+    {
+        RespondoVentana r("TfrmDetalleMercaderiaDex", [](QDialog* d) {
+            auto* v = qobject_cast<TfrmDetalleMercaderiaDex*>(d);
+            EXPECT_EQ(v->cboTipoMercaderia->currentText(), "CALZADO");
+            EXPECT_EQ(v->txtCantidad->text(), "1.500");
+            EXPECT_EQ(v->txtValor->text(), "10.25");
+        });
+        w.Modificar1->trigger();
+    }
+    w.Eliminar1->trigger();
+    EXPECT_EQ(dex.Mercaderias.Count(), 0);
+}
+
+TEST_P(VentanasDex, SacasDesdeElCampoYLaLista)
+{
+    __DEX& dex = *g::DEX;
+    dex.inicializo();
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    QTest::keyClicks(w.txtSaca, "S1");
+    ASSERT_EQ(dex.Sacas.Count(), 1);
+    EXPECT_EQ(dex.Sacas.get_item(0)->idSaca, "S1");
+    {
+        RespondoVentana r("TfrmSacas", [](QDialog* d) {
+            auto* v = qobject_cast<TfrmSacas*>(d);
+            EXPECT_EQ(textos_columna(v->lista), QStringList({"S1"}));
+            Mensajes::proximo_texto("S1");
+            v->Agregar1->trigger();
+            EXPECT_EQ(Mensajes::textos().last(), "Numero de Saca ya existe");
+            Mensajes::proximo_texto("S2");
+            v->Agregar1->trigger();
+            v->Agregar1->trigger(); // cancelled: nothing
+            EXPECT_EQ(textos_columna(v->lista), QStringList({"S1", "S2"}));
+        });
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(dex.Sacas.Count(), 2);
+    EXPECT_EQ(w.txtSaca->text(), "S1");
+    EXPECT_TRUE(w.txtSaca->isReadOnly());
+    {
+        RespondoVentana r("TfrmSacas", [](QDialog* d) {
+            auto* v = qobject_cast<TfrmSacas*>(d);
+            v->lista->setCurrentItem(v->lista->topLevelItem(0));
+            v->Eliminar1->trigger();
+        });
+        QTest::mouseClick(w.SpeedButton1, Qt::LeftButton);
+    }
+    EXPECT_EQ(w.txtSaca->text(), "S2");
+    EXPECT_FALSE(w.txtSaca->isReadOnly());
+}
+
+TEST_P(VentanasDex, RemitenteNuevoPorLaVentanaDeClientes)
+{
+    int llamadas = 0;
+    abridores().abro_cliente = [&](QWidget*, __cliente& c) {
+        ++llamadas;
+        EXPECT_EQ(c.id, 0);
+        c.nombre = "NUEVO REMITENTE";
+        c.tipo_doc = 2;
+        c.nro_doc = "12345672";
+        c.salvo();
+        return true;
+    };
+    __DEX& dex = *g::DEX;
+    dex.inicializo();
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    ASSERT_TRUE(w.nuevoRemitente->isEnabled());
+    QTest::mouseClick(w.nuevoRemitente, Qt::LeftButton);
+    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(w.remitentes->currentText(), "NUEVO REMITENTE (12345672)");
+}
+
+TEST_P(VentanasDex, BuscadorFechasSeleccionYCanal)
+{
+    preparo_servicios();
+    const int a = declaracion("G-A", 10, 2024);
+    declaracion("G-B", 0, 0);
+    declaracion("G-C", 11, 2024, "R");
+    TfrmAbrirDEX w(*g::DEX);
+    w.cargo_form();
+    muestro(w);
+    EXPECT_EQ(textos_columna(w.Lista), QStringList({"G-C", "G-B", "G-A"}));
+    EXPECT_EQ(textos_columna(w.Lista, 2), QStringList({"TIENDA SA", "TIENDA SA", "TIENDA SA"}));
+
+    w.txtDesde->setDate(QDate::currentDate().addDays(1));
+    QTest::mouseClick(w.btnBuscar, Qt::LeftButton);
+    EXPECT_EQ(w.Lista->topLevelItemCount(), 0);
+    EXPECT_EQ(Mensajes::textos(), QStringList({"La fecha Desde no puede ser superior a la fecha Hasta"}));
+    w.txtDesde->setDate(QDate::currentDate());
+    w.cmbEstados->setCurrentIndex(2); // numbered
+    QTest::mouseClick(w.btnBuscar, Qt::LeftButton);
+    EXPECT_EQ(textos_columna(w.Lista), QStringList({"G-C", "G-A"}));
+
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(Mensajes::textos().last(), "Debe seleccionar Operacion a Abrir");
+    EXPECT_TRUE(w.isVisible());
+
+    servicios->respuestas_en_orden("/ws/dex.exe/canal", {{200, " V \r\n"}});
+    QTest::mouseClick(w.btnCanales, Qt::LeftButton);
+    const QJsonArray pedidos = posts(*servicios, "/ws/dex.exe/canal");
+    ASSERT_EQ(pedidos.size(), 1); // only the numbered one without channel
+    EXPECT_EQ(pedidos.at(0).toObject()["consulta"].toObject()["numero"].toString(), "10");
+    EXPECT_EQ(pedidos.at(0).toObject()["consulta"].toObject()["ano"].toString(), "2024");
+    EXPECT_EQ(fila_con(w.Lista, "G-A")->text(4), "V");
+    EXPECT_EQ(valor("select canal from DEX00001 where codigo=" + QString::number(a)), "V");
+
+    clic_fila(w.Lista, fila_con(w.Lista, "G-A"));
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.cod, a);
+}
+
+TEST_P(VentanasDex, CanalVacioOPaginaDeErrorNoCambianNada)
+{
+    preparo_servicios();
+    const int a = declaracion("G-A", 10, 2024);
+    for (const auto& [estado, cuerpo] : {std::pair{200, QByteArray("  ")}, std::pair{500, QByteArray("V")}}) {
+        servicios->olvido_peticiones();
+        servicios->respuestas_en_orden("/ws/dex.exe/canal", {{estado, cuerpo}});
+        TfrmAbrirDEX w(*g::DEX);
+        w.cargo_form();
+        QTest::mouseClick(w.btnCanales, Qt::LeftButton);
+        EXPECT_EQ(posts(*servicios, "/ws/dex.exe/canal").size(), 1);
+        EXPECT_EQ(fila_con(w.Lista, "G-A")->text(4), "");
+        EXPECT_EQ(valor("select canal from DEX00001 where codigo=" + QString::number(a)), "");
+    }
+}
+
+TEST_P(VentanasDex, GenerarListadoEscribeElInformeDeLaLista)
+{
+    declaracion("G-A", 10, 2024);
+    declaracion("G-B", 0, 0);
+    limpio_archivos_abiertos();
+    TfrmAbrirDEX w(*g::DEX);
+    w.cargo_form();
+    muestro(w);
+    QTest::mouseClick(w.btnListado, Qt::LeftButton);
+    ASSERT_FALSE(w.archivo_listado.isEmpty());
+    EXPECT_EQ(archivos_abiertos(), QStringList({w.archivo_listado}));
+    QFile f(w.archivo_listado);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    EXPECT_TRUE(html.contains("Listado de Operacion por cliente"));
+    EXPECT_TRUE(html.contains("G-A"));
+    EXPECT_TRUE(html.contains("G-B"));
+}
