@@ -287,6 +287,11 @@ void __ds_lineas::Cargo(int id, TQndQuery* q)
 void __ds_lineas::Salvo(int id, TQndQuery* q)
 {
     ejecuto_sentencia(*q, {QStringLiteral("Delete from ds000002"), QStringLiteral(" where id=") + n(id)});
+    // The children of lines that are no longer there (a line removed from the
+    // end or the middle) would stay behind and be inherited by the line that
+    // later takes that place.
+    ejecuto_sentencia(*q, {QStringLiteral("delete from ds000004 where id=") + n(id)});
+    ejecuto_sentencia(*q, {QStringLiteral("delete from ds000006 where id=") + n(id)});
     DBConn* db = q->Database;
     auto t = [&](const char* col, const QString& v) { return q->StrQuoted(corto_ds(QStringLiteral("ds000002"), QLatin1String(col), v, db)); };
     for (int i = 0; i < Count(); ++i) {
@@ -412,6 +417,8 @@ void __ds_contenedores::Cargo(int id, TQndQuery* q)
 void __ds_contenedores::Salvo(int id, TQndQuery* q)
 {
     ejecuto_sentencia(*q, {QStringLiteral("Delete from ds000005"), QStringLiteral(" where Id=") + n(id)});
+    // likewise the seals of containers no longer there
+    ejecuto_sentencia(*q, {QStringLiteral("delete from ds000007 where id=") + n(id)});
     DBConn* db = q->Database;
     auto t = [&](const char* col, const QString& v) { return q->StrQuoted(corto_ds(QStringLiteral("ds000005"), QLatin1String(col), v, db)); };
     for (int i = 0; i < Count(); ++i) {
