@@ -4,6 +4,9 @@
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
+#include "ds_cabezal.h"
+#include "ds_catalogos.h"
+#include "ds_listas.h"
 #include "x509cert.h"
 #include "Cou_Log_Respuestas.h"
 #include "UtilSoapDNA.h"
@@ -984,12 +987,19 @@ void creo_objetos_globales()
     // the data layer's own single instance
     g::cliente_correo = new TMailClient();
     //  1 ds_tipos_operacion   __ds_tipos_operacion(g::base_datos)
+    g::ds_tipos_operacion = new __ds_tipos_operacion(g::base_datos);
     //  2 ds_cabezal           __ds_cabezal(g::base_datos)   creates/upgrades the simplified-declaration tables
+    g::ds_cabezal = new __ds_cabezal(g::base_datos);
     //  3 ds_declarantes       __ds_declarantes(g::base_datos)
+    g::ds_declarantes = new __ds_declarantes(g::base_datos);
     //  4 tipo_modificacion_ds TTipo_Modificacion_DS(g::base_datos)
+    g::tipo_modificacion_ds = new TTipo_Modificacion_DS(g::base_datos);
     //  5 dss_errores          __dss_errores(g::base_datos)
+    g::dss_errores = new __dss_errores(g::base_datos);
     //  6 config_ds            __config_ds(g::base_datos)
+    g::config_ds = new __config_ds(g::base_datos);
     //  7 tipo_contenedor      TTipo_contenedor(g::base_datos)
+    g::tipo_contenedor = new TTipo_contenedor(g::base_datos);
     //  8 conocs               TConocs()
     //  9 DEX                  __DEX(g::base_datos)
     g::DEX = new __DEX(g::base_datos);
@@ -1123,6 +1133,13 @@ void destruyo_objetos_globales()
     borro(g::monedas);
     borro(g::bultos);
     borro(g::DEX);
+    borro(g::tipo_contenedor);
+    borro(g::config_ds);
+    borro(g::dss_errores);
+    borro(g::tipo_modificacion_ds);
+    borro(g::ds_declarantes);
+    borro(g::ds_cabezal);
+    borro(g::ds_tipos_operacion);
     borro(g::cliente_correo);
 }
 

@@ -305,7 +305,11 @@ TEST_P(Esquema, ElPaso29ConservaLasFechasDeIngreso)
     ASSERT_EQ(arranco(t), 0);
     EXPECT_EQ(version(), 29);
     EXPECT_EQ(valor(QStringLiteral("select fechaIngresado from DS000001 where id=1")), QStringLiteral("20230105"));
-    EXPECT_EQ(valor(QStringLiteral("select fechaIngresado from DS000001 where id=2")), QStringLiteral("0"));
+    // The step writes '0' into the rows without a date; the declarations'
+    // own upgrade, later in the same start, gives them what it gives a
+    // column it adds: today for a declaration never numbered.
+    EXPECT_EQ(valor(QStringLiteral("select fechaIngresado from DS000001 where id=2")),
+              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
 }
 
 TEST_P(Esquema, ElPaso29SinLaTablaDeDeclaracionesSoloGrabaLaVersion)

@@ -1,0 +1,234 @@
+// Saving and reloading one simplified declaration of 200 lines (each with
+// two cargo associations carrying two containers) and 50 containers with two
+// seals each, on SQLite (and on PostgreSQL when KORVANDA_PG_PORT names a
+// server): the time of a save, of a reload, and how many statements a save
+// sends.
+
+#include "Funciones_Generales.h"
+#include "Mensajes.h"
+#include "QndQuery.h"
+#include "ds_cabezal.h"
+#include "ds_catalogos.h"
+#include "bench_comun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
+
+using namespace korvanda;
+
+namespace {
+
+const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
+
+void registro_origen(const QString& nombre, const QStringList& lineas)
+{
+    bench::agrego_origen(carpeta + QStringLiteral("/odbc.ini"), nombre, lineas);
+}
+
+QStringList lineas_postgres(const QString& base)
+{
+    return {QStringLiteral("Driver=PostgreSQL Unicode"),
+            QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
+            QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"), QStringLiteral("Database=") + base,
+            QStringLiteral("Username=postgres")};
+}
+
+std::unique_ptr<DBConn> conecto(const QString& alias)
+{
+    auto db = std::make_unique<DBConn>();
+    TDBParameters p;
+    p.Alias = alias;
+    p.Tipo = TDBAccess::BDFireDac;
+    if (!db->Connect(p))
+        throw std::runtime_error("no se pudo conectar a " + alias.toStdString() + ": " + db->UltimoError.toStdString());
+    return db;
+}
+
+void ejecuto(DBConn* db, const QString& sql)
+{
+    TQndQuery q(db);
+    q.SQL << sql;
+    q.ExecSQL();
+}
+
+QString contenedor(int i)
+{
+    return QStringLiteral("MSCU%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+void lleno(__ds_cabezal& c)
+{
+    c.Inicializar();
+    c.numero = QStringLiteral("DS-BENCH");
+    c.NombreDcl = QStringLiteral("DESPACHANTE");
+    c.TpoTmt = QStringLiteral("R");
+    c.Transportista = QStringLiteral("Transportes O'Hara & Peña");
+    c.Cliente = QStringLiteral("Cliente de prueba");
+    for (int i = 0; i < 50; ++i) {
+        __ds_contenedor* k = c.contenedores->Add();
+        k->Numero = contenedor(i);
+        k->Tamano = QStringLiteral("42G1");
+        k->tipo_reg = QStringLiteral("A");
+        for (int s = 0; s < 2; ++s) {
+            __ds_precinto* p = k->precintos->add();
+            p->precinto = QStringLiteral("P%1-%2").arg(i).arg(s);
+            p->tipo_reg = QStringLiteral("A");
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        __ds_linea* l = c.lineas->Add();
+        l->PuerEmb = QStringLiteral("UYMVD");
+        l->PuerDestino = QStringLiteral("BRSSZ");
+        l->Marcas = QStringLiteral("S/M");
+        l->Descripcion = QStringLiteral("Mercadería línea %1").arg(i);
+        l->TpoBul = QStringLiteral("CJ");
+        l->CntBul = 10 + i;
+        l->PesBru = 100.5 + i;
+        l->TipoReg = QStringLiteral("A");
+        for (int a = 0; a < 2; ++a) {
+            __ds_asociacion* as = l->asociaciones->add();
+            as->numero_manif = QStringLiteral("M%1").arg(i);
+            as->numero_conoc = QStringLiteral("HAWB-%1-%2").arg(i).arg(a);
+            as->cant_bultos = 5;
+            as->bruto = 50.25;
+            as->tipo_reg = QStringLiteral("A");
+            for (int k = 0; k < 2; ++k) {
+                __ds_contenedor_asoc* ca = as->contenedores->add();
+                ca->numero = contenedor((i + a + k) % 50);
+                ca->cant_bultos = 2.5;
+                ca->peso_bruto = 25;
+                ca->tipo_reg = QStringLiteral("A");
+            }
+        }
+    }
+}
+
+// Statements sent through one connection while `accion` runs, from unixODBC's
+// own trace of the calls: each SQLExecDirect is one statement, each
+// SQLEndTran one commit or rollback.
+struct Cuenta {
+    int sentencias = 0;
+    int fin_transacciones = 0;
+};
+
+template <class F>
+Cuenta cuento_sentencias(DBConn* db, F accion)
+{
+    const QString traza = carpeta + QStringLiteral("/traza_%1.log").arg(getpid());
+    QFile::remove(traza);
+    const QByteArray ruta = traza.toLocal8Bit();
+    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACEFILE, (SQLPOINTER)ruta.constData(), SQL_NTS);
+    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_ON, 0);
+    accion();
+    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_OFF, 0);
+    Cuenta c;
+    QFile f(traza);
+    if (!f.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    QString anterior;
+    while (!f.atEnd()) {
+        const QString linea = QString::fromLocal8Bit(f.readLine()).trimmed();
+        if (linea == QLatin1String("Entry:")) {
+            if (anterior.contains(QLatin1String("[SQLExecDirect")))
+                ++c.sentencias;
+            else if (anterior.contains(QLatin1String("[SQLEndTran")))
+                ++c.fin_transacciones;
+        }
+        anterior = linea;
+    }
+    f.close();
+    QFile::remove(traza);
+    return c;
+}
+
+void salvo_y_cargo(benchmark::State& st, const QString& alias)
+{
+    auto db = conecto(alias);
+    g::base_datos = db.get();
+    __ds_tipos_operacion tipos(db.get());
+    __ds_cabezal c(db.get());
+    lleno(c);
+    if (!c.Salvo()) {
+        st.SkipWithError("la primera grabación falló");
+        return;
+    }
+    const int id = c.Id;
+    double salvar = 0, cargar = 0;
+    for (auto _ : st) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!c.Salvo() || c.Id != id) {
+            st.SkipWithError("una grabación falló");
+            break;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!c.Cargo(id) || c.lineas->Count() != 200) {
+            st.SkipWithError("la carga falló");
+            break;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        salvar += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        cargar += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = double(st.iterations());
+    st.counters["ms_por_salvo"] = salvar / n;
+    st.counters["ms_por_carga"] = cargar / n;
+    const Cuenta s = cuento_sentencias(db.get(), [&] { (void)c.Salvo(); });
+    const Cuenta l = cuento_sentencias(db.get(), [&] { (void)c.Cargo(id); });
+    st.counters["sentencias_por_salvo"] = s.sentencias;
+    st.counters["transacciones_por_salvo"] = s.fin_transacciones;
+    st.counters["sentencias_por_carga"] = l.sentencias;
+    g::base_datos = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    fijo_formatos_proceso();
+    Mensajes::automatico(true);
+    QDir().mkpath(carpeta);
+    QFile::remove(carpeta + QStringLiteral("/odbc.ini"));
+    qputenv("ODBCINI", (carpeta + QStringLiteral("/odbc.ini")).toLocal8Bit());
+
+    const QString sufijo = QString::number(getpid());
+    const QString sqlite = QStringLiteral("bench_ds_sqlite_") + sufijo;
+    const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
+    QFile::remove(archivo);
+    registro_origen(sqlite, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
+                             QStringLiteral("Timeout=5000")});
+    benchmark::RegisterBenchmark("declaracion_salvo_y_cargo/SQLite",
+                                 [sqlite](benchmark::State& st) { salvo_y_cargo(st, sqlite); })
+        ->Iterations(200)
+        ->Unit(benchmark::kMillisecond);
+
+    const bool con_postgres = !qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty();
+    const QString pg = QStringLiteral("bench_ds_pg_") + sufijo;
+    std::unique_ptr<DBConn> admin;
+    if (con_postgres) {
+        registro_origen(QStringLiteral("bench_pg_admin"), lineas_postgres(QStringLiteral("postgres")));
+        registro_origen(pg, lineas_postgres(pg));
+        admin = conecto(QStringLiteral("bench_pg_admin"));
+        ejecuto(admin.get(), QStringLiteral("create database ") + pg + QStringLiteral(" encoding 'UTF8' template template0"));
+        benchmark::RegisterBenchmark("declaracion_salvo_y_cargo/PostgreSQL",
+                                     [pg](benchmark::State& st) { salvo_y_cargo(st, pg); })
+            ->Iterations(200)
+            ->Unit(benchmark::kMillisecond);
+    } else {
+        std::cout << "PostgreSQL: sin servidor (KORVANDA_PG_PORT)\n";
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    QFile::remove(archivo);
+    if (admin)
+        ejecuto(admin.get(), QStringLiteral("drop database if exists ") + pg);
+    return 0;
+}

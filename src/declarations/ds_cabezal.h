@@ -1,0 +1,129 @@
+#pragma once
+// The simplified declaration: its header (ds000001) with the child lists it
+// owns. One instance, the global ds_cabezal, holds the declaration that a
+// window of the subsystem is working on. Creating it also creates and
+// upgrades the declaration tables.
+
+#include "AnchosColumnas.h"
+#include "QndQuery.h"
+#include "ds_listas.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QComboBox;
+class QTreeWidget;
+
+namespace korvanda {
+
+class __ds_cabezal {
+public:
+    explicit __ds_cabezal(DBConn* db);
+    ~__ds_cabezal();
+    __ds_cabezal(const __ds_cabezal&) = delete;
+    __ds_cabezal& operator=(const __ds_cabezal&) = delete;
+
+    // ---- the record
+    void Inicializar();
+    bool Cargo(int id);
+    // The header and every list in one transaction; false (reported in the
+    // "Error de sistema" window) when anything failed, and then nothing of
+    // this save is stored.
+    bool Salvo();
+    // The declaration and everything that hangs from it, in one transaction;
+    // false (reported) when it failed.
+    bool eliminar();
+    void SetTipoReg(const QString& letra);
+    void Cambio_Estado(int id, int estado_nuevo);
+    void seteo_estado(int id, int estado_nuevo);
+    void numerar_ds(int id, int nro_ds, const QString& usuario, const QDate& fecha);
+    void guardoIdTransaccion(const QString& texto);
+
+    // ---- look-ups
+    int doy_id_por_numero(const QString& nro);
+    bool existe_numero(const QString& nro, int id);
+    int doy_codigo_ds(int nro_envio, int ano_envio);
+    int doy_codigo_ds_por_nro_ano(int nro_ds, int ano);
+    void doy_carpeta_estado(int id, QString& nro, int& nro_ds, QString& tipo_reg, int& estado_ds);
+    void cargo_lista_envios(QTreeWidget* lista, const QString& declarante);
+    void cargo_lista_envios_asos(QTreeWidget* lista, const QString& declarante);
+    double doy_total_bultos() const;
+    double doy_total_peso() const;
+    static QString texto_de_la_operacion(const QString& letra);
+    QString doy_desc_contenedores(int linea) const;
+    void cargo_combo_clientes(QComboBox* combo);
+    void cargo_combo_usuarios(QComboBox* combo);
+    QString casilla_en_cargas();
+    void cargo_lista_vuvuz_numeradas_segun_manif(QStringList& lista, const QString& manifiesto, const QString& fecha);
+    void cargo_lista_dst_numeradas(QStringList& lista);
+    int doy_linea_asociada_segun_contenedor(const QString& contenedor, int id);
+    void limpiarTipoRegs();
+    void limpioListaDeEnvios();
+
+    // ---- containers
+    void eliminar_contenedor(const QString& nro);
+    void desasociar_contenedor(const QString& nro);
+    void elimino_contenedores_de_lineas_que_no_estan_en_contenedores();
+
+    // ---- tables
+    void Crear_Tablas();
+    bool tablas_creadas();
+    void cambio_tipo_de_dato(const QString& columna, const QString& tabla);
+
+    TQndQuery Cons;
+    TQndQuery Cons1;
+    QString origen;
+    int Id = 0;
+    QString numero;
+    int ds = 0;
+    QDate numerado;
+    QString NombreDcl;
+    int AnoEnv = 0;
+    int NroEnv = 0;
+    int CodAdu = 0;
+    QString TpoTmt;
+    QString Transportista;
+    QString TpoRgC;
+    QString DepDest;
+    QString ManDes;
+    QString FechaManDes;
+    int estado = 0;
+    QString Cliente;
+    QString correo;
+    int tipo_manif = 0;
+    int tipo_transp = 0;
+    int depo_manif = 0;
+    QString MatTractor;
+    QString MatSemi;
+    QString MatZorra;
+    QString empresa_destinataria;
+    int viaTransporte = 0;
+    std::unique_ptr<__ds_lineas> lineas;
+    std::unique_ptr<__ds_contenedores> contenedores;
+    std::unique_ptr<__ds_errores> errores;
+    std::unique_ptr<__ds_asociaciones_dst> asociaciones_dst;
+    std::unique_ptr<__ds_documentos> documentos;
+    QDate fechaIngresado;
+    QString idtransaccion;
+    QString tipomodificacion;
+
+private:
+    void paso_de_version(int version);
+    void pruebo_columnas();
+    void paso_modificacion();
+    void creo_indices();
+    void lleno_fechas_ingreso();
+    void copio_contenedores_asoc();
+    void amplio_nombres();
+    void escribo_cabezal();
+    DBConn* db_;
+    std::unique_ptr<TAnchosColumnas> anchos_;
+};
+
+namespace g {
+extern __ds_cabezal* ds_cabezal;
+}
+
+} // namespace korvanda
