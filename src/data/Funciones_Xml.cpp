@@ -148,4 +148,20 @@ QString xml_espacios_a_ceros(const QString& texto)
     return espacios_a_ceros(texto);
 }
 
+QString acentos_a_entidades(const QString& texto)
+{
+    static const QString letras = QString::fromUtf8("áéíóúüñÁÉÍÓÚÜÑ");
+    QString r;
+    r.reserve(texto.size());
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('&'))
+            r += QLatin1String("&amp;");
+        else if (letras.contains(c))
+            r += QStringLiteral("&#%1;").arg(c.unicode());
+        else
+            r += c;
+    }
+    return r;
+}
+
 } // namespace korvanda

@@ -36,6 +36,10 @@ TXmlNodo xml_busco_nodo(const TXmlNodo& nodo, const QString& nombre);
 // accents and UTF-8 read as Latin-1 turned into plain letters, line breaks
 // removed, cut to `largo` characters (when > 0) and trimmed.
 QString xml_limpio_texto(const QString& texto, int largo = 0);
+// "&" as "&amp;", and the Spanish accented letters (á é í ó ú ü), the eñe and
+// their capitals as numeric character references ("&#241;"): the text reaches
+// any encoding intact. Nothing else changes.
+QString acentos_a_entidades(const QString& texto);
 // "yyyyMMdd" to a date; an invalid date when the text is not one.
 QDate xml_convierto_fecha(const QString& texto);
 QString xml_quito_prefijo(const QString& nombre);
