@@ -289,6 +289,8 @@ TEST_F(FirmaOperaciones, CifradoDelComplementoFiscal)
     EXPECT_TRUE(cifrado.contains("<Compl_Fiscal><EncryptedData xmlns=\"http://www.w3.org/2001/04/xmlenc#\""));
     EXPECT_TRUE(cifrado.contains("Recipient=\"name:CERT_DGI_EFACTURA\""));
     EXPECT_TRUE(cifrado.contains("<KeyName>CERT_DGI_EFACTURA</KeyName>"));
+    EXPECT_FALSE(cifrado.contains("X509Data")); // the recipient knows its key by name
+    EXPECT_EQ(cifrado.count("<EncryptedKey"), 1);
     EXPECT_TRUE(cifrado.contains("http://www.w3.org/2001/04/xmlenc#tripledes-cbc"));
     EXPECT_TRUE(cifrado.contains("http://www.w3.org/2001/04/xmlenc#rsa-1_5"));
 

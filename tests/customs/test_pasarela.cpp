@@ -5,6 +5,7 @@
 #include "BaseDePrueba.h"
 #include "Codificacion.h"
 #include "FabricaCertificados.h"
+#include "HttpsClientX.h"
 #include "Mensajes.h"
 #include "ServidorPrueba.h"
 #include "UtilSoapDNA.h"
@@ -424,4 +425,26 @@ TEST(PasarelaSinBase, UsuarioDeAduanaYWsdl)
     EXPECT_EQ(soap.UserName, "ini_usuario");
     grabo_ini("aduana.ini", "CONFIGSOAP", "USER", "");
     grabo_ini("aduana.ini", "CONFIGSOAP", "PASS", "");
+}
+
+TEST(PasarelaSinBase, ElWsdlSeLeeConTlsVerificado)
+{
+    const CertificadosPrueba c = creo_certificados(carpeta_vacia("tls_pasarela"));
+    ASSERT_TRUE(c.ok()) << c.error.toStdString();
+    ServidorPrueba servidor(ServidorPrueba::Modo::Https);
+    servidor.certificado(c.cert, c.clave);
+    servidor.respuesta("/ws/aduana.wsdl", 200, "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"urn:s\"/>");
+    ASSERT_TRUE(servidor.inicio()) << servidor.error().toStdString();
+
+    TSoapDNA s;
+    TClienteSoap soap;
+    soap.WSDLLocation = servidor.url("/ws/aduana.wsdl");
+    TPeticionWeb peticion;
+    peticion.Authorization = "Basic " + QString::fromLatin1(QByteArray("u:c").toBase64());
+    // an authority the client does not know: nothing is read
+    s.setSoapuserPass(soap, &peticion);
+    EXPECT_FALSE(s.userok);
+    s.pag->ArchivoCA = c.ca;
+    s.setSoapuserPass(soap, &peticion);
+    EXPECT_TRUE(s.userok);
 }
