@@ -267,6 +267,8 @@ int TSoapDNA::GetXmlStatus(const QString& req, QString& DAE)
     nro_doc.clear();
     Intercambio.clear();
     cert.reset();
+    // nothing of the previous request's declarant is answered for this one
+    certDecla = std::make_unique<TX509Certificate>();
     sn_decla.clear();
     sn_mensaje.clear();
     coddecla = codcliente = codintercambio = 0;

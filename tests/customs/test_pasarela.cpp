@@ -241,6 +241,20 @@ TEST_P(Pasarela, RespuestasDeErrorBienFormadas)
     EXPECT_EQ(respuesta.hijo("CN").texto(), "Perez & Cia");
     EXPECT_EQ(respuesta.hijo("Serial").texto(), cert_cliente.SerialNumber());
 
+    // after a client's request the answer names the declarant too; after the
+    // declarant's own, no declarant of an earlier request is left in it
+    autorizo();
+    ASSERT_EQ(estado(peticion(cert_cliente)), 0);
+    TXmlDoc con;
+    ASSERT_TRUE(con.cargo_texto(s.XmlError(0)));
+    EXPECT_EQ(con.raiz().hijo("Respuestas").hijo("Respuesta").hijo("CNDec").texto(), "Declarante SA");
+    ASSERT_EQ(estado(peticion(cert_declarante)), 0);
+    TXmlDoc sin;
+    ASSERT_TRUE(sin.cargo_texto(s.XmlError(0)));
+    EXPECT_EQ(sin.raiz().hijo("Respuestas").hijo("Respuesta").hijo("CNDec").texto(), "");
+    EXPECT_EQ(sin.raiz().hijo("Respuestas").hijo("Respuesta").hijo("CN").texto(), "Declarante SA");
+    ejecuto("delete from wsautorizaciones where iddeclarante=5");
+
     s.Datos.direccion = "https://a.b/c?x=1&y=2";
     s.log << "linea <1> & otra";
     for (int e = 0; e >= -16; --e) {
