@@ -183,6 +183,8 @@ TEST_P(Pasarela, EstadosDeUnaPeticionRechazada)
     };
     TX509Signer sin_clave_info;
     const QString sin_firma = base64(documento());
+    TX509Certificate desconocido;
+    ASSERT_TRUE(desconocido.LoadFromPfx(fabrica.pfx(fabrica.emito("/C=UY/CN=Desconocido", "03C3"), kClave), kClave));
     QString sin_keyinfo = documento();
     sin_clave_info.AssignX509Certificate(&cert_declarante, false, false);
     sin_clave_info.SignXml(sin_keyinfo);
@@ -200,6 +202,7 @@ TEST_P(Pasarela, EstadosDeUnaPeticionRechazada)
         {"declarante desconocido", peticion(cert_declarante, documento(QStringLiteral("<CodigoIntercambio>COURIER</CodigoIntercambio>"), "219999990011")), -10},
         {"intercambio no habilitado", peticion(cert_declarante, documento("<CodigoIntercambio>MANIF</CodigoIntercambio>")), -10},
         {"cliente no autorizado", peticion(cert_cliente), -12},
+        {"cliente desconocido", peticion(desconocido), -12},
     };
     for (const Caso& c : casos)
         EXPECT_EQ(estado(c.req), c.estado) << c.que;
