@@ -8,11 +8,18 @@
 // `httpRes` the HTTP status (0 when no answer arrived at all). The relay
 // cursor is shown while the call runs and taken away on every way out.
 
+#include "DBobj.h"
+#include "QndQuery.h"
+#include "XmlDoc.h"
+#include "x509cert.h"
+
 #include <QByteArray>
 #include <QCursor>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
 
 namespace korvanda {
 
@@ -47,6 +54,38 @@ public:
 private:
     bool puesto_ = false;
 };
+
+// ---- relay gateway (UtilSoapDNA_pasarela.cpp)
+// A failure of the gateway's side (its database, its folders, a request it
+// cannot read), with the message to show.
+class EPasarela : public std::runtime_error {
+public:
+    explicit EPasarela(const QString& mensaje);
+    QString Message;
+};
+
+// A customs web service as the gateway describes it.
+struct TServicioWeb {
+    QString detalle, direccion, aplicacion, wsdl, Service, Port;
+};
+
+// The gateway's SOAP client: where its WSDL is and who it is.
+struct TClienteSoap {
+    QString WSDLLocation;
+    QString UserName;
+    QString Password;
+};
+
+// What the gateway reads of an incoming web request.
+struct TPeticionWeb {
+    QString Authorization; // the header's value ("Basic <Base64 of user:password>")
+};
+
+// The gateway's root folder (a folder per exchange type, "cert" with the
+// declarants' PFX files): the per-program value "DIR_SOAPDNA", or "soapdna"
+// in the program's user data folder.
+QString doy_dir_soapdna();
+// ---- end relay gateway
 
 class TSoapDNA {
 public:
@@ -99,6 +138,89 @@ public:
     // kept between calls: it holds the User-Agent and content type of the last
     // request, and the proxy and authorities read at creation
     std::unique_ptr<THttpsClient> pag;
+
+    // ==== relay gateway operations (UtilSoapDNA_pasarela.cpp) ====
+    // They work on the relay's own database (data source `origen_ws`,
+    // opened on first use with its own user; the shared connection
+    // parameters are not touched) and on doy_dir_soapdna(). Without that
+    // database the look-ups and GetXmlStatus raise EPasarela.
+
+    // Checks an incoming request (Base64 of the declaration): 0 when it may
+    // go on; -1 not XML (or not Base64), -2 no root, -3/-4 exchange code
+    // missing/empty, -6/-7 declarant's document kind/number missing, -9 no
+    // certificate in its signature, -10 declarant not enabled, -11 declarant
+    // without certificate serial, -12 client not authorised, -14 declarant's
+    // PFX missing or refused. `DAE` and `_dae` get the request's text
+    // escaped once.
+    int GetXmlStatus(const QString& req, QString& DAE);
+    // The answer document of a status (ISO-8859-1 declaration, CR LF lines,
+    // every value escaped); "" for a status it does not know.
+    QString XmlError(int status);
+    // The request (Base64) signed again with the declarant's certificate,
+    // unless the declarant signed it or the authorisation asks for the
+    // client's signature (tipo_de_firma 1). Raises EPasarela when it is not
+    // Base64, EFirma when the signature fails.
+    QString SignDae(const QString& dae);
+    // Files a received message in "mensajes" and returns its id.
+    int GetIdMensaje(const QString& hash, int intercambio);
+    // Numbers and files the request "IN" + 14-digit id + ".xml" under
+    // <root>/<tipo>/<yyyyMMdd> (or <root>/<tipo>); EPasarela when it cannot.
+    void salvo_archivo_in(const QString& DAE, const QString& tipo);
+    void salvo_archivo_in_DNA(const QStringList& l, const QString& tipo);
+    void salvo_archivo_out(const QString& DAE, const QString& tipo);
+    // The text inside Body/x/y of a SOAP answer; "error" when it is not XML,
+    // "" without a body.
+    QString ExtractResponse(const QString& source);
+    // The file's bytes in Base64; EPasarela when it cannot be read.
+    QString GetTestFile(const QString& archivo);
+    // The customs user: from the request's Basic authorisation, else
+    // "aduana.ini" [CONFIGSOAP] USER/PASS; then `userok` tells whether the
+    // WSDL answers (TLS verified) with a SOAP envelope.
+    void setSoapuserPass(TClienteSoap& soap, const TPeticionWeb* request);
+    // Rewrites the SOAP client's request for the customs service `Request`.
+    void ConfigRequest(const QString& Request, QByteArray& SOAPRequest);
+    void Get_Certificate_Data(const QString& Rut, QString& PfxFile, QString& Pfxpass);
+    QString sha1ENC(const QString& Input);
+
+    bool existe_declarante(int tipo_doc, const QString& nro_doc, int intercambio);
+    QString doy_certserial_declarante(int tipo_doc, const QString& nro_doc, int intercambio);
+    int doy_id_declarante(const QString& serial);
+    QString doy_pfxfile(int id);
+    QString doy_pfxpass(int id);
+    int doy_id_cliente(const QString& serial);
+    bool existe_autorizacion(int declarante, int cliente, int intercambio);
+    int doy_tipo_firmado(int declarante, int cliente, int intercambio);
+    int doy_id_intercambio(const QString& nombre);
+    // The exchange's number by type ("COURIER" 14, "CONVALIDA" 11...); 0
+    // for a type it does not know.
+    static int doy_codigo_intercambio(const QString& tipo);
+    // kind 1 a declarant's certificate, 2 a client's.
+    void actualizo_vencimiento(int tipo, const QString& serial, const QDateTime& fecha);
+
+    // The query on the relay's database, connecting the first time.
+    TQndQuery& consulta_ws();
+    QString origen_ws = QStringLiteral("WS");
+
+    TXmlDoc xml;
+    TServicioWeb Datos;
+    QString _dae;
+    int tipo_doc = 0;
+    QString nro_doc;
+    std::unique_ptr<DBConn> base;
+    std::unique_ptr<TQndQuery> Cons;
+    std::unique_ptr<TX509Signer> Sign = std::make_unique<TX509Signer>();
+    TClienteSoap Soap;
+    int id_mensaje = 0, codintercambio = 0, coddecla = 0, codcliente = 0;
+    bool notificado = false;
+    bool userok = false;
+    QString Intercambio;
+    std::unique_ptr<TX509Certificate> cert;
+    std::unique_ptr<TX509Certificate> certDecla = std::make_unique<TX509Certificate>();
+    QString sn_decla, sn_cliente, sn_mensaje;
+    QStringList log;
+    int tipo_de_firma = 0;
+    QString userdna, passdna;
+    // ==== end relay gateway operations ====
 
 private:
     bool ocupado_ = false;

@@ -526,7 +526,7 @@ int TX509Signer::AssignX509Certificate(TX509Certificate* Certificate, bool Inclu
     return 0;
 }
 
-QString TX509Signer::SignXml(QString& xml)
+void TX509Signer::compruebo_firmante()
 {
     if (!hay_datos_clave)
         throw EFirma(QStringLiteral("No se asignó un certificado al firmador: no se puede firmar el documento."));
@@ -537,26 +537,24 @@ QString TX509Signer::SignXml(QString& xml)
     if (Cert->ValidTo() <= QDateTime::currentDateTime())
         throw EFirma(QStringLiteral("El certificado %1 venció el %2: no se puede firmar con él.")
                          .arg(cn, Cert->ValidTo().toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+
     inicio_xmlsec();
+}
 
-    // what is signed is what travels: the ISO-8859-1 form
-    Doc doc = leo_documento(ajusto_xml_a_latin1(xml).toLatin1());
-    xmlNode* raiz = xmlDocGetRootElement(doc.get());
-    ajusto_arbol_a_latin1(raiz);
-    if (xmlNode* vieja = busco_firma(raiz)) {
-        xmlUnlinkNode(vieja);
-        xmlFreeNode(vieja);
-    }
-
+void TX509Signer::firmo_en(_xmlNode* destino)
+{
+    compruebo_firmante();
+    X509* x = Cert->x509();
+    const QString cn = Cert->Subject().CommonName;
     const ssl::Clave clave = Cert->clave_privada();
     if (!es_rsa(clave.get()))
         throw EFirma(QStringLiteral("La clave del certificado %1 no es RSA: no sirve para la firma RSA-SHA1.").arg(cn));
 
     // No white space between the tags: the signed SignedInfo is exactly this.
-    xmlNode* firma = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "Signature", nullptr);
+    xmlNode* firma = xmlNewDocNode(destino->doc, nullptr, BAD_CAST "Signature", nullptr);
     xmlNs* ns = xmlNewNs(firma, kDsig, nullptr);
     xmlSetNs(firma, ns);
-    xmlAddChild(raiz, firma);
+    xmlAddChild(destino, firma);
     xmlNode* info = agrego(firma, ns, "SignedInfo");
     agrego_algoritmo(info, ns, "CanonicalizationMethod", "http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
     agrego_algoritmo(info, ns, "SignatureMethod", "http://www.w3.org/2000/09/xmldsig#rsa-sha1");
@@ -578,6 +576,13 @@ QString TX509Signer::SignXml(QString& xml)
             agrego(datos, ns, "X509Certificate", formateo_base64(QString::fromLatin1(ssl::der(x).toBase64())));
     }
 
+    firmo_plantilla(firma, false);
+}
+
+void TX509Signer::firmo_plantilla(_xmlNode* firma, bool referencias_por_id)
+{
+    const QString cn = Cert->Subject().CommonName;
+    const ssl::Clave clave = Cert->clave_privada();
     std::unique_ptr<xmlSecDSigCtx, decltype(&xmlSecDSigCtxDestroy)> ctx(xmlSecDSigCtxCreate(nullptr),
                                                                         xmlSecDSigCtxDestroy);
     if (!ctx)
@@ -598,7 +603,7 @@ QString TX509Signer::SignXml(QString& xml)
         throw EFirma(QStringLiteral("No se pudo usar la clave privada del certificado %1.").arg(cn));
     }
     ctx->signKey = llave;
-    ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty;
+    ctx->enabledReferenceUris = referencias_por_id ? xmlSecTransformUriTypeSameDocument : xmlSecTransformUriTypeEmpty;
     causa_xmlsec().clear();
     if (xmlSecDSigCtxSign(ctx.get(), firma) < 0 || ctx->status != xmlSecDSigStatusSucceeded) {
         const QString causa = causa_xmlsec().isEmpty() ? ssl::errores() : causa_xmlsec();
@@ -613,6 +618,34 @@ QString TX509Signer::SignXml(QString& xml)
     limpio.remove(QRegularExpression(QStringLiteral("\\s")));
     xmlNodeSetContent(valor_firma, nullptr);
     xmlNodeAddContent(valor_firma, BAD_CAST formateo_base64(limpio).toLatin1().constData());
+}
+
+void TX509Signer::inicio_biblioteca_xml()
+{
+    inicio_xmlsec();
+    causa_xmlsec().clear();
+}
+
+QString TX509Signer::causa_biblioteca_xml()
+{
+    const QString causa = causa_xmlsec().isEmpty() ? ssl::errores() : causa_xmlsec();
+    ERR_clear_error();
+    return causa;
+}
+
+QString TX509Signer::SignXml(QString& xml)
+{
+    compruebo_firmante();
+    // what is signed is what travels: the ISO-8859-1 form
+    Doc doc = leo_documento(ajusto_xml_a_latin1(xml).toLatin1());
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    ajusto_arbol_a_latin1(raiz);
+    if (xmlNode* vieja = busco_firma(raiz)) {
+        xmlUnlinkNode(vieja);
+        xmlFreeNode(vieja);
+    }
+
+    firmo_en(raiz);
 
     xmlChar* salida = nullptr;
     const int largo = xmlC14NDocDumpMemory(doc.get(), nullptr, XML_C14N_1_0, nullptr, 0, &salida);

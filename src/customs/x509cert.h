@@ -13,10 +13,12 @@
 #include <memory>
 
 class QComboBox;
+struct _xmlNode;
 
 namespace korvanda {
 
 class TXmlDoc;
+class TXmlNodo;
 
 class TCertData {
 public:
@@ -138,7 +140,96 @@ public:
     bool AddX509Certificate = false;
     bool AddRSAKeyValue = false;
 
+    // ---- further signature, digest and encryption profiles
+    // (x509cert_operaciones.cpp; no window of the program calls them)
+
+    // The enveloped signature of a document given as ISO-8859-1 bytes (an
+    // old signature stays); the document as written, from "<DAE" on when it
+    // holds one, without declaration, trimmed. Raises EFirma on failure.
+    QString SignXml(const QByteArray& Ms);
+    // WS-Security 1.0 (X.509 token profile) signature of a SOAP 1.1/1.2
+    // envelope's Body, referenced through its Id attribute (wsu:Id="Body"
+    // added when it has none); the result, which `xml` then holds, in
+    // Canonical XML 1.1 with comments.
+    QString SignSoap(QString& xml);
+    // The signature of an electronic invoice: the certificate into
+    // Caratula/X509Certificate, the signing time (UTC) into the first CFE
+    // child's TmstFirma when empty, the signature into the last root child
+    // named "CFE" (or the root). A document whose root already holds a
+    // Signature comes back unchanged. TAB, CR and LF are removed before
+    // signing, as the result carries none.
+    QString SignXmlEFact(QString& xml);
+    // Like SignXml on a one-line UTF-8 document: TAB, CR and LF removed
+    // before and after, no old signature removed.
+    QString SignXmlDGI(QString& xml);
+    // A SignedInfo of our own (no SignatureValue, no KeyInfo) whose digest is
+    // sha1ENC of the hand-made canonical form; the root's canonical form after.
+    QString AddSignedInfo(TXmlDoc& xml, const QString& Url);
+    // The same with URI "" and the digest of the document's trimmed text;
+    // the document's text after.
+    QString AddSignedInfoDAE(TXmlDoc& xml);
+    static QString HashNode(const TXmlNodo& node);
+    // The document as one CDATA section (split where it holds "]]>") of
+    // Envelope/Body/`action`/Datain/xmlData, on one line.
+    static QString create_ENV_DGI(const QString& source, const QString& action, const QString& xmlns);
+    // The document escaped as the string Data of an rpc/encoded NS1:Add.
+    static QString create_ENV_RADE(const QString& source);
+    // XML encryption (Triple DES, the key sent with RSA PKCS#1 v1.5 under the
+    // name "CERT_DGI_EFACTURA") of the first Compl_Fiscal_Data element, for
+    // the certificate named by doy_certificado_dgi(). Raises EFirma without
+    // that certificate or element; one line, no declaration.
+    QString Encrypt_Complemento(const QString& s);
+    // The certificate of Signature/KeyInfo/X509Data/X509Certificate under the
+    // node; null when any of them is missing or it is no certificate.
+    static std::unique_ptr<TX509Certificate> X509CertOnXml(const TXmlNodo& RootNode);
+    static QString GetSignCertificateEnc(const TXmlNodo& node);
+    // Base64 of SHA-1 / MD5 over the text's UTF-16LE bytes.
+    static QString sha1ENC(const QString& Input);
+    static QString md5ENC(const QString& Input);
+    // Lower-case hexadecimal MD5 of the text's UTF-8 bytes.
+    static QString md5(const QString& Input);
+    static QString Sha1Body(const QByteArray& Request);
+    // The bytes as ISO-8859-1 text; "" for no stream.
+    static QString MemoryStreamToString(const QByteArray* M);
+    // Base64 to text, the bytes read as UTF-8.
+    static QString Decode(const QString& texto);
+    // U+00A1..U+00FF (not U+00AD) as decimal character references.
+    static QString EscXmlFirmaIso(const QString& source);
+    // Checks that the text (TAB, CR, LF removed) is XML; raises EFirma when
+    // not. Returns "".
+    QString Canonico(const QString& Source);
+    // KeyInfo/X509Data/X509IssuerSerial of the signer's certificate (issuer
+    // name and decimal serial), lines ended by CR LF.
+    QString get_Issuer_Info_node() const;
+    // Signs with that certificate (not a copy) from now on.
+    void AssignCert(TX509Certificate* X509Cert);
+    // Posts the bytes to an HTTPS signing service (id 3) and returns its
+    // answer; raises EFirma for a failed post, an error status or an empty
+    // answer, and "Firmador externo no configurado" for any other id.
+    QString Firmador_extermo(int id_Firmador, const QString& addr, const QString& filename, const QByteArray& Ms);
+    // None of these three signs anything: each raises EFirma saying so
+    // (SignCode first reports a certificate without private key).
+    QString SignCode(const QString& Code);
+    QString SignXmlDAE(QString& xml, const QString& PemFile);
+    QString SignHash(const QString& Hash);
+
+    static TXmlNodo FindCFEElement(const TXmlNodo& raiz);
+    static TXmlNodo FindKeyInfoChild(const TXmlNodo& firma);
+    // A certificate from a PEM, DER or (with its password) PKCS#12 file;
+    // null when it cannot be read.
+    static ssl::Certificado LoadKeyDataCertificate(const QString& archivo, const QString& clave);
+    static QString Sha1Base64(const QString& texto);
+
 private:
+    // Checks that a usable certificate is assigned and starts xmlsec.
+    void compruebo_firmante();
+    // Builds the enveloped signature (URI "") as the last child of `destino`
+    // and signs it.
+    void firmo_en(_xmlNode* destino);
+    // Signs a Signature template already in the document.
+    void firmo_plantilla(_xmlNode* firma, bool referencias_por_id);
+    static void inicio_biblioteca_xml();
+    static QString causa_biblioteca_xml();
     std::unique_ptr<TX509Certificate> propio;
     TX509Certificate* Cert = nullptr;
     bool hay_datos_clave = false;
@@ -155,6 +246,19 @@ QString formateo_base64(const QString& base64);
 QString HexToDecimalString(const QString& hex);
 // Everything up to and including the first ">" when the text holds "<?xml".
 QString StripXmlDeclaration(const QString& texto);
+
+// The hand-made canonical form of the further signing operations: elements
+// hold either only elements or only text.
+QString EscapeAttributeValue(const QString& valor);
+QString NormalizeLineEnds(const QString& texto);
+QString CanonicalAttributes(const TXmlNodo& node, bool omit);
+QString CanonicalNode(const TXmlNodo& node, bool omit = false);
+QString CompactNode(const TXmlNodo& node, bool omit = false);
+
+// The tax authority's certificate that Encrypt_Complemento encrypts for: the
+// per-program value "CERT_DGI", or "dgi/cert/dgi.pem" in the program's user
+// data folder.
+QString doy_certificado_dgi();
 
 // The senders' certificate step on the globals: unless the certificate named
 // `nombre_comun` is the one loaded, it is loaded from the store (a name
