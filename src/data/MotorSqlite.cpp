@@ -51,7 +51,9 @@ std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
         throw EDatabaseError(QStringLiteral("No se encuentra la base de datos: ") + origen.archivo);
     std::unique_ptr<MotorSqlite> m(new MotorSqlite);
     const QByteArray ruta = origen.archivo.toUtf8();
-    const int flags = SQLITE_OPEN_READWRITE | (origen.crear ? SQLITE_OPEN_CREATE : 0);
+    // a connection is only ever used by one thread at a time: sqlite3 need
+    // not lock it at every call (other connections may live in other threads)
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (origen.crear ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(ruta.constData(), &m->db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString texto = m->db_ ? QString::fromUtf8(sqlite3_errmsg(m->db_)) : QStringLiteral("sin memoria");
@@ -111,13 +113,14 @@ EDatabaseError MotorSqlite::error(const QString& contexto) const
 
 sqlite3_stmt* MotorSqlite::preparo(const QString& sql, QByteArray* resto)
 {
-    if (!resto) {
-        const auto it = cache_.find(sql);
-        if (it != cache_.end()) {
-            sqlite3_stmt* st = it.value();
-            cache_.erase(it);
-            return st;
-        }
+    // only a text of one statement is ever kept: nothing follows it
+    const auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+        sqlite3_stmt* st = it.value();
+        cache_.erase(it);
+        if (resto)
+            resto->clear();
+        return st;
     }
     const QByteArray texto = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
@@ -333,7 +336,10 @@ QDateTime fecha_juliana(double jd)
 
 CursorSqlite::CursorSqlite(MotorSqlite* motor, const QString& sql) : motor_(motor), sql_(sql)
 {
-    st_ = motor_->preparo(sql_);
+    QByteArray resto;
+    st_ = motor_->preparo(sql_, &resto);
+    // a text with more than its first statement is never kept for a later run
+    guardar_ = resto.trimmed().isEmpty();
     ++motor_->sentencias_ejecutadas;
     const int rc = sqlite3_step(st_);
     if (rc == SQLITE_ROW) {
@@ -342,16 +348,23 @@ CursorSqlite::CursorSqlite(MotorSqlite* motor, const QString& sql) : motor_(moto
         terminado_ = true;
     } else {
         EDatabaseError e = motor_->error(QStringLiteral("Error al ejecutar la consulta"));
-        motor_->devuelvo(sql_, st_);
-        st_ = nullptr;
+        suelto();
         throw e;
     }
 }
 
 CursorSqlite::~CursorSqlite()
 {
-    if (st_)
+    suelto();
+}
+
+void CursorSqlite::suelto()
+{
+    if (st_ && guardar_)
         motor_->devuelvo(sql_, st_);
+    else if (st_)
+        sqlite3_finalize(st_);
+    st_ = nullptr;
 }
 
 void CursorSqlite::describo(std::vector<TField>& campos) const
@@ -383,6 +396,23 @@ bool CursorSqlite::leo(std::vector<TField>& campos)
     for (size_t i = 0; i < campos.size(); ++i) {
         TField& f = campos[i];
         const int c = int(i);
+        // the common cases first, with one call less: a declared text gives
+        // no pointer only for NULL, a declared integer other than 0 is no NULL
+        if (!f.dinamico && f.tipo_c == SQL_C_WCHAR) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            if (p) {
+                f.nulo = false;
+                f.texto = QString::fromUtf8(p, sqlite3_column_bytes(st_, c));
+                continue;
+            }
+        } else if (!f.dinamico && f.tipo_c == SQL_C_SBIGINT) {
+            const qint64 v = sqlite3_column_int64(st_, c);
+            if (v != 0) {
+                f.nulo = false;
+                f.entero = v;
+                continue;
+            }
+        }
         const int clase = sqlite3_column_type(st_, c);
         if (clase == SQLITE_NULL) {
             f.nulo = true;

@@ -82,9 +82,11 @@ public:
     bool leo(std::vector<TField>& campos);
 
 private:
+    void suelto();
     MotorSqlite* motor_;
     QString sql_;
     sqlite3_stmt* st_ = nullptr;
+    bool guardar_ = true;
     bool fila_pendiente_ = false; // the first step already brought a row
     bool terminado_ = false;
 };
