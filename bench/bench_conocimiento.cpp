@@ -1,6 +1,7 @@
 // Saving and reloading one waybill with ten rows in each of its six child
 // lists, on SQLite (and on PostgreSQL when KORVANDA_PG_PORT names a server):
-// the time of a save, of a reload, and how many statements a save sends.
+// the time of a save, of a reload, and how many statements a save sends; on
+// SQLite also the same writing through the sqlite3 C API and the ratio.
 
 #include "Funciones_Generales.h"
 #include "Mensajes.h"

@@ -1,6 +1,8 @@
 #pragma once
 // The program's one database connection and the record of its parameters,
-// over unixODBC's raw API (SQLSTATE, SQLDataSources and exact NULLs are needed).
+// over unixODBC's raw API (SQLSTATE, SQLDataSources and exact NULLs are needed);
+// a data source whose driver is SQLite is opened through sqlite3 itself
+// (MotorSqlite), with the same interface and behaviour.
 
 #include <QString>
 #include <memory>

@@ -256,7 +256,7 @@ void tipo_declarado(TField& f, const char* declarado)
         // an expression: each value is read as what it holds
         f.DataType = TFieldType::ftString;
         f.tipo_c = SQL_C_WCHAR;
-        f.Size = 255;
+        f.Size = 65536;
         return;
     }
     const QByteArray t = QByteArray(declarado).toUpper();
@@ -288,7 +288,9 @@ void tipo_declarado(TField& f, const char* declarado)
         const qsizetype cierra = t.indexOf(')', abre + 1);
         bool ok = false;
         const int largo = abre >= 0 && cierra > abre ? t.mid(abre + 1, cierra - abre - 1).trimmed().toInt(&ok) : 0;
-        f.Size = ok && largo > 0 ? largo : 255;
+        // a text without a length (TEXT, CLOB) is unbounded, as the ODBC
+        // drivers report it: nothing is ever cut to fit it
+        f.Size = ok && largo > 0 ? largo : 65536;
     }
 }
 

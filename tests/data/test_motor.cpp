@@ -3,6 +3,7 @@
 // texts, statements run again, duplicates inside nested transactions, a
 // reader beside a writer, and the bad files a data source may name.
 
+#include "AnchosColumnas.h"
 #include "BaseDePrueba.h"
 #include "Mensajes.h"
 
@@ -125,6 +126,8 @@ TEST_P(MotorTest, TextoDeUnMegaConAcentos)
     q.Next();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName("nombre").AsString(), trozo.trimmed());
+    // a text column without a length cuts nothing that is saved into it
+    EXPECT_TRUE(TAnchosColumnas(QStringLiteral("T"), db.get()).corto(QStringLiteral("nombre"), grande) == grande);
     // the database holds the characters themselves: it compares and measures them
     EXPECT_EQ(entero("select codigo from T where nombre = " + q.StrQuoted(trozo.trimmed())), 2);
     EXPECT_EQ(entero("select length(nombre) from T where codigo = 1"), grande.size());
