@@ -7,6 +7,7 @@
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "Mensajes.h"
+#include "MotorSqlite.h"
 #include "Registro.h"
 #include "Unit1.h"
 #include "cou_configuracion.h"
@@ -165,6 +166,11 @@ void BM_principal(benchmark::State& state)
         benchmark::DoNotOptimize(filas);
     }
     const double n = double(state.iterations());
+    if (MotorSqlite* m = g::base_datos ? g::base_datos->sqlite() : nullptr) {
+        const qint64 antes = m->sentencias_ejecutadas;
+        ventana->manifClick();
+        state.counters["sentencias_por_clic"] = double(m->sentencias_ejecutadas - antes);
+    }
     state.counters["ms_soltar_filas"] = soltar / n;
     state.counters["ms_clic"] = clic / n;
     state.counters["ms_pintar"] = pintar / n;
