@@ -1,9 +1,11 @@
 // Saving and reloading one waybill with ten rows in each of its six child
 // lists, on SQLite (and on PostgreSQL when KORVANDA_PG_PORT names a server):
-// the time of a save, of a reload, and how many statements a save sends.
+// the time of a save, of a reload, and how many statements a save sends; on
+// SQLite also the same writing through the sqlite3 C API and the ratio.
 
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
+#include "MotorSqlite.h"
 #include "QndQuery.h"
 #include "cou_conocimiento.h"
 #include "tablas.h"
@@ -128,6 +130,12 @@ struct Cuenta {
 template <class F>
 Cuenta cuento_sentencias(DBConn* db, F accion)
 {
+    if (MotorSqlite* m = db->sqlite()) {
+        // the embedded engine counts its own statements
+        const qint64 s0 = m->sentencias_ejecutadas, t0 = m->transacciones_terminadas;
+        accion();
+        return {int(m->sentencias_ejecutadas - s0), int(m->transacciones_terminadas - t0)};
+    }
     const QString traza = carpeta + QStringLiteral("/traza_%1.log").arg(getpid());
     QFile::remove(traza);
     const QByteArray ruta = traza.toLocal8Bit();
@@ -153,6 +161,142 @@ Cuenta cuento_sentencias(DBConn* db, F accion)
     f.close();
     QFile::remove(traza);
     return c;
+}
+
+// The floor under a save: the same writing through the sqlite3 C API on the
+// same file, each statement prepared once: in one transaction the row's
+// update, the deletes of the six child tables and the sixty inserts.
+double salvo_c_api(const QString& archivo, int id, int veces)
+{
+    sqlite3* db = nullptr;
+    bench::compruebo(sqlite3_open(archivo.toUtf8().constData(), &db), db);
+    sqlite3_busy_timeout(db, 5000);
+    auto preparo = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        bench::compruebo(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), db);
+        return st;
+    };
+    sqlite3_stmt* cabezal = preparo("update CONOCIMIENTOS set numero=?, nombrecons=?, DireccionConsig=?, MailConsig=?, "
+                                    "Pais=?, embarque=?, descarga=?, NombreRemitente=?, PesoBruto=?, Bultos=?, "
+                                    "Descripcion=?, TipoEnvio=?, MonedaFOB=?, ValorFOB=? where id=?");
+    const char* const hijas[][2] = {{"PARTIDAS_ARANC", "idConoc"}, {"CONOC_MERCADERIAS", "idCono"}, {"CONOC_PAGOS", "idCono"},
+                                    {"CONOC_ASOC", "idCono"},      {"CONOC_IMAGENES", "idCono"},    {"CONOC_VUCE", "idCono"}};
+    std::vector<sqlite3_stmt*> borrados;
+    for (const auto& h : hijas)
+        borrados.push_back(preparo((std::string("delete from ") + h[0] + " where " + h[1] + "=?").c_str()));
+    sqlite3_stmt* partida = preparo("insert into PARTIDAS_ARANC values(?,?,?,?,?,?,?)");
+    sqlite3_stmt* mercaderia = preparo("insert into CONOC_MERCADERIAS values(?,?,?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* pago = preparo("insert into CONOC_PAGOS values(?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* asoc = preparo("insert into CONOC_ASOC (idcono,orden,tipo_doc,cantidad,num_doc,aduana,ano,serie,estado,"
+                                 "numerado,operacion) values(?,?,?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* imagen = preparo("insert into CONOC_IMAGENES values(?,?,?,?,?,?)");
+    sqlite3_stmt* vuce = preparo("insert into CONOC_VUCE values(?,?,?,?,?,?,?,?,?,?)");
+    auto corro = [db](sqlite3_stmt* st) {
+        bench::compruebo(sqlite3_step(st), db);
+        sqlite3_reset(st);
+    };
+    auto texto = [](sqlite3_stmt* st, int i, const QString& v) {
+        sqlite3_bind_text16(st, i, v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT);
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int vez = 0; vez < veces; ++vez) {
+        bench::compruebo(sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr), db);
+        texto(cabezal, 1, QStringLiteral("HAWB 0001"));
+        texto(cabezal, 2, QStringLiteral("Consignatario O'Hara & Peña"));
+        texto(cabezal, 3, QStringLiteral("Av. 18 de Julio 1234, Montevideo"));
+        texto(cabezal, 4, QStringLiteral("cliente@ejemplo.com.uy"));
+        sqlite3_bind_int(cabezal, 5, 840);
+        texto(cabezal, 6, QStringLiteral("US MIA"));
+        texto(cabezal, 7, QStringLiteral("UY MVD"));
+        texto(cabezal, 8, QStringLiteral("Remitente"));
+        sqlite3_bind_double(cabezal, 9, 12.5);
+        sqlite3_bind_double(cabezal, 10, 3);
+        texto(cabezal, 11, QStringLiteral("Repuestos varios"));
+        sqlite3_bind_int(cabezal, 12, 4);
+        sqlite3_bind_int(cabezal, 13, 840);
+        sqlite3_bind_double(cabezal, 14, 199.99);
+        sqlite3_bind_int(cabezal, 15, id);
+        corro(cabezal);
+        for (sqlite3_stmt* b : borrados) {
+            sqlite3_bind_int(b, 1, id);
+            corro(b);
+        }
+        for (int i = 0; i < 10; ++i) {
+            int k = 0;
+            sqlite3_bind_int(partida, ++k, id);
+            sqlite3_bind_int(partida, ++k, i + 1);
+            texto(partida, ++k, QStringLiteral("8471.30.%1").arg(i));
+            sqlite3_bind_int(partida, ++k, 840);
+            texto(partida, ++k, QStringLiteral("A"));
+            sqlite3_bind_int(partida, ++k, 0);
+            sqlite3_bind_int(partida, ++k, 9);
+            corro(partida);
+            k = 0;
+            sqlite3_bind_int(mercaderia, ++k, id);
+            sqlite3_bind_int(mercaderia, ++k, i + 1);
+            texto(mercaderia, ++k, QString::number(i + 1));
+            texto(mercaderia, ++k, QStringLiteral("Mercadería número %1").arg(i));
+            texto(mercaderia, ++k, QStringLiteral("A"));
+            sqlite3_bind_int(mercaderia, ++k, 9);
+            sqlite3_bind_int(mercaderia, ++k, 0);
+            sqlite3_bind_int(mercaderia, ++k, 840);
+            sqlite3_bind_int(mercaderia, ++k, 0);
+            sqlite3_bind_double(mercaderia, ++k, 10.5 * i);
+            sqlite3_bind_int(mercaderia, ++k, i);
+            corro(mercaderia);
+            k = 0;
+            sqlite3_bind_int(pago, ++k, id);
+            sqlite3_bind_int(pago, ++k, i + 1);
+            texto(pago, ++k, QStringLiteral("C"));
+            texto(pago, ++k, QStringLiteral("VISA"));
+            texto(pago, ++k, QString::number(1000 + i));
+            texto(pago, ++k, QStringLiteral("A"));
+            sqlite3_bind_int(pago, ++k, 9);
+            sqlite3_bind_int(pago, ++k, 0);
+            corro(pago);
+            k = 0;
+            sqlite3_bind_int(asoc, ++k, id);
+            sqlite3_bind_int(asoc, ++k, i);
+            sqlite3_bind_int(asoc, ++k, 34);
+            sqlite3_bind_double(asoc, ++k, 1);
+            texto(asoc, ++k, QStringLiteral("DOC-%1").arg(i));
+            sqlite3_bind_int(asoc, ++k, 1);
+            sqlite3_bind_int(asoc, ++k, 2024);
+            sqlite3_bind_int(asoc, ++k, 0);
+            sqlite3_bind_int(asoc, ++k, 9);
+            sqlite3_bind_int(asoc, ++k, 0);
+            texto(asoc, ++k, QStringLiteral("A"));
+            corro(asoc);
+            k = 0;
+            sqlite3_bind_int(imagen, ++k, id);
+            sqlite3_bind_int(imagen, ++k, i);
+            sqlite3_bind_int(imagen, ++k, 100 + i);
+            texto(imagen, ++k, QStringLiteral("A"));
+            sqlite3_bind_int(imagen, ++k, 9);
+            sqlite3_bind_int(imagen, ++k, 0);
+            corro(imagen);
+            k = 0;
+            sqlite3_bind_int(vuce, ++k, id);
+            texto(vuce, ++k, QStringLiteral("V%1").arg(i));
+            texto(vuce, ++k, QStringLiteral("VUCE-%1").arg(i));
+            sqlite3_bind_int(vuce, ++k, i + 1);
+            sqlite3_bind_double(vuce, ++k, 1.5);
+            sqlite3_bind_double(vuce, ++k, 20.25);
+            sqlite3_bind_double(vuce, ++k, 0.5);
+            texto(vuce, ++k, QStringLiteral("A"));
+            sqlite3_bind_int(vuce, ++k, 9);
+            sqlite3_bind_int(vuce, ++k, 0);
+            corro(vuce);
+        }
+        bench::compruebo(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), db);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    for (sqlite3_stmt* st : borrados)
+        sqlite3_finalize(st);
+    for (sqlite3_stmt* st : {cabezal, partida, mercaderia, pago, asoc, imagen, vuce})
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ms / veces;
 }
 
 void salvo_y_cargo(benchmark::State& st, const QString& alias)
@@ -191,6 +335,13 @@ void salvo_y_cargo(benchmark::State& st, const QString& alias)
     st.counters["sentencias_por_salvo"] = s.sentencias;
     st.counters["transacciones_por_salvo"] = s.fin_transacciones;
     st.counters["sentencias_por_carga"] = l.sentencias;
+    if (db->sqlite()) {
+        const double c_api = salvo_c_api(lee_origen_sqlite(alias).archivo, id, int(st.iterations()));
+        st.counters["ms_c_api"] = c_api;
+        st.counters["salvo_por_c_api"] = c_api > 0 ? salvar / n / c_api : 0;
+        // the C API wrote the rows its own way: the record saves them back
+        (void)c.salvo();
+    }
     g::base_datos = nullptr;
 }
 

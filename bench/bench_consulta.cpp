@@ -1,6 +1,8 @@
-// Reading a large result by column name through TQndQuery (ODBC, SQLite
-// driver) against the same SELECT read through the sqlite3 C API, in one run.
-// The ratio of the two times is printed at the end.
+// Reading a large result by column name through TQndQuery on the embedded
+// database against the same SELECT read through the sqlite3 C API, in one
+// run; and the same reading through TQndQuery on PostgreSQL (ODBC) when
+// KORVANDA_PG_PORT names a server. The ratio and both figures are printed at
+// the end.
 
 #include "DBobj.h"
 #include "Funciones_Generales.h"
@@ -69,7 +71,7 @@ void creo_datos()
     sqlite3_close(db);
 }
 
-void BM_TQndQuery(benchmark::State& state)
+void lectura(benchmark::State& state, DBConn* conexion)
 {
     TQndQuery q(conexion);
     for (auto _ : state) {
@@ -137,57 +139,7 @@ void BM_sqlite3(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * filas);
 }
 
-// The floor under TQndQuery: the same SELECT read through the ODBC driver
-// with nothing but SQLGetData, on the same connection.
-void BM_odbc(benchmark::State& state)
-{
-    const std::u16string sql = a_sqlw(QString::fromLatin1(seleccion));
-    for (auto _ : state) {
-        Suma s;
-        int n = 0;
-        SQLHSTMT st = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, conexion->handle(), &st);
-        SQLExecDirectW(st, (SQLWCHAR*)sql.c_str(), SQLINTEGER(sql.size()));
-        SQLWCHAR buf[512];
-        SQLLEN ind = 0;
-        auto entero = [&](int c) {
-            qint64 v = 0;
-            SQLGetData(st, SQLUSMALLINT(c), SQL_C_SBIGINT, &v, sizeof v, &ind);
-            return v;
-        };
-        auto real = [&](int c) {
-            double v = 0;
-            SQLGetData(st, SQLUSMALLINT(c), SQL_C_DOUBLE, &v, sizeof v, &ind);
-            return v;
-        };
-        auto texto = [&](int c) {
-            SQLGetData(st, SQLUSMALLINT(c), SQL_C_WCHAR, buf, sizeof buf, &ind);
-            return ind == SQL_NULL_DATA ? QString() : QString(reinterpret_cast<const QChar*>(buf));
-        };
-        while (SQL_SUCCEEDED(SQLFetch(st))) {
-            s.enteros += entero(1);
-            s.caracteres += texto(2).size();
-            s.enteros += entero(3);
-            s.caracteres += texto(4).size();
-            s.caracteres += texto(5).size();
-            s.reales += real(6);
-            s.reales += real(7);
-            s.caracteres += texto(8).size();
-            s.enteros += entero(9);
-            s.caracteres += texto(10).size();
-            ++n;
-        }
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
-        if (n != filas)
-            state.SkipWithError("no se leyeron todas las filas");
-        benchmark::DoNotOptimize(s);
-    }
-    state.SetItemsProcessed(state.iterations() * filas);
-}
-
-BENCHMARK(BM_TQndQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_odbc)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 } // namespace
 
@@ -211,6 +163,31 @@ int main(int argc, char** argv)
         return 1;
     }
     conexion = &db;
+    benchmark::RegisterBenchmark("BM_TQndQuery", [](benchmark::State& st) { lectura(st, conexion); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
+
+    // the same rows on PostgreSQL
+    const QString pg = QStringLiteral("bench_consulta_pg_%1").arg(QCoreApplication::applicationPid());
+    std::unique_ptr<DBConn> postgres = creo_base_postgres(carpeta + QStringLiteral("/odbc.ini"), pg);
+    if (postgres) {
+        TQndQuery q(postgres.get());
+        ejecuto_sentencia(q, {QStringLiteral("create table GUIAS (id integer primary key, numero varchar(20), manifiesto integer, "
+                                             "nombre varchar(60), direccion varchar(80), peso double precision, valor double precision, "
+                                             "fecha varchar(8), estado smallint, observaciones varchar(120))")});
+        sqlite3* origen = nullptr;
+        sqlite3_open_v2(base.toUtf8().constData(), &origen, SQLITE_OPEN_READONLY, nullptr);
+        copio_tabla(origen, "GUIAS", postgres.get());
+        sqlite3_close(origen);
+        DBConn* c = postgres.get();
+        benchmark::RegisterBenchmark("BM_TQndQuery_PostgreSQL", [c](benchmark::State& st) { lectura(st, c); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Repetitions(5);
+    } else {
+        std::printf("PostgreSQL: sin servidor (KORVANDA_PG_PORT)\n");
+    }
 
     benchmark::Initialize(&argc, argv);
     ReporteroMejorTiempo reportero;
@@ -219,13 +196,15 @@ int main(int argc, char** argv)
 
     const auto q = reportero.tiempos.find("BM_TQndQuery");
     const auto c = reportero.tiempos.find("BM_sqlite3");
-    const auto o = reportero.tiempos.find("BM_odbc");
+    const auto pgt = reportero.tiempos.find("BM_TQndQuery_PostgreSQL");
     const auto fin = reportero.tiempos.end();
     if (q != fin && c != fin && c->second.real > 0)
-        std::printf("TQndQuery %.1f ms, sqlite3 %.1f ms: TQndQuery / sqlite3 = %.2f (objetivo: 3 o menos)\n", q->second.real,
+        std::printf("TQndQuery %.1f ms, sqlite3 %.1f ms: TQndQuery / sqlite3 = %.2f (objetivo: 1.5 o menos)\n", q->second.real,
                     c->second.real, q->second.real / c->second.real);
-    if (o != fin && c != fin && c->second.real > 0 && o->second.real > 0)
-        std::printf("ODBC sin TQndQuery %.1f ms: ODBC / sqlite3 = %.2f, TQndQuery / ODBC = %.2f\n", o->second.real,
-                    o->second.real / c->second.real, q != fin ? q->second.real / o->second.real : 0.0);
+    if (pgt != fin)
+        std::printf("PostgreSQL: TQndQuery %.1f ms\n", pgt->second.real);
+    postgres.reset();
+    if (postgres == nullptr && !qEnvironmentVariableIsEmpty("KORVANDA_PG_PORT"))
+        borro_base_postgres(carpeta + QStringLiteral("/odbc.ini"), pg);
     return 0;
 }

@@ -46,6 +46,59 @@ const char* const seleccion =
 const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
 QString archivo;
 
+// The program's global objects over one engine's connection: the benchmarks
+// of each engine put theirs in place before they run.
+struct Entorno {
+    DBConn* db = nullptr;
+    Tmonedas* monedas = nullptr;
+    __tipo_doc* tipo_doc = nullptr;
+    __tipo_envio* tipos_envio = nullptr;
+    __operaciones* oper = nullptr;
+    __configuracion* configuracion = nullptr;
+    __DEX* dex = nullptr;
+    __cou_vistas* vistas = nullptr;
+    __conocimiento* conocimiento = nullptr;
+
+    void creo(DBConn* c)
+    {
+        db = c;
+        g::base_datos = c;
+        monedas = g::monedas = new Tmonedas(c, false);
+        tipo_doc = g::tipo_doc = new __tipo_doc(c);
+        tipos_envio = g::tipos_envio = new __tipo_envio(c);
+        oper = g::oper = new __operaciones(c);
+        configuracion = g::configuracion = new __configuracion(c);
+        dex = g::DEX = new __DEX(c);
+        vistas = g::cou_vistas = new __cou_vistas(c);
+        conocimiento = g::conocimiento = new __conocimiento(c, true);
+    }
+    void activo() const
+    {
+        g::base_datos = db;
+        g::monedas = monedas;
+        g::tipo_doc = tipo_doc;
+        g::tipos_envio = tipos_envio;
+        g::oper = oper;
+        g::configuracion = configuracion;
+        g::DEX = dex;
+        g::cou_vistas = vistas;
+        g::conocimiento = conocimiento;
+    }
+    void borro()
+    {
+        delete conocimiento;
+        delete vistas;
+        delete dex;
+        delete configuracion;
+        delete oper;
+        delete tipos_envio;
+        delete tipo_doc;
+        delete monedas;
+        *this = {};
+    }
+};
+Entorno sqlite_, postgres_;
+
 // 5,000 waybills of one manifest to send, each with one payment and one goods
 // line, written straight into the file after the schema is made.
 void creo_guias()
@@ -118,8 +171,9 @@ void creo_guias()
     sqlite3_close(db);
 }
 
-void BM_lista_guias(benchmark::State& state)
+void lista_guias(benchmark::State& state, const Entorno* e)
 {
+    e->activo();
     TListViewEx lista;
     g::cou_vistas->seteo_listview(&lista);
     QLabel barra;
@@ -150,8 +204,9 @@ void BM_select_sqlite3(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * guias);
 }
 
-void BM_lista_envio(benchmark::State& state)
+void lista_envio(benchmark::State& state, const Entorno* e)
 {
+    e->activo();
     TListViewEx lista;
     __manifiesto m;
     for (auto _ : state) {
@@ -162,9 +217,22 @@ void BM_lista_envio(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * guias);
 }
 
-BENCHMARK(BM_lista_guias)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_select_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_lista_envio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+void registro(const char* sufijo, const Entorno* e)
+{
+    benchmark::RegisterBenchmark((std::string("BM_lista_guias") + sufijo).c_str(),
+                                 [e](benchmark::State& st) { lista_guias(st, e); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark((std::string("BM_lista_envio") + sufijo).c_str(),
+                                 [e](benchmark::State& st) { lista_envio(st, e); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(3);
+}
 
 } // namespace
 
@@ -194,14 +262,27 @@ int main(int argc, char** argv)
     creo_guias();
 
     // the catalogues the lists read
-    g::monedas = new Tmonedas(&db, false);
-    g::tipo_doc = new __tipo_doc(&db);
-    g::tipos_envio = new __tipo_envio(&db);
-    g::oper = new __operaciones(&db);
-    g::configuracion = new __configuracion(&db);
-    g::DEX = new __DEX(&db);
-    g::cou_vistas = new __cou_vistas(&db);
-    g::conocimiento = new __conocimiento(&db, true);
+    sqlite_.creo(&db);
+    registro("", &sqlite_);
+
+    // the same manifest on PostgreSQL, a new office's database with the same rows
+    const QString pg = QStringLiteral("bench_lista_pg_%1").arg(getpid());
+    std::unique_ptr<DBConn> postgres = creo_base_postgres(ini, pg);
+    if (postgres) {
+        preparo_base_nueva(postgres.get());
+        TQndQuery q(postgres.get());
+        for (const char* t : {"MANIFIESTOS", "CONOCIMIENTOS", "CONOC_PAGOS", "CONOC_MERCADERIAS"})
+            ejecuto_sentencia(q, {QStringLiteral("delete from ") + QLatin1String(t)});
+        sqlite3* origen = nullptr;
+        sqlite3_open_v2(archivo.toUtf8().constData(), &origen, SQLITE_OPEN_READONLY, nullptr);
+        for (const char* t : {"MANIFIESTOS", "CONOCIMIENTOS", "CONOC_PAGOS", "CONOC_MERCADERIAS"})
+            copio_tabla(origen, t, postgres.get());
+        sqlite3_close(origen);
+        postgres_.creo(postgres.get());
+        registro("_PostgreSQL", &postgres_);
+    } else {
+        std::printf("PostgreSQL: sin servidor (KORVANDA_PG_PORT)\n");
+    }
 
     benchmark::Initialize(&argc, argv);
     ReporteroMejorTiempo reportero;
@@ -213,18 +294,20 @@ int main(int argc, char** argv)
         const double base = t.at("BM_select_sqlite3").real;
         for (const char* n : {"BM_lista_guias", "BM_lista_envio"})
             if (t.count(n))
-                std::printf("%s: %.1f ms, %.1f veces el SELECT pelado (%.2f ms)\n", n, t.at(n).real, t.at(n).real / base, base);
+                std::printf("%s: %.1f ms, %.1f veces el SELECT pelado (%.2f ms)%s\n", n, t.at(n).real, t.at(n).real / base,
+                            base, std::string(n) == "BM_lista_envio" ? " (objetivo: 500 ms o menos)" : "");
     }
+    for (const char* n : {"BM_lista_guias_PostgreSQL", "BM_lista_envio_PostgreSQL"})
+        if (t.count(n))
+            std::printf("%s: %.1f ms\n", n, t.at(n).real);
 
-    delete g::conocimiento;
-    delete g::cou_vistas;
-    delete g::DEX;
-    delete g::configuracion;
-    delete g::oper;
-    delete g::tipos_envio;
-    delete g::tipo_doc;
-    delete g::monedas;
+    postgres_.borro();
+    sqlite_.borro();
     g::base_datos = nullptr;
+    if (postgres) {
+        postgres.reset();
+        borro_base_postgres(ini, pg);
+    }
     db.Disconnect();
     QFile::remove(archivo);
     return 0;

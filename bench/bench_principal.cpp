@@ -7,6 +7,7 @@
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "Mensajes.h"
+#include "MotorSqlite.h"
 #include "Registro.h"
 #include "Unit1.h"
 #include "cou_configuracion.h"
@@ -20,6 +21,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -141,15 +143,37 @@ void BM_principal(benchmark::State& state)
         state.SkipWithError("no esta el manifiesto mayor");
         return;
     }
+    // where the time goes: the previous rows let go, the click (statements
+    // and new rows), the painting
+    double soltar = 0, clic = 0, pintar = 0;
+    using reloj = std::chrono::steady_clock;
+    auto ms = [](reloj::time_point a, reloj::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
     for (auto _ : state) {
+        const auto t0 = reloj::now();
+        ventana->conocimientos->clear();
+        const auto t1 = reloj::now();
         ventana->manif->setCurrentItem(mayor);
         ventana->manifClick();
+        const auto t2 = reloj::now();
         ventana->conocimientos->viewport()->repaint();
+        const auto t3 = reloj::now();
+        soltar += ms(t0, t1);
+        clic += ms(t1, t2);
+        pintar += ms(t2, t3);
         const int filas = ventana->conocimientos->topLevelItemCount();
         if (filas < guias_mayor * 9 / 10)
             state.SkipWithError("no se lleno la lista");
         benchmark::DoNotOptimize(filas);
     }
+    const double n = double(state.iterations());
+    if (MotorSqlite* m = g::base_datos ? g::base_datos->sqlite() : nullptr) {
+        const qint64 antes = m->sentencias_ejecutadas;
+        ventana->manifClick();
+        state.counters["sentencias_por_clic"] = double(m->sentencias_ejecutadas - antes);
+    }
+    state.counters["ms_soltar_filas"] = soltar / n;
+    state.counters["ms_clic"] = clic / n;
+    state.counters["ms_pintar"] = pintar / n;
 }
 
 // The same SELECT through the sqlite3 C API, every column turned into its

@@ -1,5 +1,8 @@
 #include "bench_comun.h"
 
+#include "DBobj.h"
+#include "QndQuery.h"
+
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
@@ -24,6 +27,106 @@ void registro_origen_sqlite(const QString& ini, const QString& alias, const QStr
     QFile::remove(ini);
     agrego_origen(ini, alias, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo, opcion});
     qputenv("ODBCINI", ini.toLocal8Bit());
+}
+
+namespace {
+QStringList lineas_postgres(const QString& base)
+{
+    return {QStringLiteral("Driver=PostgreSQL Unicode"),
+            QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
+            QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"), QStringLiteral("Database=") + base,
+            QStringLiteral("Username=postgres")};
+}
+
+std::unique_ptr<DBConn> conecto(const QString& alias)
+{
+    auto db = std::make_unique<DBConn>();
+    TDBParameters p;
+    p.Alias = alias;
+    p.Tipo = TDBAccess::BDFireDac;
+    if (!db->Connect(p))
+        throw std::runtime_error("no se pudo conectar a " + alias.toStdString() + ": " + db->UltimoError.toStdString());
+    return db;
+}
+
+void en_postgres(const QString& ini, const QString& sql)
+{
+    static bool registrado = false;
+    if (!registrado) {
+        agrego_origen(ini, QStringLiteral("bench_pg_postgres"), lineas_postgres(QStringLiteral("postgres")));
+        registrado = true;
+    }
+    auto admin = conecto(QStringLiteral("bench_pg_postgres"));
+    TQndQuery q(admin.get());
+    q.SQL << sql;
+    q.ExecSQL();
+}
+} // namespace
+
+std::unique_ptr<DBConn> creo_base_postgres(const QString& ini, const QString& nombre)
+{
+    if (qEnvironmentVariableIsEmpty("KORVANDA_PG_PORT"))
+        return nullptr;
+    en_postgres(ini, QStringLiteral("drop database if exists ") + nombre);
+    en_postgres(ini, QStringLiteral("create database ") + nombre + QStringLiteral(" encoding 'UTF8' template template0"));
+    agrego_origen(ini, nombre, lineas_postgres(nombre));
+    return conecto(nombre);
+}
+
+void borro_base_postgres(const QString& ini, const QString& nombre)
+{
+    try {
+        en_postgres(ini, QStringLiteral("drop database if exists ") + nombre);
+    } catch (const std::exception&) {
+    }
+}
+
+void copio_tabla(sqlite3* origen, const char* tabla, DBConn* destino)
+{
+    sqlite3_stmt* st = nullptr;
+    compruebo(sqlite3_prepare_v2(origen, (std::string("select * from ") + tabla).c_str(), -1, &st, nullptr), origen);
+    const int columnas = sqlite3_column_count(st);
+    QString nombres;
+    for (int c = 0; c < columnas; ++c)
+        nombres += (c ? QStringLiteral(",") : QString()) + QString::fromUtf8(sqlite3_column_name(st, c));
+    TQndQuery q(destino);
+    QStringList filas;
+    auto vuelco = [&] {
+        if (filas.isEmpty())
+            return;
+        ejecuto_sentencia(q, {QStringLiteral("insert into ") + QLatin1String(tabla) + QStringLiteral(" (") + nombres
+                                  + QStringLiteral(") values ") + filas.join(QLatin1Char(','))});
+        filas.clear();
+    };
+    TTransaccion t(destino);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QString fila = QStringLiteral("(");
+        for (int c = 0; c < columnas; ++c) {
+            if (c)
+                fila += QLatin1Char(',');
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+                fila += QStringLiteral("NULL");
+                break;
+            case SQLITE_INTEGER:
+                fila += QString::number(sqlite3_column_int64(st, c));
+                break;
+            case SQLITE_FLOAT:
+                fila += QString::number(sqlite3_column_double(st, c), 'g', 17);
+                break;
+            default:
+                fila += q.StrQuoted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                                      sqlite3_column_bytes(st, c)));
+                break;
+            }
+        }
+        filas << fila + QLatin1Char(')');
+        if (filas.size() >= 500)
+            vuelco();
+    }
+    vuelco();
+    t.commit();
+    sqlite3_finalize(st);
 }
 
 void compruebo(int rc, sqlite3* db)

@@ -10,8 +10,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace korvanda {
+class DBConn;
+}
 
 namespace korvanda::bench {
 
@@ -24,6 +29,16 @@ void agrego_origen(const QString& ini, const QString& alias, const QStringList& 
 // process's odbc.ini (ODBCINI).
 void registro_origen_sqlite(const QString& ini, const QString& alias, const QString& archivo,
                             const QString& opcion = QStringLiteral("Timeout=5000"));
+
+// PostgreSQL beside SQLite: when KORVANDA_PG_PORT names a server, a new
+// empty database `nombre` on it, registered in `ini` as the data source
+// `nombre` and connected; null when there is no server.
+std::unique_ptr<DBConn> creo_base_postgres(const QString& ini, const QString& nombre);
+// Drops the database made by creo_base_postgres (closed before).
+void borro_base_postgres(const QString& ini, const QString& nombre);
+// Copies every row of `tabla` in the SQLite file into the same table, which
+// must exist with the same columns, on `destino`, a few hundred rows per insert.
+void copio_tabla(sqlite3* origen, const char* tabla, DBConn* destino);
 
 // Throws with sqlite3's message when `rc` is a failure.
 void compruebo(int rc, sqlite3* db);

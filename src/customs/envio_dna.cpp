@@ -230,13 +230,28 @@ bool Tenvio_dna::cargoform(int id)
     const int c = g::configuracion->cantEnvios;
     agrupa->setCurrentIndex(c >= 0 && c < agrupa->count() ? c : 0);
 
+    // the listed waybills are validated loaded whole, all read at once (one
+    // statement per table); a row the reading did not bring is loaded alone
+    QHash<int, int> errores;
+    {
+        TLectorConocimientos lector(g::base_datos, QStringLiteral("estado=9 and manifiesto=") + QString::number(id));
+        while (lector.siguiente(*g::conocimiento)) {
+            // the checks of an address go by the manifest's direction
+            g::conocimiento->tipo = g::manifiesto->tipo_manif;
+            errores.insert(g::conocimiento->id, g::conocimiento->errores_conoc(false));
+        }
+    }
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = lista->topLevelItem(i);
-        if (!g::conocimiento->cargo(id_conocimiento(fila)))
-            continue;
-        // the checks of an address go by the manifest's direction
-        g::conocimiento->tipo = g::manifiesto->tipo_manif;
-        if (g::conocimiento->errores_conoc(false) > 0) {
+        const int guia = id_conocimiento(fila);
+        auto conocido = errores.constFind(guia);
+        if (conocido == errores.constEnd()) {
+            if (!g::conocimiento->cargo(guia))
+                continue;
+            g::conocimiento->tipo = g::manifiesto->tipo_manif;
+            conocido = errores.insert(guia, g::conocimiento->errores_conoc(false));
+        }
+        if (*conocido > 0) {
             fijo_imagen_fila(fila, 1);
             fila->setCheckState(colEnvioGuia, Qt::Unchecked);
         }

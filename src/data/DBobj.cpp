@@ -1,6 +1,7 @@
 #include "DBobj.h"
 
 #include "Funciones_Generales.h"
+#include "MotorSqlite.h"
 #include "QndQuery.h"
 
 #include <QFileInfo>
@@ -191,7 +192,7 @@ bool DBConn::Connect(TDBParameters& Parameters, const QString&)
                 return false;
             }
             TipoMotor = QStringLiteral("SQLITE");
-            cadena = QStringLiteral("Driver=SQLite3;Database=") + Parameters.Path + QStringLiteral(";NoCreat=1;");
+            return conecto_sqlite(Parameters.Path, {});
         } else {
             // unixODBC falls back to a "Default" data source for an unknown
             // name: an alias that is not registered must fail here instead
@@ -203,6 +204,10 @@ bool DBConn::Connect(TDBParameters& Parameters, const QString&)
                 UltimoError = QStringLiteral("Nombre de origen de datos no válido: ") + Alias;
                 return false;
             }
+            // the embedded engine is opened through sqlite3 itself, with the
+            // file and time-out its data source names
+            if (TipoMotor == QLatin1String("SQLITE"))
+                return conecto_sqlite({}, Alias);
             cadena = QStringLiteral("DSN=") + Alias + QLatin1Char(';');
             // The SQLite driver has no users; a PostgreSQL data source names
             // its own, which the program's built-in defaults must not replace.
@@ -259,8 +264,36 @@ bool DBConn::conecto(const QString& cadena)
     return true;
 }
 
+bool DBConn::conecto_sqlite(const QString& archivo, const QString& alias)
+{
+    Disconnect();
+    OrigenSqlite origen;
+    if (archivo.isEmpty()) {
+        origen = lee_origen_sqlite(alias);
+    } else {
+        origen.archivo = archivo;
+        origen.crear = false; // a wrong path must fail, never leave an empty file behind
+    }
+    try {
+        sqlite_ = MotorSqlite::abro(origen);
+    } catch (const EDatabaseError& e) {
+        UltimoError = e.Message;
+        return false;
+    }
+    return true;
+}
+
 void DBConn::Disconnect()
 {
+    if (sqlite_) {
+        // statements are finalized before the database is closed
+        for (TQndQuery* q : consultas_)
+            q->libero();
+        profundidad_ = 0;
+        anulada_ = false;
+        sqlite_.reset();
+        return;
+    }
     if (dbc_ == SQL_NULL_HDBC)
         return;
     // a driver refuses to close a connection with statements still open
@@ -278,9 +311,12 @@ void DBConn::Disconnect()
 
 void DBConn::begin()
 {
-    if (dbc_ == SQL_NULL_HDBC)
+    if (!conectado())
         throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
-    if (profundidad_ == 0) {
+    if (profundidad_ == 0 && sqlite_) {
+        anulada_ = false;
+        sqlite_->begin();
+    } else if (profundidad_ == 0) {
         anulada_ = false;
         SQLRETURN r = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
         if (!SQL_SUCCEEDED(r))
@@ -291,6 +327,15 @@ void DBConn::begin()
 
 void DBConn::termino_transaccion(SQLSMALLINT como)
 {
+    if (sqlite_) {
+        profundidad_ = 0;
+        anulada_ = false;
+        if (como == SQL_COMMIT)
+            sqlite_->commit();
+        else
+            sqlite_->rollback();
+        return;
+    }
     SQLRETURN r = SQLEndTran(SQL_HANDLE_DBC, dbc_, como);
     std::optional<EDatabaseError> error;
     if (!SQL_SUCCEEDED(r))

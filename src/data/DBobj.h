@@ -1,8 +1,11 @@
 #pragma once
 // The program's one database connection and the record of its parameters,
-// over unixODBC's raw API (SQLSTATE, SQLDataSources and exact NULLs are needed).
+// over unixODBC's raw API (SQLSTATE, SQLDataSources and exact NULLs are needed);
+// a data source whose driver is SQLite is opened through sqlite3 itself
+// (MotorSqlite), with the same interface and behaviour.
 
 #include <QString>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 #include <sql.h>
@@ -11,6 +14,7 @@
 namespace korvanda {
 
 class TQndQuery;
+class MotorSqlite;
 
 // Access layer of a connection. Every layer that opens something opens the
 // ODBC data source named by the alias; the last four never open anything.
@@ -50,7 +54,7 @@ public:
     bool Connect(TDBParameters& Parameters, const QString& dbName = {});
     // Frees the statements of every query object on the connection first.
     void Disconnect();
-    bool conectado() const { return dbc_ != SQL_NULL_HDBC; }
+    bool conectado() const { return dbc_ != SQL_NULL_HDBC || sqlite_; }
 
     QString Usuario;
     QString Password;
@@ -70,7 +74,10 @@ public:
     void rollback();
     bool en_transaccion() const { return profundidad_ > 0; }
 
+    // The ODBC connection; null on an SQLite data source, which is opened
+    // through sqlite3 itself (sqlite()).
     SQLHDBC handle() const { return dbc_; }
+    MotorSqlite* sqlite() const { return sqlite_.get(); }
     // The driver reads unbound columns in any order after bound ones.
     bool lee_columnas_en_cualquier_orden() const { return getdata_libre_; }
 
@@ -79,8 +86,10 @@ private:
     void alta_consulta(TQndQuery* q);
     void baja_consulta(TQndQuery* q);
     bool conecto(const QString& cadena);
+    bool conecto_sqlite(const QString& archivo, const QString& alias);
     void termino_transaccion(SQLSMALLINT como);
     SQLHDBC dbc_ = SQL_NULL_HDBC;
+    std::unique_ptr<MotorSqlite> sqlite_;
     int profundidad_ = 0;
     bool anulada_ = false;
     bool getdata_libre_ = false;

@@ -1,6 +1,7 @@
 #include "QndQuery.h"
 
 #include "Funciones_Generales.h"
+#include "MotorSqlite.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -110,6 +111,7 @@ TQndQuery::~TQndQuery()
 
 void TQndQuery::libero()
 {
+    cursor_.reset();
     if (stmt_ != SQL_NULL_HSTMT) {
         SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
         stmt_ = SQL_NULL_HSTMT;
@@ -126,6 +128,14 @@ QString TQndQuery::texto() const
         t += QLatin1String("\r\n");
     }
     return t;
+}
+
+// The embedded engine of an SQLite connection; null for an ODBC one.
+static MotorSqlite* motor_sqlite(DBConn* db)
+{
+    if (!db || !db->conectado())
+        throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+    return db->sqlite();
 }
 
 static SQLHSTMT nuevo_stmt(DBConn* db)
@@ -198,6 +208,18 @@ void TQndQuery::setActive(bool valor)
     if (!valor)
         return;
 
+    if (MotorSqlite* motor = motor_sqlite(Database)) {
+        cursor_ = std::make_unique<CursorSqlite>(motor, texto());
+        cursor_->describo(campos_);
+        for (size_t i = 0; i < campos_.size(); ++i)
+            indice_.insert(campos_[i].FieldName.toUpper(), int(i)); // a repeated name: the last column wins
+        activa_ = true;
+        eof_ = campos_.empty();
+        if (!eof_)
+            leo_fila();
+        return;
+    }
+
     SQLHSTMT st = nuevo_stmt(Database);
     ejecuto(st, texto());
     stmt_ = st;
@@ -268,6 +290,10 @@ void TQndQuery::leo_texto(TField& f, SQLUSMALLINT columna)
 
 void TQndQuery::leo_fila()
 {
+    if (cursor_) {
+        eof_ = !cursor_->leo(campos_);
+        return;
+    }
     SQLRETURN r = SQLFetch(stmt_);
     if (r == SQL_NO_DATA) {
         eof_ = true;
@@ -466,9 +492,7 @@ void TQndQuery::ExecSQL()
         return;
     }
     libero();
-    SQLHSTMT st = nuevo_stmt(Database);
-    ejecuto(st, t);
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    ejecuto_en_motor(t);
 }
 
 // The statement that counts the rows of a SELECT: the SELECT's own text (as
@@ -511,8 +535,27 @@ QString TQndQuery::sentencia_cuenta(const QString& texto)
         .trimmed();
 }
 
+void TQndQuery::ejecuto_en_motor(const QString& t)
+{
+    if (MotorSqlite* motor = motor_sqlite(Database)) {
+        motor->ejecuto(t);
+        return;
+    }
+    SQLHSTMT st = nuevo_stmt(Database);
+    ejecuto(st, t);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
 int TQndQuery::RecordCount()
 {
+    if (MotorSqlite* motor = motor_sqlite(Database)) {
+        CursorSqlite c(motor, sentencia_cuenta(texto()));
+        std::vector<TField> campos;
+        c.describo(campos);
+        if (campos.empty() || !c.leo(campos))
+            return 0;
+        return campos[0].AsInteger();
+    }
     SQLHSTMT st = nuevo_stmt(Database);
     ejecuto(st, sentencia_cuenta(texto()));
     qint64 n = 0;

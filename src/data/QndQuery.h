@@ -8,9 +8,12 @@
 #include <QDateTime>
 #include <QHash>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace korvanda {
+
+class CursorSqlite;
 
 enum class TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftFloat, ftDateTime };
 
@@ -43,6 +46,8 @@ public:
     short tipo_c = 0;
     // fixed-width columns are bound: the driver writes them at every fetch
     bool enlazado = false;
+    // an SQLite expression with no declared type: each value is read as what it holds
+    bool dinamico = false;
     SQLLEN indicador = 0;
     SQL_TIMESTAMP_STRUCT marca{};
 };
@@ -92,10 +97,14 @@ public:
 private:
     friend class DBConn;
     void libero();
+    // runs a statement that gives no rows, on the connection's engine
+    void ejecuto_en_motor(const QString& t);
     void leo_fila();
     void leo_texto(TField& f, SQLUSMALLINT columna);
     int busco_indice(const QString& nombre) const;
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    // the open result on an SQLite connection
+    std::unique_ptr<CursorSqlite> cursor_;
     bool activa_ = false;
     bool eof_ = true;
     std::vector<TField> campos_;

@@ -1,5 +1,6 @@
 #include "cou_conoc_listas.h"
 
+#include "Insercion.h"
 #include "ListViewEx.h"
 #include "obj_Paises.h"
 
@@ -22,16 +23,6 @@ DBConn* conexion(DBConn* db)
 QString n(int v)
 {
     return QString::number(v);
-}
-
-QString r(double v)
-{
-    return TQndQuery::FloatToStr(v);
-}
-
-QString b(bool v)
-{
-    return v ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 // The country catalogue's look-ups, by code and by exact name.
@@ -58,28 +49,31 @@ void __partidas::cargo(int idConoc)
     abro_consulta(q, {QStringLiteral("Select * from PARTIDAS_ARANC"), QStringLiteral("Where idConoc=") + n(idConoc),
                       QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
-        __item_partidas* it = add();
-        it->partida = q.FieldByName(QStringLiteral("partida")).AsString();
-        it->pais_origen = q.FieldByName(QStringLiteral("origen")).AsInteger();
-        it->operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
-        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() > 0;
-        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        agrego_de(q);
         q.Next();
     }
     q.Close();
 }
 
+void __partidas::agrego_de(const TQndQuery& q)
+{
+    __item_partidas* it = add();
+    it->partida = q.FieldByName(QStringLiteral("partida")).AsString();
+    it->pais_origen = q.FieldByName(QStringLiteral("origen")).AsInteger();
+    it->operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+    it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() > 0;
+    it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+}
+
 void __partidas::salvo(int idConoc, TQndQuery* cons)
 {
     anchos_.preparo(cons->Database);
+    TInsercion fila(cons, QStringLiteral("PARTIDAS_ARANC"), 7);
     for (int i = 0; i < count(); ++i) {
         const __item_partidas* it = getitem(i);
-        ejecuto_sentencia(*cons, {QStringLiteral("Insert into PARTIDAS_ARANC values("), n(idConoc) + QLatin1Char(','),
-                                  n(i + 1) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("partida"), it->partida)) + QLatin1Char(','),
-                                  n(it->pais_origen) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)) + QLatin1Char(','),
-                                  b(it->numerado) + QLatin1Char(','), n(it->estado), QStringLiteral(")")});
+        fila << idConoc << i + 1 << anchos_.corto(QStringLiteral("partida"), it->partida) << it->pais_origen
+             << anchos_.corto(QStringLiteral("operacion"), it->operacion) << it->numerado << it->estado;
+        fila.ejecuto();
     }
 }
 
@@ -150,37 +144,40 @@ void __mercaderias::cargo(int idConoc)
     abro_consulta(q, {QStringLiteral("Select * from CONOC_MERCADERIAS"), QStringLiteral("Where idCono = ") + n(idConoc),
                       QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
-        __mercaderia* it = add();
-        it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
-        it->orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
-        it->tipoDeMercaderia = q.FieldByName(QStringLiteral("idMercaderia")).AsString();
-        it->descripcion = q.FieldByName(QStringLiteral("descripcion")).AsString();
-        it->moneda = q.FieldByName(QStringLiteral("moneda")).AsInteger();
-        it->uc = q.FieldByName(QStringLiteral("uc")).AsInteger();
-        it->valor = q.FieldByName(QStringLiteral("valor")).AsFloat();
-        it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsInteger();
-        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
-        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
-        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        agrego_de(q);
         q.Next();
     }
     q.Close();
 }
 
+void __mercaderias::agrego_de(const TQndQuery& q)
+{
+    __mercaderia* it = add();
+    it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+    it->orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
+    it->tipoDeMercaderia = q.FieldByName(QStringLiteral("idMercaderia")).AsString();
+    it->descripcion = q.FieldByName(QStringLiteral("descripcion")).AsString();
+    it->moneda = q.FieldByName(QStringLiteral("moneda")).AsInteger();
+    it->uc = q.FieldByName(QStringLiteral("uc")).AsInteger();
+    it->valor = q.FieldByName(QStringLiteral("valor")).AsFloat();
+    it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsInteger();
+    it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+    it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+    it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+}
+
 void __mercaderias::salvo(int idConoc, TQndQuery* cons)
 {
     anchos_.preparo(cons->Database);
+    TInsercion fila(cons, QStringLiteral("CONOC_MERCADERIAS"), 11);
     for (int i = 0; i < count(); ++i) {
         __mercaderia* it = get_item(i);
         it->descripcion = primeros_caracteres(it->descripcion, 100);
-        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_MERCADERIAS values("), n(idConoc) + QLatin1Char(','),
-                                  n(i + 1) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("descripcion"), it->descripcion)) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
-                                  n(it->estado) + QLatin1Char(','), b(it->numerado) + QLatin1Char(','),
-                                  n(it->moneda) + QLatin1Char(','), n(it->uc) + QLatin1Char(','),
-                                  r(it->valor) + QLatin1Char(','), n(it->cantidad), QStringLiteral(")")});
+        fila << idConoc << i + 1 << anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)
+             << anchos_.corto(QStringLiteral("descripcion"), it->descripcion)
+             << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado
+             << it->moneda << it->uc << it->valor << it->cantidad;
+        fila.ejecuto();
     }
 }
 
@@ -213,32 +210,35 @@ void __pagos::cargo(int idConoc)
     abro_consulta(q, {QStringLiteral("Select * from CONOC_PAGOS"), QStringLiteral("Where idCono = ") + n(idConoc),
                       QStringLiteral("Order By Orden")});
     while (!q.Eof()) {
-        __pago* it = add();
-        it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
-        it->orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
-        it->formaDePago = q.FieldByName(QStringLiteral("formaPago")).AsString();
-        it->emisor = q.FieldByName(QStringLiteral("emisor")).AsString();
-        it->tarjeta = q.FieldByName(QStringLiteral("tarjeta")).AsString();
-        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
-        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
-        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        agrego_de(q);
         q.Next();
     }
     q.Close();
 }
 
+void __pagos::agrego_de(const TQndQuery& q)
+{
+    __pago* it = add();
+    it->conocimiento = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+    it->orden = q.FieldByName(QStringLiteral("orden")).AsInteger();
+    it->formaDePago = q.FieldByName(QStringLiteral("formaPago")).AsString();
+    it->emisor = q.FieldByName(QStringLiteral("emisor")).AsString();
+    it->tarjeta = q.FieldByName(QStringLiteral("tarjeta")).AsString();
+    it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+    it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+    it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+}
+
 void __pagos::salvo(int idConoc, TQndQuery* cons)
 {
     anchos_.preparo(cons->Database);
+    TInsercion fila(cons, QStringLiteral("CONOC_PAGOS"), 8);
     for (int i = 0; i < count(); ++i) {
         const __pago* it = get_item(i);
-        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_PAGOS values("), n(idConoc) + QLatin1Char(','),
-                                  n(i + 1) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("emisor"), it->emisor)) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
-                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
+        fila << idConoc << i + 1 << anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)
+             << anchos_.corto(QStringLiteral("emisor"), it->emisor) << anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)
+             << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado;
+        fila.ejecuto();
     }
 }
 
@@ -279,39 +279,38 @@ void __asociaciones::cargo(int idConoc)
     Clear();
     abro_consulta(q, {QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc), QStringLiteral("order by orden")});
     while (!q.Eof()) {
-        __asociacion* it = add();
-        it->tipo_doc = q.FieldByName(QStringLiteral("tipo_doc")).AsInteger();
-        it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsFloat();
-        it->numero_doc = q.FieldByName(QStringLiteral("num_doc")).AsString();
-        it->aduana = q.FieldByName(QStringLiteral("aduana")).AsInteger();
-        it->ano_prese = q.FieldByName(QStringLiteral("ano")).AsInteger();
-        it->nume_serie = q.FieldByName(QStringLiteral("serie")).AsInteger();
-        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
-        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
-        it->operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+        agrego_de(q);
         q.Next();
     }
     q.Close();
 }
 
+void __asociaciones::agrego_de(const TQndQuery& q)
+{
+    __asociacion* it = add();
+    it->tipo_doc = q.FieldByName(QStringLiteral("tipo_doc")).AsInteger();
+    it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsFloat();
+    it->numero_doc = q.FieldByName(QStringLiteral("num_doc")).AsString();
+    it->aduana = q.FieldByName(QStringLiteral("aduana")).AsInteger();
+    it->ano_prese = q.FieldByName(QStringLiteral("ano")).AsInteger();
+    it->nume_serie = q.FieldByName(QStringLiteral("serie")).AsInteger();
+    it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+    it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+    it->operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
+}
+
 void __asociaciones::salvo(int idConoc, TQndQuery* cons)
 {
     anchos_.preparo(cons->Database);
+    // the columns are named: the table has more, which keep their defaults
+    TInsercion fila(cons, QStringLiteral("CONOC_ASOC"), 11,
+                    QStringLiteral("idcono,orden,tipo_doc,cantidad,num_doc,aduana,ano,serie,estado,numerado,operacion"));
     for (int i = 0; i < count(); ++i) {
         const __asociacion* it = get_item(i);
-        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_ASOC (idcono,orden) values(") + n(idConoc) + QLatin1Char(',')
-                                  + n(i) + QLatin1Char(')')});
-        ejecuto_sentencia(*cons, {QStringLiteral("update CONOC_ASOC set "),
-                                  QStringLiteral("tipo_doc=") + n(it->tipo_doc) + QLatin1Char(','),
-                                  QStringLiteral("cantidad=") + r(it->cantidad) + QLatin1Char(','),
-                                  QStringLiteral("num_doc=") + cons->StrQuoted(anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)) + QLatin1Char(','),
-                                  QStringLiteral("aduana=") + n(it->aduana) + QLatin1Char(','),
-                                  QStringLiteral("ano=") + n(it->ano_prese) + QLatin1Char(','),
-                                  QStringLiteral("serie=") + n(it->nume_serie) + QLatin1Char(','),
-                                  QStringLiteral("estado=") + n(it->estado) + QLatin1Char(','),
-                                  it->numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"),
-                                  QStringLiteral("operacion=") + cons->StrQuoted(anchos_.corto(QStringLiteral("operacion"), it->operacion)),
-                                  QStringLiteral("where idcono=") + n(idConoc), QStringLiteral("and orden=") + n(i)});
+        fila << idConoc << i << it->tipo_doc << it->cantidad << anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)
+             << it->aduana << it->ano_prese << it->nume_serie << it->estado << it->numerado
+             << anchos_.corto(QStringLiteral("operacion"), it->operacion);
+        fila.ejecuto();
     }
 }
 
@@ -332,27 +331,32 @@ void __imagenes::cargo(int idConoc)
     abro_consulta(q, {QStringLiteral("Select * from CONOC_IMAGENES"), QStringLiteral("Where idCono = ") + n(idConoc),
                       QStringLiteral("Order By secuencial")});
     while (!q.Eof()) {
-        __imagen* it = add();
-        it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
-        it->secuencial = q.FieldByName(QStringLiteral("secuencial")).AsInteger();
-        it->numero = q.FieldByName(QStringLiteral("numero")).AsInteger();
-        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
-        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
-        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        agrego_de(q);
         q.Next();
     }
     q.Close();
 }
 
+void __imagenes::agrego_de(const TQndQuery& q)
+{
+    __imagen* it = add();
+    it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+    it->secuencial = q.FieldByName(QStringLiteral("secuencial")).AsInteger();
+    it->numero = q.FieldByName(QStringLiteral("numero")).AsInteger();
+    it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+    it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+    it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+}
+
 void __imagenes::salvo(int idConoc, TQndQuery* cons)
 {
     anchos_.preparo(cons->Database);
+    TInsercion fila(cons, QStringLiteral("CONOC_IMAGENES"), 6);
     for (int i = 0; i < count(); ++i) {
         const __imagen* it = get_item(i);
-        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_IMAGENES values("), n(idConoc) + QLatin1Char(','),
-                                  n(it->secuencial) + QLatin1Char(','), n(it->numero) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
-                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
+        fila << idConoc << it->secuencial << it->numero << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)
+             << it->estado << it->numerado;
+        fila.ejecuto();
     }
 }
 
@@ -364,34 +368,37 @@ void __vuces::cargo(int idConoc)
     Clear();
     abro_consulta(q, {QStringLiteral("Select * from CONOC_VUCE"), QStringLiteral("Where idCono = ") + n(idConoc)});
     while (!q.Eof()) {
-        __vuce* it = add();
-        it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
-        it->codigo = q.FieldByName(QStringLiteral("codigo")).AsString();
-        it->numero = q.FieldByName(QStringLiteral("numero")).AsString();
-        it->linea = q.FieldByName(QStringLiteral("linea")).AsInteger();
-        it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsFloat();
-        it->valor = q.FieldByName(QStringLiteral("valor")).AsFloat();
-        it->peso = q.FieldByName(QStringLiteral("peso")).AsFloat();
-        it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
-        it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
-        it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+        agrego_de(q);
         q.Next();
     }
     q.Close();
 }
 
+void __vuces::agrego_de(const TQndQuery& q)
+{
+    __vuce* it = add();
+    it->idConoc = q.FieldByName(QStringLiteral("idCono")).AsInteger();
+    it->codigo = q.FieldByName(QStringLiteral("codigo")).AsString();
+    it->numero = q.FieldByName(QStringLiteral("numero")).AsString();
+    it->linea = q.FieldByName(QStringLiteral("linea")).AsInteger();
+    it->cantidad = q.FieldByName(QStringLiteral("cantidad")).AsFloat();
+    it->valor = q.FieldByName(QStringLiteral("valor")).AsFloat();
+    it->peso = q.FieldByName(QStringLiteral("peso")).AsFloat();
+    it->tipo_registro = q.FieldByName(QStringLiteral("tipo_registro")).AsString();
+    it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+    it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+}
+
 void __vuces::salvo(int idConoc, TQndQuery* cons)
 {
     anchos_.preparo(cons->Database);
+    TInsercion fila(cons, QStringLiteral("CONOC_VUCE"), 10);
     for (int i = 0; i < count(); ++i) {
         const __vuce* it = get_item(i);
-        ejecuto_sentencia(*cons, {QStringLiteral("Insert into CONOC_VUCE values("), n(idConoc) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("codigo"), it->codigo)) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("numero"), it->numero)) + QLatin1Char(','),
-                                  n(it->linea) + QLatin1Char(','), r(it->cantidad) + QLatin1Char(','),
-                                  r(it->valor) + QLatin1Char(','), r(it->peso) + QLatin1Char(','),
-                                  cons->StrQuoted(anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)) + QLatin1Char(','),
-                                  n(it->estado) + QLatin1Char(','), b(it->numerado), QStringLiteral(")")});
+        fila << idConoc << anchos_.corto(QStringLiteral("codigo"), it->codigo)
+             << anchos_.corto(QStringLiteral("numero"), it->numero) << it->linea << it->cantidad << it->valor << it->peso
+             << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado;
+        fila.ejecuto();
     }
 }
 

@@ -60,6 +60,8 @@ public:
     __item_partidas* getitem(int i) const { return get_item(i); }
 
     void cargo(int idConoc);
+    // a new item from the current row of a reading of the table
+    void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
     void cargo_lista(QTreeWidget* lista) const;
     void salvo_lista(QTreeWidget* lista);
@@ -92,6 +94,8 @@ public:
     explicit __mercaderias(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // a new item from the current row of a reading of the table
+    void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
     void cambio_operacion(int cod, int estado, int numerado);
     __mercaderia* get_merca(const QString& cod) const;
@@ -122,6 +126,8 @@ public:
     explicit __pagos(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // a new item from the current row of a reading of the table
+    void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
     void cambio_operacion(int cod, int estado, int numerado);
     __pago* get_Pago(const QString& tipo, const QString& emisor, const QString& digitos) const;
@@ -156,6 +162,8 @@ public:
     explicit __asociaciones(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // a new item from the current row of a reading of the table
+    void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
     void cambio_operacion(int cod, int estado, const QString& operacion);
     void preparo_anchos(DBConn* db) { anchos_.preparo(db); }
@@ -182,6 +190,8 @@ public:
     explicit __imagenes(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // a new item from the current row of a reading of the table
+    void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
     void preparo_anchos(DBConn* db) { anchos_.preparo(db); }
 
@@ -211,6 +221,8 @@ public:
     explicit __vuces(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // a new item from the current row of a reading of the table
+    void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
     void preparo_anchos(DBConn* db) { anchos_.preparo(db); }
 

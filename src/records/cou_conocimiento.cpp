@@ -333,16 +333,11 @@ int __conocimiento::salvo()
     return id;
 }
 
-bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
+void __conocimiento::leo_cabezal(const TQndQuery& q)
 {
-    abro_consulta(*cons, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
-    if (cons->Eof()) {
-        cons->Close();
-        return false;
-    }
-    auto s = [&](const char* c) { return cons->FieldByName(QLatin1String(c)).AsString(); };
-    auto e = [&](const char* c) { return cons->FieldByName(QLatin1String(c)).AsInteger(); };
-    auto f = [&](const char* c) { return cons->FieldByName(QLatin1String(c)).AsFloat(); };
+    auto s = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsString(); };
+    auto e = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsInteger(); };
+    auto f = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsFloat(); };
 
     id = e("id");
     manifiesto = e("manifiesto");
@@ -388,6 +383,16 @@ bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
     validoFecha = e("validoFecha");
     cantEncomiendas = e("cantEncomiendas");
     observacion = s("observacion");
+}
+
+bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
+{
+    abro_consulta(*cons, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
+    if (cons->Eof()) {
+        cons->Close();
+        return false;
+    }
+    leo_cabezal(*cons);
     cons->Close();
 
     if (soloConcimiento) {
@@ -411,6 +416,67 @@ bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
     vuces->cargo(id);
     id_hijos_ = id;
     hijos_ajenos_ = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- many waybills at once
+
+namespace {
+struct TablaHija {
+    const char* tabla;
+    const char* clave;
+    const char* orden; // as each list's own load orders its rows
+};
+// in the order of the members they fill (see siguiente)
+constexpr TablaHija tablas_hijas[] = {
+    {"PARTIDAS_ARANC", "idConoc", "Orden"},  {"CONOC_MERCADERIAS", "idCono", "Orden"},
+    {"CONOC_PAGOS", "idCono", "Orden"},      {"CONOC_ASOC", "idCono", "orden"},
+    {"CONOC_IMAGENES", "idCono", "secuencial"}, {"CONOC_VUCE", "idCono", nullptr},
+};
+} // namespace
+
+TLectorConocimientos::TLectorConocimientos(DBConn* db, const QString& condicion)
+{
+    cabezal_ = std::make_unique<TQndQuery>(db);
+    abro_consulta(*cabezal_, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where ") + condicion,
+                              QStringLiteral("order by id")});
+    for (const TablaHija& t : tablas_hijas) {
+        auto q = std::make_unique<TQndQuery>(db);
+        const QString clave = QLatin1String(t.clave);
+        abro_consulta(*q, {QStringLiteral("select * from ") + QLatin1String(t.tabla),
+                           QStringLiteral("where ") + clave + QStringLiteral(" in (select id from CONOCIMIENTOS where ")
+                               + condicion + QLatin1Char(')'),
+                           QStringLiteral("order by ") + clave + (t.orden ? QStringLiteral(", ") + QLatin1String(t.orden) : QString())});
+        hijos_.push_back(std::move(q));
+    }
+}
+
+TLectorConocimientos::~TLectorConocimientos() = default;
+
+bool TLectorConocimientos::siguiente(__conocimiento& c)
+{
+    if (cabezal_->Eof())
+        return false;
+    c.leo_cabezal(*cabezal_);
+    cabezal_->Next();
+    const int id = c.id;
+    auto filas = [id](size_t k, TQndQuery& q, auto& lista) {
+        lista.Clear();
+        const QString clave = QLatin1String(tablas_hijas[k].clave);
+        // rows of a waybill the condition no longer picks are passed over
+        while (!q.Eof() && q.FieldByName(clave).AsInteger() < id)
+            q.Next();
+        for (; !q.Eof() && q.FieldByName(clave).AsInteger() == id; q.Next())
+            lista.agrego_de(q);
+    };
+    filas(0, *hijos_[0], *c.partidas);
+    filas(1, *hijos_[1], *c.mercaderias);
+    filas(2, *hijos_[2], *c.pagos);
+    filas(3, *hijos_[3], *c.Asoc);
+    filas(4, *hijos_[4], *c.imagenes);
+    filas(5, *hijos_[5], *c.vuces);
+    c.id_hijos_ = id;
+    c.hijos_ajenos_ = false;
     return true;
 }
 

@@ -201,6 +201,9 @@ public:
     void seteo_tipo_envio(int tipo_de_envio);
 
 private:
+    friend class TLectorConocimientos;
+    // the stored fields from the current row of a "select * from CONOCIMIENTOS"
+    void leo_cabezal(const TQndQuery& q);
     void creo_indices();
     void escribo_cabezal(TQndQuery& q);
     void borro_hijos(TQndQuery& q, int cod);
@@ -214,6 +217,24 @@ private:
     int id_hijos_ = 0;
     bool hijos_ajenos_ = false;
     TAnchosColumnas anchos_{QStringLiteral("CONOCIMIENTOS")};
+};
+
+// The waybills a condition on CONOCIMIENTOS picks (a manifest's, say), each
+// loaded whole as __conocimiento::cargo loads it, read in one statement for
+// the rows and one per child table instead of seven per waybill. The
+// waybills come in id order; all seven readings stay open on the connection
+// while the reader lives.
+class TLectorConocimientos {
+public:
+    // `condicion`: the WHERE of CONOCIMIENTOS, values already as literals.
+    TLectorConocimientos(DBConn* db, const QString& condicion);
+    ~TLectorConocimientos();
+    // Loads the next waybill into `c`; false when there is none left.
+    bool siguiente(__conocimiento& c);
+
+private:
+    std::unique_ptr<TQndQuery> cabezal_;
+    std::vector<std::unique_ptr<TQndQuery>> hijos_;
 };
 
 namespace g {

@@ -447,6 +447,18 @@ void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifi
             it = letras.insert(tipo_envio, g::tipos_envio ? g::tipos_envio->doy_codigo_dna(tipo_envio) : QString());
         return *it;
     };
+    // Every waybill is validated loaded whole: all of them are read in one
+    // statement per table, not seven statements each.
+    QHash<int, int> imagenes;
+    {
+        TLectorConocimientos lector(g::base_datos, QStringLiteral("estado=9 and manifiesto=") + n(manifiesto));
+        while (lector.siguiente(*conoc)) {
+            conoc->tipo = direccion;
+            imagenes.insert(conoc->id, conoc->errores_conoc(true));
+            if (imagenes.size() % 100 == 0)
+                dejo_pintar();
+        }
+    }
     QList<QTreeWidgetItem*> filas;
     filas.reserve(qsizetype(guias.size()));
     try {
@@ -454,20 +466,13 @@ void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifi
             const QString registro = nombre_oper(g_.tipo_registro);
             const QString operacion_ = g_.tipo_registro != QLatin1String("A") ? nombre_oper(g_.operacion) : QString();
             const QString tipo = QStringLiteral("Tipo: ") + letra(g_.tipo_envio);
-            int imagen = 0;
-            if (conoc->cargo(g_.id)) {
-                conoc->tipo = direccion;
-                imagen = conoc->errores_conoc(true);
-            }
+            const int imagen = imagenes.value(g_.id, 0);
             TRegistro r;
             r.IdConoc = g_.id;
             QTreeWidgetItem* fila = agrego_fila(nullptr, g_.numero, {registro, operacion_, tipo, QString()}, imagen, g_.id,
                                                 QVariant::fromValue(r));
             fila->setCheckState(0, Qt::Unchecked);
             filas.append(fila);
-            // each waybill is read whole: let the window paint now and then
-            if (filas.size() % 100 == 0)
-                dejo_pintar();
         }
     } catch (...) {
         qDeleteAll(filas);

@@ -578,3 +578,46 @@ TEST_P(ConocimientoTest, LosIndicesSeCreanUnaVez)
 }
 
 } // namespace
+
+// A manifest's waybills read together (one statement per table) are the same
+// as each loaded alone, lists and all, whatever other waybills lie between.
+TEST_P(ConocimientoTest, LeidosJuntosComoCadaUnoCargadoSolo)
+{
+    struct Guia {
+        int manifiesto;
+        int estado;
+        int filas;
+    };
+    // manifest 3 in state 9 is what is read; the rest must not leak into it
+    const std::vector<Guia> guias{{3, 9, 2}, {4, 9, 3}, {3, 9, 0}, {3, 5, 1}, {3, 9, 4}, {4, 9, 1}, {3, 9, 1}};
+    std::vector<int> esperados;
+    for (size_t i = 0; i < guias.size(); ++i) {
+        lleno(*c, guias[i].manifiesto, QStringLiteral("G-%1").arg(i), guias[i].filas);
+        c->estado = guias[i].estado;
+        c->id = 0;
+        const int id = c->salvo();
+        ASSERT_GT(id, 0);
+        if (guias[i].manifiesto == 3 && guias[i].estado == 9)
+            esperados.push_back(id);
+    }
+    // a child row of a waybill that is not there any more is passed over
+    ejecuto(QStringLiteral("insert into CONOC_PAGOS (idCono, orden, formaPago) values (9999, 1, 'X')"));
+
+    __conocimiento juntos(db.get(), false);
+    __conocimiento solo(db.get(), false);
+    std::vector<int> leidos;
+    {
+        TLectorConocimientos lector(db.get(), QStringLiteral("estado=9 and manifiesto=3"));
+        while (lector.siguiente(juntos)) {
+            leidos.push_back(juntos.id);
+            ASSERT_TRUE(solo.cargo(juntos.id));
+            EXPECT_EQ(campos(juntos), campos(solo)) << juntos.id;
+        }
+    }
+    EXPECT_EQ(leidos, esperados);
+    // the record read together saves as one loaded alone
+    const QStringList antes = campos(juntos);
+    ASSERT_EQ(juntos.salvo(), juntos.id);
+    ASSERT_TRUE(solo.cargo(juntos.id));
+    EXPECT_EQ(campos(solo), antes);
+}

@@ -94,6 +94,9 @@ QString creo_base(Motor motor)
                                  QStringLiteral("Database=") + carpeta_prueba() + QLatin1Char('/') + nombre + QStringLiteral(".db"),
                                  QStringLiteral("Timeout=5000")});
     } else {
+        // a process of an earlier run with the same id may have left its
+        // database behind when it died
+        ejecuto_admin(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
         ejecuto_admin(QStringLiteral("CREATE DATABASE ") + nombre + QStringLiteral(" ENCODING 'UTF8' TEMPLATE template0"));
         registro_origen(nombre, {QStringLiteral("Driver=PostgreSQL Unicode"),
                                  QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),

@@ -1,0 +1,111 @@
+#include "Insercion.h"
+
+#include "MotorSqlite.h"
+
+#include <sqlite3.h>
+
+namespace korvanda {
+
+TInsercion::TInsercion(TQndQuery* q, const QString& tabla, int columnas, const QString& lista)
+    : q_(q), columnas_(columnas)
+{
+    cabeza_ = QStringLiteral("Insert into ") + tabla + (lista.isEmpty() ? QString() : QStringLiteral(" (") + lista + QLatin1Char(')'))
+        + QStringLiteral(" values(");
+    valores_.reserve(size_t(columnas));
+    motor_ = q_->Database && q_->Database->conectado() ? q_->Database->sqlite() : nullptr;
+    if (motor_) {
+        QString marcas;
+        for (int i = 0; i < columnas; ++i)
+            marcas += i ? QStringLiteral(",?") : QStringLiteral("?");
+        sql_ = cabeza_ + marcas + QLatin1Char(')');
+        try {
+            st_ = motor_->preparo(sql_);
+        } catch (const EDatabaseError&) {
+            q_->Close();
+            q_->SQL = QStringList{sql_};
+            throw;
+        }
+    }
+}
+
+TInsercion::~TInsercion()
+{
+    if (st_)
+        motor_->devuelvo(sql_, st_);
+}
+
+TInsercion& TInsercion::entero(qint64 v)
+{
+    valores_.emplace_back(v);
+    return *this;
+}
+
+TInsercion& TInsercion::operator<<(double v)
+{
+    // the same number the literal would store
+    valores_.emplace_back(TQndQuery::FloatToStr(v).toDouble());
+    return *this;
+}
+
+TInsercion& TInsercion::operator<<(const QString& v)
+{
+    valores_.emplace_back(v);
+    return *this;
+}
+
+QString TInsercion::literal() const
+{
+    QString t = cabeza_;
+    for (size_t i = 0; i < valores_.size(); ++i) {
+        if (i)
+            t += QLatin1Char(',');
+        const auto& v = valores_[i];
+        if (const qint64* e = std::get_if<qint64>(&v))
+            t += QString::number(*e);
+        else if (const double* d = std::get_if<double>(&v))
+            t += TQndQuery::FloatToStr(*d);
+        else
+            t += q_->StrQuoted(std::get<QString>(v));
+    }
+    return t + QLatin1Char(')');
+}
+
+void TInsercion::ejecuto()
+{
+    if (int(valores_.size()) != columnas_) {
+        valores_.clear();
+        throw EDatabaseError(QStringLiteral("La fila no tiene los valores de sus columnas"));
+    }
+    if (!st_) {
+        const QString t = literal();
+        valores_.clear();
+        ejecuto_sentencia(*q_, {t});
+        return;
+    }
+    for (size_t i = 0; i < valores_.size(); ++i) {
+        const int n = int(i) + 1;
+        const auto& v = valores_[i];
+        if (const qint64* e = std::get_if<qint64>(&v)) {
+            sqlite3_bind_int64(st_, n, *e);
+        } else if (const double* d = std::get_if<double>(&v)) {
+            sqlite3_bind_double(st_, n, *d);
+        } else {
+            const QString& s = std::get<QString>(v);
+            sqlite3_bind_text16(st_, n, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
+    ++motor_->sentencias_ejecutadas;
+    const int rc = sqlite3_step(st_);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        EDatabaseError e = motor_->error(QStringLiteral("Error al ejecutar la consulta"));
+        sqlite3_reset(st_);
+        q_->Close();
+        q_->SQL = QStringList{literal()};
+        valores_.clear();
+        throw e;
+    }
+    sqlite3_reset(st_);
+    valores_.clear();
+}
+
+} // namespace korvanda

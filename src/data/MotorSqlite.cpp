@@ -1,0 +1,455 @@
+#include "MotorSqlite.h"
+
+#include "DBobj.h"
+#include "QndQuery.h"
+
+#include <QFileInfo>
+#include <odbcinst.h>
+#include <sqlite3.h>
+#include <cmath>
+
+namespace korvanda {
+
+namespace {
+
+QString valor_origen(const QString& alias, const char* clave)
+{
+    char buffer[4096] = {};
+    const QByteArray seccion = alias.toLocal8Bit();
+    const int n = SQLGetPrivateProfileString(seccion.constData(), clave, "", buffer, int(sizeof buffer), "ODBC.INI");
+    if (n <= 0)
+        return {};
+    return QString::fromLocal8Bit(buffer, qMin(n, int(sizeof buffer) - 1)).trimmed();
+}
+
+// An open cache of prepared statements is emptied when it grows past this:
+// the program builds its SQL as literal text, so most texts never come back.
+constexpr qsizetype tope_cache = 200;
+
+} // namespace
+
+OrigenSqlite lee_origen_sqlite(const QString& alias)
+{
+    OrigenSqlite o;
+    o.archivo = valor_origen(alias, "Database");
+    bool ok = false;
+    const int espera = valor_origen(alias, "Timeout").toInt(&ok);
+    if (ok && espera >= 0)
+        o.espera_ms = espera;
+    const QString no_crear = valor_origen(alias, "NoCreat");
+    o.crear = !(no_crear == QLatin1String("1") || no_crear.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
+                || no_crear.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    return o;
+}
+
+std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
+{
+    if (origen.archivo.isEmpty())
+        throw EDatabaseError(QStringLiteral("El origen de datos no indica la base de datos (Database)"));
+    const QFileInfo info(origen.archivo);
+    if (!origen.crear && !info.isFile())
+        throw EDatabaseError(QStringLiteral("No se encuentra la base de datos: ") + origen.archivo);
+    std::unique_ptr<MotorSqlite> m(new MotorSqlite);
+    const QByteArray ruta = origen.archivo.toUtf8();
+    // a connection is only ever used by one thread at a time: sqlite3 need
+    // not lock it at every call (other connections may live in other threads)
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (origen.crear ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(ruta.constData(), &m->db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString texto = m->db_ ? QString::fromUtf8(sqlite3_errmsg(m->db_)) : QStringLiteral("sin memoria");
+        throw EDatabaseError(QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(origen.archivo, texto),
+                             QStringLiteral("HY000"), rc);
+    }
+    sqlite3_extended_result_codes(m->db_, 1);
+    sqlite3_busy_timeout(m->db_, origen.espera_ms);
+    // A file that is not a database opens and fails at its first reading:
+    // read it now, so a broken file is refused at start-up.
+    try {
+        m->ejecuto(QStringLiteral("select count(*) from sqlite_master"));
+    } catch (const EDatabaseError& e) {
+        throw EDatabaseError(QStringLiteral("No se pudo abrir la base de datos %1: %2").arg(origen.archivo, e.Message),
+                             e.SqlState, e.CodigoNativo);
+    }
+    // Write-ahead log: a reader (another window, another office program on
+    // the same file) reads the last committed state while a save is being
+    // written, instead of waiting for it or making it wait. The mode is kept
+    // in the file, so it is asked for only while the file is not in it yet;
+    // a read-only file, or one another connection holds, stays as it is.
+    sqlite3_stmt* st = nullptr;
+    bool en_wal = false;
+    if (sqlite3_prepare_v2(m->db_, "pragma journal_mode", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        en_wal = sqlite3_strnicmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal", 4) == 0;
+    sqlite3_finalize(st);
+    if (!en_wal && !sqlite3_db_readonly(m->db_, "main"))
+        sqlite3_exec(m->db_, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
+    return m;
+}
+
+MotorSqlite::~MotorSqlite()
+{
+    for (sqlite3_stmt* st : std::as_const(cache_))
+        sqlite3_finalize(st);
+    cache_.clear();
+    if (db_) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+}
+
+EDatabaseError MotorSqlite::error(const QString& contexto) const
+{
+    const int extendido = sqlite3_extended_errcode(db_);
+    QString texto = QString::fromUtf8(sqlite3_errmsg(db_));
+    if (texto.isEmpty())
+        texto = contexto.isEmpty() ? QStringLiteral("Error de base de datos") : contexto;
+    // A refused key keeps the code the program knows a duplicate by; any
+    // other failure (a NOT NULL, a CHECK) carries its own extended code.
+    if (extendido == SQLITE_CONSTRAINT_PRIMARYKEY || extendido == SQLITE_CONSTRAINT_UNIQUE)
+        return EDatabaseError(texto, QStringLiteral("23000"), SQLITE_CONSTRAINT);
+    return EDatabaseError(texto, QStringLiteral("HY000"), extendido);
+}
+
+sqlite3_stmt* MotorSqlite::preparo(const QString& sql, QByteArray* resto)
+{
+    // only a text of one statement is ever kept: nothing follows it
+    const auto it = cache_.find(sql);
+    if (it != cache_.end()) {
+        sqlite3_stmt* st = it.value();
+        cache_.erase(it);
+        if (resto)
+            resto->clear();
+        return st;
+    }
+    const QByteArray texto = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const char* cola = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, texto.constData(), int(texto.size()), SQLITE_PREPARE_PERSISTENT, &st, &cola);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw error(QStringLiteral("Error al ejecutar la consulta"));
+    }
+    if (resto)
+        *resto = cola ? QByteArray(cola, texto.constData() + texto.size() - cola) : QByteArray();
+    return st;
+}
+
+void MotorSqlite::devuelvo(const QString& sql, sqlite3_stmt* st)
+{
+    if (!st)
+        return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (cache_.contains(sql)) {
+        sqlite3_finalize(st);
+        return;
+    }
+    if (cache_.size() >= tope_cache) {
+        for (sqlite3_stmt* viejo : std::as_const(cache_))
+            sqlite3_finalize(viejo);
+        cache_.clear();
+    }
+    cache_.insert(sql, st);
+}
+
+void MotorSqlite::ejecuto_preparada(sqlite3_stmt* st)
+{
+    ++sentencias_ejecutadas;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        // the error is read before the reset, which would report it again
+        EDatabaseError e = error(QStringLiteral("Error al ejecutar la consulta"));
+        sqlite3_reset(st);
+        throw e;
+    }
+}
+
+void MotorSqlite::ejecuto(const QString& sql)
+{
+    QByteArray resto;
+    sqlite3_stmt* st = preparo(sql, &resto);
+    if (resto.trimmed().isEmpty()) {
+        // one statement: it goes back to the cache for the next run of the same text
+        try {
+            ejecuto_preparada(st);
+        } catch (...) {
+            devuelvo(sql, st);
+            throw;
+        }
+        devuelvo(sql, st);
+        return;
+    }
+    // several statements in one text run one after another, as sqlite3_exec does
+    try {
+        ejecuto_preparada(st);
+    } catch (...) {
+        sqlite3_finalize(st);
+        throw;
+    }
+    sqlite3_finalize(st);
+    while (!resto.trimmed().isEmpty()) {
+        const QByteArray texto = resto;
+        const char* cola = nullptr;
+        st = nullptr;
+        if (sqlite3_prepare_v2(db_, texto.constData(), int(texto.size()), &st, &cola) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw error(QStringLiteral("Error al ejecutar la consulta"));
+        }
+        resto = cola ? QByteArray(cola, texto.constData() + texto.size() - cola) : QByteArray();
+        if (!st)
+            continue; // only blanks or a comment
+        try {
+            ejecuto_preparada(st);
+        } catch (...) {
+            sqlite3_finalize(st);
+            throw;
+        }
+        sqlite3_finalize(st);
+    }
+}
+
+void MotorSqlite::begin()
+{
+    // IMMEDIATE takes the write lock at once: a transaction that reads first
+    // and writes later can never find another writer in its way half-way
+    // through (it waits up to the busy time-out here instead)
+    if (sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw error(QStringLiteral("No se pudo iniciar la transacción"));
+}
+
+void MotorSqlite::commit()
+{
+    if (sqlite3_get_autocommit(db_))
+        return;
+    ++transacciones_terminadas;
+    if (sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        EDatabaseError e = error(QStringLiteral("No se pudo terminar la transacción"));
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+        throw e;
+    }
+}
+
+void MotorSqlite::rollback()
+{
+    // some failures (a full disk, an interrupted write) already rolled back
+    if (sqlite3_get_autocommit(db_))
+        return;
+    ++transacciones_terminadas;
+    if (sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw error(QStringLiteral("No se pudo terminar la transacción"));
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+// The column type as the SQLite ODBC driver took it from the declared type.
+void tipo_declarado(TField& f, const char* declarado)
+{
+    f.dinamico = declarado == nullptr || *declarado == '\0';
+    f.Size = 0;
+    if (f.dinamico) {
+        // an expression: each value is read as what it holds
+        f.DataType = TFieldType::ftString;
+        f.tipo_c = SQL_C_WCHAR;
+        f.Size = 65536;
+        return;
+    }
+    const QByteArray t = QByteArray(declarado).toUpper();
+    if (t.contains("BIGINT")) {
+        f.DataType = TFieldType::ftLargeint;
+        f.tipo_c = SQL_C_SBIGINT;
+        f.Size = 19;
+    } else if (t.contains("SMALLINT") || t.contains("TINYINT") || t == "BIT" || t.startsWith("BOOL")) {
+        f.DataType = TFieldType::ftSmallint;
+        f.tipo_c = SQL_C_SBIGINT;
+        f.Size = 5;
+    } else if (t.contains("INT")) {
+        f.DataType = TFieldType::ftInteger;
+        f.tipo_c = SQL_C_SBIGINT;
+        f.Size = 10;
+    } else if (t.contains("DOUBLE") || t.contains("FLOAT") || t.contains("REAL") || t.contains("NUMERIC")
+               || t.contains("DECIMAL")) {
+        f.DataType = TFieldType::ftFloat;
+        f.tipo_c = SQL_C_DOUBLE;
+        f.Size = 15;
+    } else if (t.contains("TIMESTAMP") || t.contains("DATE")) {
+        f.DataType = TFieldType::ftDateTime;
+        f.tipo_c = SQL_C_TYPE_TIMESTAMP;
+        f.Size = 19;
+    } else {
+        f.DataType = TFieldType::ftString;
+        f.tipo_c = SQL_C_WCHAR;
+        const qsizetype abre = t.indexOf('(');
+        const qsizetype cierra = t.indexOf(')', abre + 1);
+        bool ok = false;
+        const int largo = abre >= 0 && cierra > abre ? t.mid(abre + 1, cierra - abre - 1).trimmed().toInt(&ok) : 0;
+        // a text without a length (TEXT, CLOB) is unbounded, as the ODBC
+        // drivers report it: nothing is ever cut to fit it
+        f.Size = ok && largo > 0 ? largo : 65536;
+    }
+}
+
+int digitos(const unsigned char* p, int n, bool& ok)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+// 'yyyy-MM-dd', 'yyyy-MM-dd HH:mm[:ss[.fff]]' (or with a T), as written by
+// the program's date literals and by SQLite's date functions.
+QDateTime fecha_de_texto(const unsigned char* p, int n)
+{
+    bool ok = true;
+    if (n < 10 || p[4] != '-' || p[7] != '-')
+        return {};
+    const QDate d(digitos(p, 4, ok), digitos(p + 5, 2, ok), digitos(p + 8, 2, ok));
+    if (!ok || !d.isValid())
+        return {};
+    if (n < 16 || (p[10] != ' ' && p[10] != 'T') || p[13] != ':')
+        return QDateTime(d, QTime(0, 0));
+    const int h = digitos(p + 11, 2, ok), mi = digitos(p + 14, 2, ok);
+    const int s = n >= 19 && p[16] == ':' ? digitos(p + 17, 2, ok) : 0;
+    const QTime t(h, mi, s);
+    return ok && t.isValid() ? QDateTime(d, t) : QDateTime(d, QTime(0, 0));
+}
+
+// A number in a date column is a Julian day, as SQLite's date functions take it.
+QDateTime fecha_juliana(double jd)
+{
+    const double dia = std::floor(jd + 0.5);
+    const QDate d = QDate::fromJulianDay(qint64(dia));
+    const int ms = int(std::llround((jd + 0.5 - dia) * 86400.0)) * 1000;
+    return QDateTime(d, QTime(0, 0).addMSecs(qBound(0, ms, 86399000)));
+}
+
+} // namespace
+
+CursorSqlite::CursorSqlite(MotorSqlite* motor, const QString& sql) : motor_(motor), sql_(sql)
+{
+    QByteArray resto;
+    st_ = motor_->preparo(sql_, &resto);
+    // a text with more than its first statement is never kept for a later run
+    guardar_ = resto.trimmed().isEmpty();
+    ++motor_->sentencias_ejecutadas;
+    const int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) {
+        fila_pendiente_ = true;
+    } else if (rc == SQLITE_DONE) {
+        terminado_ = true;
+    } else {
+        EDatabaseError e = motor_->error(QStringLiteral("Error al ejecutar la consulta"));
+        suelto();
+        throw e;
+    }
+}
+
+CursorSqlite::~CursorSqlite()
+{
+    suelto();
+}
+
+void CursorSqlite::suelto()
+{
+    if (st_ && guardar_)
+        motor_->devuelvo(sql_, st_);
+    else if (st_)
+        sqlite3_finalize(st_);
+    st_ = nullptr;
+}
+
+void CursorSqlite::describo(std::vector<TField>& campos) const
+{
+    const int n = sqlite3_column_count(st_);
+    campos.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        TField& f = campos[size_t(i)];
+        f.FieldName = QString::fromUtf8(sqlite3_column_name(st_, i));
+        tipo_declarado(f, sqlite3_column_decltype(st_, i));
+    }
+}
+
+bool CursorSqlite::leo(std::vector<TField>& campos)
+{
+    if (terminado_)
+        return false;
+    if (fila_pendiente_) {
+        fila_pendiente_ = false;
+    } else {
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_DONE) {
+            terminado_ = true;
+            return false;
+        }
+        if (rc != SQLITE_ROW)
+            throw motor_->error(QStringLiteral("Error al leer la consulta"));
+    }
+    for (size_t i = 0; i < campos.size(); ++i) {
+        TField& f = campos[i];
+        const int c = int(i);
+        // the common cases first, with one call less: a declared text gives
+        // no pointer only for NULL, a declared integer other than 0 is no NULL
+        if (!f.dinamico && f.tipo_c == SQL_C_WCHAR) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            if (p) {
+                f.nulo = false;
+                f.texto = QString::fromUtf8(p, sqlite3_column_bytes(st_, c));
+                continue;
+            }
+        } else if (!f.dinamico && f.tipo_c == SQL_C_SBIGINT) {
+            const qint64 v = sqlite3_column_int64(st_, c);
+            if (v != 0) {
+                f.nulo = false;
+                f.entero = v;
+                continue;
+            }
+        }
+        const int clase = sqlite3_column_type(st_, c);
+        if (clase == SQLITE_NULL) {
+            f.nulo = true;
+            f.entero = 0;
+            f.real = 0.0;
+            f.fecha = {};
+            f.texto.clear();
+            continue;
+        }
+        f.nulo = false;
+        if (f.dinamico)
+            f.tipo_c = clase == SQLITE_INTEGER ? SQL_C_SBIGINT : clase == SQLITE_FLOAT ? SQL_C_DOUBLE : SQL_C_WCHAR;
+        switch (f.tipo_c) {
+        case SQL_C_SBIGINT:
+            f.entero = sqlite3_column_int64(st_, c);
+            break;
+        case SQL_C_DOUBLE:
+            f.real = sqlite3_column_double(st_, c);
+            break;
+        case SQL_C_TYPE_TIMESTAMP:
+            if (clase == SQLITE_INTEGER || clase == SQLITE_FLOAT) {
+                f.fecha = fecha_juliana(sqlite3_column_double(st_, c));
+            } else {
+                const unsigned char* p = sqlite3_column_text(st_, c);
+                f.fecha = fecha_de_texto(p, sqlite3_column_bytes(st_, c));
+            }
+            break;
+        default: {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+            f.texto = QString::fromUtf8(p, sqlite3_column_bytes(st_, c));
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+} // namespace korvanda

@@ -1,0 +1,374 @@
+// What the embedded engine's own path can break, checked on both engines:
+// every kind of stored value through every accessor, long and accented
+// texts, statements run again, duplicates inside nested transactions, a
+// reader beside a writer, and the bad files a data source may name.
+
+#include "AnchosColumnas.h"
+#include "BaseDePrueba.h"
+#include "Mensajes.h"
+
+#include <QFile>
+#include <sqlite3.h>
+#include <chrono>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+class MotorTest : public BaseDePrueba {};
+KORVANDA_MOTORES(MotorTest);
+
+struct Lectura {
+    const char* columna;
+    bool nulo;
+    const char* texto;
+    qint64 entero;
+    double real;
+};
+
+void compruebo_lecturas(TQndQuery& q, const std::vector<Lectura>& casos)
+{
+    for (const Lectura& c : casos) {
+        const TField& f = q.FieldByName(QLatin1String(c.columna));
+        EXPECT_EQ(f.IsNull(), c.nulo) << c.columna;
+        EXPECT_EQ(f.AsString(), QString::fromUtf8(c.texto)) << c.columna;
+        EXPECT_EQ(f.AsLargeInt(), c.entero) << c.columna;
+        EXPECT_EQ(f.AsInteger(), int(c.entero)) << c.columna;
+        EXPECT_DOUBLE_EQ(f.AsFloat(), c.real) << c.columna;
+        EXPECT_EQ(f.AsBoolean(), c.entero != 0) << c.columna;
+    }
+}
+
+} // namespace
+
+TEST_P(MotorTest, CadaClaseDeValorPorCadaLectura)
+{
+    ejecuto("create table V (i integer, b bigint, r double precision, t varchar(20), n integer, e varchar(5))");
+    ejecuto("insert into V values (-7, 9000000000, 2.5, 'Ñandú 0012', NULL, '0012')");
+    TQndQuery q(db.get());
+    q.SQL << "select * from V";
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    compruebo_lecturas(q, {
+                              {"i", false, "-7", -7, -7.0},
+                              {"b", false, "9000000000", 9000000000LL, 9e9},
+                              {"r", false, "2.5", 3, 2.5}, // a double rounds to the nearest integer
+                              {"t", false, "Ñandú 0012", 0, 0.0},
+                              {"n", true, "", 0, 0.0},
+                              {"e", false, "0012", 12, 12.0},
+                          });
+    EXPECT_FALSE(q.FieldByName("n").AsDateTime().isValid());
+
+    // expressions have no declared type: each value reads as what it holds
+    q.Close();
+    q.SQL.clear();
+    q.SQL << "select 41 + 1 as i, 0.25 * 3 as r, 'x' || 'y' as t, max(n) as n, count(*) as c from V";
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    compruebo_lecturas(q, {
+                              {"i", false, "42", 42, 42.0},
+                              {"r", false, "0.75", 1, 0.75},
+                              {"t", false, "xy", 0, 0.0},
+                              {"n", true, "", 0, 0.0},
+                              {"c", false, "1", 1, 1.0},
+                          });
+}
+
+TEST_P(MotorTest, FechasGuardadasComoTexto)
+{
+    ejecuto("create table F (f timestamp)");
+    TQndQuery q(db.get());
+    const QDateTime tarde(QDate(2024, 2, 29), QTime(23, 59, 58));
+    const QDateTime medianoche(QDate(1999, 12, 31), QTime(0, 0));
+    for (const QDateTime& d : {tarde, medianoche}) {
+        q.SQL.clear();
+        q.SQL << "insert into F values (" + q.fecha_sql(d) + ")";
+        q.ExecSQL();
+    }
+    ejecuto("insert into F values (NULL)");
+    q.SQL.clear();
+    q.SQL << "select f from F order by f";
+    q.Open();
+    // NULL comes first on SQLite, last on PostgreSQL
+    QList<QDateTime> leidas;
+    int nulas = 0;
+    for (; !q.Eof(); q.Next()) {
+        EXPECT_EQ(q.FieldByName("f").DataType, TFieldType::ftDateTime);
+        if (q.FieldByName("f").IsNull())
+            ++nulas;
+        else
+            leidas << q.FieldByName("f").AsDateTime();
+    }
+    EXPECT_EQ(nulas, 1);
+    EXPECT_EQ(leidas, (QList<QDateTime>{medianoche, tarde}));
+}
+
+TEST_P(MotorTest, TextoDeUnMegaConAcentos)
+{
+    ejecuto("create table T (codigo integer, nombre text)");
+    const QString trozo = QString::fromUtf8("Ñandú, pingüino y Peña O'Neill € 日本 ");
+    QString grande = trozo.repeated(1024 * 1024 / trozo.size() + 1).left(1024 * 1024);
+    ASSERT_FALSE(grande.contains(QChar(0)));
+    TQndQuery q(db.get());
+    q.SQL << "insert into T values (1, " + q.StrQuoted(grande) + ")";
+    q.ExecSQL();
+    q.SQL.clear();
+    q.SQL << "insert into T values (2, " + q.StrQuoted(trozo.trimmed()) + ")";
+    q.ExecSQL();
+    q.SQL.clear();
+    q.SQL << "select codigo, nombre from T order by codigo";
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("nombre").DataType, TFieldType::ftString);
+    EXPECT_EQ(q.FieldByName("nombre").AsString().size(), grande.size());
+    EXPECT_TRUE(q.FieldByName("nombre").AsString() == grande);
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("nombre").AsString(), trozo.trimmed());
+    // a text column without a length cuts nothing that is saved into it
+    EXPECT_TRUE(TAnchosColumnas(QStringLiteral("T"), db.get()).corto(QStringLiteral("nombre"), grande) == grande);
+    // the database holds the characters themselves: it compares and measures them
+    EXPECT_EQ(entero("select codigo from T where nombre = " + q.StrQuoted(trozo.trimmed())), 2);
+    EXPECT_EQ(entero("select length(nombre) from T where codigo = 1"), grande.size());
+}
+
+TEST_P(MotorTest, LaMismaSentenciaOtraVezConOtrosDatos)
+{
+    ejecuto("create table T (x integer)");
+    TQndQuery q(db.get()), otra(db.get());
+    const QStringList lectura{"select * from T order by x"};
+    auto leo = [&](TQndQuery& c) {
+        QStringList v;
+        c.Close();
+        c.SQL = lectura;
+        for (c.Open(); !c.Eof(); c.Next())
+            v << QString::number(c.Fields(0).AsInteger()) + QLatin1Char('/') + QString::number(c.FieldCount());
+        c.Close();
+        return v;
+    };
+    EXPECT_TRUE(leo(q).isEmpty());
+    for (int i = 1; i <= 3; ++i) {
+        // the same insert text each time, and different values each time
+        ejecuto_sentencia(q, {"insert into T values (1)"});
+        ejecuto_sentencia(q, {"update T set x = x + 1 where x >= 1"});
+    }
+    EXPECT_EQ(leo(q), QStringList({"2/1", "3/1", "4/1"}));
+    // the same text open twice at once: two readings that do not disturb each other
+    otra.SQL = lectura;
+    otra.Open();
+    EXPECT_EQ(leo(q), QStringList({"2/1", "3/1", "4/1"}));
+    EXPECT_EQ(otra.Fields(0).AsInteger(), 2);
+    otra.Next();
+    EXPECT_EQ(otra.Fields(0).AsInteger(), 3);
+    otra.Close();
+    // the table changes shape: the same text reads the new column
+    ejecuto("alter table T add column y integer");
+    ejecuto("update T set y = 5 where x = 2");
+    EXPECT_EQ(leo(q), QStringList({"2/2", "3/2", "4/2"}));
+    // a failed run does not spoil the next run of the same text
+    ejecuto("create unique index TX on T (x)");
+    EXPECT_THROW(ejecuto_sentencia(q, {"insert into T (x) values (2)"}), EDatabaseError);
+    ejecuto("delete from T where x = 2");
+    EXPECT_NO_THROW(ejecuto_sentencia(q, {"insert into T (x) values (2)"}));
+    EXPECT_EQ(entero("select count(*) from T"), 3);
+}
+
+TEST_P(MotorTest, ClaveDuplicadaEnTransaccionesAnidadas)
+{
+    ejecuto("create table T (x integer primary key, nombre varchar(10) not null)");
+    ejecuto("insert into T values (1, 'uno')");
+    TQndQuery q(db.get());
+    db->begin();
+    ejecuto_sentencia(q, {"insert into T values (2, 'dos')"});
+    db->begin();
+    try {
+        ejecuto_sentencia(q, {"insert into T values (1, 'otro')"});
+        ADD_FAILURE() << "la clave repetida no falló";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.es_clave_duplicada()) << e.what();
+    }
+    // a NOT NULL refused fails too; on SQLite it is told apart from a
+    // duplicate key (PostgreSQL's whole class 23 counts as one)
+    try {
+        ejecuto_sentencia(q, {"insert into T (x) values (9)"});
+        ADD_FAILURE() << "el nulo no falló";
+    } catch (const EDatabaseError& e) {
+        if (!es_postgres()) {
+            EXPECT_FALSE(e.es_clave_duplicada()) << e.what();
+        }
+    }
+    db->rollback();
+    EXPECT_TRUE(db->en_transaccion());
+    EXPECT_THROW(db->commit(), EDatabaseError);
+    EXPECT_FALSE(db->en_transaccion());
+    // the outer transaction's row went with it; the connection works on
+    EXPECT_EQ(entero("select count(*) from T"), 1);
+    ejecuto_sentencia(q, {"insert into T values (3, 'tres')"});
+    EXPECT_EQ(entero("select count(*) from T"), 2);
+}
+
+TEST_P(MotorTest, UnaConexionLeeMientrasOtraEscribe)
+{
+    ejecuto("create table T (x integer)");
+    for (int i = 1; i <= 50; ++i)
+        ejecuto(QStringLiteral("insert into T values (%1)").arg(i));
+    auto lectora = otra_conexion();
+    auto escritora = otra_conexion();
+
+    // a reading left open half-way does not hold the writer up
+    TQndQuery abierta(lectora.get());
+    abierta.SQL << "select x from T order by x";
+    abierta.Open();
+    ASSERT_FALSE(abierta.Eof());
+
+    const auto inicio = std::chrono::steady_clock::now();
+    {
+        TTransaccion t(escritora.get());
+        TQndQuery w(escritora.get());
+        ejecuto_sentencia(w, {"insert into T values (1000)"});
+        // while the write is not committed, another connection reads the
+        // last committed state at once
+        TQndQuery r(lectora.get());
+        ASSERT_TRUE(abro_consulta(r, {"select count(*) as n from T"}));
+        EXPECT_EQ(r.FieldByName("n").AsInteger(), 50);
+        r.Close();
+        t.commit();
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    EXPECT_LT(ms.count(), 2500) << "la escritura esperó a la lectura";
+
+    // the open reading goes on over what it started with
+    int filas = 0;
+    for (; !abierta.Eof(); abierta.Next())
+        ++filas;
+    EXPECT_GE(filas, 50);
+    abierta.Close();
+    TQndQuery r(lectora.get());
+    ASSERT_TRUE(abro_consulta(r, {"select count(*) as n from T"}));
+    EXPECT_EQ(r.FieldByName("n").AsInteger(), 51);
+}
+
+// ---------------------------------------------------------------- bad files
+
+namespace {
+
+struct Resultado {
+    bool conecto;
+    QString error;
+};
+
+Resultado conecto_origen(const QString& nombre, const QStringList& lineas)
+{
+    registro_origen(nombre, lineas);
+    DBConn c;
+    TDBParameters p;
+    p.Alias = nombre;
+    const bool ok = c.Connect(p);
+    return {ok, c.UltimoError};
+}
+
+} // namespace
+
+TEST(MotorSqlite, ArchivosQueNoSonUnaBaseUsable)
+{
+    const QString carpeta = carpeta_vacia(QStringLiteral("malos"));
+    // a folder that is not there: nothing can be created in it
+    auto r = conecto_origen(QStringLiteral("sin_carpeta"), {QStringLiteral("Driver=SQLite3"),
+                                                            QStringLiteral("Database=") + carpeta + QStringLiteral("/no/hay/x.db")});
+    EXPECT_FALSE(r.conecto);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("/no/hay/x.db"))) << r.error.toStdString();
+
+    // a file that is not a database
+    const QString texto = carpeta + QStringLiteral("/texto.db");
+    {
+        QFile f(texto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Esto no es una base de datos, es una carta.\n").repeated(200));
+    }
+    const QByteArray contenido = [&] {
+        QFile f(texto);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    r = conecto_origen(QStringLiteral("no_es_base"), {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + texto});
+    EXPECT_FALSE(r.conecto);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("not a database"))) << r.error.toStdString();
+    {
+        QFile f(texto);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), contenido) << "el archivo se tocó";
+    }
+    EXPECT_FALSE(QFile::exists(texto + QStringLiteral("-wal")));
+}
+
+TEST(MotorSqlite, ArchivoDeSoloLecturaSeLeePeroNoSeEscribe)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "el administrador escribe cualquier archivo";
+    const QString carpeta = carpeta_vacia(QStringLiteral("lectura"));
+    const QString archivo = carpeta + QStringLiteral("/base.db");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(archivo.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "create table T (x integer); insert into T values (7);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    QFile::setPermissions(archivo, QFile::ReadOwner | QFile::ReadUser);
+    registro_origen(QStringLiteral("solo_lectura"), {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo});
+    DBConn c;
+    TDBParameters p;
+    p.Alias = QStringLiteral("solo_lectura");
+    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    TQndQuery q(&c);
+    ASSERT_TRUE(abro_consulta(q, {"select x from T"}));
+    EXPECT_EQ(q.FieldByName("x").AsInteger(), 7);
+    EXPECT_THROW(ejecuto_sentencia(q, {"insert into T values (8)"}), EDatabaseError);
+}
+
+TEST(MotorSqlite, BaseBloqueadaMasAllaDelTiempoDeEspera)
+{
+    const QString carpeta = carpeta_vacia(QStringLiteral("bloqueo"));
+    const QString archivo = carpeta + QStringLiteral("/base.db");
+    registro_origen(QStringLiteral("con_espera"), {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
+                                                   QStringLiteral("Timeout=300")});
+    DBConn c;
+    TDBParameters p;
+    p.Alias = QStringLiteral("con_espera");
+    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    TQndQuery q(&c);
+    ejecuto_sentencia(q, {"create table T (x integer)"});
+    ejecuto_sentencia(q, {"insert into T values (1)"});
+
+    // another program holds a write for longer than the time-out
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(archivo.toUtf8().constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "begin immediate; insert into T values (2);", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        TTransaccion t(&c);
+        ejecuto_sentencia(q, {"insert into T values (3)"});
+        t.commit();
+        ADD_FAILURE() << "la escritura no esperó al otro programa";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains(QStringLiteral("locked"))) << e.what();
+        EXPECT_FALSE(e.es_clave_duplicada());
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    EXPECT_GE(ms.count(), 250);
+    EXPECT_FALSE(c.en_transaccion());
+    // reading is not held up meanwhile
+    ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from T"}));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+    q.Close();
+
+    sqlite3_exec(otro, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(otro);
+    // nothing half-written: the row of the refused save is not there, and the
+    // connection writes again once the other lets go
+    ejecuto_sentencia(q, {"insert into T values (4)"});
+    ASSERT_TRUE(abro_consulta(q, {"select count(*) as n, sum(x) as s from T"}));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("s").AsInteger(), 5);
+}
