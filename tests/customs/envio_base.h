@@ -12,12 +12,14 @@
 #include "UtilSoapDNA.h"
 #include "Ventanas.h"
 #include "cou_configuracion.h"
+#include "cou_conocimiento.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -127,6 +129,45 @@ protected:
             if (p.toObject()["archivo"].toString() == archivo)
                 return ServidorPrueba::bytes(p.toObject()["datos_b64"]);
         return {};
+    }
+
+    // A waybill of manifest `manif` to send (state 9, new: "A"), with the
+    // consignee, goods and value every sender test needs; `propio` adds what
+    // the fixture's waybills carry, `cambio` what the test changes.
+    int guardo_guia(int manif, const QString& numero, const std::function<void(__conocimiento&)>& propio,
+                    const std::function<void(__conocimiento&)>& cambio)
+    {
+        __conocimiento c(db.get(), false);
+        c.inicializo();
+        c.manifiesto = manif;
+        c.numero = numero;
+        c.NombreCons = "Ana Perez";
+        c.CodDocCons = 2;
+        c.NumeroCons = "12345672";
+        c.DireccionConsig = "Av. Italia 1234";
+        c.Pais = 32;
+        c.PesoBruto = 1.5;
+        c.Bultos = 1;
+        c.Descripcion = "Libros";
+        c.TipoEnvio = 2;
+        c.MonedaFOB = 840;
+        c.ValorFOB = 45.5;
+        c.tipo_registro = "A";
+        c.estado = 9;
+        propio(c);
+        if (cambio)
+            cambio(c);
+        const int id = c.salvo();
+        EXPECT_GT(id, 0);
+        return id;
+    }
+
+    // The waybill as stored (a fixture of declarations has its own `leo`).
+    std::unique_ptr<__conocimiento> leo(int id)
+    {
+        auto c = std::make_unique<__conocimiento>(db.get(), false);
+        EXPECT_TRUE(c->cargo(id));
+        return c;
     }
 
     std::unique_ptr<FabricaCertificados> fabrica;

@@ -102,37 +102,10 @@ protected:
     // A waybill of the manifest.
     int guia(const QString& numero, const std::function<void(__conocimiento&)>& cambio = {}, int manif = 0)
     {
-        __conocimiento c(db.get(), false);
-        c.inicializo();
-        c.manifiesto = manif ? manif : id_manif;
-        c.numero = numero;
-        c.NombreCons = "Ana Perez";
-        c.CodDocCons = 2;
-        c.NumeroCons = "12345672";
-        c.DireccionConsig = "Av. Italia 1234";
-        c.fechaNacimientoCons = "19900315";
-        c.Pais = 32;
-        c.PesoBruto = 1.5;
-        c.Bultos = 1;
-        c.TipoBulto = "BX";
-        c.Descripcion = "Libros";
-        c.TipoEnvio = 2;
-        c.MonedaFOB = 840;
-        c.ValorFOB = 45.5;
-        c.tipo_registro = "A";
-        c.estado = 9;
-        if (cambio)
-            cambio(c);
-        const int id = c.salvo();
-        EXPECT_GT(id, 0);
-        return id;
-    }
-
-    std::unique_ptr<__conocimiento> leo(int id)
-    {
-        auto c = std::make_unique<__conocimiento>(db.get(), false);
-        EXPECT_TRUE(c->cargo(id));
-        return c;
+        return guardo_guia(manif ? manif : id_manif, numero, [](__conocimiento& c) {
+            c.fechaNacimientoCons = "19900315";
+            c.TipoBulto = "BX";
+        }, cambio);
     }
 
     // The posts the relay received on one path.

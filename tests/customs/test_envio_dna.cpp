@@ -141,41 +141,13 @@ protected:
     // A waybill of the manifest, to send (state 9), new (letter "A").
     int guia(const QString& numero, const std::function<void(__conocimiento&)>& cambio = {})
     {
-        __conocimiento c(db.get(), false);
-        c.inicializo();
-        c.manifiesto = id_manif;
-        c.numero = numero;
-        c.NombreCons = "Ana Perez";
-        c.CodDocCons = 2;
-        c.NumeroCons = "12345672";
-        c.DireccionConsig = "Av. Italia 1234";
-        c.Pais = 32;
-        c.embarque = "US MIA";
-        c.descarga = "UY MVD";
-        c.PesoBruto = 1.5;
-        c.Bultos = 1;
-        c.Descripcion = "Libros";
-        c.master = "MST-1";
-        c.NombreRemitente = "Shop Inc";
-        c.DirRemitente = "1 Main St";
-        c.TipoEnvio = 2;
-        c.MonedaFOB = 840;
-        c.ValorFOB = 45.5;
-        c.tipo_registro = "A";
-        c.estado = 9;
-        if (cambio)
-            cambio(c);
-        const int id = c.salvo();
-        EXPECT_GT(id, 0);
-        return id;
-    }
-
-    // The waybill as stored.
-    std::unique_ptr<__conocimiento> leo(int id)
-    {
-        auto c = std::make_unique<__conocimiento>(db.get(), false);
-        EXPECT_TRUE(c->cargo(id));
-        return c;
+        return guardo_guia(id_manif, numero, [](__conocimiento& c) {
+            c.embarque = "US MIA";
+            c.descarga = "UY MVD";
+            c.master = "MST-1";
+            c.NombreRemitente = "Shop Inc";
+            c.DirRemitente = "1 Main St";
+        }, cambio);
     }
 
     QJsonArray posts() const { return PruebaEnvioBase::posts(*relay, kCourier); }
