@@ -35,19 +35,6 @@ const char kNoEncontrada[] = "No se encontro la declaracion";
 
 } // namespace
 
-// ---------------------------------------------------------------- what the send windows share
-
-bool preparo_certificado_envio()
-{
-    const QString nombre = leo_valor_programa(QStringLiteral("CERT") + g::configuracion->ruc);
-    try {
-        return preparo_certificado_firma(nombre, QStringLiteral("No cargo Certificado"));
-    } catch (const EFirma& e) {
-        mensaje_error(e.Message);
-        return false;
-    }
-}
-
 // ---------------------------------------------------------------- answer rules
 
 TAccionDex decido_respuesta_dex(const TRespuestaDna& r, __DEX& dex, const QString& hoy)
@@ -162,18 +149,23 @@ bool TFormEnvioDexDna::cargo_form(int oper)
 {
     TipoEnvio = oper;
     setWindowTitle(oper == 2 ? QStringLiteral("Envio de Dex a Liberar") : QStringLiteral("Envio de Dex a DNA"));
-    __configuracion& conf = *g::configuracion;
-    conf.cargo();
-    userdna = conf.userdna;
-    passdna = conf.passdna;
-    email = conf.email;
-    if (!preparo_certificado_envio())
+    if (!preparo_envio())
         return false;
     chkLiberados->setVisible(oper == 2);
     menMarcarLiberado->setVisible(oper == 2);
     listo();
     de_a_una->setChecked(leo_valor_programa(QStringLiteral("ENVIAR_MULTIPLES")) == QLatin1String("SI"));
     return true;
+}
+
+bool TFormEnvioDexDna::preparo_envio()
+{
+    __configuracion& conf = *g::configuracion;
+    conf.cargo();
+    userdna = conf.userdna;
+    passdna = conf.passdna;
+    email = conf.email;
+    return preparo_certificado_envio(conf);
 }
 
 void TFormEnvioDexDna::listo()
@@ -250,12 +242,7 @@ void TFormEnvioDexDna::btnWebClick()
         mensaje_informacion(QLatin1String(TEXTO_DEX_SIN_MARCAR));
         return;
     }
-    __configuracion& conf = *g::configuracion;
-    conf.cargo();
-    userdna = conf.userdna;
-    passdna = conf.passdna;
-    email = conf.email;
-    if (!preparo_certificado_envio())
+    if (!preparo_envio())
         return;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     enviows->setEnabled(false);
@@ -295,12 +282,7 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
         return false;
     const __configuracion& conf = *g::configuracion;
     QStringList dae;
-    TCabezalDae cabezal;
-    cabezal.IdDocumento = conf.ruc;
-    cabezal.FechaHora = QDateTime::currentDateTime();
-    cabezal.CodigoIntercambio = QStringLiteral("WS_DEC_COURIER");
-    cabezal.NroTransaccion = doy_nro_transaccion(conf.casilla, numero);
-    abro_dae(dae, cabezal);
+    abro_mensaje_envio(dae, conf, QStringLiteral("WS_DEC_COURIER"), doy_nro_transaccion(conf.casilla, numero));
     dae << QStringLiteral("<Objeto>") << QStringLiteral("<Declaraciones>");
     for (const QString& d : declaraciones)
         dae << (d.endsWith(QStringLiteral("\r\n")) ? d.chopped(2) : d);
@@ -309,19 +291,16 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
 
     QString firmado;
     try {
-        firmado = firmo_envio(*g::configuracion, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        firmado = firmo_envio(conf, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     } catch (const EFirma& e) {
         for (QTreeWidgetItem* f : enviadas)
             f->setText(colDexRespuesta, QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
         mensaje_error(QStringLiteral("No se pudo firmar el mensaje: ") + e.Message);
         return false;
     }
-    if (depuro)
-        guardo_copia_depuracion(QStringLiteral("Courier/dexFirmado.xml"), firmado);
     QCoreApplication::processEvents();
-    const QString respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("DEX"), QStringList{firmado}, userdna, passdna, false);
-    if (depuro)
-        guardo_copia_depuracion(QStringLiteral("Courier/Resp.xml"), respuesta);
+    const QString respuesta = envio_firmado(conf, QStringLiteral("DEX"), firmado, depuro,
+                                            QStringLiteral("Courier/dexFirmado.xml"), QStringLiteral("Courier/Resp.xml"));
     proceso_respuesta_ws(respuesta, enviadas);
     return true;
 }

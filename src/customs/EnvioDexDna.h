@@ -86,21 +86,14 @@ private:
     void creo_controles();
     void creo_menu();
     void listo();
+    // The settings reloaded into the window and the certificate made ready;
+    // false after showing why.
+    bool preparo_envio();
     // Signs, posts and processes one message of these rows; false when the
     // run must stop.
     bool envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool depuro);
     __DEX& dex_;
     bool cerrada_ = false;
 };
-
-} // namespace korvanda
-
-namespace korvanda {
-
-struct TCabezalDae;
-
-// The settings' certificate ("CERT" + tax number) made ready for signing;
-// false after "No cargo Certificado" or the private-key message.
-bool preparo_certificado_envio();
 
 } // namespace korvanda

@@ -85,8 +85,6 @@ void TFrmEnProceso::procesarClick()
         return;
     }
     const __configuracion& conf = *g::configuracion;
-    const QString usuario = conf.userdna;
-    const QString clave = conf.passdna;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     if (!preparo_firma_envio(conf))
         return;
@@ -94,12 +92,7 @@ void TFrmEnProceso::procesarClick()
 
     const QString transaccion = fila->text(0);
     QStringList dae;
-    TCabezalDae cabezal;
-    cabezal.IdDocumento = conf.ruc;
-    cabezal.FechaHora = QDateTime::currentDateTime();
-    cabezal.CodigoIntercambio = QStringLiteral("WS_COURIER");
-    cabezal.NroTransaccion = transaccion;
-    abro_dae(dae, cabezal);
+    abro_mensaje_envio(dae, conf, QStringLiteral("WS_COURIER"), transaccion);
     cierro_dae(dae);
 
     const int id = manifiesto_.doy_id_por_IdTransaccion(transaccion);
@@ -117,12 +110,8 @@ void TFrmEnProceso::procesarClick()
         procesar->setEnabled(true);
         return;
     }
-    if (depuro)
-        guardo_copia_depuracion(QStringLiteral("courierEnvio.xml"), firmado);
-    const QString respuesta =
-        g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
-    if (depuro)
-        guardo_copia_depuracion(QStringLiteral("CourierResp.xml"), respuesta);
+    const QString respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro,
+                                            QStringLiteral("courierEnvio.xml"), QStringLiteral("CourierResp.xml"));
 
     proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
     lista->viewport()->update();

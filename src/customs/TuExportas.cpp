@@ -53,12 +53,7 @@ QStringList dae_tu_exportas(__tuExportas& registro, int idCabezal)
     const __configuracion& conf = *g::configuracion;
     const int numero = g::numeros->doy_nuevo_numero();
     QStringList dae;
-    TCabezalDae cabezal;
-    cabezal.IdDocumento = conf.ruc;
-    cabezal.FechaHora = QDateTime::currentDateTime();
-    cabezal.CodigoIntercambio = QStringLiteral("WS_ASOC_DUA_CERT");
-    cabezal.NroTransaccion = doy_nro_transaccion(conf.casilla, numero);
-    abro_dae(dae, cabezal);
+    abro_mensaje_envio(dae, conf, QStringLiteral("WS_ASOC_DUA_CERT"), doy_nro_transaccion(conf.casilla, numero));
     dae << QStringLiteral("<Objeto>") << registro.objeto(idCabezal, conf.email) << QStringLiteral("</Objeto>");
     cierro_dae(dae);
     return dae;
@@ -217,7 +212,7 @@ TfrmTuExportasEnviar::TfrmTuExportasEnviar(__tuExportas& registro, QWidget* pare
     creo_lista();
     btnRefrescarClick();
     g::configuracion->cargo();
-    if (!preparo_certificado_envio()) {
+    if (!preparo_certificado_envio(*g::configuracion)) {
         btnEnviarWeb->setEnabled(false);
         btnEnviarAduana->setEnabled(false);
     }
@@ -364,22 +359,17 @@ QString TfrmTuExportasEnviar::firmo_cabezal(const Cabezal& c)
 void TfrmTuExportasEnviar::btnEnviarAduanaClick()
 {
     g::configuracion->cargo();
-    if (!preparo_certificado_envio())
+    if (!preparo_certificado_envio(*g::configuracion))
         return;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
-    const QString usuario = g::configuracion->userdna;
-    const QString clave = g::configuracion->passdna;
     btnEnviarAduana->setEnabled(false);
     agrupo_marcadas();
     for (const Cabezal& c : std::as_const(listaTuExportas)) {
         const QString firmado = firmo_cabezal(c);
         if (firmado.isEmpty())
             continue;
-        if (depuro)
-            guardo_copia_depuracion(QStringLiteral("EnvioTuExportas.xml"), firmado);
-        const QString respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("ASODUACERT"), QStringList{firmado}, usuario, clave, false);
-        if (depuro)
-            guardo_copia_depuracion(QStringLiteral("RespTuExportad.xml"), respuesta);
+        const QString respuesta = envio_firmado(*g::configuracion, QStringLiteral("ASODUACERT"), firmado, depuro,
+                                                QStringLiteral("EnvioTuExportas.xml"), QStringLiteral("RespTuExportad.xml"));
         proceso_respuesta(respuesta, c);
     }
     btnEnviarAduana->setEnabled(true);
@@ -388,7 +378,7 @@ void TfrmTuExportasEnviar::btnEnviarAduanaClick()
 void TfrmTuExportasEnviar::btnEnviarWebClick()
 {
     g::configuracion->cargo();
-    if (!preparo_certificado_envio())
+    if (!preparo_certificado_envio(*g::configuracion))
         return;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     btnEnviarAduana->setEnabled(false);

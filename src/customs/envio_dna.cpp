@@ -46,6 +46,46 @@ const char* const kModulo = "envio_dna";
 
 } // namespace
 
+QHBoxLayout* creo_cabezal_envio(QWidget* ventana, QLabel*& manif, QLabel*& en_proceso)
+{
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(new QLabel(QStringLiteral("Manifiesto:"), ventana));
+    manif = new QLabel(ventana);
+    manif->setObjectName(QStringLiteral("manif"));
+    arriba->addWidget(manif);
+    arriba->addStretch();
+    en_proceso = new QLabel(QStringLiteral("Mensaje en Proceso. Consulte mas tarde"), ventana);
+    en_proceso->setObjectName(QStringLiteral("en_proceso"));
+    en_proceso->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    en_proceso->setVisible(false);
+    arriba->addWidget(en_proceso);
+    return arriba;
+}
+
+TListViewEx* creo_lista_envio(QWidget* ventana, const QStringList& columnas)
+{
+    auto* lista = new TListViewEx(ventana);
+    lista->setObjectName(QStringLiteral("lista"));
+    lista->setHeaderLabels(columnas);
+    lista->setRootIsDecorated(false);
+    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setAlternatingRowColors(true);
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    return lista;
+}
+
+QMenu* creo_menu_marcar(QWidget* ventana, QAction*& marcar, QAction*& desmarcar)
+{
+    auto* menu = new QMenu(ventana);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    marcar = menu->addAction(QStringLiteral("Marcar Todos"));
+    marcar->setObjectName(QStringLiteral("MarcarTodos1"));
+    desmarcar = menu->addAction(QStringLiteral("Desmarcar Todos"));
+    desmarcar->setObjectName(QStringLiteral("DesmarcarTodos1"));
+    return menu;
+}
+
 Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("envio_dna"));
@@ -54,32 +94,14 @@ Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
     resize(900, 640);
     auto* disposicion = new QVBoxLayout(this);
 
-    auto* arriba = new QHBoxLayout;
-    arriba->addWidget(new QLabel(QStringLiteral("Manifiesto:"), this));
-    manif = new QLabel(this);
-    manif->setObjectName(QStringLiteral("manif"));
-    arriba->addWidget(manif);
-    arriba->addStretch();
-    en_proceso = new QLabel(QStringLiteral("Mensaje en Proceso. Consulte mas tarde"), this);
-    en_proceso->setObjectName(QStringLiteral("en_proceso"));
-    en_proceso->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    en_proceso->setVisible(false);
-    arriba->addWidget(en_proceso);
-    disposicion->addLayout(arriba);
+    disposicion->addLayout(creo_cabezal_envio(this, manif, en_proceso));
 
-    lista = new TListViewEx(this);
-    lista->setObjectName(QStringLiteral("lista"));
-    lista->setHeaderLabels({QStringLiteral("Nro Guia"), QStringLiteral("Registro"), QStringLiteral("Operacion"),
-                            QStringLiteral("Tipo"), QStringLiteral("Respuesta")});
-    lista->setRootIsDecorated(false);
-    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lista->setAlternatingRowColors(true);
+    lista = creo_lista_envio(this, {QStringLiteral("Nro Guia"), QStringLiteral("Registro"), QStringLiteral("Operacion"),
+                                    QStringLiteral("Tipo"), QStringLiteral("Respuesta")});
     lista->setColumnWidth(colEnvioGuia, 140);
     lista->setColumnWidth(colEnvioRegistro, 110);
     lista->setColumnWidth(colEnvioOperacion, 110);
     lista->setColumnWidth(colEnvioTipo, 70);
-    lista->setContextMenuPolicy(Qt::CustomContextMenu);
     disposicion->addWidget(lista, 1);
 
     auto* marcas = new QHBoxLayout;
@@ -132,12 +154,7 @@ Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
     status->setSizeGripEnabled(false);
     disposicion->addWidget(status);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Marcar Todos"));
-    MarcarTodos1->setObjectName(QStringLiteral("MarcarTodos1"));
-    DesmarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Desmarcar Todos"));
-    DesmarcarTodos1->setObjectName(QStringLiteral("DesmarcarTodos1"));
+    PopupMenu1 = creo_menu_marcar(this, MarcarTodos1, DesmarcarTodos1);
     Errores1 = PopupMenu1->addAction(QStringLiteral("Errores"));
     Errores1->setObjectName(QStringLiteral("Errores1"));
     PopupMenu1->addSeparator();
@@ -353,20 +370,10 @@ void Tenvio_dna::enviowsClick()
         return;
     __configuracion& conf = *g::configuracion;
     conf.cargo();
-    const QString usuario = conf.userdna;
-    const QString clave = conf.passdna;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
 
-    if (!conf.usar_firmador_externo) {
-        const QString nombre = leo_valor_programa(QStringLiteral("CERT") + conf.ruc);
-        try {
-            if (!preparo_certificado_firma(nombre))
-                return;
-        } catch (const EFirma& e) {
-            mensaje_error(e.Message);
-            return;
-        }
-    }
+    if (!preparo_firma_envio(conf))
+        return;
 
     QList<QTreeWidgetItem*> marcadas;
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
@@ -400,12 +407,7 @@ void Tenvio_dna::enviowsClick()
         const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
 
         QStringList dae;
-        TCabezalDae cabezal;
-        cabezal.IdDocumento = conf.ruc;
-        cabezal.FechaHora = QDateTime::currentDateTime();
-        cabezal.CodigoIntercambio = QStringLiteral("WS_COURIER");
-        cabezal.NroTransaccion = transaccion;
-        abro_dae(dae, cabezal);
+        abro_mensaje_envio(dae, conf, QStringLiteral("WS_COURIER"), transaccion);
         dae << QStringLiteral("<Objeto>") << QStringLiteral("<GuiasCourier>");
         QList<QTreeWidgetItem*> enviadas;
         try {
@@ -436,13 +438,7 @@ void Tenvio_dna::enviowsClick()
 
         QString firmado;
         try {
-            const QString texto = dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-            if (conf.usar_firmador_externo) {
-                firmado = g::X509Signer->Firmador_extermo(conf.Id_firmador_externo, conf.Addr_firmador_externo, texto);
-            } else {
-                QString documento = texto;
-                firmado = g::X509Signer->SignXml(documento);
-            }
+            firmado = firmo_envio(conf, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         } catch (const EFirma& e) {
             // nothing of this message went out: its rows stay ticked, as
             // every row that was not sent
@@ -468,10 +464,8 @@ void Tenvio_dna::enviowsClick()
 
         estado(QStringLiteral("Enviando mensaje: %1/%2").arg(i).arg(mensajes));
         QCoreApplication::processEvents();
-        const QString respuesta =
-            g::SoapDNA->RequestSoapDna(QStringLiteral("COURIER"), QStringList{firmado}, usuario, clave, false);
-        if (depuro)
-            guardo_copia_depuracion(QStringLiteral("Courier/Resp.xml"), respuesta);
+        const QString respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro, QString(),
+                                                QStringLiteral("Courier/Resp.xml"));
 
         try {
             proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);

@@ -13,6 +13,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -33,6 +34,16 @@ inline constexpr char TEXTO_GUIA_SIN_RESPUESTA[] = "Sin respuesta de DNA para es
 inline constexpr char TEXTO_MENSAJE_EN_PROCESO[] = "Mensaje en Proceso";
 inline constexpr char TEXTO_MENSAJE_RECHAZADO[] = "Mensaje rechazado por DNA: ";
 inline constexpr char TEXTO_NO_FIRMADO[] = "No se envio: no se pudo firmar el mensaje. ";
+
+// The pieces the manifest send windows ("Envio a Aduana" and its
+// associations) build alike. Above the list: "Manifiesto:" with the number
+// (`manif`) and the hidden red notice of a message in process (`en_proceso`).
+QHBoxLayout* creo_cabezal_envio(QWidget* ventana, QLabel*& manif, QLabel*& en_proceso);
+// The list "lista" with the columns `columnas`: whole rows, read-only,
+// alternate colours, its pop-up menu opened by the window.
+TListViewEx* creo_lista_envio(QWidget* ventana, const QStringList& columnas);
+// The pop-up "PopupMenu1" with "Marcar Todos" and "Desmarcar Todos".
+QMenu* creo_menu_marcar(QWidget* ventana, QAction*& marcar, QAction*& desmarcar);
 
 class Tenvio_dna : public QDialog {
     Q_OBJECT

@@ -217,33 +217,15 @@ Tenvio_dna_aso::~Tenvio_dna_aso() = default;
 void Tenvio_dna_aso::creo_controles()
 {
     auto* disposicion = new QVBoxLayout(this);
-    auto* arriba = new QHBoxLayout;
-    arriba->addWidget(new QLabel(QStringLiteral("Manifiesto:"), this));
-    manif = new QLabel(this);
-    manif->setObjectName(QStringLiteral("manif"));
-    arriba->addWidget(manif);
-    arriba->addStretch();
-    en_proceso = new QLabel(QStringLiteral("Mensaje en Proceso. Consulte mas tarde"), this);
-    en_proceso->setObjectName(QStringLiteral("en_proceso"));
-    en_proceso->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    en_proceso->setVisible(false);
-    arriba->addWidget(en_proceso);
-    disposicion->addLayout(arriba);
+    disposicion->addLayout(creo_cabezal_envio(this, manif, en_proceso));
 
-    lista = new TListViewEx(this);
-    lista->setObjectName(QStringLiteral("lista"));
-    lista->setHeaderLabels({QStringLiteral("Nro Guia"), QStringLiteral("Operacion"), QStringLiteral("Tipo Documento"),
-                            QStringLiteral("Numero de Documento"), QStringLiteral("Respuesta")});
-    lista->setRootIsDecorated(false);
-    lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lista->setAlternatingRowColors(true);
+    lista = creo_lista_envio(this, {QStringLiteral("Nro Guia"), QStringLiteral("Operacion"), QStringLiteral("Tipo Documento"),
+                                    QStringLiteral("Numero de Documento"), QStringLiteral("Respuesta")});
     lista->setColumnWidth(colAsoGuia, 170);
     lista->setColumnWidth(colAsoOperacion, 100);
     lista->setColumnWidth(colAsoTipo, 170);
     lista->setColumnWidth(colAsoNumero, 150);
     lista->header()->setStretchLastSection(true);
-    lista->setContextMenuPolicy(Qt::CustomContextMenu);
     disposicion->addWidget(lista, 1);
 
     auto* botones = new QHBoxLayout;
@@ -264,12 +246,7 @@ void Tenvio_dna_aso::creo_controles()
 
 void Tenvio_dna_aso::creo_menu()
 {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Marcar Todos"));
-    MarcarTodos1->setObjectName(QStringLiteral("MarcarTodos1"));
-    DesmarcarTodos1 = PopupMenu1->addAction(QStringLiteral("Desmarcar Todos"));
-    DesmarcarTodos1->setObjectName(QStringLiteral("DesmarcarTodos1"));
+    PopupMenu1 = creo_menu_marcar(this, MarcarTodos1, DesmarcarTodos1);
     connect(MarcarTodos1, &QAction::triggered, this, [this] { MarcarTodos1Click(); });
     connect(DesmarcarTodos1, &QAction::triggered, this, [this] { DesmarcarTodos1Click(); });
     connect(lista, &QWidget::customContextMenuRequested, this,
@@ -336,8 +313,6 @@ void Tenvio_dna_aso::enviowsClick()
     Conocimientos.Clear();
     __configuracion& conf = *g::configuracion;
     conf.cargo();
-    const QString usuario = conf.userdna;
-    const QString clave = conf.passdna;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     if (!preparo_firma_envio(conf)) {
         enviows->setEnabled(true);
@@ -382,12 +357,7 @@ void Tenvio_dna_aso::enviowsClick()
     }
     const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
     QStringList dae;
-    TCabezalDae cabezal;
-    cabezal.IdDocumento = conf.ruc;
-    cabezal.FechaHora = QDateTime::currentDateTime();
-    cabezal.CodigoIntercambio = QStringLiteral("WS_MANIFIESTO");
-    cabezal.NroTransaccion = transaccion;
-    abro_dae(dae, cabezal);
+    abro_mensaje_envio(dae, conf, QStringLiteral("WS_MANIFIESTO"), transaccion);
     dae << objeto;
     cierro_dae(dae);
     const QString texto = dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -405,12 +375,8 @@ void Tenvio_dna_aso::enviowsClick()
         enviows->setEnabled(true);
         return;
     }
-    if (depuro)
-        guardo_copia_depuracion(QStringLiteral("courierEnvio.xml"), firmado);
-    const QString respuesta =
-        g::SoapDNA->RequestSoapDna(QStringLiteral("MANIF"), QStringList{firmado}, usuario, clave, false);
-    if (depuro)
-        guardo_copia_depuracion(QStringLiteral("CourierResp.xml"), respuesta);
+    const QString respuesta = envio_firmado(conf, QStringLiteral("MANIF"), firmado, depuro,
+                                            QStringLiteral("courierEnvio.xml"), QStringLiteral("CourierResp.xml"));
     for (QTreeWidgetItem* fila : marcadas)
         fila->setCheckState(colAsoGuia, Qt::Unchecked);
 

@@ -11,8 +11,10 @@
 
 #include "ArchivosSalida.h"
 #include "Codificacion.h"
+#include "UtilSoapDNA.h"
 #include "x509cert.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QStandardPaths>
 #include <QFileInfo>
@@ -235,16 +237,54 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     return resultado;
 }
 
-bool preparo_firma_envio(const __configuracion& conf)
+namespace {
+
+// The certificate named by "CERT" + the settings' `ruc` handed to the signer;
+// false after showing why.
+bool cargo_certificado_envio(const __configuracion& conf, const QString& mensaje_no_encontrado)
 {
-    if (conf.usar_firmador_externo)
-        return true;
     try {
-        return preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + conf.ruc));
+        return preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + conf.ruc), mensaje_no_encontrado);
     } catch (const EFirma& e) {
         mensaje_error(e.Message);
         return false;
     }
+}
+
+} // namespace
+
+bool preparo_firma_envio(const __configuracion& conf)
+{
+    if (conf.usar_firmador_externo)
+        return true;
+    return cargo_certificado_envio(conf, QString());
+}
+
+bool preparo_certificado_envio(const __configuracion& conf)
+{
+    return cargo_certificado_envio(conf, QStringLiteral("No cargo Certificado"));
+}
+
+void abro_mensaje_envio(QStringList& dae, const __configuracion& conf, const QString& intercambio,
+                        const QString& transaccion)
+{
+    TCabezalDae cabezal;
+    cabezal.IdDocumento = conf.ruc;
+    cabezal.FechaHora = QDateTime::currentDateTime();
+    cabezal.CodigoIntercambio = intercambio;
+    cabezal.NroTransaccion = transaccion;
+    abro_dae(dae, cabezal);
+}
+
+QString envio_firmado(const __configuracion& conf, const QString& tipo, const QString& firmado, bool depuro,
+                      const QString& copia_documento, const QString& copia_respuesta)
+{
+    if (depuro && !copia_documento.isEmpty())
+        guardo_copia_depuracion(copia_documento, firmado);
+    const QString respuesta = g::SoapDNA->RequestSoapDna(tipo, QStringList{firmado}, conf.userdna, conf.passdna, false);
+    if (depuro)
+        guardo_copia_depuracion(copia_respuesta, respuesta);
+    return respuesta;
 }
 
 QString firmo_envio(const __configuracion& conf, const QString& texto)

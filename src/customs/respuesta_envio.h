@@ -88,9 +88,23 @@ class __configuracion;
 // by "CERT" + the settings' `ruc` is loaded unless it is loaded already.
 // False after showing why.
 bool preparo_firma_envio(const __configuracion& conf);
+// The certificate step of the export-declaration and "Tu Exportas" senders:
+// the same certificate, loaded whatever the signer settings say; not found,
+// "No cargo Certificado". False after showing why.
+bool preparo_certificado_envio(const __configuracion& conf);
+// The DAE opening of a sender's message: the settings' `ruc` as document id,
+// stamped now, exchange `intercambio`, transaction `transaccion`.
+void abro_mensaje_envio(QStringList& dae, const __configuracion& conf, const QString& intercambio,
+                        const QString& transaccion);
 // The document signed as the settings say (external signer or our own);
 // raises EFirma with the reason.
 QString firmo_envio(const __configuracion& conf, const QString& texto);
+// Posts a signed document to customs as `tipo` with the settings' customs user
+// and password and returns the answer ("" when none came). With the debug
+// switch on (`depuro`) the document is kept first as `copia_documento` (none
+// when empty) and the answer as `copia_respuesta`.
+QString envio_firmado(const __configuracion& conf, const QString& tipo, const QString& firmado, bool depuro,
+                      const QString& copia_documento, const QString& copia_respuesta);
 // The send windows' debug switch: while the file "ws.dat" exists in the
 // user's own debug folder, every send keeps a copy of its documents and
 // answers there.

@@ -5,6 +5,7 @@
 #include "HttpsClientX.h"
 #include "SoapFirmaQuendari.h"
 #include "XmlDoc.h"
+#include "x509cert_comun.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -362,7 +363,9 @@ bool TX509Certificate::LoadByIssuerSerial(const QString&, const QString&)
 
 namespace {
 
-const xmlChar* const kDsig = BAD_CAST "http://www.w3.org/2000/09/xmldsig#";
+using firma_interna::agrego_algoritmo;
+using firma_interna::agrego_elemento;
+using firma_interna::kDsig;
 
 // xmlsec reports its errors through a callback (on standard error by
 // default); the first one of a signature is its cause, shown to the user.
@@ -427,27 +430,11 @@ Doc leo_documento(const QByteArray& latin1)
     throw EFirma(QStringLiteral("El documento a firmar no es un XML válido: %1. No se firmó.").arg(causa));
 }
 
-xmlNode* agrego(xmlNode* padre, xmlNs* ns, const char* nombre, const QString& texto = {})
-{
-    xmlNode* n = xmlNewDocNode(padre->doc, ns, BAD_CAST nombre, nullptr);
-    if (!texto.isEmpty())
-        xmlNodeAddContent(n, BAD_CAST texto.toUtf8().constData());
-    xmlAddChild(padre, n);
-    return n;
-}
-
-xmlNode* agrego_algoritmo(xmlNode* padre, xmlNs* ns, const char* nombre, const char* algoritmo)
-{
-    xmlNode* n = agrego(padre, ns, nombre);
-    xmlNewProp(n, BAD_CAST "Algorithm", BAD_CAST algoritmo);
-    return n;
-}
-
 xmlNode* busco_hijo(xmlNode* padre, const char* nombre)
 {
     for (xmlNode* n = padre ? padre->children : nullptr; n; n = n->next)
         if (n->type == XML_ELEMENT_NODE && xmlStrEqual(n->name, BAD_CAST nombre) && n->ns &&
-            xmlStrEqual(n->ns->href, kDsig))
+            xmlStrEqual(n->ns->href, BAD_CAST kDsig))
             return n;
     return nullptr;
 }
@@ -552,28 +539,28 @@ void TX509Signer::firmo_en(_xmlNode* destino)
 
     // No white space between the tags: the signed SignedInfo is exactly this.
     xmlNode* firma = xmlNewDocNode(destino->doc, nullptr, BAD_CAST "Signature", nullptr);
-    xmlNs* ns = xmlNewNs(firma, kDsig, nullptr);
+    xmlNs* ns = xmlNewNs(firma, BAD_CAST kDsig, nullptr);
     xmlSetNs(firma, ns);
     xmlAddChild(destino, firma);
-    xmlNode* info = agrego(firma, ns, "SignedInfo");
+    xmlNode* info = agrego_elemento(firma, ns, "SignedInfo");
     agrego_algoritmo(info, ns, "CanonicalizationMethod", "http://www.w3.org/TR/2001/REC-xml-c14n-20010315");
     agrego_algoritmo(info, ns, "SignatureMethod", "http://www.w3.org/2000/09/xmldsig#rsa-sha1");
-    xmlNode* ref = agrego(info, ns, "Reference");
+    xmlNode* ref = agrego_elemento(info, ns, "Reference");
     xmlNewProp(ref, BAD_CAST "URI", BAD_CAST "");
-    agrego_algoritmo(agrego(ref, ns, "Transforms"), ns, "Transform", "http://www.w3.org/2000/09/xmldsig#enveloped-signature");
+    agrego_algoritmo(agrego_elemento(ref, ns, "Transforms"), ns, "Transform", "http://www.w3.org/2000/09/xmldsig#enveloped-signature");
     agrego_algoritmo(ref, ns, "DigestMethod", "http://www.w3.org/2000/09/xmldsig#sha1");
-    agrego(ref, ns, "DigestValue");
-    agrego(firma, ns, "SignatureValue");
+    agrego_elemento(ref, ns, "DigestValue");
+    agrego_elemento(firma, ns, "SignatureValue");
     if (incluyo_certificado || incluyo_emisor_serie) {
         // Only the signer's own certificate, never the chain the key came with.
-        xmlNode* datos = agrego(agrego(firma, ns, "KeyInfo"), ns, "X509Data");
+        xmlNode* datos = agrego_elemento(agrego_elemento(firma, ns, "KeyInfo"), ns, "X509Data");
         if (incluyo_emisor_serie) {
-            xmlNode* es = agrego(datos, ns, "X509IssuerSerial");
-            agrego(es, ns, "X509IssuerName", nombre_rfc2253(X509_get_issuer_name(x)));
-            agrego(es, ns, "X509SerialNumber", Cert->SerialNumberDec());
+            xmlNode* es = agrego_elemento(datos, ns, "X509IssuerSerial");
+            agrego_elemento(es, ns, "X509IssuerName", nombre_rfc2253(X509_get_issuer_name(x)));
+            agrego_elemento(es, ns, "X509SerialNumber", Cert->SerialNumberDec());
         }
         if (incluyo_certificado)
-            agrego(datos, ns, "X509Certificate", formateo_base64(QString::fromLatin1(ssl::der(x).toBase64())));
+            agrego_elemento(datos, ns, "X509Certificate", formateo_base64(QString::fromLatin1(ssl::der(x).toBase64())));
     }
 
     firmo_plantilla(firma, false);
@@ -704,17 +691,31 @@ QString TX509Signer::Firmador_extermo(int id_Firmador, const QString& addr, cons
         THttpsClient http;
         const QByteArray linea = QUrl::toPercentEncoding(uno).toBase64();
         firmado = http.Post(addr, QStringList{QString::fromLatin1(linea)});
-        if (http.UltimaFalla() != TFallaHttp::Ninguna)
-            throw EFirma(QStringLiteral("No se pudo conectar con el firmador externo %1: %2").arg(addr, http.UltimoError()));
-        if (http.httpRes() != 200)
-            throw EFirma(QStringLiteral("El firmador externo %1 respondió con un error (HTTP %2): %3")
-                             .arg(addr)
-                             .arg(http.httpRes())
-                             .arg(recorto(firmado).left(200)));
+        firma_interna::compruebo_post_firmador(http, addr, firmado);
     }
+    return firma_interna::exijo_firmado(addr, firmado);
+}
+
+namespace firma_interna {
+
+void compruebo_post_firmador(const THttpsClient& http, const QString& addr, const QString& firmado)
+{
+    if (http.UltimaFalla() != TFallaHttp::Ninguna)
+        throw EFirma(QStringLiteral("No se pudo conectar con el firmador externo %1: %2").arg(addr, http.UltimoError()));
+    if (http.httpRes() != 200)
+        throw EFirma(QStringLiteral("El firmador externo %1 respondió con un error (HTTP %2): %3")
+                         .arg(addr)
+                         .arg(http.httpRes())
+                         .arg(recorto(firmado).left(200)));
+}
+
+QString exijo_firmado(const QString& addr, const QString& firmado)
+{
     if (recorto(firmado).isEmpty())
         throw EFirma(QStringLiteral("El firmador externo %1 no devolvió el documento firmado.").arg(addr));
     return firmado;
 }
+
+} // namespace firma_interna
 
 } // namespace korvanda

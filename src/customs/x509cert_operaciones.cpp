@@ -11,6 +11,7 @@
 #include "HttpsClientX.h"
 #include "XmlDoc.h"
 #include "cou_configuracion.h"
+#include "x509cert_comun.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -35,7 +36,9 @@ namespace korvanda {
 
 namespace {
 
-const char* const kDsig = "http://www.w3.org/2000/09/xmldsig#";
+using firma_interna::agrego_algoritmo;
+using firma_interna::agrego_elemento;
+using firma_interna::kDsig;
 const char* const kWsse = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
 const char* const kWsu = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd";
 const char* const kX509v3 = "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
@@ -107,22 +110,6 @@ void leo(TXmlDoc& d, const QString& texto, const QString& que)
 {
     if (!d.cargo_texto(texto) || d.vacio())
         throw EFirma(QStringLiteral("%1 no es un XML válido: %2").arg(que, d.error()));
-}
-
-xmlNode* agrego_elemento(xmlNode* padre, xmlNs* ns, const char* nombre, const QString& texto = {})
-{
-    xmlNode* n = xmlNewDocNode(padre->doc, ns, BAD_CAST nombre, nullptr);
-    if (!texto.isEmpty())
-        xmlNodeAddContent(n, BAD_CAST texto.toUtf8().constData());
-    xmlAddChild(padre, n);
-    return n;
-}
-
-xmlNode* agrego_algoritmo(xmlNode* padre, xmlNs* ns, const char* nombre, const char* algoritmo)
-{
-    xmlNode* n = agrego_elemento(padre, ns, nombre);
-    xmlNewProp(n, BAD_CAST "Algorithm", BAD_CAST algoritmo);
-    return n;
 }
 
 bool es_elemento_local(xmlNode* n, const char* nombre)
@@ -686,16 +673,8 @@ QString TX509Signer::Firmador_extermo(int id_Firmador, const QString& addr, cons
         throw EFirma(QStringLiteral("Firmador externo no configurado"));
     THttpsClient http;
     const QString firmado = http.Post(addr, Ms);
-    if (http.UltimaFalla() != TFallaHttp::Ninguna)
-        throw EFirma(QStringLiteral("No se pudo conectar con el firmador externo %1: %2").arg(addr, http.UltimoError()));
-    if (http.httpRes() != 200)
-        throw EFirma(QStringLiteral("El firmador externo %1 respondió con un error (HTTP %2): %3")
-                         .arg(addr)
-                         .arg(http.httpRes())
-                         .arg(recorto(firmado).left(200)));
-    if (recorto(firmado).isEmpty())
-        throw EFirma(QStringLiteral("El firmador externo %1 no devolvió el documento firmado.").arg(addr));
-    return firmado;
+    firma_interna::compruebo_post_firmador(http, addr, firmado);
+    return firma_interna::exijo_firmado(addr, firmado);
 }
 
 QString TX509Signer::SignCode(const QString& Code)

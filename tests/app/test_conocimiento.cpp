@@ -333,22 +333,7 @@ void guia_con_hijos(PrincipalPrueba& p)
         a->estado = num ? 3 : 9;
         a->numerado = num;
         a->operacion = num ? "" : "A";
-        __imagen* im = c.imagenes->add();
-        im->secuencial = i + 1;
-        im->numero = 5000 + i;
-        im->estado = num ? 3 : 9;
-        im->numerado = num;
-        im->tipo_registro = num ? "" : "A";
-        __vuce* vu = c.vuces->add();
-        vu->codigo = "CO";
-        vu->numero = num ? "V-1" : "V-2";
-        vu->linea = i + 1;
-        vu->cantidad = 2.5;
-        vu->valor = 100;
-        vu->peso = 0.125;
-        vu->estado = num ? 3 : 9;
-        vu->numerado = num;
-        vu->tipo_registro = num ? "" : "A";
+        agrego_imagen_y_vuce_hijo(c, i);
     }
     ASSERT_NE(c.salvo(), 0);
 }

@@ -101,4 +101,27 @@ protected:
     std::unique_ptr<TfrmConocimiento> v;
 };
 
+// The image and VUCE rows `i` of a waybill with children in every list:
+// row 0 numbered (state 3), row 1 new (state 9, "A").
+inline void agrego_imagen_y_vuce_hijo(__conocimiento& c, int i)
+{
+    const bool num = i == 0;
+    __imagen* im = c.imagenes->add();
+    im->secuencial = i + 1;
+    im->numero = 5000 + i;
+    im->estado = num ? 3 : 9;
+    im->numerado = num;
+    im->tipo_registro = num ? "" : "A";
+    __vuce* v = c.vuces->add();
+    v->codigo = "CO";
+    v->numero = num ? "V-1" : "V-2";
+    v->linea = i + 1;
+    v->cantidad = 2.5;
+    v->valor = 100;
+    v->peso = 0.125;
+    v->estado = num ? 3 : 9;
+    v->numerado = num;
+    v->tipo_registro = num ? "" : "A";
+}
+
 } // namespace korvanda::prueba

@@ -89,22 +89,7 @@ protected:
             a->estado = num ? 3 : 9;
             a->numerado = num;
             a->operacion = num ? "" : "A";
-            __imagen* im = c.imagenes->add();
-            im->secuencial = i + 1;
-            im->numero = 5000 + i;
-            im->estado = num ? 3 : 9;
-            im->numerado = num;
-            im->tipo_registro = num ? "" : "A";
-            __vuce* v = c.vuces->add();
-            v->codigo = "CO";
-            v->numero = num ? "V-1" : "V-2";
-            v->linea = i + 1;
-            v->cantidad = 2.5;
-            v->valor = 100;
-            v->peso = 0.125;
-            v->estado = num ? 3 : 9;
-            v->numerado = num;
-            v->tipo_registro = num ? "" : "A";
+            agrego_imagen_y_vuce_hijo(c, i);
         }
         ASSERT_NE(c.salvo(), 0);
         ASSERT_EQ(c.id, 1);

@@ -4,7 +4,6 @@
 
 #include "AlmacenCertificados.h"
 #include "ArchivosSalida.h"
-#include "../records/tablas_prueba.h"
 #include "Codificacion.h"
 #include "Cou_Log_Respuestas.h"
 #include "FabricaCertificados.h"
@@ -18,6 +17,7 @@
 #include "cou_conocimiento.h"
 #include "cou_errores.h"
 #include "cou_manifiesto.h"
+#include "envio_base.h"
 #include "envio_dna.h"
 #include "frmErrores.h"
 #include "lista_err.h"
@@ -46,10 +46,6 @@ using namespace korvanda::prueba;
 
 namespace {
 
-const QString kClave = QStringLiteral("Clave-1234");
-const QString kRuc = QStringLiteral("211234560019");
-const QString kNombreCert = QStringLiteral("Despachante de Prueba");
-const QString kCasilla = QStringLiteral("AB12");
 const QString kCourier = QStringLiteral("/soap/ascourier.exe");
 
 // One entry of a customs answer.
@@ -95,33 +91,14 @@ QByteArray leo_archivo(const QString& camino)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no existe>");
 }
 
-class EnvioDna : public PruebaBaseNueva {
+class EnvioDna : public PruebaEnvioBase {
 protected:
     void SetUp() override
     {
-        PruebaBaseNueva::SetUp();
+        PruebaEnvioBase::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Mensajes::limpio();
         limpio_archivos_abiertos();
-        QDir(TAlmacenCertificados::carpeta_por_defecto()).removeRecursively();
-        grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
-        grabo_valor_programa("CA_FILE", QString());
-        grabo_valor_programa("SAVEREQUESTWS", "0");
-        creo_objetos_globales();
-
-        __configuracion& c = *g::configuracion;
-        c.cargo();
-        c.casilla = kCasilla;
-        c.ruc = kRuc;
-        c.userdna = "usuario";
-        c.passdna = "secreto";
-        c.tipo_envio_dna = 1;
-        c.cantEnvios = 0;
-        c.salvar_resp = false;
-        c.dir_resp = QString();
-        c.salvo();
-        grabo_valor_programa("CERT" + kRuc, kNombreCert);
 
         __manifiesto& m = *g::manifiesto;
         m.inicializar();
@@ -139,44 +116,19 @@ protected:
         id_manif = m.id;
     }
 
-    void TearDown() override
+    void ajusto_configuracion(__configuracion& c) override
     {
-        destruyo_objetos_globales();
-        PruebaBaseNueva::TearDown();
+        c.tipo_envio_dna = 1;
+        c.cantEnvios = 0;
+        c.salvar_resp = false;
+        c.dir_resp = QString();
     }
 
-    // The signing certificate in the user's store, under the name the
-    // settings give.
+    // The signing certificate in the user's store; its password is answered
+    // by each test.
     void preparo_certificado(const QDateTime& hasta = QDateTime::currentDateTimeUtc().addDays(30))
     {
-        fabrica = std::make_unique<FabricaCertificados>();
-        titular = fabrica->emito("/C=UY/O=Empresa/serialNumber=RUC" + kRuc + "/CN=" + kNombreCert, "1A2B",
-                                 QDateTime::currentDateTimeUtc().addDays(-10), hasta);
-        TAlmacenCertificados almacen;
-        if (hasta < QDateTime::currentDateTimeUtc()) {
-            // an expired one is refused at import: put it there as a file would be
-            QDir().mkpath(almacen.carpeta());
-            ASSERT_TRUE(QFile::copy(titular.certificado, almacen.carpeta() + "/0099_vencido.pem"));
-            return;
-        }
-        ASSERT_TRUE(almacen.importo_pfx(fabrica->pfx(titular, kClave), kClave));
-    }
-
-    // The relay stand-in over HTTPS, as the program's relay host.
-    void preparo_relay()
-    {
-        const QString carpeta = carpeta_prueba() + "/relay";
-        QDir().mkpath(carpeta);
-        const CertificadosPrueba cert = creo_certificados(carpeta);
-        ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
-        relay = std::make_unique<ServidorPrueba>(ServidorPrueba::Modo::Https);
-        relay->certificado(cert.cert, cert.clave);
-        ASSERT_TRUE(relay->inicio()) << relay->error().toStdString();
-        grabo_valor_programa("HOST_RELAY", relay->host());
-        grabo_valor_programa("CA_FILE", cert.ca);
-        // the client reads the authority when it is made
-        delete g::SoapDNA;
-        g::SoapDNA = new TSoapDNA();
+        importo_certificado(hasta);
     }
 
     void configuro(const std::function<void(__configuracion&)>& cambio)
@@ -189,60 +141,19 @@ protected:
     // A waybill of the manifest, to send (state 9), new (letter "A").
     int guia(const QString& numero, const std::function<void(__conocimiento&)>& cambio = {})
     {
-        __conocimiento c(db.get(), false);
-        c.inicializo();
-        c.manifiesto = id_manif;
-        c.numero = numero;
-        c.NombreCons = "Ana Perez";
-        c.CodDocCons = 2;
-        c.NumeroCons = "12345672";
-        c.DireccionConsig = "Av. Italia 1234";
-        c.Pais = 32;
-        c.embarque = "US MIA";
-        c.descarga = "UY MVD";
-        c.PesoBruto = 1.5;
-        c.Bultos = 1;
-        c.Descripcion = "Libros";
-        c.master = "MST-1";
-        c.NombreRemitente = "Shop Inc";
-        c.DirRemitente = "1 Main St";
-        c.TipoEnvio = 2;
-        c.MonedaFOB = 840;
-        c.ValorFOB = 45.5;
-        c.tipo_registro = "A";
-        c.estado = 9;
-        if (cambio)
-            cambio(c);
-        const int id = c.salvo();
-        EXPECT_GT(id, 0);
-        return id;
+        return guardo_guia(id_manif, numero, [](__conocimiento& c) {
+            c.embarque = "US MIA";
+            c.descarga = "UY MVD";
+            c.master = "MST-1";
+            c.NombreRemitente = "Shop Inc";
+            c.DirRemitente = "1 Main St";
+        }, cambio);
     }
 
-    // The waybill as stored.
-    std::unique_ptr<__conocimiento> leo(int id)
-    {
-        auto c = std::make_unique<__conocimiento>(db.get(), false);
-        EXPECT_TRUE(c->cargo(id));
-        return c;
-    }
-
-    QJsonArray posts() const
-    {
-        QJsonArray r;
-        for (const QJsonValue& v : relay->peticiones())
-            if (v.toObject()["camino"].toString() == kCourier)
-                r.append(v);
-        return r;
-    }
+    QJsonArray posts() const { return PruebaEnvioBase::posts(*relay, kCourier); }
 
     // The document uploaded by one post, as its bytes travelled.
-    static QByteArray documento(const QJsonObject& post)
-    {
-        for (const QJsonValue& p : post["partes"].toArray())
-            if (p.toObject()["archivo"].toString() == "COURIER.xml")
-                return ServidorPrueba::bytes(p.toObject()["datos_b64"]);
-        return {};
-    }
+    static QByteArray documento(const QJsonObject& post) { return subido(post, "COURIER.xml"); }
 
     std::unique_ptr<Tenvio_dna> ventana()
     {
@@ -253,9 +164,6 @@ protected:
     }
 
     int id_manif = 0;
-    std::unique_ptr<FabricaCertificados> fabrica;
-    TEmitido titular;
-    std::unique_ptr<ServidorPrueba> relay;
 };
 
 KORVANDA_MOTORES(EnvioDna);
@@ -407,7 +315,7 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
         ASSERT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked) << i;
     QStringList estados;
     QObject::connect(w->status, &QStatusBar::messageChanged, [&](const QString& t) { estados << t; });
-    Mensajes::proximo_texto(kClave);
+    Mensajes::proximo_texto(kClaveCert);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(estados, QStringList({"Enviando mensaje: 1/3", "Enviando mensaje: 2/3", "Enviando mensaje: 3/3",
@@ -430,9 +338,9 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
         ASSERT_TRUE(d.cargo_texto(de_latin1(doc)));
         EXPECT_EQ(d.raiz().nombre(), "DAE");
         EXPECT_EQ(d.raiz().hijo("TipoDocumento").texto(), "4");
-        EXPECT_EQ(d.raiz().hijo("IdDocumento").texto(), kRuc);
+        EXPECT_EQ(d.raiz().hijo("IdDocumento").texto(), kRucPrueba);
         EXPECT_EQ(d.raiz().hijo("CodigoIntercambio").texto(), "WS_COURIER");
-        EXPECT_EQ(d.raiz().hijo("NroTransaccion").texto(), kCasilla + QStringLiteral("00000000%1").arg(57 + k));
+        EXPECT_EQ(d.raiz().hijo("NroTransaccion").texto(), kCasillaPrueba + QStringLiteral("00000000%1").arg(57 + k));
         const QList<TXmlNodo> guias = d.raiz().hijo("Objeto").hijo("GuiasCourier").hijos();
         ASSERT_EQ(guias.size(), por_mensaje[k]);
         EXPECT_EQ(guias.first().hijo("NumeroGuia").texto(), QStringLiteral("G%1").arg(k * 20 + 1, 3, 10, QLatin1Char('0')));
@@ -492,7 +400,7 @@ TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
 
     auto w = ventana();
     w->MarcarTodos1->trigger();
-    Mensajes::proximo_texto(kClave);
+    Mensajes::proximo_texto(kClaveCert);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(posts().size(), 3);
@@ -528,7 +436,7 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
     w->MarcarTodos1->trigger();
     QStringList estados;
     QObject::connect(w->status, &QStatusBar::messageChanged, [&](const QString& t) { estados << t; });
-    Mensajes::proximo_texto(kClave);
+    Mensajes::proximo_texto(kClaveCert);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(estados, QStringList({"Enviando mensaje: 1/2", "Enviando mensaje: 2/2", "Proceso finalizado"}));
@@ -546,7 +454,7 @@ TEST_P(EnvioDna, SinTildesNoSeEnviaNada)
     guia("G001");
     auto w = ventana();
     w->DesmarcarTodos1->trigger();
-    Mensajes::proximo_texto(kClave);
+    Mensajes::proximo_texto(kClaveCert);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
     EXPECT_EQ(w->texto_estado(), "Proceso finalizado");
     EXPECT_FALSE(w->enviows->isEnabled());
@@ -568,7 +476,7 @@ TEST_P(EnvioDna, CertificadoQueFaltaOVencioNoEnviaNada)
         Mensajes::limpio();
         auto w = ventana();
         QTest::mouseClick(w->enviows, Qt::LeftButton);
-        EXPECT_EQ(Mensajes::textos(), QStringList("No se encontro certificado Digital de " + kNombreCert)) << c.caso;
+        EXPECT_EQ(Mensajes::textos(), QStringList("No se encontro certificado Digital de " + kNombreCertPrueba)) << c.caso;
         EXPECT_TRUE(w->enviows->isEnabled()) << c.caso;
         EXPECT_EQ(fila_con(w->lista, "G001")->checkState(0), Qt::Checked) << c.caso;
     }
@@ -663,7 +571,7 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
         ejecuto("update MANIFIESTOS set estado=2 where id=" + QString::number(id_manif));
         const int id = guia("W", c.guia);
         auto w = ventana();
-        w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, kCasilla + "0000000099", w->lista);
+        w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, kCasillaPrueba + "0000000099", w->lista);
         const auto g = leo(id);
         EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.nombre;
         EXPECT_EQ(g->estado, c.estado) << c.nombre;
@@ -919,7 +827,7 @@ TEST_P(EnvioDna, MensajeEnProcesoQuedaEnPendientes)
 {
     const int id = guia("W");
     auto w = ventana();
-    const QString transaccion = kCasilla + "0000000042";
+    const QString transaccion = kCasillaPrueba + "0000000042";
     w->proceso_respuesta_ws(texto_respuesta({{"A", "DD13", "Mensaje en proceso", "Consulte luego", {}}}), 42,
                             transaccion, w->lista);
     EXPECT_TRUE(w->en_proceso->isVisible());
@@ -1080,7 +988,7 @@ TEST_P(EnvioDna, ConElInterruptorDeDepuracionGuardaElMensajeYPuedeDetenerse)
     EXPECT_FALSE(archivo_depuracion_envio().startsWith(temporal));
     {
         auto w = ventana();
-        Mensajes::proximo_texto(kClave);
+        Mensajes::proximo_texto(kClaveCert);
         QTest::mouseClick(w->enviows, Qt::LeftButton);
         EXPECT_EQ(posts().size(), 1);
         EXPECT_FALSE(Mensajes::textos().contains("Se salvo el archivo de envio ¿Quiere detener el proceso?"));

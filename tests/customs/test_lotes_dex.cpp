@@ -3,6 +3,7 @@
 // on both engines, through the real widgets.
 
 #include "Funciones_Generales.h"
+#include "catalogos_dex.h"
 #include "ListViewEx.h"
 #include "Mensajes.h"
 #include "Ventanas.h"
@@ -37,10 +38,8 @@ protected:
         PruebaVentanas::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuto("insert into DUA00023 (codigo,nombre) values (2,'UNIDAD')");
-        ejecuto("insert into DUA00023 (codigo,nombre) values (5,'KILOGRAMO')");
-        ejecuto("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values ('01','20000101','20401231','ROPA')");
-        ejecuto("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values ('02','20000101','20401231','CALZADO')");
+        for (const QString& sql : kCatalogosDex)
+            ejecuto(sql);
         destruyo_objetos_globales();
         creo_objetos_globales();
     }

@@ -8,6 +8,7 @@
 #include "ListViewEx.h"
 #include "Mensajes.h"
 #include "abridores.h"
+#include "catalogos_dex.h"
 #include "cou_cliente.h"
 #include "envio_comun.h"
 #include "frmAbrirDEX.h"
@@ -42,10 +43,8 @@ protected:
             return;
         ejecuto("insert into BULTOS (codigo,Nombre,cod_externo,uc) values ('PK','PIEZAS/PIECES','PK',0)");
         ejecuto("insert into BULTOS (codigo,Nombre,cod_externo,uc) values ('BX','CAJAS','BX',0)");
-        ejecuto("insert into DUA00023 (codigo,nombre) values (2,'UNIDAD')");
-        ejecuto("insert into DUA00023 (codigo,nombre) values (5,'KILOGRAMO')");
-        ejecuto("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values ('01','20000101','20401231','ROPA')");
-        ejecuto("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values ('02','20000101','20401231','CALZADO')");
+        for (const QString& sql : kCatalogosDex)
+            ejecuto(sql);
         // the catalogues read their rows when they are made
         destruyo_objetos_globales();
         creo_objetos_globales();

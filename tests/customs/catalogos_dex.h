@@ -1,0 +1,20 @@
+#pragma once
+// The catalogue rows the export-declaration windows offer (units and goods
+// types), shared by the tests of those windows.
+
+#include <QStringList>
+
+namespace korvanda::prueba {
+
+// Run on the test's database before the program's globals are made again:
+// the catalogue objects read their rows when they are made.
+inline const QStringList kCatalogosDex = {
+    QStringLiteral("insert into DUA00023 (codigo,nombre) values (2,'UNIDAD')"),
+    QStringLiteral("insert into DUA00023 (codigo,nombre) values (5,'KILOGRAMO')"),
+    QStringLiteral("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values "
+                   "('01','20000101','20401231','ROPA')"),
+    QStringLiteral("insert into TIPOS_MERCADERIAS (codigo,fechaIni,fechaFin,descripcion) values "
+                   "('02','20000101','20401231','CALZADO')"),
+};
+
+} // namespace korvanda::prueba
