@@ -256,7 +256,9 @@ void __ds_cabezal::cargo_lista(QTreeWidget* lista, bool todas, const QString& nr
 
     Congelo congelo(lista);
     lista->clear();
-    QStringList sql{QStringLiteral("select * from ds000001"), QStringLiteral("where 1=1")};
+    // only the columns the list shows: a row of the table is wide
+    QStringList sql{QStringLiteral("select id, estado, numero, TPOTMT, DS, mandes, fechaIngresado from ds000001"),
+                    QStringLiteral("where 1=1")};
     if (numero_ds.isEmpty() && propio.isEmpty()) {
         sql << QStringLiteral("and fechaIngresado <") + Cons.StrQuoted(dia_siguiente);
         sql << QStringLiteral("and fechaIngresado >=") + Cons.StrQuoted(primer_dia);
@@ -290,10 +292,8 @@ void __ds_cabezal::cargo_lista(QTreeWidget* lista, bool todas, const QString& nr
     const qsizetype tope = todas ? qsizetype(1410065408) : qsizetype(100);
     if (abro_consulta(Cons, sql)) {
         for (; !Cons.Eof() && qsizetype(filas.size()) < tope; Cons.Next())
-            filas.push_back({Cons.FieldByName(QStringLiteral("id")).AsInteger(), Cons.FieldByName(QStringLiteral("estado")).AsInteger(),
-                             Cons.FieldByName(QStringLiteral("numero")).AsString(), Cons.FieldByName(QStringLiteral("TPOTMT")).AsString(),
-                             Cons.FieldByName(QStringLiteral("DS")).AsInteger(), Cons.FieldByName(QStringLiteral("mandes")).AsString(),
-                             Cons.FieldByName(QStringLiteral("fechaIngresado")).AsString()});
+            filas.push_back({Cons.Fields(0).AsInteger(), Cons.Fields(1).AsInteger(), Cons.Fields(2).AsString(), Cons.Fields(3).AsString(),
+                             Cons.Fields(4).AsInteger(), Cons.Fields(5).AsString(), Cons.Fields(6).AsString()});
     }
     Cons.Close();
 
@@ -304,8 +304,11 @@ void __ds_cabezal::cargo_lista(QTreeWidget* lista, bool todas, const QString& nr
             nombres.insert(Cons1.FieldByName(QStringLiteral("codigo")).AsString(), Cons1.FieldByName(QStringLiteral("nombre")).AsString());
     Cons1.Close();
 
+    const QString formato_dia = QStringLiteral("dd/MM/yyyy");
     for (const Fila& f : filas) {
-        const QString fecha = fecha_formateada(QString::number(f.fecha.trimmed().toLongLong()), QStringLiteral("dd/MM/yyyy"));
+        // as fecha_formateada gives it, the pattern read once for every row
+        const QDate d = fecha_de_yyyymmdd(QString::number(f.fecha.trimmed().toLongLong()));
+        const QString fecha = d.isValid() && d > QDate(1899, 12, 30) ? d.toString(formato_dia) : QString();
         agrego_fila(lista, f.numero,
                     {nombres.value(f.tpotmt), QString::number(f.ds).rightJustified(10, QLatin1Char(' ')), f.mandes, fecha}, f.estado,
                     f.id);
