@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -263,7 +265,11 @@ TEST_P(ElegirDs, ExcelLlevaLaListaConSusTitulos)
     limpio_archivos_abiertos();
     ASSERT_TRUE(v->Excel1);
     EXPECT_EQ(v->Excel1->text(), "Excel");
-    EXPECT_EQ(v->lista->contextMenuPolicy(), Qt::CustomContextMenu);
+    // the menu key opens the list's pop-up
+    QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(10, 10));
+    QApplication::sendEvent(v->lista->viewport(), &tecla);
+    EXPECT_TRUE(v->PopupMenu1->isVisible());
+    v->PopupMenu1->close();
     v->Excel1->trigger();
     qunsetenv("TEMP");
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
