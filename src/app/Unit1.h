@@ -212,6 +212,15 @@ public:
     void DexSegunMercaderia1Click();
     void ListaTuExportas1Click();
 
+    // ---- simplified declarations chosen from the list: print, delete (Unit1_ds_elegir.cpp)
+    void conecto_ds_elegir();
+    void Imprimir1Click();
+    void EliminarREDUR1Click();
+    // Opens "Leer Operacion" (with `titulo` as its caption until the list is
+    // loaded) and loads the chosen declaration into ds_cabezal; false on
+    // cancel or when it cannot be loaded.
+    bool elijo_ds(const QString& titulo = {});
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -62,6 +62,21 @@ public:
     void limpiarTipoRegs();
     void limpioListaDeEnvios();
 
+    // ---- print-out and lists (ds_impresion.cpp)
+    // The declaration as an HTML page from the templates of `dir_html`, with
+    // the background picture of `dir_fondo`; with `mostrar` the page is opened.
+    // Returns the page; "" after its message when a fixed template is missing.
+    // `archivo`, when given, receives the file opened ("" when none).
+    QString imprimo_ds(const QString& dir_html, const QString& dir_fondo, bool mostrar, QString* archivo = nullptr);
+    // The chooser's list: dates "yyyyMMdd" apply only without a number filter;
+    // empty `operacion` and `estado` -1 mean every one; at most 100 rows
+    // unless `todas`.
+    void cargo_lista(QTreeWidget* lista, bool todas, const QString& nro_ds, const QString& nro_propio, const QDate& hasta,
+                     const QDate& desde, int estado, const QString& operacion);
+    // The report list: `numeradas` 0 every one, 1 numbered, above 1 not numbered.
+    void Listado(QTreeWidget* lista, const QString& operacion, int numeradas, const QString& usuario, const QString& cliente,
+                 const QDate& hasta, const QDate& desde);
+
     // ---- containers
     void eliminar_contenedor(const QString& nro);
     void desasociar_contenedor(const QString& nro);

@@ -1,0 +1,20 @@
+#pragma once
+// The printed declaration: what both "Imprimir" commands (the main window's
+// and the declaration window's) call. The page itself is built by
+// __ds_cabezal::imprimo_ds (ds_impresion.cpp).
+
+#include <QString>
+
+namespace korvanda {
+
+class __ds_cabezal;
+
+// The templates' folder: the current working folder followed by "/".
+QString carpeta_plantillas_ds();
+
+// Builds the page of the declaration held in `ds` from the templates of the
+// current working folder and opens it once. Returns the page file ("" when a
+// template was missing, after its message, or the file could not be written).
+QString imprimo_declaracion(__ds_cabezal& ds);
+
+} // namespace korvanda
