@@ -648,16 +648,16 @@ void TPrincipal::Endoso1Click()
     for (int g_id : ids) {
         if (!c.cargo(g_id))
             continue;
-        c.CodDocCons = cli.TipoDocumento();
-        c.NumeroCons = cli.NumeroDocumento();
-        if (c.manifiesto > 0 && g::manifiesto->doy_tipo(c.manifiesto) != 0) {
-            c.NombreRemitente = cli.Nombre();
-            c.DirRemitente = cli.Direccion();
-            c.TelRemitente = cli.NumeroTelefono();
+        c.CodDocCons = cli.tipo_doc;
+        c.NumeroCons = cli.nro_doc;
+        if (g::manifiesto->doy_tipo(c.manifiesto) != 0) {
+            c.NombreRemitente = cli.nombre;
+            c.DirRemitente = cli.direccion;
+            c.TelRemitente = cli.telefono;
         } else {
-            c.NombreCons = cli.Nombre();
-            c.DireccionConsig = cli.Direccion();
-            c.TelefonoCons = cli.NumeroTelefono();
+            c.NombreCons = cli.nombre;
+            c.DireccionConsig = cli.direccion;
+            c.TelefonoCons = cli.telefono;
         }
         if (c.Numerado) {
             c.operacion = codigo;
@@ -917,7 +917,7 @@ void TPrincipal::copio_guia_a_dex(const __conocimiento& guia, __DEX& dex)
     dex.NumeroGuia = guia.numero;
     dex.Remitente = 0;
     if (g::cliente && g::cliente->cargo_nombre(guia.NombreRemitente))
-        dex.Remitente = g::cliente->Codigo();
+        dex.Remitente = g::cliente->id;
     dex.DestinatarioNombre = guia.NombreCons;
     dex.DestinatarioDireccion = guia.DireccionConsig;
     dex.DestinatarioTelefono = guia.TelefonoCons;

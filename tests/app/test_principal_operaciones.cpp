@@ -43,8 +43,12 @@ protected:
         QApplication::sendEvent(destino, &entra);
         QDragMoveEvent mueve(punto, Qt::CopyAction, datos, Qt::LeftButton, {});
         QApplication::sendEvent(destino, &mueve);
-        if (!suelto)
+        if (!suelto) {
+            // the drag leaves, so that no stale target outlives the window
+            QDragLeaveEvent sale;
+            QApplication::sendEvent(destino, &sale);
             return mueve.isAccepted();
+        }
         QDropEvent suelta(QPointF(punto), Qt::CopyAction, datos, Qt::LeftButton, {});
         QApplication::sendEvent(destino, &suelta);
         QApplication::processEvents();
@@ -380,7 +384,9 @@ TEST_P(PrincipalOperaciones, EndosoDeGuiaNumerada)
     ejecuto("insert into CLIENTES (codigo,nombre,direccion,tipodoc,numero,telefono) values (77,'NUEVO DUENO','RAMBLA 1',2,'3456789','099')");
     TPrincipal& w = abro();
     w.tipo->setCurrentIndex(1);
+    w.tipoChange();
     clic_manifiesto("SALIDA");
+    ASSERT_EQ(textos_columna(w.conocimientos), QStringList({"E1"})) << textos_columna(w.manif).join(',').toStdString();
     elijo_guias({"E1"});
     RespondoVentana endoso("Tendoso", [](QDialog* d) {
         auto* c = d->findChild<QComboBox*>("clientes");
@@ -390,6 +396,7 @@ TEST_P(PrincipalOperaciones, EndosoDeGuiaNumerada)
     elijo(w.conocimientos, w.wmodal, {"Endoso"});
     EXPECT_EQ(campo(1, "NombreRemitente"), "NUEVO DUENO");
     EXPECT_EQ(campo(1, "NombreCons"), "CONSIGNATARIO 1");
+    EXPECT_EQ(campo(1, "NumeroCons"), "3456789");
     EXPECT_EQ(campo(1, "operacion"), "E");
     EXPECT_EQ(campo(1, "estado"), "9");
     EXPECT_EQ(campo(1, "tipo_registro"), "M");
