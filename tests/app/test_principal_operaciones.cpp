@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 
 using namespace korvanda;
@@ -131,6 +132,15 @@ TEST_P(PrincipalOperaciones, ComandosSinVentanaDeshabilitadosConAviso)
         EXPECT_FALSE(a->isEnabled()) << ruta.join('>').toStdString();
         EXPECT_FALSE(a->toolTip().isEmpty()) << ruta.join('>').toStdString();
     }
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == "REDUR" && a->menu()) {
+            a->menu()->popup(w.mapToGlobal(QPoint(300, 30)));
+            capturo(a->menu(), "menu_redur");
+            a->menu()->hide();
+        }
+    w.wmodal->popup(w.mapToGlobal(QPoint(600, 200)));
+    capturo(w.wmodal, "popup_guias");
+    w.wmodal->hide();
     for (const QStringList& ruta : {QStringList{"Archivo", "Importar Guias"}, QStringList{"Acerca de...", "Novedades"},
                                     QStringList{"Acerca de...", "SQL"}})
         EXPECT_TRUE(w.comando(nullptr, ruta)->isEnabled()) << ruta.join('>').toStdString();
@@ -274,6 +284,8 @@ TEST_P(PrincipalOperaciones, Acta)
             auto* v = qobject_cast<Tfrmacta*>(d);
             ASSERT_NE(v, nullptr);
             EXPECT_EQ(v->bultos_declarados->text(), "     5.000");
+            if (id == 1)
+                capturo(v, "acta");
             v->bultos_resultantes->setText(QString::fromLatin1(c.bultos));
             v->kilos_resultantes->setText(QString::fromLatin1(c.kilos));
             QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
@@ -365,6 +377,7 @@ TEST_P(PrincipalOperaciones, GuiaSoltadaSobreOtroManifiesto)
     std::unique_ptr<QMimeData> datos(w.datos_arrastre_guias());
     EXPECT_TRUE(a_manifiesto("OCHO", datos.get(), true));
     QApplication::processEvents();
+    capturo(&w, "principal_tras_soltar");
     EXPECT_EQ(campo(2, "Bultos").toDouble(), 3.0);
     EXPECT_EQ(campo(2, "estado"), "9");
     EXPECT_EQ(campo(2, "tipo_registro"), "A");
@@ -561,6 +574,51 @@ TEST_P(PrincipalOperaciones, CopiaDeGuiaADex)
     EXPECT_EQ(d.Mercaderias.get_item(0)->Descripcion, "ROPA");
     EXPECT_EQ(d.Mercaderias.get_item(0)->TipoMercaderia, "");
     EXPECT_DOUBLE_EQ(d.Mercaderias.get_item(0)->Valor, 150);
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(PrincipalOperaciones, MasterTipoDeEnvioYPendientes)
+{
+    manifiesto(1, 0, "AA100", "20240301", 3);
+    guia({.id = 1, .manifiesto = 1, .numero = "N1", .estado = 3, .numerado = 1, .master = "M1", .dna = 5});
+    guia({.id = 2, .manifiesto = 1, .numero = "S1", .master = "M1", .tipoenvio = 3});
+    guia({.id = 3, .manifiesto = 0, .numero = "P1"});
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    // a numbered waybill's new master is owed to customs: the manifest is to send, stored
+    elijo_guias({"N1"});
+    RespondoVentana master("asigno_master", [](QDialog* d) {
+        auto* v = qobject_cast<Tasigno_master*>(d);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->master->findText("M1"), 0);
+        v->master->setCurrentText("M9");
+        QTest::keyClick(v->master, Qt::Key_Return);
+    });
+    elijo(w.conocimientos, w.wmodal, {"Asignar Master"});
+    EXPECT_EQ(campo(1, "master"), "M9");
+    EXPECT_EQ(campo(1, "operacion"), "P");
+    EXPECT_EQ(campo(1, "estado"), "9");
+    EXPECT_EQ(estado_manif(1), 2);
+    // goods on a waybill not numbered: the type stays, state 2
+    elijo_guias({"S1"});
+    elijo(w.conocimientos, w.wmodal, {"Cambiar Tipo de Envio", "Mercaderia"});
+    EXPECT_EQ(campo(2, "TipoEnvio"), "3");
+    EXPECT_EQ(campo(2, "estado"), "2");
+    // the import pool's waybill goes to the export pool
+    clic_manifiesto("Pendientes");
+    elijo_guias({"P1"});
+    RespondoVentana tipo("Form7", [](QDialog* d) {
+        auto* v = qobject_cast<TForm7*>(d);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->tipo->currentText(), "IMPORT");
+        v->tipo->setCurrentIndex(1);
+        QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+    });
+    elijo(w.conocimientos, w.wmodal, {"Cambiar Tipo Import/Export"});
+    EXPECT_EQ(campo(3, "manifiesto"), "-1");
 }
 
 } // namespace
