@@ -13,11 +13,14 @@
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
 #include "QndQuery.h"
+#include "ArchivosSalida.h"
 #include "tablas.h"
 #include "bench_comun.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -210,9 +213,55 @@ void BM_TQndQuery(benchmark::State& state)
     }
 }
 
+// The manifest's printed page to its written file: every waybill loaded whole
+// and its blocks filled.
+void BM_impresion(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ventana->ImprimirManif(id_mayor);
+        const QStringList abiertos = archivos_abiertos();
+        if (abiertos.isEmpty() || QFileInfo(abiertos.last()).size() == 0)
+            state.SkipWithError("no se escribio la pagina");
+        limpio_archivos_abiertos();
+    }
+}
+
+// The complete workbook to its written file.
+void BM_planilla_completa(benchmark::State& state)
+{
+    for (auto _ : state) {
+        ventana->genero_planilla_excel_completa(id_mayor);
+        const QStringList abiertos = archivos_abiertos();
+        if (abiertos.isEmpty() || QFileInfo(abiertos.last()).size() == 0)
+            state.SkipWithError("no se escribio la planilla");
+        limpio_archivos_abiertos();
+    }
+}
+
+// The floor under the page: the manifest's waybills loaded whole, one by one,
+// with the waybill record alone.
+void BM_cargo_guias(benchmark::State& state)
+{
+    QList<int> ids;
+    TQndQuery q(g::base_datos);
+    abro_consulta(q, {QStringLiteral("select id from CONOCIMIENTOS where manifiesto=") + QString::number(id_mayor)});
+    for (; !q.Eof(); q.Next())
+        ids << q.Fields(0).AsInteger();
+    q.Close();
+    for (auto _ : state) {
+        int n = 0;
+        for (int id : ids)
+            n += g::conocimiento->cargo(id) ? 1 : 0;
+        benchmark::DoNotOptimize(n);
+    }
+}
+
 BENCHMARK(BM_principal)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_sqlite3)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_TQndQuery)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_impresion)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_planilla_completa)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_cargo_guias)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3);
 
 } // namespace
 
@@ -242,6 +291,17 @@ int main(int argc, char** argv)
         return 1;
     }
     creo_datos();
+    // the page's templates in the working folder, as the office keeps them
+    QDir::setCurrent(carpeta);
+    for (const auto& [nombre, texto] : {std::pair<const char*, const char*>{"Cou.Manifiesto.html",
+                                                                          "<html><body><h1><#manif> <#fecha_manif></h1><#guias></body></html>"},
+                                        {"Cou.Guia.html", "<table><tr><td><#GUIA></td><td><#Consignatario></td><td><#cantidad></td>"
+                                                          "<td><#bruto></td><td><#desc></td></tr><#partidas_aran></table>"},
+                                        {"Cou.Partida.html", "<tr><td><#partida></td><td><#origen_partida></td></tr>"}}) {
+        QFile f(carpeta + QLatin1Char('/') + QLatin1String(nombre));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(texto);
+    }
 
     TPrincipal w;
     ventana = &w;
@@ -278,5 +338,11 @@ int main(int argc, char** argv)
     if (q != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.real > 0)
         std::printf("la misma consulta por TQndQuery %.1f ms: TQndQuery / sqlite3 = %.2f\n", q->second.real,
                     q->second.real / c->second.real);
+    const auto imp = reportero.tiempos.find("BM_impresion");
+    const auto pla = reportero.tiempos.find("BM_planilla_completa");
+    const auto car = reportero.tiempos.find("BM_cargo_guias");
+    if (imp != reportero.tiempos.end() && pla != reportero.tiempos.end() && car != reportero.tiempos.end() && car->second.real > 0)
+        std::printf("pagina %.1f ms, planilla completa %.1f ms, guias cargadas con cargo %.1f ms: pagina / cargo = %.2f\n",
+                    imp->second.real, pla->second.real, car->second.real, imp->second.real / car->second.real);
     return 0;
 }

@@ -272,6 +272,15 @@ void TPrincipal::conecto_comandos()
     conecto_seguimiento();
     conecto_dex();
     conecto_ds_elegir();
+    conecto_operaciones();
+
+    // an item still listed without its window says so when pointed at
+    for (QMenu* m : findChildren<QMenu*>()) {
+        m->setToolTipsVisible(true);
+        for (QAction* a : m->actions())
+            if (!a->isEnabled() && !a->menu() && !a->isSeparator())
+                a->setToolTip(QStringLiteral("Disponible en una próxima versión"));
+    }
 }
 
 TPrincipal::~TPrincipal()

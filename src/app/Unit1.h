@@ -26,6 +26,8 @@ class QTreeWidgetItem;
 namespace korvanda {
 
 class __cou_vista;
+class __conocimiento;
+class __DEX;
 
 class TPrincipal : public QMainWindow {
     Q_OBJECT
@@ -220,6 +222,48 @@ public:
     // loaded) and loads the chosen declaration into ds_cabezal; false on
     // cancel or when it cannot be loaded.
     bool elijo_ds(const QString& titulo = {});
+    // ---- waybill and manifest operations, drops, print-out and workbooks
+    // (Unit1_operaciones.cpp, Unit1_impresion.cpp)
+    void conecto_operaciones();
+    // The ids of the selected waybill rows, in list order.
+    QList<int> guias_seleccionadas() const;
+    void Marcar(int Estado);
+    void operacion(const QString& letra);
+    void Eliminar1Click();
+    void Preparado1Click();   // "Marcar como..." > "A enviar a DNA"
+    void Modificado1Click();  // "Marcar como..." > "Sin Operacion"
+    void Alta1Click();
+    void Baja1Click();
+    void Modificacion1Click();
+    void AsignarMaster1Click();
+    void CambiarTipoClick();
+    void Acta1Click();
+    void Endoso1Click();
+    void Agrupar_conocimientos();
+    void DesagruparClick();
+    void Cambio_tipo_de_envio(int envio);
+    void Documentos1Click();
+    void Mercaderia1Click();
+    void Pagos1Click();
+    void DeclExportClick();   // the "Decl. Export." icon
+    static void copio_guia_a_dex(const __conocimiento& guia, __DEX& dex);
+    // The three items the waybill pop-up shows or hides each time it opens.
+    void wmodalPopup();
+    // What a drag of the selected waybill rows carries; nullptr when none is selected.
+    QMimeData* datos_arrastre_guias() const;
+    // Whether manifest row `fila` takes the dragged `datos`.
+    bool acepto_en_manifiestos(const QTreeWidgetItem* fila, const QMimeData* datos) const;
+    // The waybills `guias` dropped on the manifest row of id `destino`.
+    void manifDragDrop(int destino, const QList<int>& guias);
+    void Eliminar5Click();
+    void AenviaraDNA1Click();
+    void SinOperacion1Click();
+    void ImportarGuias1Click();
+    void Novedades1Click();
+    void SQL1Click();
+    void ImprimirManif(int id_manif);
+    void genero_planilla_excel(int id_manif);
+    void genero_planilla_excel_completa(int id_manif);
 
 protected:
     bool event(QEvent* e) override;

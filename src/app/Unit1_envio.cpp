@@ -114,12 +114,15 @@ private:
             }
             d->acceptProposedAction();
             // the command opens windows of its own: it runs once the drag is over
-            const QByteArray copia = d->mimeData()->data(QString::fromLatin1(kMimeManifiesto));
+            QList<std::pair<QString, QByteArray>> copia;
+            for (const QString& f : d->mimeData()->formats())
+                copia.append({f, d->mimeData()->data(f)});
             QMetaObject::invokeMethod(
                 v_,
                 [v = v_, i, copia] {
                     QMimeData datos;
-                    datos.setData(QString::fromLatin1(kMimeManifiesto), copia);
+                    for (const auto& [f, b] : copia)
+                        datos.setData(f, b);
                     v->operacionesDragDrop(i, &datos);
                 },
                 Qt::QueuedConnection);
@@ -193,8 +196,14 @@ QMimeData* TPrincipal::datos_arrastre_manifiesto() const
     return datos;
 }
 
+// The other icons' rules and commands (Unit1_operaciones.cpp).
+bool acepto_en_icono(int indice, const QMimeData* datos);
+void ejecuto_icono(TPrincipal* v, int indice, const QMimeData* datos);
+
 bool TPrincipal::acepto_en_operaciones(int indice, const QMimeData* datos) const
 {
+    if (indice > iconoAduana)
+        return acepto_en_icono(indice, datos);
     const int id = id_arrastrado(datos);
     if (id < 0)
         return false;
@@ -212,6 +221,8 @@ void TPrincipal::operacionesDragDrop(int indice, const QMimeData* datos)
         return;
     if (indice == iconoAduana)
         AduanaClick();
+    else
+        ejecuto_icono(this, indice, datos);
 }
 
 void TPrincipal::AduanaClick()

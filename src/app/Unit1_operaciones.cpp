@@ -1,0 +1,1023 @@
+// The main window's operations on waybills and manifests: deleting, marks,
+// the operation owed, master, acta, endorsement, grouping, pool and send type
+// changes, moving waybills to another manifest by dropping them on its row,
+// the copy into an export declaration, the manifest's delete and marks, the
+// waybill drags and the operations bar's icons other than "Aduana".
+
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "ListViewEx.h"
+#include "cg_lugares.h"
+#include "cou_cliente.h"
+#include "cou_configuracion.h"
+#include "cou_conoc_listas.h"
+#include "cou_conocimiento.h"
+#include "cou_errores.h"
+#include "cou_manifiesto.h"
+#include "cou_operaciones.h"
+#include "cou_tipos_pagos.h"
+#include "dialogos_operaciones.h"
+#include "endoso.h"
+#include "formListaDePagos.h"
+#include "frmDex.h"
+#include "ob_dex.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTreeWidget>
+#include <optional>
+
+namespace korvanda {
+
+namespace {
+
+const char* const kModulo = "Principal";
+const QString pendiente = QStringLiteral("Manifiesto pendiente - No se pueden hacer cambios");
+const QString puerto_propio = QStringLiteral("UY MVD");
+
+// Waybill rows in a drag: "conocimientos:" and their ids, comma-separated.
+const char kMimeGuias[] = "application/x-korvanda-guias";
+// As the "Aduana" icon's handler reads it.
+const char kMimeManifiesto[] = "application/x-korvanda-manifiesto";
+
+enum : int {
+    iconoAsociaciones = 1,
+    iconoActas = 2,
+    iconoImpresion = 3,
+    iconoMaster = 4,
+    iconoEndoso = 5,
+    iconoAgrupar = 6,
+    iconoDex = 7,
+    iconoExcelReducida = 8,
+    iconoExcelCompleta = 9
+};
+
+bool icono_de_guias(int i)
+{
+    return i == iconoActas || i == iconoMaster || i == iconoEndoso || i == iconoAgrupar || i == iconoDex;
+}
+
+bool icono_de_manifiesto(int i)
+{
+    return i == iconoAsociaciones || i == iconoImpresion || i == iconoExcelReducida || i == iconoExcelCompleta;
+}
+
+QList<int> guias_arrastradas(const QMimeData* datos)
+{
+    QList<int> r;
+    if (!datos || !datos->hasFormat(QString::fromLatin1(kMimeGuias)))
+        return r;
+    const QString texto = QString::fromLatin1(datos->data(QString::fromLatin1(kMimeGuias)));
+    if (!texto.startsWith(QStringLiteral("conocimientos:")))
+        return r;
+    for (const QString& p : texto.mid(14).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = p.toInt(&ok);
+        if (ok)
+            r << id;
+    }
+    return r;
+}
+
+std::optional<int> manifiesto_arrastrado(const QMimeData* datos)
+{
+    if (!datos || !datos->hasFormat(QString::fromLatin1(kMimeManifiesto)))
+        return std::nullopt;
+    bool ok = false;
+    const int id = QString::fromLatin1(datos->data(QString::fromLatin1(kMimeManifiesto))).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
+// Starts a drag of the selected waybill rows, and takes drops of waybills on
+// the manifest rows.
+class TArrastreGuias : public QObject {
+public:
+    explicit TArrastreGuias(TPrincipal* v) : QObject(v), v_(v) {}
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override
+    {
+        if (objeto == v_->conocimientos->viewport())
+            return en_guias(e);
+        if (objeto == v_->manif->viewport())
+            return en_manifiestos(e);
+        return false;
+    }
+
+private:
+    bool en_guias(QEvent* e)
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            inicio_.reset();
+            retenida_ = nullptr;
+            // a press on a selected row may start a drag of the whole selection
+            if (m->button() == Qt::LeftButton && m->modifiers() == Qt::NoModifier) {
+                QTreeWidgetItem* fila = v_->conocimientos->itemAt(m->position().toPoint());
+                if (fila && fila->isSelected() && v_->conocimientos->selectedItems().size() > 1) {
+                    inicio_ = m->position().toPoint();
+                    retenida_ = fila;
+                    return true; // keeps the selection for the drag
+                }
+                if (fila)
+                    inicio_ = m->position().toPoint();
+            }
+            return false;
+        }
+        case QEvent::MouseButtonRelease:
+            // a click without a drag on a row of the selection chooses that row alone
+            if (inicio_ && retenida_)
+                v_->conocimientos->setCurrentItem(retenida_, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            inicio_.reset();
+            retenida_ = nullptr;
+            return false;
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (!inicio_ || !(m->buttons() & Qt::LeftButton))
+                return false;
+            if ((m->position().toPoint() - *inicio_).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            inicio_.reset();
+            retenida_ = nullptr;
+            QMimeData* datos = v_->datos_arrastre_guias();
+            if (!datos)
+                return false;
+            auto* arrastre = new QDrag(v_->conocimientos);
+            arrastre->setMimeData(datos);
+            const bool varias = v_->conocimientos->selectedItems().size() > 1;
+            arrastre->setPixmap(QApplication::style()
+                                    ->standardIcon(varias ? QStyle::SP_FileDialogListView : QStyle::SP_FileIcon)
+                                    .pixmap(32, 32));
+            arrastre->exec(Qt::MoveAction | Qt::CopyAction);
+            v_->conocimientos->unsetCursor();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool en_manifiestos(QEvent* e)
+    {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDragMoveEvent*>(e);
+            if (v_->acepto_en_manifiestos(v_->manif->itemAt(d->position().toPoint()), d->mimeData()))
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* d = static_cast<QDropEvent*>(e);
+            QTreeWidgetItem* fila = v_->manif->itemAt(d->position().toPoint());
+            if (!v_->acepto_en_manifiestos(fila, d->mimeData())) {
+                d->ignore();
+                return true;
+            }
+            d->acceptProposedAction();
+            const int destino = id_fila(fila);
+            const QList<int> guias = guias_arrastradas(d->mimeData());
+            // the move opens message boxes: it runs once the drag is over
+            QMetaObject::invokeMethod(
+                v_, [v = v_, destino, guias] { v->manifDragDrop(destino, guias); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    TPrincipal* v_;
+    std::optional<QPoint> inicio_;
+    QTreeWidgetItem* retenida_ = nullptr;
+};
+
+// Loads the selected manifest; false (after saying so) when it is pending.
+bool manifiesto_editable(__manifiesto& m, int id)
+{
+    if (id > 0 && m.cargo(id) && m.estado == 5) {
+        mensaje_error(pendiente);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- wiring
+
+void TPrincipal::conecto_operaciones()
+{
+    struct Item {
+        QMenu* menu;
+        QStringList ruta;
+        void (TPrincipal::*accion)();
+        const char* nombre;
+    };
+    const Item items[] = {
+        {wmodal, {QStringLiteral("Eliminar")}, &TPrincipal::Eliminar1Click, "Eliminar1"},
+        {wmodal, {QStringLiteral("Marcar como..."), QStringLiteral("A enviar a DNA")}, &TPrincipal::Preparado1Click, "Preparado1"},
+        {wmodal, {QStringLiteral("Marcar como..."), QStringLiteral("Sin Operacion")}, &TPrincipal::Modificado1Click, "Modificado1"},
+        {wmodal, {QStringLiteral("Modificar Operacion"), QStringLiteral("Alta")}, &TPrincipal::Alta1Click, "Alta1"},
+        {wmodal, {QStringLiteral("Modificar Operacion"), QStringLiteral("Baja")}, &TPrincipal::Baja1Click, "Baja1"},
+        {wmodal, {QStringLiteral("Modificar Operacion"), QStringLiteral("Modificacion")}, &TPrincipal::Modificacion1Click,
+         "Modificacion1"},
+        {wmodal, {QStringLiteral("Asignar Master")}, &TPrincipal::AsignarMaster1Click, "AsignarMaster1"},
+        {wmodal, {QStringLiteral("Cambiar Tipo Import/Export")}, &TPrincipal::CambiarTipoClick, "CambiarTipo"},
+        {wmodal, {QStringLiteral("Acta")}, &TPrincipal::Acta1Click, "Acta1"},
+        {wmodal, {QStringLiteral("Endoso")}, &TPrincipal::Endoso1Click, "Endoso1"},
+        {wmodal, {QStringLiteral("Desagrupar")}, &TPrincipal::DesagruparClick, "Desagrupar"},
+        {wmodal, {QStringLiteral("Cambiar Tipo de Envio"), QStringLiteral("Documentos")}, &TPrincipal::Documentos1Click,
+         "Documentos1"},
+        {wmodal, {QStringLiteral("Cambiar Tipo de Envio"), QStringLiteral("Mercaderia")}, &TPrincipal::Mercaderia1Click,
+         "Mercaderia1"},
+        {wmodal, {QStringLiteral("Pagos")}, &TPrincipal::Pagos1Click, "Pagos1"},
+        {popmanif, {QStringLiteral("Eliminar")}, &TPrincipal::Eliminar5Click, "Eliminar5"},
+        {popmanif, {QStringLiteral("Marcar como..."), QStringLiteral("A enviar a DNA")}, &TPrincipal::AenviaraDNA1Click,
+         "AenviaraDNA1"},
+        {popmanif, {QStringLiteral("Marcar como..."), QStringLiteral("Sin Operacion")}, &TPrincipal::SinOperacion1Click,
+         "SinOperacion1"},
+        {nullptr, {QStringLiteral("Archivo"), QStringLiteral("Importar Guias")}, &TPrincipal::ImportarGuias1Click,
+         "ImportarGuias1"},
+        {nullptr, {QStringLiteral("Acerca de..."), QStringLiteral("Novedades")}, &TPrincipal::Novedades1Click, "Novedades1"},
+        {nullptr, {QStringLiteral("Acerca de..."), QStringLiteral("SQL")}, &TPrincipal::SQL1Click, "SQL1"},
+    };
+    for (const Item& i : items)
+        habilito(comando(i.menu, i.ruta), i.accion, QString::fromLatin1(i.nombre));
+    connect(wmodal, &QMenu::aboutToShow, this, &TPrincipal::wmodalPopup);
+
+    // waybill drags, and waybills dropped on manifest rows
+    auto* arrastre = new TArrastreGuias(this);
+    conocimientos->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    conocimientos->viewport()->installEventFilter(arrastre);
+    manif->setAcceptDrops(true);
+    manif->viewport()->setAcceptDrops(true);
+    manif->viewport()->installEventFilter(arrastre);
+
+    // an icon activated (Enter, double click) runs on the selection of the list it takes
+    connect(operaciones, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const int i = operaciones->row(item);
+        std::unique_ptr<QMimeData> datos;
+        if (icono_de_guias(i))
+            datos.reset(datos_arrastre_guias());
+        else if (icono_de_manifiesto(i))
+            datos.reset(datos_arrastre_manifiesto());
+        if (datos && acepto_en_operaciones(i, datos.get()))
+            operacionesDragDrop(i, datos.get());
+    });
+}
+
+QList<int> TPrincipal::guias_seleccionadas() const
+{
+    QList<int> r;
+    for (int i = 0; i < conocimientos->topLevelItemCount(); ++i)
+        if (conocimientos->topLevelItem(i)->isSelected())
+            r << id_fila(conocimientos->topLevelItem(i));
+    return r;
+}
+
+QMimeData* TPrincipal::datos_arrastre_guias() const
+{
+    const QList<int> ids = guias_seleccionadas();
+    if (ids.isEmpty())
+        return nullptr;
+    QStringList t;
+    for (int id : ids)
+        t << QString::number(id);
+    auto* datos = new QMimeData;
+    datos->setData(QString::fromLatin1(kMimeGuias), ("conocimientos:" + t.join(QLatin1Char(','))).toLatin1());
+    return datos;
+}
+
+bool TPrincipal::acepto_en_manifiestos(const QTreeWidgetItem* fila, const QMimeData* datos) const
+{
+    if (!fila || guias_arrastradas(datos).isEmpty())
+        return false;
+    return !fila->isSelected() && imagen_fila(fila) != 5;
+}
+
+// The icons other than "Aduana" (Unit1_envio.cpp asks here).
+bool acepto_en_icono(int indice, const QMimeData* datos)
+{
+    if (icono_de_guias(indice))
+        return !guias_arrastradas(datos).isEmpty();
+    if (icono_de_manifiesto(indice))
+        return manifiesto_arrastrado(datos).has_value();
+    return false;
+}
+
+void ejecuto_icono(TPrincipal* v, int indice, const QMimeData* datos)
+{
+    const int id = manifiesto_arrastrado(datos).value_or(0);
+    switch (indice) {
+    case iconoAsociaciones:
+        v->operacion_asociaciones(id);
+        break;
+    case iconoActas:
+        v->Acta1Click();
+        break;
+    case iconoImpresion:
+        v->ImprimirManif(id);
+        break;
+    case iconoMaster:
+        v->AsignarMaster1Click();
+        break;
+    case iconoEndoso:
+        v->Endoso1Click();
+        break;
+    case iconoAgrupar:
+        v->Agrupar_conocimientos();
+        break;
+    case iconoDex:
+        v->DeclExportClick();
+        break;
+    case iconoExcelReducida:
+        v->genero_planilla_excel(id);
+        break;
+    case iconoExcelCompleta:
+        v->genero_planilla_excel_completa(id);
+        break;
+    default:
+        break;
+    }
+}
+
+void TPrincipal::wmodalPopup()
+{
+    const QList<QTreeWidgetItem*> sel = manif->selectedItems();
+    if (QAction* a = comando(wmodal, {QStringLiteral("Cambiar Tipo Import/Export")}))
+        a->setVisible(!sel.isEmpty() && id_fila(sel.first()) <= 0);
+    if (QAction* a = comando(wmodal, {QStringLiteral("Desagrupar")})) {
+        QTreeWidgetItem* g = conocimientos->currentItem();
+        a->setVisible(g && g->isSelected() && imagen_fila(g) == 10);
+    }
+    // "Errores" is shown or hidden by the error lists' own handler
+}
+
+// ---------------------------------------------------------------- waybills
+
+void TPrincipal::Eliminar1Click()
+{
+    bool existe = false;
+    const int id_m = doy_manifiesto_seleccionado(existe);
+    if (!existe)
+        return;
+    __conocimiento& c = *g::conocimiento;
+    int ultimo = id_m;
+    try {
+        if (!manifiesto_editable(*g::manifiesto, id_m))
+            return;
+        const QList<int> ids = guias_seleccionadas();
+        if (ids.isEmpty())
+            return;
+        if (!mensaje_confirmacion(QStringLiteral("Seguro desea eliminar las Guias Seleccionadas?")))
+            return;
+        QStringList perdidas;
+        for (int id : ids) {
+            if (!c.cargo(id)) {
+                perdidas << QString::number(id);
+                continue;
+            }
+            ultimo = c.manifiesto;
+            if (c.Numerado) {
+                c.estado = 9;
+                c.operacion.clear();
+                c.tipo_registro = QStringLiteral("B");
+                if (!guardo(QLatin1String(kModulo), QStringLiteral("Baja de la guia"), [&] { return c.salvo(); }))
+                    continue;
+                if (c.manifiesto > 0) {
+                    g::manifiesto->modifico_estado(c.manifiesto, 2);
+                    if (!manif->selectedItems().isEmpty())
+                        fijo_imagen_fila(manif->selectedItems().first(), 2);
+                }
+            } else {
+                c.baja(id);
+            }
+        }
+        if (!perdidas.isEmpty())
+            mensaje_error(QStringLiteral("Algunas guias ya no existen: fueron eliminadas desde otro puesto."));
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Eliminar guias"), e);
+    }
+    (void)ultimo;
+    recargo_guias_en_su_lugar();
+}
+
+void TPrincipal::Marcar(int Estado)
+{
+    bool existe = false;
+    const int id_m = doy_manifiesto_seleccionado(existe);
+    if (!existe || id_m == 0)
+        return;
+    try {
+        for (int id : guias_seleccionadas())
+            g::conocimiento->cambio_estado(id, Estado);
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Marcar guias"), e);
+    }
+    cargo_conocimientos(true);
+}
+
+void TPrincipal::Preparado1Click()
+{
+    Marcar(9);
+}
+
+void TPrincipal::Modificado1Click()
+{
+    Marcar(3);
+}
+
+void TPrincipal::operacion(const QString& letra)
+{
+    bool existe = false;
+    const int id_m = doy_manifiesto_seleccionado(existe);
+    if (!existe)
+        return;
+    __conocimiento& c = *g::conocimiento;
+    try {
+        if (id_m != 0) {
+            for (int id : guias_seleccionadas()) {
+                c.cambio_operacion(id, letra);
+                c.mercaderias->cambio_operacion(id, 9, 0);
+                c.pagos->cambio_operacion(id, 9, 0);
+                c.Asoc->cambio_operacion(id, 9, letra);
+            }
+            Marcar(9);
+        }
+        if (id_m > 0)
+            g::manifiesto->modifico_estado(id_m, 2);
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Operacion de las guias"), e);
+    }
+    cargo_manifiestos();
+}
+
+void TPrincipal::Alta1Click()
+{
+    operacion(QStringLiteral("A"));
+}
+
+void TPrincipal::Baja1Click()
+{
+    operacion(QStringLiteral("B"));
+}
+
+void TPrincipal::Modificacion1Click()
+{
+    operacion(QStringLiteral("M"));
+}
+
+namespace {
+
+// After a change that leaves a numbered waybill to send: its row shows 9, and
+// its manifest (stored and shown) is to send.
+void marco_para_enviar(TPrincipal* v, const __conocimiento& c)
+{
+    for (int i = 0; i < v->conocimientos->topLevelItemCount(); ++i)
+        if (id_fila(v->conocimientos->topLevelItem(i)) == c.id)
+            fijo_imagen_fila(v->conocimientos->topLevelItem(i), c.estado);
+    if (c.manifiesto > 0) {
+        g::manifiesto->modifico_estado(c.manifiesto, 2);
+        const QList<QTreeWidgetItem*> sel = v->manif->selectedItems();
+        if (!sel.isEmpty() && id_fila(sel.first()) > 0)
+            fijo_imagen_fila(sel.first(), 2);
+    }
+}
+
+} // namespace
+
+void TPrincipal::AsignarMaster1Click()
+{
+    const int id = doy_guia_seleccionada();
+    __conocimiento& c = *g::conocimiento;
+    if (id == 0 || !c.cargo(id))
+        return;
+    Tasigno_master v(this);
+    try {
+        c.cargo_combo_master(c.manifiesto, v.master, false);
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Masters del manifiesto"), e);
+        return;
+    }
+    if (v.exec() != QDialog::Accepted)
+        return;
+    const QString nuevo = v.master->currentText().trimmed();
+    int ultimo = c.manifiesto;
+    for (int g_id : guias_seleccionadas()) {
+        if (!c.cargo(g_id))
+            continue;
+        ultimo = c.manifiesto;
+        c.master = nuevo;
+        if (c.Numerado) {
+            c.tipo_registro = QStringLiteral("M");
+            c.operacion = QStringLiteral("P");
+            c.estado = 9;
+        }
+        if (!guardo(QLatin1String(kModulo), QStringLiteral("Asignar master"), [&] { return c.salvo(); }))
+            continue;
+        if (c.Numerado)
+            marco_para_enviar(this, c);
+    }
+    (void)ultimo;
+    recargo_guias_en_su_lugar();
+}
+
+void TPrincipal::Acta1Click()
+{
+    const int id = doy_guia_seleccionada();
+    __conocimiento& c = *g::conocimiento;
+    if (id == 0 || !c.cargo(id))
+        return;
+    const bool manif_numerado = c.manifiesto > 0 && g::manifiesto->esta_numerado(c.manifiesto);
+    if (!manif_numerado) {
+        mensaje_error(QStringLiteral("El manifiesto no esta Numerado"));
+        return;
+    }
+    if (!c.Numerado) {
+        mensaje_error(QStringLiteral("El conocimiento no esta Numerado"));
+        return;
+    }
+    if (c.estado == 5) {
+        mensaje_error(QStringLiteral("El conocimiento esta Pendiente de respuesta"));
+        return;
+    }
+    if (!mensaje_confirmacion(
+            QStringLiteral("Atencion: Las Actas solo se declaran si el manifiesto esta Oficializado. Seguro continua??")))
+        return;
+    Tfrmacta v(this);
+    v.fijo_valores(c.Bultos, c.PesoBruto);
+    if (v.exec() != QDialog::Accepted)
+        return;
+    double bd = 0, br = 0, kd = 0, kr = 0;
+    if (!v.leo_valores(bd, br, kd, kr))
+        return;
+    if (bd != br) {
+        c.tipo_registro = QStringLiteral("M");
+        c.operacion = bd > br ? QStringLiteral("G") : QStringLiteral("S");
+        c.estado = 9;
+        c.Bultos = br;
+        c.PesoBruto = kr;
+    } else if (kd != kr) {
+        c.tipo_registro = QStringLiteral("M");
+        c.operacion = QStringLiteral("S");
+        c.estado = 9;
+        c.PesoBruto = kr;
+    } else {
+        return;
+    }
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Acta de la guia"), [&] { return c.salvo(); }))
+        return;
+    marco_para_enviar(this, c);
+}
+
+void TPrincipal::Endoso1Click()
+{
+    const int id = doy_guia_seleccionada();
+    __conocimiento& c = *g::conocimiento;
+    if (id == 0 || !c.cargo(id))
+        return;
+    Tendoso v(*g::cliente, this);
+    v.cargo_form();
+    if (v.exec() != QDialog::Accepted)
+        return;
+    __cliente& cli = *g::cliente;
+    if (!cli.cargo(v.cliente_elegido()))
+        return;
+    const QList<int> ids = guias_seleccionadas();
+    QString codigo;
+    try {
+        // a numbered waybill's endorsement needs its operation code: without it
+        // customs would take it as a plain change
+        bool hay_numeradas = false;
+        for (int g_id : ids)
+            if (c.cargo(g_id) && c.Numerado)
+                hay_numeradas = true;
+        if (hay_numeradas) {
+            codigo = g::couoperaciones->doy_codigo(QStringLiteral("ENDOSO")).trimmed();
+            if (codigo.isEmpty()) {
+                mensaje_error(QStringLiteral("No esta definida la operacion ENDOSO: no se puede endosar una guia numerada"));
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Endoso"), e);
+        return;
+    }
+    for (int g_id : ids) {
+        if (!c.cargo(g_id))
+            continue;
+        c.CodDocCons = cli.tipo_doc;
+        c.NumeroCons = cli.nro_doc;
+        if (g::manifiesto->doy_tipo(c.manifiesto) != 0) {
+            c.NombreRemitente = cli.nombre;
+            c.DirRemitente = cli.direccion;
+            c.TelRemitente = cli.telefono;
+        } else {
+            c.NombreCons = cli.nombre;
+            c.DireccionConsig = cli.direccion;
+            c.TelefonoCons = cli.telefono;
+        }
+        if (c.Numerado) {
+            c.operacion = codigo;
+            c.estado = 9;
+            c.tipo_registro = QStringLiteral("M");
+        }
+        if (!guardo(QLatin1String(kModulo), QStringLiteral("Endoso"), [&] { return c.salvo(); }))
+            continue;
+        if (c.Numerado)
+            marco_para_enviar(this, c);
+    }
+    recargo_guias_en_su_lugar();
+}
+
+void TPrincipal::Agrupar_conocimientos()
+{
+    __conocimiento& c = *g::conocimiento;
+    const QList<QTreeWidgetItem*> filas = conocimientos->selectedItems();
+    if (filas.isEmpty())
+        return;
+    bool numerados = false, mercaderias = false, resultante = false;
+    QStringList masters;
+    double bultos = 0, peso = 0;
+    int tipo_envio_ = 0, pais = 0;
+    QString embarque;
+    try {
+        for (int id : guias_seleccionadas()) {
+            if (!c.cargo(id, false, true))
+                continue;
+            numerados |= c.NumeroDNA > 0;
+            mercaderias |= c.TipoEnvio != 1 && c.TipoEnvio != 5;
+            if (!masters.contains(c.master))
+                masters << c.master;
+            tipo_envio_ = c.TipoEnvio;
+            if (pais == 0)
+                pais = c.Pais;
+            if (embarque.isEmpty())
+                embarque = c.embarque;
+            resultante |= c.es_guia_resultante_de_agrupar(id);
+        }
+        for (const QTreeWidgetItem* f : filas) {
+            const TDatosGuia d = dato_fila(f).value<TDatosGuia>();
+            bultos += d.bultos;
+            peso += d.peso;
+        }
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Agrupar guias"), e);
+        return;
+    }
+    if (numerados)
+        return mensaje_error(QStringLiteral("No se pueden agrupar Conocimientos que ya esten Numerados en DNA"));
+    if (mercaderias)
+        return mensaje_error(QStringLiteral("No se pueden agrupar Conocimientos de Mercaderias - Solo Documentos"));
+    if (masters.size() > 1)
+        return mensaje_error(QStringLiteral("No se pueden agrupar Conocimientos con distintos Masters"));
+    if (resultante)
+        return mensaje_error(QStringLiteral("Una de las Guias a Agrupar es Resultante de Agrupamiento"));
+
+    bool existe = false;
+    int destino = doy_manifiesto_seleccionado(existe);
+    if (!existe)
+        destino = tipo->currentIndex() == 1 ? -1 : 0;
+    if (!manifiesto_editable(*g::manifiesto, destino))
+        return;
+    if (!(destino > 0 && g::manifiesto->cargo(destino)))
+        g::manifiesto->arribo = QDate::currentDate();
+
+    const QList<int> hijos = guias_seleccionadas();
+    c.inicializo();
+    c.PesoBruto = peso;
+    c.Bultos = bultos;
+    c.master = masters.value(0);
+    c.TipoEnvio = tipo_envio_;
+    c.Pais = pais;
+    c.embarque = embarque;
+    c.Descripcion = leo_ini(QString(), QStringLiteral("AGRUPAR"), QStringLiteral("DESCRIPCION"));
+    c.manifiesto = destino;
+    if (tipo->currentIndex() == 1)
+        c.embarque = puerto_propio;
+    else
+        c.descarga = puerto_propio;
+    if (g::configuracion && g::configuracion->declarante.trimmed() == QStringLiteral("FEDEX")) {
+        c.NombreCons = QStringLiteral("FEDEX");
+        c.NombreRemitente = QStringLiteral("FEDEX");
+        c.master.clear();
+        c.Pais = 32;
+        c.Descripcion = QStringLiteral("DOCS");
+        c.tipo = 1;
+        c.MonedaFOB = 840;
+        c.embarque = QStringLiteral("AR EZE");
+        c.descarga = puerto_propio;
+    }
+    TfrmConocimiento v(c, *g::manifiesto, this);
+    v.cargo_form();
+    if (v.exec() != QDialog::Accepted)
+        return;
+    const int padre = c.id;
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Agrupar guias"), [&] {
+            for (int h : hijos)
+                c.seteo_padre(h, padre);
+        }))
+        return;
+    cargo_conocimientos(true);
+    grabo_ini(QString(), QStringLiteral("AGRUPAR"), QStringLiteral("DESCRIPCION"), c.Descripcion);
+}
+
+void TPrincipal::DesagruparClick()
+{
+    try {
+        for (QTreeWidgetItem* f : conocimientos->selectedItems())
+            if (imagen_fila(f) == 10) {
+                g::conocimiento->desagrupar_guia(id_fila(f));
+                fijo_imagen_fila(f, 0);
+            }
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Desagrupar"), e);
+    }
+    cargo_conocimientos(true);
+}
+
+void TPrincipal::CambiarTipoClick()
+{
+    const QList<QTreeWidgetItem*> sel = manif->selectedItems();
+    if (sel.isEmpty() || id_fila(sel.first()) > 0)
+        return;
+    const int fila = id_fila(sel.first());
+    TForm7 v(this);
+    v.tipo->setCurrentIndex(fila != 0 ? 1 : 0);
+    if (v.exec() != QDialog::Accepted)
+        return;
+    const int nuevo = v.tipo->currentIndex() == 0 ? 0 : -1;
+    __conocimiento& c = *g::conocimiento;
+    for (int id : guias_seleccionadas()) {
+        if (!c.cargo(id))
+            continue;
+        c.manifiesto = nuevo;
+        if (!guardo(QLatin1String(kModulo), QStringLiteral("Cambiar tipo"), [&] { return c.salvo(); }))
+            break;
+    }
+    cargo_conocimientos(true);
+}
+
+void TPrincipal::Cambio_tipo_de_envio(int envio)
+{
+    __conocimiento& c = *g::conocimiento;
+    int manif_encontrado = 0;
+    for (int id : guias_seleccionadas()) {
+        if (!c.cargo(id))
+            continue;
+        if (manif_encontrado == 0)
+            manif_encontrado = c.manifiesto;
+        c.seteo_tipo_envio(envio == 0 ? 0 : c.TipoEnvio);
+        if (c.Numerado) {
+            c.tipo_registro = QStringLiteral("M");
+            c.estado = 9;
+        }
+        if (!guardo(QLatin1String(kModulo), QStringLiteral("Cambiar tipo de envio"), [&] { return c.salvo(); }))
+            continue;
+        if (c.Numerado)
+            marco_para_enviar(this, c);
+    }
+    if (manif_encontrado != 0)
+        recargo_guias_en_su_lugar();
+}
+
+void TPrincipal::Documentos1Click()
+{
+    Cambio_tipo_de_envio(0);
+}
+
+void TPrincipal::Mercaderia1Click()
+{
+    Cambio_tipo_de_envio(1);
+}
+
+void TPrincipal::Pagos1Click()
+{
+    const int id = doy_guia_seleccionada();
+    __conocimiento& c = *g::conocimiento;
+    if (id == 0 || !c.cargo(id))
+        return;
+    TformListaDePagos v(c, *g::tipo_pagos, this);
+    v.listoPagos();
+    v.exec();
+    if (guardo(QLatin1String(kModulo), QStringLiteral("Pagos de la guia"), [&] { return c.salvo(); }))
+        recargo_guias_en_su_lugar();
+}
+
+void TPrincipal::manifDragDrop(int destino, const QList<int>& guias)
+{
+    __conocimiento& c = *g::conocimiento;
+    int origen = 0;
+    bool movida = false;
+    for (int id : guias) {
+        if (!c.cargo(id))
+            continue;
+        origen = c.manifiesto;
+        c.manifiesto = destino;
+        if (destino != 0) {
+            // a copy: over the waybill of that number in the target, or a new one
+            int existente = 0;
+            try {
+                existente = c.existe_conocimiento(c.numero, destino, 0);
+            } catch (const std::exception& e) {
+                error_datos(QStringLiteral("Mover guias"), e);
+                return;
+            }
+            c.id = existente > 0 ? existente : 0;
+            c.estado = 9;
+            c.tipo_registro = QStringLiteral("A");
+            c.Numerado = false;
+            c.operacion.clear();
+            c.opera = 1;
+        } else {
+            c.estado = 0;
+            c.operacion.clear();
+            c.tipo_registro = QStringLiteral("A");
+            c.opera = 0;
+        }
+        c.NumeroDNA = 0;
+        for (int i = 0; i < c.pagos->Count(); ++i) {
+            c.pagos->get_item(i)->tipo_registro = QStringLiteral("A");
+            c.pagos->get_item(i)->estado = 9;
+            c.pagos->get_item(i)->numerado = false;
+        }
+        for (int i = 0; i < c.mercaderias->Count(); ++i) {
+            c.mercaderias->get_item(i)->tipo_registro = QStringLiteral("A");
+            c.mercaderias->get_item(i)->estado = 9;
+            c.mercaderias->get_item(i)->numerado = false;
+        }
+        if (guardo(QLatin1String(kModulo), QStringLiteral("Mover guias"), [&] { return c.salvo(); }))
+            movida = true;
+    }
+    if (!movida)
+        return;
+    try {
+        if (destino != 0) {
+            g::manifiesto->modifico_estado(destino, 2);
+            for (int i = 0; i < manif->topLevelItemCount(); ++i)
+                if (id_fila(manif->topLevelItem(i)) == destino)
+                    fijo_imagen_fila(manif->topLevelItem(i), 2);
+        }
+        const QList<QTreeWidgetItem*> sel = manif->selectedItems();
+        if (!sel.isEmpty() && id_fila(sel.first()) > 0)
+            fijo_imagen_fila(sel.first(), g::manifiesto->doy_estado(id_fila(sel.first())));
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Mover guias"), e);
+    }
+    (void)origen;
+    recargo_guias_en_su_lugar();
+}
+
+void TPrincipal::copio_guia_a_dex(const __conocimiento& guia, __DEX& dex)
+{
+    dex.inicializo();
+    dex.Nombre = guia.numero;
+    dex.NumeroGuia = guia.numero;
+    dex.Remitente = 0;
+    if (g::cliente && g::cliente->cargo_nombre(guia.NombreRemitente))
+        dex.Remitente = g::cliente->id;
+    dex.DestinatarioNombre = guia.NombreCons;
+    dex.DestinatarioDireccion = guia.DireccionConsig;
+    dex.DestinatarioTelefono = guia.TelefonoCons;
+    dex.PaisDestinoMercaderia = g::lugares ? g::lugares->doy_cod_pais(guia.descarga) : 0;
+    dex.PesoBruto = guia.PesoBruto;
+    dex.Bultos = guia.Bultos;
+    dex.TipoBulto = guia.TipoBulto;
+    if (guia.mercaderias->Count() == 0) {
+        __MercaderiaDex* m = dex.Mercaderias.add();
+        m->TipoMercaderia.clear();
+        m->Descripcion = guia.Descripcion;
+        m->Moneda = guia.MonedaFOB;
+        m->Valor = guia.ValorFOB;
+        return;
+    }
+    for (int i = 0; i < guia.mercaderias->Count(); ++i) {
+        const __mercaderia* origen = guia.mercaderias->get_item(i);
+        __MercaderiaDex* m = dex.Mercaderias.add();
+        m->TipoMercaderia = origen->tipoDeMercaderia;
+        m->Descripcion = origen->descripcion;
+        m->Cantidad = 0;
+        m->Unidad = 0;
+        m->Moneda = guia.MonedaFOB;
+        m->Valor = i == 0 ? guia.ValorFOB : 0.0;
+    }
+}
+
+void TPrincipal::DeclExportClick()
+{
+    const int id = doy_guia_seleccionada();
+    __conocimiento& c = *g::conocimiento;
+    if (id == 0 || !c.cargo(id))
+        return;
+    copio_guia_a_dex(c, *g::DEX);
+    TfrmDex ventana(*g::DEX, *g::cliente, this);
+    ventana.cargo_form();
+    ventana.exec();
+}
+
+// ---------------------------------------------------------------- manifests
+
+void TPrincipal::Eliminar5Click()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    __manifiesto& m = *g::manifiesto;
+    if (!existe || id <= 0 || !m.cargo(id))
+        return;
+    if (m.estado == 5) {
+        mensaje_error(pendiente);
+        return;
+    }
+    if (!mensaje_confirmacion(QStringLiteral("Confirma eliminar el Manifiesto ") + m.numero_manif + QStringLiteral(" ")
+                              + m.arribo.toString(QStringLiteral("dd/MM/yyyy"))))
+        return;
+    const bool ok = guardo(QLatin1String(kModulo), QStringLiteral("Eliminar manifiesto"), [&] {
+        if (m.numerado) {
+            m.modifico_operacion(id, QStringLiteral("B"));
+            m.modifico_estado(id, 2);
+            return;
+        }
+        const int pendientes = m.tipo_manif == 1 ? -1 : 0;
+        m.modifico_conocimientos(id, pendientes);
+        m.bajo(id);
+    });
+    (void)ok;
+    cargo_manifiestos();
+}
+
+void TPrincipal::AenviaraDNA1Click()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    if (!existe || id <= 0)
+        return;
+    if (guardo(QLatin1String(kModulo), QStringLiteral("Marcar manifiesto"), [&] { g::manifiesto->modifico_estado(id, 2); }))
+        cargo_manifiestos();
+}
+
+void TPrincipal::SinOperacion1Click()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    if (!existe || id <= 0)
+        return;
+    __manifiesto& m = *g::manifiesto;
+    (void)guardo(QLatin1String(kModulo), QStringLiteral("Marcar manifiesto"), [&] {
+        if (m.esta_numerado(id)) {
+            m.modifico_estado(id, 3);
+            m.modifico_operacion(id, QStringLiteral("M"));
+        } else {
+            m.modifico_estado(id, 1);
+            m.modifico_operacion(id, QStringLiteral("A"));
+        }
+    });
+    cargo_manifiestos();
+}
+
+// ---------------------------------------------------------------- others
+
+void TPrincipal::ImportarGuias1Click()
+{
+    const QString exe = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("EXE_NAME")).trimmed();
+    if (exe.isEmpty())
+        return;
+    const QString parametros = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("PARAMETERS"));
+    const QString carpeta = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("DIRECTORY"));
+    // the program is not waited for
+    QProcess::startDetached(exe, QProcess::splitCommand(parametros), carpeta);
+}
+
+void TPrincipal::Novedades1Click()
+{
+    aviso_version_nueva(false);
+}
+
+void TPrincipal::SQL1Click()
+{
+    TformValidarUsuario v(this);
+    if (v.exec() != QDialog::Accepted)
+        return;
+    if (v.txtUsuario->text() == QStringLiteral("sysdba") && v.txtPasword->text() == QStringLiteral("bor4miq**"))
+        descargo_sql();
+}
+
+} // namespace korvanda

@@ -1,0 +1,624 @@
+// The main window's operations on waybills and manifests, through the real
+// widgets on both engines: the drop rules of the operations bar and of the
+// manifest rows, the waybill pop-up's items, deleting, acta, grouping,
+// moving waybills, endorsement, the manifest's delete and marks, the page
+// and both workbooks, and the copy into an export declaration.
+
+#include "test_principal_comun.h"
+
+#include "LectorXlsx.h"
+#include "ArchivosSalida.h"
+#include "PlanillaCalculo.h"
+#include "cou_conoc_listas.h"
+#include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
+#include "Unit3.h"
+#include "dialogos_operaciones.h"
+#include "impresion_manifiesto.h"
+#include "ob_dex.h"
+#include "proceso_actualiz.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+class PrincipalOperaciones : public PrincipalPrueba {
+protected:
+    // A drag of `datos` over `destino` (a viewport) at `punto`; with `suelto`
+    // it is dropped there. True when it was taken.
+    static bool arrastro(QWidget* destino, const QPoint& punto, QMimeData* datos, bool suelto)
+    {
+        QDragEnterEvent entra(punto, Qt::CopyAction, datos, Qt::LeftButton, {});
+        QApplication::sendEvent(destino, &entra);
+        QDragMoveEvent mueve(punto, Qt::CopyAction, datos, Qt::LeftButton, {});
+        QApplication::sendEvent(destino, &mueve);
+        if (!suelto) {
+            // the drag leaves, so that no stale target outlives the window
+            QDragLeaveEvent sale;
+            QApplication::sendEvent(destino, &sale);
+            return mueve.isAccepted();
+        }
+        QDropEvent suelta(QPointF(punto), Qt::CopyAction, datos, Qt::LeftButton, {});
+        QApplication::sendEvent(destino, &suelta);
+        QApplication::processEvents();
+        return suelta.isAccepted();
+    }
+    bool a_icono(int icono, QMimeData* datos, bool suelto = false)
+    {
+        QListWidget* barra = p->operaciones;
+        return arrastro(barra->viewport(), barra->visualItemRect(barra->item(icono)).center(), datos, suelto);
+    }
+    bool a_manifiesto(const QString& caption, QMimeData* datos, bool suelto = false)
+    {
+        QTreeWidgetItem* fila = fila_con(p->manif, caption);
+        EXPECT_NE(fila, nullptr);
+        return arrastro(p->manif->viewport(), p->manif->visualItemRect(fila).center(), datos, suelto);
+    }
+    // Selects the waybill rows of these numbers (Ctrl+click).
+    void elijo_guias(const QStringList& numeros)
+    {
+        bool primera = true;
+        for (const QString& n : numeros) {
+            QTreeWidgetItem* f = fila_con(p->conocimientos, n);
+            ASSERT_NE(f, nullptr) << n.toStdString();
+            clic_fila(p->conocimientos, f, primera ? Qt::NoModifier : Qt::ControlModifier);
+            primera = false;
+        }
+    }
+    // Opens a list's pop-up on its current row; the item (by caption path) if shown.
+    QAction* abro_popup(QTreeWidget* lista, QMenu* menu, const QStringList& ruta)
+    {
+        QTreeWidgetItem* fila = lista->currentItem();
+        const QPoint punto = fila ? lista->visualItemRect(fila).center() : QPoint(5, 5);
+        QContextMenuEvent evento(QContextMenuEvent::Mouse, punto, lista->viewport()->mapToGlobal(punto));
+        QApplication::sendEvent(lista->viewport(), &evento);
+        QAction* a = p->comando(menu, ruta);
+        menu->hide();
+        return a;
+    }
+    void elijo(QTreeWidget* lista, QMenu* menu, const QStringList& ruta)
+    {
+        QAction* a = abro_popup(lista, menu, ruta);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isVisible() && a->isEnabled()) << ruta.join('>').toStdString();
+        a->trigger();
+        QApplication::processEvents();
+    }
+    QString campo(int id, const QString& c)
+    {
+        return valor(QStringLiteral("select %1 from CONOCIMIENTOS where id=%2").arg(c).arg(id)).trimmed();
+    }
+    int estado_manif(int id) { return entero(QStringLiteral("select estado from MANIFIESTOS where id=%1").arg(id)); }
+};
+KORVANDA_MOTORES(PrincipalOperaciones);
+
+// With KORVANDA_CAPTURAS naming a folder, keeps a picture of the widget there
+// (to look at the window as a user would); otherwise nothing.
+void capturo(QWidget* w, const char* nombre)
+{
+    const QString dir = qEnvironmentVariable("KORVANDA_CAPTURAS");
+    if (dir.isEmpty() || !w)
+        return;
+    QApplication::processEvents();
+    w->grab().save(dir + "/" + QLatin1String(nombre) + ".png");
+}
+
+TEST_P(PrincipalOperaciones, ComandosSinVentanaDeshabilitadosConAviso)
+{
+    TPrincipal& w = abro();
+    const QList<QPair<QMenu*, QStringList>> pendientes = {
+        {nullptr, {"REDUR", "Imprimir"}},
+        {nullptr, {"REDUR", "Nueva", "Manual"}},
+        {nullptr, {"Listados", "Guias"}},
+        {w.popmanif, {"Verificacion"}},
+        {w.popmanif, {"Verificar envios H"}},
+        {w.wmodal, {"Descargar de Velmora"}},
+    };
+    for (const auto& [menu, ruta] : pendientes) {
+        QAction* a = w.comando(menu, ruta);
+        ASSERT_NE(a, nullptr) << ruta.join('>').toStdString();
+        EXPECT_FALSE(a->isEnabled()) << ruta.join('>').toStdString();
+        EXPECT_FALSE(a->toolTip().isEmpty()) << ruta.join('>').toStdString();
+    }
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == "REDUR" && a->menu()) {
+            a->menu()->popup(w.mapToGlobal(QPoint(300, 30)));
+            capturo(a->menu(), "menu_redur");
+            a->menu()->hide();
+        }
+    w.wmodal->popup(w.mapToGlobal(QPoint(600, 200)));
+    capturo(w.wmodal, "popup_guias");
+    w.wmodal->hide();
+    for (const QStringList& ruta : {QStringList{"Archivo", "Importar Guias"}, QStringList{"Acerca de...", "Novedades"},
+                                    QStringList{"Acerca de...", "SQL"}})
+        EXPECT_TRUE(w.comando(nullptr, ruta)->isEnabled()) << ruta.join('>').toStdString();
+}
+
+TEST_P(PrincipalOperaciones, IngresoDeSoporte)
+{
+    TPrincipal& w = abro();
+    // a user in other case does nothing and says nothing
+    RespondoVentana ingreso("formValidarUsuario", [](QDialog* d) {
+        auto* v = qobject_cast<TformValidarUsuario*>(d);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->txtPasword->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(v->txtUsuario, "SYSDBA");
+        QTest::keyClicks(v->txtPasword, "bor4miq**");
+        QTest::keyClick(v->txtPasword, Qt::Key_Return);
+    });
+    w.SQL1Click();
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+}
+
+TEST_P(PrincipalOperaciones, ReglasDeArrastre)
+{
+    manifiesto(1, 0, "AA100", "20240301", 2);
+    manifiesto(2, 0, "BB200", "20240302", 3);
+    manifiesto(3, 0, "CC300", "20240303", 5);
+    guia({.id = 1, .manifiesto = 1, .numero = "G1"});
+    guia({.id = 2, .manifiesto = 1, .numero = "G2"});
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    elijo_guias({"G1", "G2"});
+    std::unique_ptr<QMimeData> guias(w.datos_arrastre_guias());
+    ASSERT_NE(guias, nullptr);
+    // waybills go to the waybill icons only
+    for (int i : {0, 1, 3, 8, 9})
+        EXPECT_FALSE(a_icono(i, guias.get())) << i;
+    for (int i : {2, 4, 5, 6, 7})
+        EXPECT_TRUE(a_icono(i, guias.get())) << i;
+    // a manifest goes to the manifest icons only
+    std::unique_ptr<QMimeData> manif(w.datos_arrastre_manifiesto());
+    for (int i : {2, 4, 5, 6, 7})
+        EXPECT_FALSE(a_icono(i, manif.get())) << i;
+    for (int i : {1, 3, 8, 9})
+        EXPECT_TRUE(a_icono(i, manif.get())) << i;
+    // waybills on the selected row or a pending one: refused; on another: taken
+    EXPECT_FALSE(a_manifiesto("AA100", guias.get()));
+    EXPECT_FALSE(a_manifiesto("CC300", guias.get()));
+    EXPECT_TRUE(a_manifiesto("BB200", guias.get()));
+    EXPECT_FALSE(a_manifiesto("BB200", manif.get()));
+}
+
+TEST_P(PrincipalOperaciones, ItemsDelPopupDeGuias)
+{
+    manifiesto(1, 0, "AA100", "20240301", 2);
+    guia({.id = 1, .manifiesto = 1, .numero = "G1", .estado = 10});
+    guia({.id = 2, .manifiesto = 1, .numero = "G2"});
+    guia({.id = 3, .manifiesto = 0, .numero = "P1"});
+    ejecuto("insert into ERRORES (tipo,id,error,texto,mensaje) values ('G',2,1,'Falta el consignatario',0)");
+    TPrincipal& w = abro();
+    w.ver_todasClick();
+    clic_manifiesto("AA100");
+    const QStringList cambiar = {"Cambiar Tipo Import/Export"};
+    elijo_guias({"G1"});
+    EXPECT_TRUE(abro_popup(w.conocimientos, w.wmodal, {"Desagrupar"})->isVisible());
+    EXPECT_FALSE(abro_popup(w.conocimientos, w.wmodal, cambiar)->isVisible());
+    EXPECT_FALSE(abro_popup(w.conocimientos, w.wmodal, {"Errores"})->isVisible());
+    elijo_guias({"G2"});
+    EXPECT_FALSE(abro_popup(w.conocimientos, w.wmodal, {"Desagrupar"})->isVisible());
+    EXPECT_TRUE(abro_popup(w.conocimientos, w.wmodal, {"Errores"})->isVisible());
+    clic_manifiesto("Pendientes");
+    elijo_guias({"P1"});
+    EXPECT_TRUE(abro_popup(w.conocimientos, w.wmodal, cambiar)->isVisible());
+}
+
+TEST_P(PrincipalOperaciones, EliminarGuias)
+{
+    manifiesto(1, 0, "AA100", "20240301", 1);
+    manifiesto(2, 0, "BB200", "20240302", 5);
+    guia({.id = 1, .manifiesto = 1, .numero = "N1", .estado = 3, .numerado = 1, .dna = 55});
+    guia({.id = 2, .manifiesto = 1, .numero = "S1"});
+    guia({.id = 3, .manifiesto = 2, .numero = "P5"});
+    ejecuto("update CONOCIMIENTOS set operacion='P' where id=1");
+    for (const char* t : {"CONOC_PAGOS (idCono,orden)", "CONOC_MERCADERIAS (idCono,orden)", "PARTIDAS_ARANC (idConoc,Orden)",
+                          "CONOC_ASOC (idcono,orden)", "CONOC_IMAGENES (idCono,secuencial)", "CONOC_VUCE (idCono,codigo)"})
+        ejecuto(QStringLiteral("insert into %1 values (2,1)").arg(QLatin1String(t)).replace("codigo) values (2,1)", "codigo) values (2,'1')"));
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    elijo_guias({"N1", "S1"});
+    Mensajes::proxima_respuesta(true);
+    elijo(w.conocimientos, w.wmodal, {"Eliminar"});
+    EXPECT_EQ(Mensajes::textos(), QStringList({"Seguro desea eliminar las Guias Seleccionadas?"}));
+    EXPECT_EQ(campo(1, "estado"), "9");
+    EXPECT_EQ(campo(1, "tipo_registro"), "B");
+    EXPECT_EQ(campo(1, "operacion"), "");
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=2"), 0);
+    for (const char* t : {"CONOC_PAGOS where idCono", "CONOC_MERCADERIAS where idCono", "PARTIDAS_ARANC where idConoc",
+                          "CONOC_ASOC where idcono", "CONOC_IMAGENES where idCono", "CONOC_VUCE where idCono"})
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from %1=2").arg(QLatin1String(t))), 0) << t;
+    EXPECT_EQ(estado_manif(1), 2);
+    // a pending manifest refuses
+    Mensajes::limpio();
+    clic_manifiesto("BB200");
+    elijo_guias({"P5"});
+    elijo(w.conocimientos, w.wmodal, {"Eliminar"});
+    EXPECT_EQ(Mensajes::textos(), QStringList({"Manifiesto pendiente - No se pueden hacer cambios"}));
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=3"), 1);
+}
+
+TEST_P(PrincipalOperaciones, Acta)
+{
+    struct Caso {
+        const char* bultos;
+        const char* kilos;
+        const char* operacion;
+        double bultos_fin;
+        double kilos_fin;
+    };
+    const Caso casos[] = {
+        {"4", "10.000", "G", 4, 10},
+        {"6", "10.000", "S", 6, 10},
+        {"5", "9.500", "S", 5, 9.5},
+        {"5", "10.000", "", 5, 10},
+    };
+    ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado) "
+            "values (1,1,0,'AA100','20240301',1,3,'A',0)");
+    int id = 0;
+    for (const Caso& c : casos) {
+        ++id;
+        guia({.id = id, .manifiesto = 1, .numero = QStringLiteral("N%1").arg(id), .bultos = 5, .peso = 10, .estado = 3,
+              .numerado = 1, .dna = 10 + id});
+    }
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    id = 0;
+    for (const Caso& c : casos) {
+        ++id;
+        SCOPED_TRACE(id);
+        elijo_guias({QStringLiteral("N%1").arg(id)});
+        Mensajes::proxima_respuesta(true);
+        RespondoVentana acta("frmacta", [&](QDialog* d) {
+            auto* v = qobject_cast<Tfrmacta*>(d);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->bultos_declarados->text(), "     5.000");
+            if (id == 1)
+                capturo(v, "acta");
+            v->bultos_resultantes->setText(QString::fromLatin1(c.bultos));
+            v->kilos_resultantes->setText(QString::fromLatin1(c.kilos));
+            QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+        });
+        w.Acta1Click();
+        EXPECT_EQ(campo(id, "operacion"), QString::fromLatin1(c.operacion));
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("select Bultos from CONOCIMIENTOS where id=%1").arg(id)).toDouble(), c.bultos_fin);
+        EXPECT_DOUBLE_EQ(valor(QStringLiteral("select PesoBruto from CONOCIMIENTOS where id=%1").arg(id)).toDouble(), c.kilos_fin);
+        EXPECT_EQ(campo(id, "estado"), *c.operacion ? "9" : "3");
+    }
+    EXPECT_EQ(estado_manif(1), 2);
+    // a count that is no number is said and the window stays open
+    elijo_guias({"N4"});
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    RespondoVentana acta("frmacta", [&](QDialog* d) {
+        auto* v = qobject_cast<Tfrmacta*>(d);
+        v->bultos_resultantes->setText("cuatro");
+        QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+        EXPECT_TRUE(v->isVisible());
+        QTest::mouseClick(v->BitBtn2, Qt::LeftButton);
+    });
+    w.Acta1Click();
+    EXPECT_TRUE(Mensajes::textos().contains("Los bultos resultantes deben ser un numero"));
+}
+
+TEST_P(PrincipalOperaciones, AgruparRechazosYExito)
+{
+    manifiesto(1, 0, "AA100", "20240301", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "D1", .bultos = 1, .peso = 2, .master = "M1", .tipoenvio = 1});
+    guia({.id = 2, .manifiesto = 1, .numero = "D2", .bultos = 2, .peso = 3, .master = "M1", .tipoenvio = 1});
+    guia({.id = 3, .manifiesto = 1, .numero = "D3", .master = "M1", .tipoenvio = 1, .dna = 9});
+    guia({.id = 4, .manifiesto = 1, .numero = "D4", .master = "M1", .tipoenvio = 3});
+    guia({.id = 5, .manifiesto = 1, .numero = "D5", .master = "M2", .tipoenvio = 1});
+    guia({.id = 6, .manifiesto = 1, .numero = "D6", .master = "M1", .tipoenvio = 1});
+    guia({.id = 7, .manifiesto = 1, .numero = "D7", .estado = 10, .master = "M1", .tipoenvio = 1});
+    ejecuto("update CONOCIMIENTOS set padre=6 where id=7");
+    grabo_ini(QString(), "AGRUPAR", "DESCRIPCION", "DOCUMENTOS VARIOS");
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    const std::pair<QStringList, const char*> rechazos[] = {
+        {{"D1", "D3", "D4"}, "No se pueden agrupar Conocimientos que ya esten Numerados en DNA"},
+        {{"D1", "D4", "D5"}, "No se pueden agrupar Conocimientos de Mercaderias - Solo Documentos"},
+        {{"D1", "D5", "D6"}, "No se pueden agrupar Conocimientos con distintos Masters"},
+        {{"D1", "D6"}, "Una de las Guias a Agrupar es Resultante de Agrupamiento"},
+    };
+    for (const auto& [guias, texto] : rechazos) {
+        Mensajes::limpio();
+        elijo_guias(guias);
+        NingunaVentana ninguna("TfrmConocimiento");
+        w.Agrupar_conocimientos();
+        EXPECT_EQ(Mensajes::textos(), QStringList({QString::fromUtf8(texto)}));
+    }
+    elijo_guias({"D1", "D2"});
+    RespondoVentana ventana("TfrmConocimiento", [&](QDialog* d) {
+        auto* v = qobject_cast<TfrmConocimiento*>(d);
+        ASSERT_NE(v, nullptr);
+        EXPECT_DOUBLE_EQ(g::conocimiento->Bultos, 3);
+        EXPECT_DOUBLE_EQ(g::conocimiento->PesoBruto, 5);
+        EXPECT_EQ(g::conocimiento->master, "M1");
+        EXPECT_EQ(g::conocimiento->Descripcion, "DOCUMENTOS VARIOS");
+        EXPECT_EQ(g::conocimiento->descarga, "UY MVD");
+        // the user keeps the data and names the new waybill
+        g::conocimiento->numero = "AGR1";
+        g::conocimiento->Descripcion = "SOBRES";
+        g::conocimiento->NombreCons = "AGRUPADA";
+        ASSERT_NE(g::conocimiento->salvo(), 0);
+        d->accept();
+    });
+    w.Agrupar_conocimientos();
+    const int padre = entero("select id from CONOCIMIENTOS where numero='AGR1'");
+    ASSERT_GT(padre, 0);
+    EXPECT_EQ(campo(1, "padre"), QString::number(padre));
+    EXPECT_EQ(campo(2, "estado"), "10");
+    EXPECT_EQ(leo_ini(QString(), "AGRUPAR", "DESCRIPCION"), "SOBRES");
+}
+
+TEST_P(PrincipalOperaciones, GuiaSoltadaSobreOtroManifiesto)
+{
+    manifiesto(7, 0, "SIETE", "20240301", 1);
+    manifiesto(8, 0, "OCHO", "20240302", 1);
+    guia({.id = 1, .manifiesto = 7, .numero = "123", .bultos = 3, .estado = 3, .numerado = 1, .dna = 44});
+    guia({.id = 2, .manifiesto = 8, .numero = "123", .bultos = 1});
+    ejecuto("insert into CONOC_PAGOS (idCono,orden,formaPago,emisor,tarjeta,tipo_registro,estado,numerado) values (1,1,'T','VISA','1234','M',3,1)");
+    ejecuto("insert into CONOC_MERCADERIAS (idCono,orden,idMercaderia,descripcion,tipo_registro,estado,numerado) values (1,1,'01','ROPA','M',3,1)");
+    TPrincipal& w = abro();
+    clic_manifiesto("SIETE");
+    elijo_guias({"123"});
+    std::unique_ptr<QMimeData> datos(w.datos_arrastre_guias());
+    EXPECT_TRUE(a_manifiesto("OCHO", datos.get(), true));
+    QApplication::processEvents();
+    capturo(&w, "principal_tras_soltar");
+    EXPECT_EQ(campo(2, "Bultos").toDouble(), 3.0);
+    EXPECT_EQ(campo(2, "estado"), "9");
+    EXPECT_EQ(campo(2, "tipo_registro"), "A");
+    EXPECT_EQ(campo(2, "Numerado"), "0");
+    EXPECT_EQ(campo(2, "NumeroDNA"), "0");
+    EXPECT_EQ(valor("select tipo_registro from CONOC_PAGOS where idCono=2").trimmed(), "A");
+    EXPECT_EQ(entero("select estado from CONOC_MERCADERIAS where idCono=2"), 9);
+    EXPECT_EQ(estado_manif(8), 2);
+    EXPECT_EQ(campo(1, "manifiesto"), "7");
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 2);
+}
+
+TEST_P(PrincipalOperaciones, EndosoDeGuiaNumerada)
+{
+    manifiesto(1, 1, "SALIDA", "20240301", 3);
+    guia({.id = 1, .manifiesto = 1, .numero = "E1", .estado = 3, .numerado = 1, .dna = 5});
+    ejecuto("insert into CLIENTES (codigo,nombre,direccion,tipodoc,numero,telefono) values (77,'NUEVO DUENO','RAMBLA 1',2,'3456789','099')");
+    TPrincipal& w = abro();
+    w.tipo->setCurrentIndex(1);
+    w.tipoChange();
+    clic_manifiesto("SALIDA");
+    ASSERT_EQ(textos_columna(w.conocimientos), QStringList({"E1"})) << textos_columna(w.manif).join(',').toStdString();
+    elijo_guias({"E1"});
+    RespondoVentana endoso("Tendoso", [](QDialog* d) {
+        auto* c = d->findChild<QComboBox*>("clientes");
+        c->setCurrentIndex(c->findText("NUEVO DUENO", Qt::MatchStartsWith));
+        QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    });
+    elijo(w.conocimientos, w.wmodal, {"Endoso"});
+    EXPECT_EQ(campo(1, "NombreRemitente"), "NUEVO DUENO");
+    EXPECT_EQ(campo(1, "NombreCons"), "CONSIGNATARIO 1");
+    EXPECT_EQ(campo(1, "NumeroCons"), "3456789");
+    EXPECT_EQ(campo(1, "operacion"), "E");
+    EXPECT_EQ(campo(1, "estado"), "9");
+    EXPECT_EQ(campo(1, "tipo_registro"), "M");
+    EXPECT_EQ(estado_manif(1), 2);
+}
+
+TEST_P(PrincipalOperaciones, EndosoSinOperacionDefinidaNoCambiaNada)
+{
+    manifiesto(1, 0, "ENTRADA", "20240301", 3);
+    guia({.id = 1, .manifiesto = 1, .numero = "E1", .estado = 3, .numerado = 1, .dna = 5});
+    ejecuto("insert into CLIENTES (codigo,nombre,direccion,tipodoc,numero,telefono) values (77,'NUEVO DUENO','RAMBLA 1',2,'3456789','099')");
+    ejecuto("delete from COUOPERACIONES");
+    TPrincipal& w = abro();
+    clic_manifiesto("ENTRADA");
+    elijo_guias({"E1"});
+    RespondoVentana endoso("Tendoso", [](QDialog* d) {
+        auto* c = d->findChild<QComboBox*>("clientes");
+        c->setCurrentIndex(c->findText("NUEVO DUENO", Qt::MatchStartsWith));
+        QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    });
+    w.Endoso1Click();
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_EQ(campo(1, "NombreCons"), "CONSIGNATARIO 1");
+    EXPECT_EQ(campo(1, "estado"), "3");
+}
+
+TEST_P(PrincipalOperaciones, EliminarYMarcarManifiestos)
+{
+    ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado) "
+            "values (1,1,0,'NUM1','20240301',1,3,'A',0)");
+    manifiesto(2, 0, "LIBRE", "20240302", 1);
+    guia({.id = 1, .manifiesto = 2, .numero = "X1", .dna = 7});
+    guia({.id = 2, .manifiesto = 2, .numero = "X2", .dna = 8});
+    guia({.id = 3, .manifiesto = 0, .numero = "X2", .dna = 9});
+    TPrincipal& w = abro();
+    clic_manifiesto("NUM1");
+    Mensajes::proxima_respuesta(true);
+    elijo(w.manif, w.popmanif, {"Eliminar"});
+    EXPECT_EQ(Mensajes::textos().value(0), "Confirma eliminar el Manifiesto NUM1 01/03/2024");
+    EXPECT_EQ(valor("select operacion from MANIFIESTOS where id=1").trimmed(), "B");
+    EXPECT_EQ(estado_manif(1), 2);
+    clic_manifiesto("NUM1");
+    elijo(w.manif, w.popmanif, {"Marcar como...", "Sin Operacion"});
+    EXPECT_EQ(estado_manif(1), 3);
+    EXPECT_EQ(valor("select operacion from MANIFIESTOS where id=1").trimmed(), "M");
+
+    clic_manifiesto("LIBRE");
+    elijo(w.manif, w.popmanif, {"Marcar como...", "A enviar a DNA"});
+    EXPECT_EQ(estado_manif(2), 2);
+    clic_manifiesto("LIBRE");
+    elijo(w.manif, w.popmanif, {"Marcar como...", "Sin Operacion"});
+    EXPECT_EQ(estado_manif(2), 1);
+    EXPECT_EQ(valor("select operacion from MANIFIESTOS where id=2").trimmed(), "A");
+    clic_manifiesto("LIBRE");
+    Mensajes::proxima_respuesta(true);
+    elijo(w.manif, w.popmanif, {"Eliminar"});
+    EXPECT_EQ(entero("select count(*) from MANIFIESTOS where id=2"), 0);
+    EXPECT_EQ(campo(1, "manifiesto"), "0");
+    EXPECT_EQ(campo(1, "NumeroDNA"), "7");
+    EXPECT_EQ(campo(2, "manifiesto"), "0");
+    EXPECT_EQ(campo(2, "NumeroDNA"), "0");
+}
+
+TEST_P(PrincipalOperaciones, ClaveDeActualizacion)
+{
+    __manifiesto m;
+    m.tipo_manif = 0;
+    m.numero_manif = "1234";
+    m.recinto = "2081";
+    m.arribo = QDate(2024, 3, 15);
+    EXPECT_EQ(clave_manifiesto_dna(m), "4++,0,1234++++,2081,20240315");
+    m.numero_manif = "12345678";
+    EXPECT_EQ(clave_manifiesto_dna(m), "4++,0,12345678,2081,20240315");
+}
+
+TEST_P(PrincipalOperaciones, PaginaDelManifiesto)
+{
+    ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado,"
+            "recinto,observacion) values (1,1,0,'M1','20240301',0,1,'A',0,'X9','A<B')");
+    manifiesto(2, 0, "VACIO", "20240302", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "X1", .bultos = 2, .dna = 77});
+    const QString dir = carpeta_vacia("plantillas");
+    auto escribo = [&](const char* nombre, const QByteArray& texto) {
+        QFile f(dir + "/" + nombre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    };
+    escribo("Cou.Manifiesto.html", "<p><#observacion>|<#recinto>|<#guias></p>");
+    escribo("Cou.Guia.html", "[<#GUIA>|<#cantidad>|<#numdna>|<#partidas_aran>]");
+    escribo("Cou.Partida.html", "{<#partida>}");
+    TPrincipal& w = abro();
+    (void)w;
+    QString pagina;
+    ASSERT_TRUE(armo_pagina_manifiesto(1, dir, pagina));
+    EXPECT_TRUE(pagina.contains("[X1|2.000|77|]")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("<p>A&lt;B||")) << pagina.toStdString();
+    ASSERT_TRUE(armo_pagina_manifiesto(2, dir, pagina));
+    EXPECT_TRUE(pagina.trimmed().startsWith("<p>") && pagina.contains("||</p>")) << pagina.toStdString();
+}
+
+TEST_P(PrincipalOperaciones, Planillas)
+{
+    manifiesto(1, 0, "M1", "20240301", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "A1", .peso = 1234.5, .dna = 1001});
+    guia({.id = 2, .manifiesto = 1, .numero = "A2", .dna = 1002});
+    ejecuto("update CONOCIMIENTOS set Pais=0 where id=2");
+    TPrincipal& w = abro();
+    (void)w;
+    using PlanillaCalculo::TCeldas;
+    auto leo = [](TCeldas& c, TLectorXlsx& l) {
+        const QString archivo = c.CreoPlanillaXLS();
+        ASSERT_FALSE(archivo.isEmpty());
+        ASSERT_TRUE(l.Abro(archivo)) << l.Error().toStdString();
+    };
+    {
+        TCeldas c;
+        lleno_planilla_reducida(1, c);
+        TLectorXlsx l;
+        leo(c, l);
+        EXPECT_EQ(l.Texto(1, 1), "Numero Guia");
+        EXPECT_EQ(l.Texto(1, 2), "DNA");
+        EXPECT_EQ(l.Texto(5, 1), "A1");
+        EXPECT_EQ(l.Valor(5, 2).toInt(), 1001);
+        EXPECT_EQ(l.Texto(6, 1), "A2");
+    }
+    {
+        TCeldas c;
+        lleno_planilla_completa(1, c);
+        TLectorXlsx l;
+        leo(c, l);
+        EXPECT_EQ(l.Texto(1, 1), "Numero Guia");
+        EXPECT_EQ(l.Texto(1, 14), "Tipo de Envío");
+        EXPECT_EQ(l.Texto(1, 16), "Master");
+        EXPECT_EQ(l.Texto(2, 1), "A1");
+        EXPECT_EQ(l.Texto(2, 9), "1,234.50");
+        EXPECT_EQ(l.Texto(3, 1), "A2");
+        EXPECT_EQ(l.Texto(3, 6), "");
+    }
+}
+
+TEST_P(PrincipalOperaciones, CopiaDeGuiaADex)
+{
+    manifiesto(1, 1, "M1", "20240301", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "X1"});
+    guia({.id = 2, .manifiesto = 1, .numero = "X2"});
+    ejecuto("update CONOCIMIENTOS set ValorFOB=150 where id in (1,2)");
+    ejecuto("insert into CONOC_MERCADERIAS (idCono,orden,idMercaderia,descripcion,tipo_registro,estado,numerado) values (1,1,'01','ROPA','A',9,0)");
+    ejecuto("insert into CONOC_MERCADERIAS (idCono,orden,idMercaderia,descripcion,tipo_registro,estado,numerado) values (1,2,'02','LIBROS','A',9,0)");
+    TPrincipal& w = abro();
+    (void)w;
+    __DEX& d = *g::DEX;
+    ASSERT_TRUE(g::conocimiento->cargo(1));
+    TPrincipal::copio_guia_a_dex(*g::conocimiento, d);
+    ASSERT_EQ(d.Mercaderias.Count(), 2);
+    EXPECT_EQ(d.NumeroGuia, "X1");
+    EXPECT_EQ(d.Mercaderias.get_item(0)->Descripcion, "ROPA");
+    EXPECT_DOUBLE_EQ(d.Mercaderias.get_item(0)->Valor, 150);
+    EXPECT_DOUBLE_EQ(d.Mercaderias.get_item(1)->Valor, 0);
+    ASSERT_TRUE(g::conocimiento->cargo(2));
+    TPrincipal::copio_guia_a_dex(*g::conocimiento, d);
+    ASSERT_EQ(d.Mercaderias.Count(), 1);
+    EXPECT_EQ(d.Mercaderias.get_item(0)->Descripcion, "ROPA");
+    EXPECT_EQ(d.Mercaderias.get_item(0)->TipoMercaderia, "");
+    EXPECT_DOUBLE_EQ(d.Mercaderias.get_item(0)->Valor, 150);
+}
+
+} // namespace
+
+namespace {
+
+TEST_P(PrincipalOperaciones, MasterTipoDeEnvioYPendientes)
+{
+    manifiesto(1, 0, "AA100", "20240301", 3);
+    guia({.id = 1, .manifiesto = 1, .numero = "N1", .estado = 3, .numerado = 1, .master = "M1", .dna = 5});
+    guia({.id = 2, .manifiesto = 1, .numero = "S1", .master = "M1", .tipoenvio = 3});
+    guia({.id = 3, .manifiesto = 0, .numero = "P1"});
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    // a numbered waybill's new master is owed to customs: the manifest is to send, stored
+    elijo_guias({"N1"});
+    RespondoVentana master("asigno_master", [](QDialog* d) {
+        auto* v = qobject_cast<Tasigno_master*>(d);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->master->findText("M1"), 0);
+        v->master->setCurrentText("M9");
+        QTest::keyClick(v->master, Qt::Key_Return);
+    });
+    elijo(w.conocimientos, w.wmodal, {"Asignar Master"});
+    EXPECT_EQ(campo(1, "master"), "M9");
+    EXPECT_EQ(campo(1, "operacion"), "P");
+    EXPECT_EQ(campo(1, "estado"), "9");
+    EXPECT_EQ(estado_manif(1), 2);
+    // goods on a waybill not numbered: the type stays, state 2
+    elijo_guias({"S1"});
+    elijo(w.conocimientos, w.wmodal, {"Cambiar Tipo de Envio", "Mercaderia"});
+    EXPECT_EQ(campo(2, "TipoEnvio"), "3");
+    EXPECT_EQ(campo(2, "estado"), "2");
+    // the import pool's waybill goes to the export pool
+    clic_manifiesto("Pendientes");
+    elijo_guias({"P1"});
+    RespondoVentana tipo("Form7", [](QDialog* d) {
+        auto* v = qobject_cast<TForm7*>(d);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->tipo->currentText(), "IMPORT");
+        v->tipo->setCurrentIndex(1);
+        QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+    });
+    elijo(w.conocimientos, w.wmodal, {"Cambiar Tipo Import/Export"});
+    EXPECT_EQ(campo(3, "manifiesto"), "-1");
+}
+
+} // namespace
