@@ -212,6 +212,10 @@ public:
     void DexSegunMercaderia1Click();
     void ListaTuExportas1Click();
 
+    // ---- sending the simplified declarations (Unit1_ds_envio.cpp)
+    void conecto_ds_envio();
+    void EnviarDnaWs1Click();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
