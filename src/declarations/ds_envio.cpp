@@ -100,7 +100,7 @@ Tdsenviows::Tdsenviows(__ds_cabezal& ds, __dss_errores& errores, QWidget* parent
 {
     setObjectName(QStringLiteral("dsenviows"));
     setWindowTitle(QStringLiteral("Envio de MS via WS a Aduana"));
-    resize(860, 480);
+    resize(1000, 480);
     creo_controles();
     creo_menu();
     FormCreate();
@@ -375,6 +375,7 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
         if (!es_xml && http != 200)
             t += http == 0 ? QStringLiteral(" (sin conexion)") : QStringLiteral(" (HTTP %1)").arg(http);
         fila->setText(colMsResultado, t);
+        fila->setToolTip(colMsResultado, t);
         return;
     }
     // the customs number of this declaration's answer only
@@ -387,6 +388,10 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
             ultimo = t;
     }
     fila->setText(colMsResultado, ultimo);
+    fila->setToolTip(colMsResultado, ultimo);
+    // the row tells what the declaration holds now
+    fila->setText(colMsNroDs, QString::number(ds_.ds).rightJustified(8, QLatin1Char(' ')));
+    fila->setText(colMsMensaje, ds_.idtransaccion);
     Lista->viewport()->update();
 }
 
