@@ -273,6 +273,7 @@ void TPrincipal::conecto_comandos()
     conecto_dex();
     conecto_ds_elegir();
     conecto_operaciones();
+    conecto_ds_envio();
 
     // an item still listed without its window says so when pointed at
     for (QMenu* m : findChildren<QMenu*>()) {

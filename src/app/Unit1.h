@@ -264,6 +264,9 @@ public:
     void ImprimirManif(int id_manif);
     void genero_planilla_excel(int id_manif);
     void genero_planilla_excel_completa(int id_manif);
+    // ---- sending the simplified declarations (Unit1_ds_envio.cpp)
+    void conecto_ds_envio();
+    void EnviarDnaWs1Click();
 
 protected:
     bool event(QEvent* e) override;

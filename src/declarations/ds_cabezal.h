@@ -9,6 +9,7 @@
 #include "ds_listas.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,6 +18,8 @@ class QComboBox;
 class QTreeWidget;
 
 namespace korvanda {
+
+class TXmlDoc;
 
 class __ds_cabezal {
 public:
@@ -40,6 +43,18 @@ public:
     void seteo_estado(int id, int estado_nuevo);
     void numerar_ds(int id, int nro_ds, const QString& usuario, const QDate& fecha);
     void guardoIdTransaccion(const QString& texto);
+
+    // ---- the simplified message (ds_mensaje.cpp)
+    // The whole "WS_MENSIMP" document of this declaration, every line ended
+    // by CR LF. Consumes a send number when the declaration has no customs
+    // number and a message number when no transaction is pending; the caller
+    // stores the header. `momento` (invalid: now) dates the envelope.
+    void DAE_Ms(int tipo_documento, const QString& declarante, QString& texto, const QString& id_lugar,
+                const QDateTime& momento = {});
+
+    // ---- answer files of the file exchange (ds_envio.cpp)
+    void proceso_archivo(const QString& archivo, TXmlDoc& documento, const QString& usuario, QTreeWidget* lista);
+    void proceso_archivo_aso_dst(const QString& archivo, TXmlDoc& documento, QTreeWidget* lista);
 
     // ---- look-ups
     int doy_id_por_numero(const QString& nro);

@@ -1,0 +1,532 @@
+#include "ds_envio.h"
+
+#include "AlmacenCertificados.h"
+#include "Funciones_Generales.h"
+#include "Funciones_Xml.h"
+#include "ListViewEx.h"
+#include "Mensajes.h"
+#include "UtilSoapDNA.h"
+#include "cou_configuracion.h"
+#include "cou_dae.h"
+#include "ds_cabezal.h"
+#include "ds_catalogos.h"
+#include "ds_listas.h"
+#include "respuesta_envio.h"
+#include "x509cert.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+
+const QString kModulo = QStringLiteral("Tdsenviows");
+
+bool guardo_cabezal(__ds_cabezal& ds)
+{
+    return guardo(kModulo, QStringLiteral("Error al guardar la declaracion"), [&] { return ds.Salvo(); });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- answer rules
+
+QString aplico_respuesta_ms(const TRespuestaDna& r, __ds_cabezal& ds, __dss_errores& errores, int& nro_ds,
+                            const QString& usuario, const QDate& hoy)
+{
+    const QString codigo = r.Codigo.trimmed();
+    if (codigo == QLatin1String("DD13")) {
+        // kept with this message's transaction number, sent again as it is
+        if (!guardo_cabezal(ds))
+            return QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + QString::fromUtf8(TEXTO_MS_EN_PROCESO);
+        return QString::fromUtf8(TEXTO_MS_EN_PROCESO);
+    }
+    for (const TReferenciaDna& ref : r.Referencias)
+        if (ref.Codigo.trimmed() == QLatin1String("NRO_DS"))
+            nro_ds = ref.Valor.trimmed().toInt();
+    QString texto;
+    auto guardado = [&](const QString& t) {
+        texto = guardo_cabezal(ds) ? t : QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + t;
+    };
+    if (r.Tipo.trimmed() == QLatin1String("S")) {
+        ds.estado = 4;
+        errores.agrego_error(ds.Id, r.Codigo, r.Descripcion, r.Ayuda, r.Tipo);
+        guardado(QStringLiteral("Error: ") + r.Descripcion + QStringLiteral(" - ") + r.Ayuda);
+    }
+    if (codigo == QLatin1String("2599")) {
+        // without a number in this answer there is nothing to number with
+        if (nro_ds <= 0) {
+            texto = QLatin1String(TEXTO_MS_SIN_NUMERO);
+        } else {
+            const int id = ds.Id;
+            const int n = nro_ds;
+            const QString t = QLatin1String(TEXTO_MS_NUMERADO) + QString::number(n);
+            texto = guardo(kModulo, QStringLiteral("Error al numerar la declaracion"), [&] { ds.numerar_ds(id, n, usuario, hoy); })
+                        ? t
+                        : QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + t;
+        }
+    }
+    if (codigo == QLatin1String("2598")) {
+        ds.ds = 0;
+        ds.numerado = QDate();
+        ds.estado = 0;
+        ds.SetTipoReg(QStringLiteral("A"));
+        ds.idtransaccion.clear();
+        guardado(QLatin1String(TEXTO_MS_ELIMINADO));
+    }
+    if (codigo == QLatin1String("3225")) {
+        ds.estado = 3;
+        ds.SetTipoReg(QString());
+        ds.idtransaccion.clear();
+        guardado(QLatin1String(TEXTO_MS_MODIFICADO));
+    }
+    return texto;
+}
+
+// ---------------------------------------------------------------- the window
+
+Tdsenviows::Tdsenviows(__ds_cabezal& ds, __dss_errores& errores, QWidget* parent)
+    : QDialog(parent), ds_(ds), errores_(errores)
+{
+    setObjectName(QStringLiteral("dsenviows"));
+    setWindowTitle(QStringLiteral("Envio de MS via WS a Aduana"));
+    resize(1000, 480);
+    creo_controles();
+    creo_menu();
+    FormCreate();
+}
+
+Tdsenviows::~Tdsenviows() = default;
+
+void Tdsenviows::creo_controles()
+{
+    auto* disposicion = new QVBoxLayout(this);
+    auto* arriba = new QHBoxLayout;
+    auto* etiqueta = new QLabel(QStringLiteral("&Declarante:"), this);
+    declarantes = new QComboBox(this);
+    declarantes->setObjectName(QStringLiteral("declarantes"));
+    declarantes->setMinimumWidth(280);
+    etiqueta->setBuddy(declarantes);
+    arriba->addWidget(etiqueta);
+    arriba->addWidget(declarantes);
+    arriba->addStretch();
+    disposicion->addLayout(arriba);
+
+    Lista = new TListViewEx(this);
+    Lista->setObjectName(QStringLiteral("Lista"));
+    Lista->setHeaderLabels({QStringLiteral("Numero"), QStringLiteral("Operacion"), QStringLiteral("Nro DS"),
+                            QStringLiteral("Tipo Envio"), QStringLiteral("Mensaje"), QStringLiteral("Resultado")});
+    Lista->setRootIsDecorated(false);
+    Lista->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Lista->setAlternatingRowColors(true);
+    Lista->headerItem()->setTextAlignment(colMsNroDs, Qt::AlignRight | Qt::AlignVCenter);
+    Lista->setColumnWidth(colMsNumero, 120);
+    Lista->setColumnWidth(colMsOperacion, 170);
+    Lista->setColumnWidth(colMsNroDs, 70);
+    Lista->setColumnWidth(colMsTipoEnvio, 90);
+    Lista->setColumnWidth(colMsMensaje, 110);
+    disposicion->addWidget(Lista, 1);
+
+    barra = new QProgressBar(this);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setValue(0);
+    disposicion->addWidget(barra);
+
+    auto* abajo = new QHBoxLayout;
+    BitBtn1 = new QPushButton(QStringLiteral("&Enviar"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("&Cancelar"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    abajo->addStretch();
+    abajo->addWidget(BitBtn1);
+    abajo->addWidget(BitBtn2);
+    disposicion->addLayout(abajo);
+
+    connect(declarantes, &QComboBox::activated, this, [this](int) { declarantesChange(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &Tdsenviows::reject);
+    setTabOrder(declarantes, Lista);
+    setTabOrder(Lista, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+}
+
+void Tdsenviows::creo_menu()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [&](const char* caption, const char* nombre, void (Tdsenviows::*accion)()) {
+        QAction* a = PopupMenu1->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(nombre));
+        connect(a, &QAction::triggered, this, [this, accion] { (this->*accion)(); });
+        return a;
+    };
+    MarcarComoEnviado1 = item("Marcar como enviado", "MarcarComoEnviado1", &Tdsenviows::MarcarComoEnviado1Click);
+    MarcarTodos1 = item("Marcar todos", "MarcarTodos1", &Tdsenviows::MarcarTodos1Click);
+    DesmarcarTodos1 = item("Desmarcar todos", "DesmarcarTodos1", &Tdsenviows::DesmarcarTodos1Click);
+    MarcarSeleccionados1 = item("Marcar seleccionados", "MarcarSeleccionados1", &Tdsenviows::MarcarSeleccionados1Click);
+    QuitarDeLista1 = item("Quitar de lista", "QuitarDeLista1", &Tdsenviows::QuitarDeLista1Click);
+    Lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Lista, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!enviando_)
+            PopupMenu1->popup(Lista->viewport()->mapToGlobal(p));
+    });
+}
+
+void Tdsenviows::FormCreate()
+{
+    if (g::ds_declarantes)
+        g::ds_declarantes->cargo_combo(declarantes);
+    const QString recordado = leo_ini(QString(), QStringLiteral("DS"), QStringLiteral("DECLARANTEENVIO"));
+    if (declarantes->count() == 1)
+        declarantes->setCurrentIndex(0);
+    else
+        declarantes->setCurrentIndex(declarantes->findText(recordado, Qt::MatchExactly));
+    cargo_lista();
+}
+
+void Tdsenviows::declarantesChange()
+{
+    cargo_lista();
+}
+
+void Tdsenviows::cargo_lista()
+{
+    (void)guardo(kModulo, QStringLiteral("Error al leer las declaraciones"), [&] { ds_.cargo_lista_envios(Lista, declarantes->currentText()); });
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* f = Lista->topLevelItem(i);
+        f->setCheckState(colMsNumero, Qt::Unchecked);
+        f->setTextAlignment(colMsNroDs, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+QList<QTreeWidgetItem*> Tdsenviows::marcadas() const
+{
+    QList<QTreeWidgetItem*> r;
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i)
+        if (Lista->topLevelItem(i)->checkState(colMsNumero) == Qt::Checked)
+            r << Lista->topLevelItem(i);
+    return r;
+}
+
+void Tdsenviows::MarcarTodos1Click()
+{
+    marco_todos_ex(Lista, true);
+}
+
+void Tdsenviows::DesmarcarTodos1Click()
+{
+    marco_todos_ex(Lista, false);
+}
+
+void Tdsenviows::MarcarSeleccionados1Click()
+{
+    // the chosen rows only: ticking all would send declarations nobody chose
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i)
+        if (Lista->topLevelItem(i)->isSelected())
+            Lista->topLevelItem(i)->setCheckState(colMsNumero, Qt::Checked);
+}
+
+void Tdsenviows::MarcarComoEnviado1Click()
+{
+    const QList<QTreeWidgetItem*> filas = marcadas();
+    barra->setMaximum(qMax(1, int(filas.size())));
+    barra->setValue(0);
+    for (QTreeWidgetItem* f : filas) {
+        const int id = id_fila(f);
+        (void)guardo(kModulo, QStringLiteral("Error al marcar la declaracion como enviada"), [&] { ds_.seteo_estado(id, 3); });
+        barra->setValue(barra->value() + 1);
+    }
+    cargo_lista();
+}
+
+void Tdsenviows::QuitarDeLista1Click()
+{
+    if (!mensaje_confirmacion(QString::fromUtf8(PREGUNTA_MS_QUITAR)))
+        return;
+    const QList<QTreeWidgetItem*> filas = marcadas();
+    barra->setMaximum(qMax(1, int(filas.size())));
+    barra->setValue(0);
+    for (QTreeWidgetItem* f : filas) {
+        const int id = id_fila(f);
+        bool cargada = false;
+        if (guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = ds_.Cargo(id); }) && cargada) {
+            ds_.estado = ds_.ds == 0 ? -1 : 3;
+            (void)guardo_cabezal(ds_);
+        }
+        barra->setValue(barra->value() + 1);
+    }
+    cargo_lista();
+}
+
+void Tdsenviows::BitBtn1Click()
+{
+    if (!BitBtn1->isEnabled() || enviando_)
+        return;
+    const QString declarante = declarantes->currentText();
+    grabo_ini(QString(), QStringLiteral("DS"), QStringLiteral("DECLARANTEENVIO"), declarante);
+    BitBtn1->setEnabled(false);
+    const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
+    QString ruc;
+    (void)guardo(kModulo, QStringLiteral("Error al leer el declarante"), [&] { ruc = g::ds_declarantes->doy_ruc(declarante); });
+    __configuracion& conf = *g::configuracion;
+    conf.cargo();
+    if (!conf.usar_firmador_externo) {
+        // without a tax number there is no certificate to look for
+        if (ruc.trimmed().isEmpty()) {
+            mensaje_error(QStringLiteral("No se encontro certificado Digital de ") + declarante);
+            return;
+        }
+        try {
+            // the declarant's own certificate, also after another one was
+            // loaded for the company's sends
+            if (!preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + ruc)))
+                return;
+        } catch (const EFirma& e) {
+            mensaje_error(e.Message);
+            return;
+        }
+    }
+    errores_.Clear();
+    const QList<QTreeWidgetItem*> filas = marcadas();
+    barra->setMaximum(qMax(1, int(filas.size())));
+    barra->setValue(0);
+    enviando_ = true;
+    struct Fin {
+        bool& b;
+        ~Fin() { b = false; }
+    } fin{enviando_};
+    for (QTreeWidgetItem* f : filas) {
+        const bool sigo = envio_fila(f, ruc, depuro);
+        barra->setValue(barra->value() + 1);
+        QCoreApplication::processEvents();
+        if (!sigo)
+            break;
+    }
+    // every declaration's errors, also when the user stopped the send
+    (void)guardo(kModulo, QStringLiteral("Error al guardar los errores de DNA"), [&] { errores_.salvo(); });
+}
+
+bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depuro)
+{
+    const int id = id_fila(fila);
+    bool cargada = false;
+    if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = ds_.Cargo(id); }) || !cargada)
+        return true;
+    QString texto;
+    if (!guardo(kModulo, QStringLiteral("Error al armar el mensaje"), [&] { ds_.DAE_Ms(4, ruc, texto, idLugar); })) {
+        fila->setText(colMsResultado, QLatin1String(TEXTO_MS_NO_ARMADO));
+        return true;
+    }
+    // the numbers this build took are kept before anything travels: a retry
+    // sends the same transaction
+    if (!guardo_cabezal(ds_)) {
+        fila->setText(colMsResultado, QLatin1String(TEXTO_MS_NO_GUARDADO));
+        return true;
+    }
+    fila->setText(colMsMensaje, ds_.idtransaccion);
+    QString firmado;
+    try {
+        xml.cargo_texto(texto);
+        firmado = firmo_envio(*g::configuracion, texto);
+    } catch (const EFirma& e) {
+        fila->setText(colMsResultado, QLatin1String(TEXTO_MS_NO_FIRMADO) + e.Message);
+        return true;
+    } catch (const std::exception& e) {
+        fila->setText(colMsResultado, QLatin1String(TEXTO_MS_NO_FIRMADO) + QString::fromLocal8Bit(e.what()));
+        return true;
+    }
+    if (depuro) {
+        guardo_copia_depuracion(QStringLiteral("DAEMS.xml"), firmado);
+        if (!mensaje_confirmacion(QStringLiteral("Continuar con el envio")))
+            return false;
+    }
+    fila->setText(colMsResultado, QStringLiteral("Enviando..."));
+    Lista->scrollToItem(fila);
+    QCoreApplication::processEvents();
+    const __configuracion& conf = *g::configuracion;
+    const QString respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("MS"), QStringList{firmado}, conf.userdna, conf.passdna, false);
+    if (depuro)
+        guardo_copia_depuracion(QStringLiteral("DAEMSRESP.xml"), respuesta);
+    proceso_respuesta(fila, respuesta);
+    return true;
+}
+
+void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respuesta)
+{
+    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
+    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    if (!respuestas.valida) {
+        QString t = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        const int http = g::SoapDNA->httpRes;
+        if (!es_xml && http != 200)
+            t += http == 0 ? QStringLiteral(" (sin conexion)") : QStringLiteral(" (HTTP %1)").arg(http);
+        fila->setText(colMsResultado, t);
+        fila->setToolTip(colMsResultado, t);
+        return;
+    }
+    // the customs number of this declaration's answer only
+    int nro_ds = 0;
+    const QDate hoy = QDate::currentDate();
+    QString ultimo;
+    for (const TRespuestaDna& r : respuestas.entradas) {
+        const QString t = aplico_respuesta_ms(r, ds_, errores_, nro_ds, Usuario, hoy);
+        if (!t.isEmpty())
+            ultimo = t;
+    }
+    fila->setText(colMsResultado, ultimo);
+    fila->setToolTip(colMsResultado, ultimo);
+    // the row tells what the declaration holds now
+    fila->setText(colMsNroDs, QString::number(ds_.ds).rightJustified(8, QLatin1Char(' ')));
+    fila->setText(colMsMensaje, ds_.idtransaccion);
+    Lista->viewport()->update();
+}
+
+void Tdsenviows::reject()
+{
+    // a send that keeps the window painted must not lose its window half-way
+    if (enviando_)
+        return;
+    QDialog::reject();
+}
+
+void Tdsenviows::closeEvent(QCloseEvent* evento)
+{
+    if (enviando_) {
+        evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(evento);
+}
+
+// ---------------------------------------------------------------- answer files of the file exchange
+
+void __ds_cabezal::proceso_archivo(const QString& archivo, TXmlDoc& documento, const QString& usuario, QTreeWidget* lista)
+{
+    __dss_errores& errores = *g::dss_errores;
+    QString nro;
+    if (documento.cargo_archivo(archivo)) {
+        const TXmlNodo raiz = documento.raiz();
+        const QList<TXmlNodo> hijos = raiz.hijos();
+        const QList<TXmlNodo> registros = hijos.isEmpty() ? QList<TXmlNodo>() : hijos.first().hijos();
+        for (const TXmlNodo& reg : registros) {
+            auto v = [&](const char* n) { return xml_doy_texto(reg, QLatin1String(n)); };
+            auto e = [&](const char* n) { return v(n).trimmed().toInt(); };
+            const int id = doy_codigo_ds(e("NRO_ENVIO"), e("ANO_ENVIO"));
+            const QString codigo = v("CODIGO_ERROR").trimmed();
+            const QString desc = v("DESCRIPCION_ERROR").trimmed();
+            errores.agrego_error(id, codigo, desc, desc, v("TIPO_ERROR").trimmed());
+            const int nro_ds = e("NRO_DS");
+            if (nro_ds > 0) {
+                QDate fecha = QDate::fromString(v("FECHA_NUMERACION").trimmed(), QStringLiteral("dd/MM/yyyy"));
+                if (!fecha.isValid())
+                    fecha = QDate::currentDate();
+                Cargo(id);
+                int ds_actual = 0, estado_ds = 0;
+                QString tipo_reg;
+                doy_carpeta_estado(id, nro, ds_actual, tipo_reg, estado_ds);
+                if (ds_actual == 0)
+                    tipo_reg = QStringLiteral("A");
+                if (codigo == QLatin1String("2599") && tipo_reg == QLatin1String("A")) {
+                    numerar_ds(id, nro_ds, usuario, fecha);
+                    if (lista)
+                        agrego_fila(lista, nro, {QStringLiteral("Numerado OK - ") + QString::number(nro_ds)}, 0);
+                } else if (codigo == QLatin1String("3225") && tipo_reg == QLatin1String("M")) {
+                    Cambio_Estado(id, 3);
+                    if (lista)
+                        agrego_fila(lista, nro, {QStringLiteral("Modificado OK - ") + QString::number(nro_ds)}, 0);
+                }
+            } else if (codigo == QLatin1String("2598")) {
+                if (Cargo(id)) {
+                    nro = numero;
+                    ds = 0;
+                    numerado = QDate();
+                    estado = 0;
+                    SetTipoReg(QStringLiteral("A"));
+                    Salvo();
+                    if (lista)
+                        agrego_fila(lista, nro, {QStringLiteral("Eliminado OK")}, 0);
+                }
+            }
+        }
+    }
+    documento = TXmlDoc();
+    if (errores.Count() > 0) {
+        errores.salvo();
+        for (int i = 0; i < errores.Count(); ++i) {
+            const __ds_errores* l = errores.GetItem(i)->item.get();
+            if (l->esta_codigo_ok())
+                continue;
+            Cambio_Estado(l->id_ds, 4);
+            if (lista)
+                agrego_fila(lista, nro, {QStringLiteral("Con Errores")}, 1);
+        }
+    }
+}
+
+void __ds_cabezal::proceso_archivo_aso_dst(const QString& archivo, TXmlDoc& documento, QTreeWidget* lista)
+{
+    if (documento.cargo_archivo(archivo)) {
+        const QList<TXmlNodo> hijos = documento.raiz().hijos();
+        const QList<TXmlNodo> registros = hijos.isEmpty() ? QList<TXmlNodo>() : hijos.first().hijos();
+        for (const TXmlNodo& reg : registros) {
+            auto v = [&](const char* n) { return xml_doy_texto(reg, QLatin1String(n)); };
+            auto e = [&](const char* n) { return v(n).trimmed().toInt(); };
+            const int id = doy_codigo_ds_por_nro_ano(e("YCGRESDONR"), e("YCGRESDOAN"));
+            if (id <= 0 || !Cargo(id))
+                continue;
+            const int linea_ds = e("YCGRESDOSE");
+            const int conoc = e("YCGSECCON");
+            const int linea = e("YCGNROLIN");
+            __ds_asociacion_dst* a = asociaciones_dst->getAsoPorConocLinea(linea_ds, conoc, linea);
+            if (a) {
+                const QString base = QStringLiteral("Asoc Linea Dst: %1 Conoc: %2 Lin: %3").arg(linea_ds).arg(conoc).arg(linea);
+                QString caption = numero;
+                if (ds > 0)
+                    caption += QStringLiteral(" - (") + QString::number(ds) + QLatin1Char(')');
+                if (e("YCGCODERR") == 1450) {
+                    QString texto = base;
+                    if (a->tipo_reg == QLatin1String("A")) {
+                        a->estado = 2;
+                        a->numerado = true;
+                        texto += QStringLiteral(" Alta OK");
+                    } else if (a->tipo_reg == QLatin1String("B")) {
+                        a->estado = 0;
+                        a->numerado = false;
+                        texto += QStringLiteral(" Baja OK");
+                    } else if (a->tipo_reg == QLatin1String("M")) {
+                        a->estado = 2;
+                        a->numerado = true;
+                        texto += QStringLiteral(" Modificacion OK");
+                    }
+                    a->tipo_reg.clear();
+                    if (lista)
+                        agrego_fila(lista, caption, {texto}, 0);
+                } else if (v("YCGERROR").trimmed() == QLatin1String("S")) {
+                    a->estado = 4;
+                    a->tipo_reg.clear();
+                    Salvo();
+                    if (lista)
+                        agrego_fila(lista, caption, {base + QStringLiteral(" - ") + v("YCGDSCERR")}, 1);
+                }
+            }
+            Salvo();
+        }
+    }
+    documento = TXmlDoc();
+}
+
+} // namespace korvanda

@@ -1,0 +1,103 @@
+#pragma once
+// "Envio de MS via WS a Aduana": the simplified declarations of one declarant
+// that owe customs a message, built, signed and posted one by one as
+// "WS_MENSIMP" (relay type "MS"), and what each answer does to them.
+
+#include "XmlDoc.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTreeWidgetItem;
+
+namespace korvanda {
+
+class TListViewEx;
+class __ds_cabezal;
+class __dss_errores;
+struct TRespuestaDna;
+
+// Columns of the send list.
+enum : int { colMsNumero = 0, colMsOperacion, colMsNroDs, colMsTipoEnvio, colMsMensaje, colMsResultado };
+
+inline constexpr char TEXTO_MS_EN_PROCESO[] = "Mensaje en proceso, consulte más tarde";
+inline constexpr char TEXTO_MS_NUMERADO[] = "Numerado OK -  Nro DNA: ";
+inline constexpr char TEXTO_MS_SIN_NUMERO[] = "Numerado sin Nro DNA en la respuesta: no se numero";
+inline constexpr char TEXTO_MS_ELIMINADO[] = "Eliminado OK";
+inline constexpr char TEXTO_MS_MODIFICADO[] = "Modificado OK";
+inline constexpr char TEXTO_MS_NO_ARMADO[] = "No se pudo armar el mensaje";
+inline constexpr char TEXTO_MS_NO_GUARDADO[] = "No se pudo guardar la declaracion: no se envio";
+inline constexpr char TEXTO_MS_NO_FIRMADO[] = "No se pudo firmar: ";
+inline constexpr char TEXTO_MS_NO_GUARDO_RESPUESTA[] = "No se guardo: ";
+inline constexpr char PREGUNTA_MS_QUITAR[] = "¿Seguro/a que quiere quitar de la lista las MS seleccionadas?";
+
+// One answer entry applied to the declaration loaded in `ds`: the steps in
+// their order (in process, references, error, numbered, deleted, modified).
+// `nro_ds` is the customs number read from this answer's references, reset
+// by the caller for each declaration. Errors go to `errores`. Every store
+// goes through the save guard. Returns the text the row shows last; empty
+// when the entry changes nothing.
+QString aplico_respuesta_ms(const TRespuestaDna& r, __ds_cabezal& ds, __dss_errores& errores, int& nro_ds,
+                            const QString& usuario, const QDate& hoy);
+
+class Tdsenviows : public QDialog {
+    Q_OBJECT
+public:
+    Tdsenviows(__ds_cabezal& ds, __dss_errores& errores, QWidget* parent = nullptr);
+    ~Tdsenviows() override;
+
+    void FormCreate();
+    void declarantesChange();
+    void BitBtn1Click();
+    void MarcarComoEnviado1Click();
+    void MarcarTodos1Click();
+    void DesmarcarTodos1Click();
+    void MarcarSeleccionados1Click();
+    void QuitarDeLista1Click();
+    void cargo_lista();
+
+    QComboBox* declarantes = nullptr;
+    TListViewEx* Lista = nullptr;
+    QProgressBar* barra = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* MarcarComoEnviado1 = nullptr;
+    QAction* MarcarTodos1 = nullptr;
+    QAction* DesmarcarTodos1 = nullptr;
+    QAction* MarcarSeleccionados1 = nullptr;
+    QAction* QuitarDeLista1 = nullptr;
+    TXmlDoc xml;
+    // Nothing sets them: the place id before a new transaction number and
+    // the user stored at numbering stay empty.
+    QString correoNotificar;
+    QString idLugar;
+    QString Usuario;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void creo_controles();
+    void creo_menu();
+    QList<QTreeWidgetItem*> marcadas() const;
+    // Builds, stores, signs and posts the declaration of one row and applies
+    // its answer; false when the user stopped the send.
+    bool envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depuro);
+    void proceso_respuesta(QTreeWidgetItem* fila, const QString& respuesta);
+    __ds_cabezal& ds_;
+    __dss_errores& errores_;
+    bool enviando_ = false;
+};
+
+} // namespace korvanda
