@@ -212,6 +212,10 @@ public:
     void DexSegunMercaderia1Click();
     void ListaTuExportas1Click();
 
+    // ---- workbook reconciliation, listings and outside checks (Unit1_listados.cpp)
+    void conecto_listados();
+    void Verificacion1Click();        // manifest pop-up "Verificacion"
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
