@@ -12,6 +12,11 @@
 #include "cou_manifiesto.h"
 #include "cou_tipo_envio.h"
 #include "obj_Monedas.h"
+#include "frmGuiasRetenidas.h"
+#include "frmListados.h"
+#include "frmVelmora.h"
+#include "frmVerificarEnviosH.h"
+#include "ob_tipos_mercaderia.h"
 #include "verificacion.h"
 
 #include <QApplication>
@@ -25,6 +30,56 @@ void TPrincipal::conecto_listados()
 {
     habilito(comando(popmanif, {QStringLiteral("Verificacion")}), &TPrincipal::Verificacion1Click,
              QStringLiteral("Verificacion1"));
+    habilito(comando(nullptr, {QStringLiteral("Listados"), QStringLiteral("Envios por tipos de Mercaderias")}),
+             &TPrincipal::EnviosTiposMercaderia1Click, QStringLiteral("EnviosTiposMercaderia1"));
+    habilito(comando(nullptr, {QStringLiteral("Listados"), QStringLiteral("Guias Retenidas")}),
+             &TPrincipal::GuiasRetenidas1Click, QStringLiteral("GuiasRetenidas1"));
+    habilito(comando(nullptr, {QStringLiteral("Listados"), QStringLiteral("Guias")}), &TPrincipal::ListadoGuias1Click,
+             QStringLiteral("ListadoGuias1"));
+    habilito(comando(popmanif, {QStringLiteral("Verificar envios H")}), &TPrincipal::VerificarenviosH1Click,
+             QStringLiteral("VerificarenviosH1"));
+    habilito(menDescargarVelmora, &TPrincipal::menDescargarVelmoraClick);
+}
+
+void TPrincipal::EnviosTiposMercaderia1Click()
+{
+    TformTiposDeMercaderia ventana(*g::conocimiento, *g::manifiesto, *g::tipos_mercaderia, this);
+    ventana.exec();
+}
+
+void TPrincipal::GuiasRetenidas1Click()
+{
+    TfrmGuiasRetenidas ventana(*g::manifiesto, *g::tipos_envio, *g::monedas, g::configuracion->ruc, this);
+    ventana.cargoForm();
+    ventana.exec();
+}
+
+void TPrincipal::ListadoGuias1Click()
+{
+    TfrmListadoGuias ventana(*g::conocimiento, *g::tipos_envio, this);
+    ventana.exec();
+}
+
+void TPrincipal::VerificarenviosH1Click()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    if (!existe || id <= 0)
+        return;
+    TfrmVerificarEnviosH ventana(*g::conocimiento, this);
+    ventana.cargoForm(id);
+    ventana.exec();
+}
+
+void TPrincipal::menDescargarVelmoraClick()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    if (!existe || id <= 0)
+        return;
+    TfrmVelmora ventana(*g::manifiesto, *g::conocimiento, this);
+    ventana.idManif = id;
+    ventana.exec();
 }
 
 namespace {
