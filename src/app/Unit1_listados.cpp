@@ -69,6 +69,7 @@ void TPrincipal::VerificarenviosH1Click()
     TfrmVerificarEnviosH ventana(*g::conocimiento, this);
     ventana.cargoForm(id);
     ventana.exec();
+    recargo_guias_en_su_lugar();
 }
 
 void TPrincipal::menDescargarVelmoraClick()
@@ -80,6 +81,7 @@ void TPrincipal::menDescargarVelmoraClick()
     TfrmVelmora ventana(*g::manifiesto, *g::conocimiento, this);
     ventana.idManif = id;
     ventana.exec();
+    recargo_guias_en_su_lugar();
 }
 
 namespace {
@@ -145,6 +147,8 @@ void TPrincipal::Verificacion1Click()
     barra_verif->setStyleSheet(QString());
     barra_verif->setPalette(QPalette());
     barra_verif->hide();
+    // the waybills just created, changed or deleted, as they now are
+    recargo_guias_en_su_lugar();
 }
 
 } // namespace korvanda

@@ -95,7 +95,7 @@ TfrmGuiasRetenidas::TfrmGuiasRetenidas(__manifiesto& manifiesto, __tipo_envio& t
     setObjectName(QStringLiteral("TfrmGuiasRetenidas"));
     setWindowTitle(QStringLiteral("Guias Retenidas"));
     creo_controles();
-    resize(1100, 560);
+    resize(1280, 560);
 }
 
 TfrmGuiasRetenidas::~TfrmGuiasRetenidas() = default;

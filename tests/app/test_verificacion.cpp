@@ -174,6 +174,9 @@ TEST_P(Verificacion, ReconciliaXlsxYXls)
         EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=300"), 0);
         EXPECT_EQ(entero("select count(*) from CONOC_MERCADERIAS where idCono=300"), 0);
         EXPECT_EQ(s.peticiones().size(), 1);
+        // the main window shows the manifest's waybills as they now are
+        EXPECT_NE(fila_con(p->conocimientos, "AB100"), nullptr);
+        EXPECT_EQ(fila_con(p->conocimientos, "AB300"), nullptr);
 
         // the same workbook again: nothing doubles
         Mensajes::limpio();
