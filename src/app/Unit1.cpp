@@ -274,6 +274,7 @@ void TPrincipal::conecto_comandos()
     conecto_ds_elegir();
     conecto_operaciones();
     conecto_ds_envio();
+    conecto_listados();
 
     // an item still listed without its window says so when pointed at
     for (QMenu* m : findChildren<QMenu*>()) {

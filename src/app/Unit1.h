@@ -267,6 +267,14 @@ public:
     // ---- sending the simplified declarations (Unit1_ds_envio.cpp)
     void conecto_ds_envio();
     void EnviarDnaWs1Click();
+    // ---- workbook reconciliation, listings and outside checks (Unit1_listados.cpp)
+    void conecto_listados();
+    void Verificacion1Click();        // manifest pop-up "Verificacion"
+    void EnviosTiposMercaderia1Click(); // "Listados" > "Envios por tipos de Mercaderias"
+    void GuiasRetenidas1Click();      // "Listados" > "Guias Retenidas"
+    void ListadoGuias1Click();        // "Listados" > "Guias"
+    void VerificarenviosH1Click();    // manifest pop-up "Verificar envios H"
+    void menDescargarVelmoraClick();  // waybill pop-up "Descargar de Velmora"
 
 protected:
     bool event(QEvent* e) override;

@@ -1,0 +1,159 @@
+// Reconciling a courier's workbook of 2,000 rows (1,500 waybills, 500 of them
+// with a second row) into an empty manifest, then the same workbook again,
+// against 1,500 bare saves of a new waybill: seconds per run.
+
+#include "Funciones_Generales.h"
+#include "LectorPlanilla.h"
+#include "Mensajes.h"
+#include "QndQuery.h"
+#include "bench_comun.h"
+#include "cg_lugares.h"
+#include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
+#include "cou_tipo_envio.h"
+#include "obj_Monedas.h"
+#include "tablas.h"
+#include "verificacion.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <iostream>
+#include <unistd.h>
+
+using namespace korvanda;
+
+namespace {
+
+const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
+constexpr int guias = 1500;
+constexpr int filas_libro = 2000;
+
+bool escribo_libro(const QString& archivo)
+{
+    const QString script = QStringLiteral(
+        "import openpyxl,sys\n"
+        "l=openpyxl.Workbook(); h=l.active; h.cell(row=1,column=1,value='Guia')\n"
+        "for i in range(%1):\n"
+        "  n=i if i<%2 else i-%2\n"
+        "  r=i+2\n"
+        "  h.cell(row=r,column=1,value=str(100000+n)); h.cell(row=r,column=3,value='JOSÉ PÉREZ')\n"
+        "  h.cell(row=r,column=12,value='MARÍA LÓPEZ'); h.cell(row=r,column=15,value='18 DE JULIO 1234')\n"
+        "  h.cell(row=r,column=21,value=1.5); h.cell(row=r,column=22,value='KG'); h.cell(row=r,column=24,value=1)\n"
+        "  h.cell(row=r,column=25,value='ROPA'); h.cell(row=r,column=29,value=40); h.cell(row=r,column=33,value=5)\n"
+        "  h.cell(row=r,column=36,value='1234567'); h.cell(row=r,column=59,value='12|34'); h.cell(row=r,column=60,value='ROPA|LIBROS')\n"
+        "  h.cell(row=r,column=61,value='V'); h.cell(row=r,column=62,value='1'); h.cell(row=r,column=63,value=str(4000+i))\n"
+        "l.save(sys.argv[1])\n")
+                               .arg(filas_libro)
+                               .arg(guias);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, archivo});
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+std::unique_ptr<DBConn> conecto(const QString& alias)
+{
+    auto db = std::make_unique<DBConn>();
+    TDBParameters p;
+    p.Alias = alias;
+    p.Tipo = TDBAccess::BDFireDac;
+    if (!db->Connect(p))
+        throw std::runtime_error("no se pudo conectar a " + alias.toStdString());
+    return db;
+}
+
+double segundos(std::chrono::steady_clock::time_point desde)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
+}
+
+void verificacion(benchmark::State& st, const QString& alias, const QString& libro)
+{
+    auto db = conecto(alias);
+    preparo_base_nueva(db.get());
+    g::base_datos = db.get();
+    __conocimiento conoc(db.get(), true);
+    __manifiesto manif;
+    __lugares lugares(db.get(), db.get());
+    __tipo_envio tipos(db.get());
+    Tmonedas monedas(db.get(), false);
+    {
+        TQndQuery q(db.get());
+        ejecuto_sentencia(q, {QStringLiteral("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,"
+                                             "numerado,estado,operacion,archivado,partida) values "
+                                             "(1,1,0,'M1','20240315',0,1,'A',0,'US MIA')")});
+    }
+    QString error;
+    const auto hoja = abro_planilla(libro, error);
+    QList<TFilaVerificacion> filas;
+    if (!hoja || !leo_filas_verificacion(*hoja, QStringLiteral("AB"), filas, error)) {
+        st.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    double primera = 0, segunda = 0, salvos = 0;
+    for (auto _ : st) {
+        TVerificacion v(conoc, manif, lugares, tipos, monedas);
+        auto t = std::chrono::steady_clock::now();
+        const TResultadoVerificacion r1 = v.ejecuto(1, filas);
+        primera = segundos(t);
+        t = std::chrono::steady_clock::now();
+        const TResultadoVerificacion r2 = v.ejecuto(1, filas);
+        segunda = segundos(t);
+        if (r1.creadas != guias || r2.creadas != 0) {
+            st.SkipWithError("la verificacion no creo las guias esperadas");
+            break;
+        }
+        t = std::chrono::steady_clock::now();
+        for (int i = 0; i < guias; ++i) {
+            conoc.inicializo();
+            conoc.manifiesto = 2;
+            conoc.numero = QStringLiteral("X%1").arg(i);
+            conoc.PesoBruto = 1.5;
+            if (conoc.salvo() <= 0) {
+                st.SkipWithError("una grabacion fallo");
+                break;
+            }
+        }
+        salvos = segundos(t);
+    }
+    st.counters["s_primera_corrida"] = primera;
+    st.counters["s_segunda_corrida"] = segunda;
+    st.counters["s_1500_salvo"] = salvos;
+    st.counters["primera_vs_salvo"] = salvos > 0 ? primera / salvos : 0;
+    g::base_datos = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    fijo_formatos_proceso();
+    Mensajes::automatico(true);
+    QDir().mkpath(carpeta);
+    const QString sufijo = QString::number(getpid());
+    const QString libro = carpeta + QStringLiteral("/verificacion_") + sufijo + QStringLiteral(".xlsx");
+    if (!escribo_libro(libro)) {
+        std::cerr << "no se pudo escribir el libro con python3-openpyxl\n";
+        return 1;
+    }
+    const QString ini = carpeta + QStringLiteral("/odbc_verif_") + sufijo + QStringLiteral(".ini");
+    const QString sqlite = QStringLiteral("bench_verif_sqlite_") + sufijo;
+    const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
+    QFile::remove(archivo);
+    bench::registro_origen_sqlite(ini, sqlite, archivo);
+    benchmark::RegisterBenchmark("verificacion_2000_filas/SQLite",
+                                 [sqlite, libro](benchmark::State& st) { verificacion(st, sqlite, libro); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QFile::remove(archivo);
+    QFile::remove(libro);
+    QFile::remove(ini);
+    return 0;
+}

@@ -1,0 +1,154 @@
+// The main window's commands that read a courier's workbook into a manifest,
+// list waybills for the office, and check or bring waybills from outside
+// services.
+
+#include "Funciones_Generales.h"
+#include "LectorPlanilla.h"
+#include "Mensajes.h"
+#include "Unit1.h"
+#include "cg_lugares.h"
+#include "cou_configuracion.h"
+#include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
+#include "cou_tipo_envio.h"
+#include "obj_Monedas.h"
+#include "frmGuiasRetenidas.h"
+#include "frmListados.h"
+#include "frmVelmora.h"
+#include "frmVerificarEnviosH.h"
+#include "ob_tipos_mercaderia.h"
+#include "verificacion.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QProgressBar>
+
+namespace korvanda {
+
+void TPrincipal::conecto_listados()
+{
+    habilito(comando(popmanif, {QStringLiteral("Verificacion")}), &TPrincipal::Verificacion1Click,
+             QStringLiteral("Verificacion1"));
+    habilito(comando(nullptr, {QStringLiteral("Listados"), QStringLiteral("Envios por tipos de Mercaderias")}),
+             &TPrincipal::EnviosTiposMercaderia1Click, QStringLiteral("EnviosTiposMercaderia1"));
+    habilito(comando(nullptr, {QStringLiteral("Listados"), QStringLiteral("Guias Retenidas")}),
+             &TPrincipal::GuiasRetenidas1Click, QStringLiteral("GuiasRetenidas1"));
+    habilito(comando(nullptr, {QStringLiteral("Listados"), QStringLiteral("Guias")}), &TPrincipal::ListadoGuias1Click,
+             QStringLiteral("ListadoGuias1"));
+    habilito(comando(popmanif, {QStringLiteral("Verificar envios H")}), &TPrincipal::VerificarenviosH1Click,
+             QStringLiteral("VerificarenviosH1"));
+    habilito(menDescargarVelmora, &TPrincipal::menDescargarVelmoraClick);
+}
+
+void TPrincipal::EnviosTiposMercaderia1Click()
+{
+    TformTiposDeMercaderia ventana(*g::conocimiento, *g::manifiesto, *g::tipos_mercaderia, this);
+    ventana.exec();
+}
+
+void TPrincipal::GuiasRetenidas1Click()
+{
+    TfrmGuiasRetenidas ventana(*g::manifiesto, *g::tipos_envio, *g::monedas, g::configuracion->ruc, this);
+    ventana.cargoForm();
+    ventana.exec();
+}
+
+void TPrincipal::ListadoGuias1Click()
+{
+    TfrmListadoGuias ventana(*g::conocimiento, *g::tipos_envio, this);
+    ventana.exec();
+}
+
+void TPrincipal::VerificarenviosH1Click()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    if (!existe || id <= 0)
+        return;
+    TfrmVerificarEnviosH ventana(*g::conocimiento, this);
+    ventana.cargoForm(id);
+    ventana.exec();
+    recargo_guias_en_su_lugar();
+}
+
+void TPrincipal::menDescargarVelmoraClick()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    if (!existe || id <= 0)
+        return;
+    TfrmVelmora ventana(*g::manifiesto, *g::conocimiento, this);
+    ventana.idManif = id;
+    ventana.exec();
+    recargo_guias_en_su_lugar();
+}
+
+namespace {
+
+void pinto_barra(QProgressBar* barra, const QColor& color)
+{
+    QPalette p = barra->palette();
+    p.setColor(QPalette::Highlight, color);
+    barra->setPalette(p);
+    // the style sheet wins over the palette on styles that draw their own chunk
+    barra->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(color.name()));
+}
+
+} // namespace
+
+void TPrincipal::Verificacion1Click()
+{
+    bool existe = false;
+    const int id = doy_manifiesto_seleccionado(existe);
+    if (!existe || id <= 0 || !g::manifiesto->cargo(id))
+        return;
+    QString archivo = leo_ini(QString(), QStringLiteral("EXCEL"), QStringLiteral("DIR"));
+    if (!Mensajes::elijo_archivo(QStringLiteral("Abrir"),
+                                 QStringLiteral("Todos los archivos (*);;Archivo Excel (*.xls);;Archivo Excel (*.xlsx)"),
+                                 archivo))
+        return;
+    grabo_ini(QString(), QStringLiteral("EXCEL"), QStringLiteral("DIR"), QFileInfo(archivo).absolutePath());
+
+    QString error;
+    const auto hoja = abro_planilla(archivo, error);
+    if (!hoja) {
+        mensaje_error(error);
+        return;
+    }
+    QList<TFilaVerificacion> filas;
+    if (!leo_filas_verificacion(*hoja, g::configuracion->prefijo, filas, error)) {
+        mensaje_error(error);
+        return;
+    }
+    if (filas.isEmpty()) {
+        mensaje_error(QStringLiteral("La planilla no tiene filas de guias (la columna A de la fila 2 esta vacia): "
+                                     "no se cambio ninguna guia del manifiesto"));
+        return;
+    }
+
+    TVerificacion v(*g::conocimiento, *g::manifiesto, *g::lugares, *g::tipos_envio, *g::monedas);
+    barra_verif->setRange(0, 100);
+    barra_verif->setValue(0);
+    pinto_barra(barra_verif, QColor(0, 0, 255));
+    barra_verif->show();
+    bool segunda_pintada = false;
+    v.avance = [&](bool segunda, int porcentaje) {
+        if (segunda && !segunda_pintada) {
+            pinto_barra(barra_verif, QColor(255, 0, 0));
+            segunda_pintada = true;
+        }
+        barra_verif->setValue(porcentaje);
+        barra_verif->repaint();
+        QApplication::processEvents();
+    };
+    v.ejecuto(id, filas);
+    barra_verif->setValue(0);
+    barra_verif->setStyleSheet(QString());
+    barra_verif->setPalette(QPalette());
+    barra_verif->hide();
+    // the waybills just created, changed or deleted, as they now are
+    recargo_guias_en_su_lugar();
+}
+
+} // namespace korvanda

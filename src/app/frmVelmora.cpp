@@ -1,0 +1,180 @@
+#include "frmVelmora.h"
+
+#include "Controles.h"
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "Funciones_Xml.h"
+#include "HttpsClientX.h"
+#include "ListViewEx.h"
+#include "XmlDoc.h"
+#include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace korvanda {
+
+QByteArray xml_de_velmora(const QByteArray& respuesta)
+{
+    const qsizetype inicio = respuesta.indexOf('<');
+    return inicio < 0 ? QByteArray() : respuesta.mid(inicio);
+}
+
+bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, QString& error,
+                     const std::function<void(const QString&)>& linea, const std::function<void(int)>& avance)
+{
+    TXmlDoc doc;
+    if (xml.isEmpty() || !doc.cargo_bytes(xml)) {
+        error = xml.isEmpty() ? QStringLiteral("La respuesta esta vacia") : doc.error();
+        return false;
+    }
+    linea(QStringLiteral("Procesando XML"));
+    const TXmlNodo raiz = doc.raiz();
+    const int piezas = xml_doy_entero(raiz, QStringLiteral("Pieces"));
+    const TXmlNodo guias = raiz.hijo(QStringLiteral("vManifiesto"));
+    int hechas = 0;
+    const QList<TXmlNodo> lista = guias ? guias.hijos() : QList<TXmlNodo>();
+    for (const TXmlNodo& g : lista) {
+        const QString numero = xml_doy_texto(g, QStringLiteral("nro_cliente"));
+        if (conoc.existe_conocimiento(numero, idManif, 0) > 0) {
+            linea(QStringLiteral("La guía %1 ya está en el manifiesto: no se agrega").arg(numero));
+            ++hechas;
+            if (piezas > 0)
+                avance(hechas * 100 / piezas);
+            continue;
+        }
+        conoc.inicializo();
+        conoc.numero = numero;
+        linea(QStringLiteral("Procesando la guía:") + numero);
+        conoc.manifiesto = idManif;
+        conoc.tipo = 0;
+        conoc.embarque = QStringLiteral("US MIA");
+        conoc.descarga = QStringLiteral("UY MVD");
+        conoc.Pais = 840;
+        conoc.NombreCons = xml_doy_texto(g, QStringLiteral("receptor_nombre"));
+        conoc.CodDocCons = 2;
+        conoc.NumeroCons = xml_doy_texto(g, QStringLiteral("receptor_doc_nro"));
+        conoc.TelefonoCons = xml_doy_texto(g, QStringLiteral("receptor_telefono"));
+        conoc.DireccionConsig = xml_doy_texto(g, QStringLiteral("receptor_direccion"));
+        conoc.CorreoCons.clear();
+        conoc.fechaNacimientoCons.clear();
+        conoc.NombreRemitente = xml_doy_texto(g, QStringLiteral("remitente_nombre"));
+        conoc.DirRemitente = xml_doy_texto(g, QStringLiteral("remitente_direccion"));
+        conoc.TelRemitente = xml_doy_texto(g, QStringLiteral("remitente_telefono"));
+        conoc.PesoBruto = xml_doy_real(g, QStringLiteral("peso"));
+        conoc.Bultos = 1;
+        conoc.TipoEnvio = 8;
+        conoc.MonedaFOB = 840;
+        conoc.ValorFOB = xml_doy_real(g, QStringLiteral("valor"));
+        const QString mercaderia = xml_doy_texto(g, QStringLiteral("mercaderia"));
+        __mercaderia* m = conoc.mercaderias->add();
+        m->tipoDeMercaderia = mercaderia.left(4);
+        m->descripcion = mercaderia.mid(5);
+        conoc.Descripcion = m->descripcion;
+        __pago* p = conoc.pagos->add();
+        p->formaDePago = xml_doy_texto(g, QStringLiteral("forma_de_pago"));
+        p->emisor = xml_doy_texto(g, QStringLiteral("receptor_tarjeta_cod"));
+        p->tarjeta = xml_doy_texto(g, QStringLiteral("receptor_tarjeta"));
+        ++hechas;
+        if (piezas > 0)
+            avance(hechas * 100 / piezas);
+        if (conoc.salvo() == 0)
+            linea(QStringLiteral("No se pudo grabar la guía ") + numero);
+    }
+    return true;
+}
+
+TfrmVelmora::TfrmVelmora(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent)
+    : QDialog(parent), manifiesto_(manifiesto), conoc_(conocimiento)
+{
+    setObjectName(QStringLiteral("TfrmVelmora"));
+    setWindowTitle(QStringLiteral("Descargar de Velmora"));
+    creo_controles();
+    resize(560, 460);
+}
+
+void TfrmVelmora::creo_controles()
+{
+    txtManifiesto = control<QLineEdit>(this, "txtManifiesto");
+    btnBuscar = control<QPushButton>(this, "btnBuscar", QStringLiteral("&Buscar"));
+    btnBuscar->setDefault(true);
+    lista = control<QTreeWidget>(this, "lista");
+    lista->setRootIsDecorated(false);
+    lista->setHeaderLabels({QStringLiteral("Acciones")});
+    bar = control<QProgressBar>(this, "bar");
+    bar->setRange(0, 100);
+    bar->setValue(0);
+
+    auto* arriba = new QHBoxLayout;
+    arriba->addWidget(etiqueta(this, QStringLiteral("&Manifiesto: "), txtManifiesto));
+    arriba->addWidget(txtManifiesto, 1);
+    arriba->addWidget(btnBuscar);
+    auto* capa = new QVBoxLayout(this);
+    capa->addLayout(arriba);
+    capa->addWidget(lista, 1);
+    capa->addWidget(bar);
+    setTabOrder(txtManifiesto, btnBuscar);
+    setTabOrder(btnBuscar, lista);
+    connect(btnBuscar, &QPushButton::clicked, this, &TfrmVelmora::btnBuscarClick);
+}
+
+void TfrmVelmora::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (manifiesto_.cargo(idManif))
+        txtManifiesto->setText(manifiesto_.numero_manif);
+}
+
+void TfrmVelmora::agrego_linea(const QString& texto)
+{
+    QTreeWidgetItem* f = agrego_fila(lista, texto);
+    lista->scrollToItem(f);
+    lista->repaint();
+    QApplication::processEvents();
+}
+
+void TfrmVelmora::btnBuscarClick()
+{
+    const QString numero = txtManifiesto->text().trimmed();
+    if (numero.isEmpty()) {
+        mensaje_error(QStringLiteral("Falta ingresar el manifiesto"));
+        txtManifiesto->setFocus();
+        return;
+    }
+    btnBuscar->setEnabled(false);
+    agrego_linea(QStringLiteral("Obteniendo datos"));
+    const QString url = servicio(QStringLiteral("http"), QStringLiteral("/ws/velmora.exe?manif=") + codifico_valor_url(numero));
+    THttpsClient web;
+    QByteArray respuesta;
+    web.Get(url, respuesta);
+    if (!web.exito()) {
+        const std::runtime_error e(web.UltimoError().isEmpty() ? QStringLiteral("HTTP %1").arg(web.httpRes()).toStdString()
+                                                                : web.UltimoError().toStdString());
+        error_de_sistema(QStringLiteral("formVelmora"), QStringLiteral("Error al intentar obtener los datos"), &e, url);
+        btnBuscar->setEnabled(true);
+        return;
+    }
+    QString error;
+    const bool ok = proceso_velmora(
+        xml_de_velmora(respuesta), idManif, conoc_, error, [this](const QString& t) { agrego_linea(t); },
+        [this](int p) {
+            bar->setValue(p);
+            bar->repaint();
+        });
+    if (!ok) {
+        const std::runtime_error e(error.toStdString());
+        error_de_sistema(QStringLiteral("formVelmora"), QStringLiteral("Error en la estructura del XML"), &e,
+                         QStringLiteral("- -"));
+    }
+    btnBuscar->setEnabled(true);
+}
+
+} // namespace korvanda

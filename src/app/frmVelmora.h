@@ -1,0 +1,53 @@
+#pragma once
+// "Descargar de Velmora": the waybills of a manifest made from the Velmora
+// courier system's manifest data, asked by manifest number.
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+
+namespace korvanda {
+
+class __conocimiento;
+class __manifiesto;
+
+// The document the Velmora service answered, without the byte-order mark or
+// whatever precedes its first "<".
+QByteArray xml_de_velmora(const QByteArray& respuesta);
+
+// Creates one waybill of send type 8 per element of `vManifiesto` in manifest
+// `idManif`; a number the manifest already holds is skipped. `linea` gets the
+// progress messages, `avance` the percentage of `Pieces` done (never called
+// while `Pieces` is 0). False, with `error`, when `xml` is no document.
+bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, QString& error,
+                     const std::function<void(const QString&)>& linea, const std::function<void(int)>& avance);
+
+class TfrmVelmora : public QDialog {
+    Q_OBJECT
+public:
+    TfrmVelmora(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent = nullptr);
+
+    int idManif = 0; // set by the caller
+
+    QLineEdit* txtManifiesto;
+    QPushButton* btnBuscar;
+    QTreeWidget* lista;
+    QProgressBar* bar;
+
+    void agrego_linea(const QString& texto);
+    void btnBuscarClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void creo_controles();
+    __manifiesto& manifiesto_;
+    __conocimiento& conoc_;
+};
+
+} // namespace korvanda

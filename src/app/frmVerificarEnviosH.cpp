@@ -1,0 +1,192 @@
+#include "frmVerificarEnviosH.h"
+
+#include "Controles.h"
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "HttpsClientX.h"
+#include "ImagenesFilas.h"
+#include "ListViewEx.h"
+#include "QndQuery.h"
+#include "cou_conocimiento.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace korvanda {
+
+namespace {
+// 0 not asked, 1 asking, 2 declared, 3 not declared, 4 changed
+const QList<QIcon>& imagenes_h()
+{
+    static const QList<QIcon> imagenes = [] {
+        QStyle* s = QApplication::style();
+        return QList<QIcon>{QIcon(), s->standardIcon(QStyle::SP_BrowserReload), s->standardIcon(QStyle::SP_DialogApplyButton),
+                            s->standardIcon(QStyle::SP_MessageBoxWarning), s->standardIcon(QStyle::SP_DialogSaveButton)};
+    }();
+    return imagenes;
+}
+} // namespace
+
+bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respuesta, QString& error)
+{
+    web.Get(servicio(QStringLiteral("http"),
+                     QStringLiteral("/ws/guiascourierh.exe?guia=") + codifico_valor_url(numero) + QStringLiteral("&cert=QIVU")));
+    if (!web.exito()) {
+        error = web.UltimoError().isEmpty() ? QStringLiteral("el servicio respondio %1").arg(web.httpRes())
+                                            : web.UltimoError();
+        return false;
+    }
+    respuesta = web.OutputString().trimmed();
+    return true;
+}
+
+QString convierto_en_h(__conocimiento& conoc, int id)
+{
+    if (!conoc.cargo(id))
+        return QStringLiteral("La guia ya no existe");
+    if (conoc.TipoEnvio == 9)
+        return QStringLiteral("La guia ya es tipo ") + QStringLiteral("H");
+    if (conoc.Numerado) {
+        // a numbered waybill goes to customs again as a modification
+        conoc.estado = 9;
+        conoc.tipo_registro = QStringLiteral("M");
+    }
+    conoc.TipoEnvio = 9;
+    conoc.pagoConfirmado = true;
+    int guardada = 0;
+    guardo(QStringLiteral("frmVerificarEnviosH"), QStringLiteral("Convertir en H"), [&] { return (guardada = conoc.salvo()) > 0; });
+    return guardada > 0 ? QStringLiteral("Guia modificada") : QStringLiteral("No se pudo grabar la guia");
+}
+
+TfrmVerificarEnviosH::TfrmVerificarEnviosH(__conocimiento& conocimiento, QWidget* parent)
+    : QDialog(parent), conoc_(conocimiento)
+{
+    setObjectName(QStringLiteral("TfrmVerificarEnviosH"));
+    setWindowTitle(QStringLiteral("Chequeo de envios H"));
+    creo_controles();
+    resize(620, 520);
+}
+
+TfrmVerificarEnviosH::~TfrmVerificarEnviosH() = default;
+
+void TfrmVerificarEnviosH::creo_controles()
+{
+    lista = control<QTreeWidget>(this, "lista");
+    lista->setRootIsDecorated(false);
+    lista->setAllColumnsShowFocus(true);
+    lista->setHeaderLabels({QStringLiteral("Numero"), QStringLiteral("Observaciones")});
+    lista->setColumnWidth(0, 180);
+    lista->setContextMenuPolicy(Qt::CustomContextMenu);
+    popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("popup"));
+    connect(popup->addAction(QStringLiteral("Marcar todos")), &QAction::triggered, this, [this] { marco_todos(lista, true); });
+    connect(popup->addAction(QStringLiteral("Desmarcar todos")), &QAction::triggered, this,
+            [this] { marco_todos(lista, false); });
+    connect(lista, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popup->popup(lista->viewport()->mapToGlobal(p)); });
+    btnConsultar = control<QPushButton>(this, "btnConsultar", QStringLiteral("&Consultar en DNA"));
+    btnConvertir = control<QPushButton>(this, "btnConvertir", QStringLiteral("Con&vertir en H"));
+    btnConvertir->setEnabled(false);
+    btnConsultar->setDefault(true);
+
+    auto* botones = new QHBoxLayout;
+    botones->addStretch(1);
+    botones->addWidget(btnConsultar);
+    botones->addWidget(btnConvertir);
+    auto* capa = new QVBoxLayout(this);
+    capa->addWidget(lista, 1);
+    capa->addLayout(botones);
+    setTabOrder(lista, btnConsultar);
+    setTabOrder(btnConsultar, btnConvertir);
+    connect(btnConsultar, &QPushButton::clicked, this, &TfrmVerificarEnviosH::btnConsultarClick);
+    connect(btnConvertir, &QPushButton::clicked, this, &TfrmVerificarEnviosH::btnConvertirClick);
+}
+
+void TfrmVerificarEnviosH::cargoForm(int idManif)
+{
+    lista->clear();
+    TQndQuery q(conoc_.cons->Database);
+    abro_consulta(q, {QStringLiteral("select id, numero from CONOCIMIENTOS where manifiesto = ") + QString::number(idManif),
+                      QStringLiteral("order by numero")});
+    for (; !q.Eof(); q.Next()) {
+        const TDatosConoc d{q.FieldByName(QStringLiteral("id")).AsInteger(), q.FieldByName(QStringLiteral("numero")).AsString()};
+        QTreeWidgetItem* f = agrego_fila(lista, d.numero, {QString()}, hNoConsultada, d.id, QVariant::fromValue(d));
+        f->setCheckState(0, Qt::Checked);
+    }
+    if (lista->topLevelItemCount() > 0)
+        lista->setCurrentItem(lista->topLevelItem(0));
+}
+
+void TfrmVerificarEnviosH::muestroInformacion(QTreeWidgetItem* item, const QString& texto, int estado)
+{
+    item->setText(1, texto);
+    fijo_imagen_fila(item, estado);
+    pinto_imagen(item, imagenes_h());
+    lista->setCurrentItem(item);
+    lista->scrollToItem(item);
+    lista->repaint();
+    QApplication::processEvents();
+}
+
+void TfrmVerificarEnviosH::espero(int ms)
+{
+    // the window keeps painting and answering while it waits
+    QEventLoop bucle;
+    QTimer::singleShot(ms, &bucle, &QEventLoop::quit);
+    bucle.exec();
+}
+
+void TfrmVerificarEnviosH::btnConsultarClick()
+{
+    btnConsultar->setEnabled(false);
+    THttpsClient web;
+    bool encontrada = false;
+    bool primera = true;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* f = lista->topLevelItem(i);
+        if (f->checkState(0) != Qt::Checked)
+            continue;
+        if (!primera)
+            espero(pausa_ms);
+        primera = false;
+        muestroInformacion(f, QStringLiteral("Consultando..."), hConsultando);
+        QString respuesta, error;
+        if (!consulto_envio_h(web, f->text(0), respuesta, error)) {
+            muestroInformacion(f, QStringLiteral("No se pudo consultar"), hNoConsultada);
+            mensaje_error(QStringLiteral("No se pudo consultar la guia %1 en DNA: %2").arg(f->text(0), error));
+            btnConsultar->setEnabled(true);
+            btnConvertir->setEnabled(encontrada);
+            return;
+        }
+        if (respuesta == QLatin1String("S")) {
+            muestroInformacion(f, QStringLiteral("Guia encontrada en DNA"), hDeclarada);
+            encontrada = true;
+        } else if (respuesta == QLatin1String("N")) {
+            muestroInformacion(f, QStringLiteral("La guia NO se encuentra declarada"), hNoDeclarada);
+        }
+    }
+    btnConvertir->setEnabled(encontrada);
+    mensaje_informacion(QStringLiteral("Proceso finalizado"));
+    btnConsultar->setEnabled(true);
+}
+
+void TfrmVerificarEnviosH::btnConvertirClick()
+{
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* f = lista->topLevelItem(i);
+        if (imagen_fila(f) != hDeclarada)
+            continue;
+        const TDatosConoc d = dato_fila(f).value<TDatosConoc>();
+        muestroInformacion(f, convierto_en_h(conoc_, d.id), hCambiada);
+    }
+    mensaje_informacion(QStringLiteral("Proceso finalizado"));
+}
+
+} // namespace korvanda

@@ -1,0 +1,399 @@
+#include "verificacion.h"
+
+#include "Funciones_Generales.h"
+#include "Funciones_Web.h"
+#include "HttpsClientX.h"
+#include "LectorPlanilla.h"
+#include "QndQuery.h"
+#include "XmlDoc.h"
+#include "cg_lugares.h"
+#include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
+#include "cou_tipo_envio.h"
+#include "obj_Monedas.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QVariant>
+
+namespace korvanda {
+
+QString limpio_texto_planilla(const QString& texto)
+{
+    QString t = texto;
+    for (const char16_t c : {u'&', u'<', u'>'})
+        t.remove(QChar(c));
+    static const std::pair<char16_t, char16_t> vocales[] = {
+        {u'á', u'a'}, {u'é', u'e'}, {u'í', u'i'}, {u'ó', u'o'}, {u'ú', u'u'},
+        {u'Á', u'A'}, {u'É', u'E'}, {u'Í', u'I'}, {u'Ó', u'O'}, {u'Ú', u'U'},
+    };
+    for (auto [de, a] : vocales)
+        t.replace(QChar(de), QChar(a));
+    return t;
+}
+
+double numero_planilla(const QString& texto)
+{
+    double v = 0.0;
+    QString t = texto;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return leo_numero_c(t, v) ? v : 0.0;
+}
+
+namespace {
+
+// Columns of the layout, by their letters.
+enum Col : int {
+    A = 1, C = 3, D = 4, E = 5, F = 6, I = 9, L = 12, M = 13, N = 14, O = 15, U = 21, V = 22, X = 24, Y = 25,
+    AC = 29, AD = 30, AE = 31, AG = 33, AJ = 36, BE = 57, BF = 58, BG = 59, BH = 60, BI = 61, BJ = 62, BK = 63,
+    BM = 65, BN = 66, BO = 67, BP = 68, BQ = 69
+};
+
+QString nombre(const QString& a, const QString& b)
+{
+    if (!a.isEmpty() && !b.isEmpty())
+        return a + QStringLiteral(" - ") + b;
+    return a.isEmpty() ? b : a;
+}
+
+QString clave_pago(const QString& forma, const QString& emisor, const QString& tarjeta)
+{
+    return forma + QLatin1Char('\x1f') + emisor + QLatin1Char('\x1f') + tarjeta;
+}
+
+QString clave_mercaderia(const QString& codigo, const QString& descripcion)
+{
+    return codigo + QLatin1Char('\x1f') + descripcion;
+}
+
+} // namespace
+
+bool leo_filas_verificacion(const TLectorPlanilla& hoja, const QString& prefijo, QList<TFilaVerificacion>& filas,
+                            QString& error)
+{
+    filas.clear();
+    error.clear();
+    static const std::pair<int, const char*> numericas[] = {{U, "U"}, {X, "X"}, {AC, "AC"}, {AE, "AE"}, {AG, "AG"}};
+    for (int r = 2; !hoja.Texto(r, A).trimmed().isEmpty(); ++r) {
+        auto t = [&](int c) { return hoja.Texto(r, c); };
+        for (auto [c, letras] : numericas) {
+            QString s = t(c).trimmed();
+            double v = 0.0;
+            if (!s.isEmpty() && !leo_numero_c(s.replace(QLatin1Char(','), QLatin1Char('.')), v)) {
+                error = QStringLiteral("La planilla no tiene el formato del manifiesto: en la fila %1 la columna %2 "
+                                       "no es un numero (\"%3\")")
+                            .arg(r)
+                            .arg(QLatin1String(letras), t(c));
+                filas.clear();
+                return false;
+            }
+        }
+        TFilaVerificacion f;
+        f.fila = r;
+        f.numero = prefijo + t(A).trimmed();
+        f.remitente = limpio_texto_planilla(nombre(t(C), t(E)).trimmed().left(50));
+        f.tel_remitente = limpio_texto_planilla(t(D));
+        f.dir_remitente = limpio_texto_planilla(t(F));
+        f.consignatario = limpio_texto_planilla(nombre(t(L).trimmed(), t(N).trimmed()).left(50));
+        f.tel_cons = t(M);
+        f.dir_cons = limpio_texto_planilla(t(O));
+        f.origen = t(I);
+        f.peso = numero_planilla(t(U));
+        if (t(V).toUpper().contains(QLatin1Char('L')))
+            f.peso *= 0.454;
+        leo_numero_c(t(X), f.bultos);
+        f.descripcion = limpio_texto_planilla(t(Y));
+        f.fob_usd = numero_planilla(t(AC));
+        f.moneda = t(AD).trimmed();
+        f.fob = numero_planilla(t(AE));
+        f.flete = numero_planilla(t(AG));
+        f.cedula = t(AJ).trimmed();
+        f.correo = t(BE);
+        f.obsequio = t(BF) == QLatin1String("O");
+        const QString codigos = t(BG);
+        const QString descripciones = t(BH);
+        if (!codigos.isEmpty())
+            f.codigos = codigos.split(QLatin1Char('|'));
+        if (!descripciones.isEmpty()) {
+            // blanks stay inside each description
+            QString d = descripciones;
+            d.replace(QLatin1Char(' '), QLatin1Char('^'));
+            for (QString parte : d.split(QLatin1Char('|')))
+                f.descripciones << parte.replace(QLatin1Char('^'), QLatin1Char(' '));
+        }
+        f.forma_pago = t(BI);
+        f.emisor = t(BJ);
+        f.tarjeta = t(BK);
+        f.embarque = t(BM);
+        f.descarga = t(BN);
+        f.tipo_doc_rem = int(numero_planilla(t(BO)));
+        f.doc_rem = t(BP);
+        const QVariant nac = hoja.Valor(r, BQ);
+        f.nacimiento = nac.typeId() == QMetaType::QDateTime ? nac.toDateTime().toString(QStringLiteral("yyyyMMdd"))
+                                                            : t(BQ);
+        filas << f;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- rates
+
+TCotizacionesVerificacion::TCotizacionesVerificacion() : web_(std::make_unique<THttpsClient>())
+{
+    // one office's service is near: a rate that takes longer is not coming
+    web_->TiempoConexion = 10;
+    web_->TiempoSinDatos = 30;
+}
+
+TCotizacionesVerificacion::~TCotizacionesVerificacion() = default;
+
+double TCotizacionesVerificacion::cotizacion(const QString& moneda)
+{
+    const auto it = cache_.constFind(moneda);
+    if (it != cache_.constEnd())
+        return *it;
+    double tasa = 0.0;
+    if (!caido_) {
+        ++pedidos_;
+        QByteArray respuesta;
+        web_->Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/tipocamb.exe/arb?moneda=") + codifico_valor_url(moneda)),
+                  respuesta);
+        if (web_->UltimaFalla() != TFallaHttp::Ninguna) {
+            caido_ = true;
+            mensaje_error(QStringLiteral("Problemas al conectar con ") + doy_host_servicios());
+        } else {
+            TXmlDoc xml;
+            double v = 0.0;
+            if (xml.cargo_bytes(respuesta) && leo_numero_c(xml.raiz().texto(), v) && v > 0)
+                tasa = v;
+        }
+    }
+    cache_.insert(moneda, tasa);
+    return tasa;
+}
+
+// ---------------------------------------------------------------- the run
+
+TVerificacion::TVerificacion(__conocimiento& conoc, __manifiesto& manif, __lugares& lugares, __tipo_envio& tipos,
+                             Tmonedas& monedas)
+    : conoc_(conoc), manif_(manif), lugares_(lugares), tipos_(tipos), monedas_(monedas)
+{
+}
+
+int TVerificacion::busco(const QString& numero)
+{
+    TQndQuery& q = *conoc_.cons;
+    if (!abro_consulta(q, {QStringLiteral("select id from CONOCIMIENTOS"),
+                           QStringLiteral("where manifiesto=") + QString::number(manif_.id),
+                           QStringLiteral("and numero=") + q.StrQuoted(numero)}))
+        return 0;
+    return q.FieldByName(QStringLiteral("id")).AsInteger();
+}
+
+void TVerificacion::agrego_pago(const TFilaVerificacion& f, const TEstadoGuia* e)
+{
+    if (f.forma_pago.isEmpty())
+        return;
+    if (e && e->pagos.contains(clave_pago(f.forma_pago, f.emisor, f.tarjeta)))
+        return;
+    __pago* p = conoc_.pagos->add();
+    p->formaDePago = f.forma_pago;
+    p->emisor = f.emisor;
+    p->tarjeta = f.tarjeta;
+    p->numerado = false;
+    p->estado = 9;
+}
+
+void TVerificacion::agrego_mercaderias(const TFilaVerificacion& f, const TEstadoGuia* e)
+{
+    if (f.codigos.size() != f.descripciones.size())
+        return;
+    for (qsizetype i = 0; i < f.codigos.size(); ++i) {
+        const QString codigo = relleno_ceros(f.codigos.at(i), 4, true);
+        if (e && e->mercaderias.contains(clave_mercaderia(codigo, f.descripciones.at(i))))
+            continue;
+        __mercaderia* m = conoc_.mercaderias->add();
+        m->tipoDeMercaderia = codigo;
+        m->descripcion = f.descripciones.at(i);
+        m->numerado = false;
+        m->estado = 9;
+    }
+}
+
+void TVerificacion::nueva_guia(const TFilaVerificacion& f)
+{
+    conoc_.inicializo();
+    conoc_.id = 0;
+    conoc_.manifiesto = manif_.id;
+    conoc_.numero = f.numero;
+    conoc_.tipo = manif_.tipo_manif;
+    conoc_.NombreRemitente = f.remitente;
+    conoc_.TelRemitente = f.tel_remitente;
+    conoc_.DirRemitente = f.dir_remitente;
+    conoc_.NombreCons = f.consignatario;
+    conoc_.TelefonoCons = f.tel_cons;
+    conoc_.DireccionConsig = f.dir_cons;
+    conoc_.Pais = lugares_.doy_cod_pais(f.origen);
+    conoc_.Bultos = f.bultos;
+    conoc_.Descripcion = f.descripcion;
+    if (f.fob_usd != 0) {
+        conoc_.ValorFOB = f.fob_usd;
+        conoc_.MonedaFOB = 840;
+    } else {
+        conoc_.MonedaFOB = monedas_.doy_codigo_por_externo(f.moneda);
+        conoc_.ValorFOB = f.fob;
+    }
+    conoc_.ValorFlete = f.flete;
+    conoc_.MonedaFlete = 840;
+    conoc_.NumeroCons = f.cedula;
+    conoc_.CodDocCons = f.cedula.isEmpty() ? 0 : 2;
+    conoc_.CorreoCons = f.correo;
+    conoc_.obsequio = f.obsequio;
+    if (manif_.tipo_manif == 0) {
+        conoc_.embarque = manif_.partida;
+        conoc_.descarga = QStringLiteral("UY MVD");
+    } else {
+        conoc_.embarque = lugares_.doy_cod_lugar(f.embarque);
+        conoc_.descarga = lugares_.doy_cod_lugar(f.descarga);
+    }
+    conoc_.TipoBulto = QStringLiteral("PCS");
+    conoc_.PesoBruto = f.peso;
+    conoc_.partidas->Clear();
+    conoc_.tipo_registro = QStringLiteral("A");
+    conoc_.estado = 9;
+    conoc_.sust_peli.clear();
+    conoc_.validoFecha = 0;
+    agrego_pago(f, nullptr);
+    agrego_mercaderias(f, nullptr);
+    double dolares = conoc_.ValorFOB;
+    if (conoc_.MonedaFOB != 840) {
+        const double tasa = cotizaciones_.cotizacion(f.moneda);
+        if (tasa > 0)
+            dolares = conoc_.ValorFOB / tasa;
+    }
+    conoc_.TipoEnvio = tipos_.tipo_envio(dolares, manif_.tipo_manif, 0, QDate::currentDate());
+    conoc_.TipoDocRemitente = f.tipo_doc_rem;
+    conoc_.DocumentoRemitente = f.doc_rem;
+    conoc_.fechaNacimientoCons = f.nacimiento;
+    const int id = conoc_.salvo();
+    if (id > 0) {
+        ++res_.creadas;
+        vistas_.insert(f.numero, TEstadoGuia{id, false, {}, {}});
+    }
+}
+
+void TVerificacion::agrego_fila(const TFilaVerificacion& f, TEstadoGuia& e, bool primera)
+{
+    if (!conoc_.cargo(e.id))
+        return;
+    if (primera) {
+        // what the workbook says now replaces what an earlier run stored
+        for (int i = 0; i < conoc_.pagos->count(); ++i) {
+            const __pago* p = conoc_.pagos->get_item(i);
+            e.pagos.insert(clave_pago(p->formaDePago, p->emisor, p->tarjeta));
+        }
+        for (int i = 0; i < conoc_.mercaderias->count(); ++i) {
+            const __mercaderia* m = conoc_.mercaderias->get_item(i);
+            e.mercaderias.insert(clave_mercaderia(m->tipoDeMercaderia, m->descripcion));
+        }
+        conoc_.PesoBruto = f.peso;
+        conoc_.ValorFOB = f.fob_usd != 0 ? f.fob_usd : f.fob;
+        conoc_.ValorFlete = f.flete;
+    } else {
+        conoc_.PesoBruto += f.peso;
+        conoc_.ValorFOB += f.fob_usd;
+        conoc_.ValorFlete += f.flete;
+    }
+    agrego_pago(f, e.previa ? &e : nullptr);
+    agrego_mercaderias(f, e.previa ? &e : nullptr);
+    if (conoc_.salvo() > 0)
+        ++res_.modificadas;
+}
+
+void TVerificacion::primera_fila(const TFilaVerificacion& f)
+{
+    auto it = vistas_.find(f.numero);
+    if (it != vistas_.end()) {
+        agrego_fila(f, *it, false);
+        return;
+    }
+    const int id = busco(f.numero);
+    if (id == 0) {
+        nueva_guia(f);
+        return;
+    }
+    it = vistas_.insert(f.numero, TEstadoGuia{id, true, {}, {}});
+    agrego_fila(f, *it, true);
+}
+
+TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVerificacion>& filas)
+{
+    res_ = {};
+    vistas_.clear();
+    if (filas.isEmpty() || !manif_.cargo(id_manif)) {
+        res_.cancelado = true;
+        return res_;
+    }
+    for (qsizetype i = 0; i < filas.size(); ++i) {
+        primera_fila(filas.at(i));
+        if (avance)
+            avance(false, int((i + 1) * 100 / filas.size()));
+    }
+
+    QSet<QString> numeros;
+    for (const TFilaVerificacion& f : filas)
+        numeros.insert(f.numero);
+    struct TAusente {
+        int id;
+        bool numerada;
+    };
+    QList<TAusente> ausentes;
+    int total = 0;
+    {
+        TQndQuery& q = *conoc_.cons;
+        abro_consulta(q, {QStringLiteral("select numero,numerodna,id from CONOCIMIENTOS"),
+                          QStringLiteral("where manifiesto=") + QString::number(manif_.id)});
+        for (; !q.Eof(); q.Next()) {
+            ++total;
+            if (!numeros.contains(q.FieldByName(QStringLiteral("numero")).AsString()))
+                ausentes.append({q.FieldByName(QStringLiteral("id")).AsInteger(),
+                                 q.FieldByName(QStringLiteral("numerodna")).AsInteger() > 0});
+        }
+    }
+    if (avance)
+        avance(true, 0);
+    if (ausentes.isEmpty())
+        return res_;
+    int numeradas = 0;
+    for (const TAusente& a : ausentes)
+        numeradas += a.numerada ? 1 : 0;
+    const QString pregunta =
+        QStringLiteral("%1 guias del manifiesto no estan en la planilla: %2 numeradas se daran de baja en DNA y %3 sin "
+                       "numerar se eliminaran. ¿Continua?")
+            .arg(ausentes.size())
+            .arg(numeradas)
+            .arg(ausentes.size() - numeradas);
+    if (!mensaje_confirmacion(pregunta)) {
+        res_.cancelado = true;
+        return res_;
+    }
+    int hechas = 0;
+    for (const TAusente& a : ausentes) {
+        if (a.numerada) {
+            if (conoc_.cargo(a.id)) {
+                conoc_.tipo_registro = QStringLiteral("B");
+                conoc_.estado = 9;
+                if (conoc_.salvo() > 0)
+                    ++res_.retiradas;
+            }
+        } else if (conoc_.baja(a.id)) {
+            ++res_.borradas;
+        }
+        ++hechas;
+        if (avance)
+            avance(true, int(hechas * 100 / ausentes.size()));
+    }
+    return res_;
+}
+
+} // namespace korvanda

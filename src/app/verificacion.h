@@ -1,0 +1,125 @@
+#pragma once
+// Bringing the waybills of a manifest into line with the courier's workbook:
+// one row per shipment line from row 2 of the first sheet, columns by
+// position. The first pass creates each waybill or adds the row to it, the
+// second withdraws (numbered) or deletes the manifest's waybills that the
+// workbook no longer lists. Widget-free: the caller shows the progress.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace korvanda {
+
+class __conocimiento;
+class __manifiesto;
+class __lugares;
+class __tipo_envio;
+class Tmonedas;
+class THttpsClient;
+class TLectorPlanilla;
+
+// The text as the waybill stores what comes from the workbook: "&", "<" and
+// ">" removed, accented vowels as plain ones ("MARTÍNEZ" -> "MARTINEZ").
+QString limpio_texto_planilla(const QString& texto);
+// A cell read as a number: "," as ".", 0 when it is no number.
+double numero_planilla(const QString& texto);
+
+// One data row of the workbook, its cells already read.
+struct TFilaVerificacion {
+    int fila = 0;          // row of the sheet
+    QString numero;        // prefix + trimmed column A
+    QString remitente, tel_remitente, dir_remitente;
+    QString consignatario, tel_cons, dir_cons;
+    QString origen;        // I
+    double peso = 0.0;     // kilograms (U, with the pound rule of V)
+    double bultos = 0.0;   // X
+    QString descripcion;   // Y
+    double fob_usd = 0.0;  // AC
+    QString moneda;        // AD
+    double fob = 0.0;      // AE
+    double flete = 0.0;    // AG
+    QString cedula;        // AJ
+    QString correo;        // BE
+    bool obsequio = false; // BF
+    QStringList codigos, descripciones; // BG, BH
+    QString forma_pago, emisor, tarjeta; // BI, BJ, BK
+    QString embarque, descarga;          // BM, BN
+    int tipo_doc_rem = 0;  // BO
+    QString doc_rem;       // BP
+    QString nacimiento;    // BQ; a date cell as "yyyyMMdd"
+};
+
+// The rows of the sheet, from row 2 up to the first whose column A is empty.
+// False, with the reason, for a sheet that is not of the manifest's layout
+// (a number column holding text); `filas` is then empty.
+bool leo_filas_verificacion(const TLectorPlanilla& hoja, const QString& prefijo, QList<TFilaVerificacion>& filas,
+                            QString& error);
+
+// Exchange rates of the maker's service, asked once per currency in a run.
+// A service that cannot be reached is reported once and not asked again.
+class TCotizacionesVerificacion {
+public:
+    TCotizacionesVerificacion();
+    ~TCotizacionesVerificacion();
+    // Units of `moneda` per US dollar; 0 when unknown.
+    double cotizacion(const QString& moneda);
+    int pedidos() const { return pedidos_; }
+
+private:
+    std::unique_ptr<THttpsClient> web_;
+    QHash<QString, double> cache_;
+    bool caido_ = false;
+    int pedidos_ = 0;
+};
+
+struct TResultadoVerificacion {
+    int creadas = 0;
+    int modificadas = 0; // rows added to a waybill
+    int retiradas = 0;   // numbered, marked "B"
+    int borradas = 0;
+    bool cancelado = false; // nothing done, or the second pass refused
+};
+
+class TVerificacion {
+public:
+    TVerificacion(__conocimiento& conoc, __manifiesto& manif, __lugares& lugares, __tipo_envio& tipos,
+                  Tmonedas& monedas);
+
+    // Called with the percentage after each row and each waybill of the
+    // second pass; `segunda` tells which pass.
+    std::function<void(bool segunda, int porcentaje)> avance;
+
+    // Both passes over the rows for manifest `id_manif` (loaded into the
+    // manifest record). With no row nothing changes; before withdrawing or
+    // deleting any waybill the user is asked, with their counts.
+    TResultadoVerificacion ejecuto(int id_manif, const QList<TFilaVerificacion>& filas);
+
+private:
+    struct TEstadoGuia {
+        int id = 0;
+        bool previa = false;       // stored before this run
+        QSet<QString> pagos, mercaderias; // what it had before this run
+    };
+    void primera_fila(const TFilaVerificacion& f);
+    void nueva_guia(const TFilaVerificacion& f);
+    void agrego_fila(const TFilaVerificacion& f, TEstadoGuia& e, bool primera);
+    void agrego_pago(const TFilaVerificacion& f, const TEstadoGuia* e);
+    void agrego_mercaderias(const TFilaVerificacion& f, const TEstadoGuia* e);
+    int busco(const QString& numero);
+
+    __conocimiento& conoc_;
+    __manifiesto& manif_;
+    __lugares& lugares_;
+    __tipo_envio& tipos_;
+    Tmonedas& monedas_;
+    TCotizacionesVerificacion cotizaciones_;
+    QHash<QString, TEstadoGuia> vistas_;
+    TResultadoVerificacion res_;
+};
+
+} // namespace korvanda

@@ -1,0 +1,151 @@
+#include "LectorPlanilla.h"
+
+#include "LectorXlsx.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+
+#include <freexl.h>
+
+namespace korvanda {
+
+QString TLectorPlanilla::Texto(int fila, int columna) const
+{
+    const QVariant v = Valor(fila, columna);
+    switch (v.typeId()) {
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
+    case QMetaType::QDateTime: {
+        const QDateTime d = v.toDateTime();
+        return d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy"))
+                                       : d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    default: return v.toString();
+    }
+}
+
+int columna_planilla(const QString& letras)
+{
+    int n = 0;
+    for (const QChar c : letras.trimmed().toUpper()) {
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z'))
+            return 0;
+        n = n * 26 + (c.unicode() - 'A' + 1);
+    }
+    return n;
+}
+
+namespace {
+
+class TPlanillaXlsx : public TLectorPlanilla {
+public:
+    TLectorXlsx lector;
+    int UltimaFila() const override { return lector.UltimaFila(); }
+    int UltimaColumna() const override { return lector.UltimaColumna(); }
+    QVariant Valor(int fila, int columna) const override { return lector.Valor(fila, columna); }
+};
+
+// FreeXL reads cell by cell from its own copy of the sheet; the cells are
+// taken once into memory so the file is closed as soon as it was read.
+class TPlanillaXls : public TLectorPlanilla {
+public:
+    bool abro(const QString& archivo, QString& error)
+    {
+        const void* h = nullptr;
+        const QByteArray camino = QFile::encodeName(archivo);
+        int r = freexl_open(camino.constData(), &h);
+        if (r != FREEXL_OK) {
+            if (h)
+                freexl_close(h);
+            error = QStringLiteral("No se puede leer el libro de Excel %1 (error %2)").arg(archivo).arg(r);
+            return false;
+        }
+        unsigned int filas = 0;
+        unsigned short columnas = 0;
+        r = freexl_select_active_worksheet(h, 0);
+        if (r == FREEXL_OK)
+            r = freexl_worksheet_dimensions(h, &filas, &columnas);
+        if (r != FREEXL_OK) {
+            freexl_close(h);
+            error = QStringLiteral("No se puede leer la primera hoja de %1 (error %2)").arg(archivo).arg(r);
+            return false;
+        }
+        for (unsigned int f = 0; f < filas; ++f)
+            for (unsigned short c = 0; c < columnas; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(h, f, c, &v) != FREEXL_OK)
+                    continue;
+                const QVariant valor = convierto(v);
+                if (!valor.isValid())
+                    continue;
+                celdas_.insert(clave(int(f) + 1, int(c) + 1), valor);
+                ultima_fila_ = std::max(ultima_fila_, int(f) + 1);
+                ultima_columna_ = std::max(ultima_columna_, int(c) + 1);
+            }
+        freexl_close(h);
+        return true;
+    }
+    int UltimaFila() const override { return ultima_fila_; }
+    int UltimaColumna() const override { return ultima_columna_; }
+    QVariant Valor(int fila, int columna) const override { return celdas_.value(clave(fila, columna)); }
+
+private:
+    static quint64 clave(int fila, int columna) { return (quint64(quint32(fila)) << 32) | quint32(columna); }
+    static QVariant convierto(const FreeXL_CellValue& v)
+    {
+        switch (v.type) {
+        case FREEXL_CELL_INT: return double(v.value.int_value);
+        case FREEXL_CELL_DOUBLE: return v.value.double_value;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT: {
+            const QString t = QString::fromUtf8(v.value.text_value);
+            return t.isEmpty() ? QVariant() : QVariant(t);
+        }
+        case FREEXL_CELL_DATE:
+            return QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")),
+                             QTime(0, 0));
+        case FREEXL_CELL_DATETIME:
+            return QDateTime::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case FREEXL_CELL_TIME: return QString::fromLatin1(v.value.text_value);
+        default: return {};
+        }
+    }
+    QHash<quint64, QVariant> celdas_;
+    int ultima_fila_ = 0;
+    int ultima_columna_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<TLectorPlanilla> abro_planilla(const QString& archivo, QString& error)
+{
+    error.clear();
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("No se puede abrir el archivo %1").arg(archivo);
+        return nullptr;
+    }
+    const QByteArray inicio = f.read(8);
+    f.close();
+    static const QByteArray zip("PK\x03\x04", 4);
+    static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (inicio.startsWith(zip)) {
+        auto p = std::make_unique<TPlanillaXlsx>();
+        if (!p->lector.Abro(archivo)) {
+            error = QStringLiteral("El archivo %1 no es un libro de Excel: %2").arg(archivo, p->lector.Error());
+            return nullptr;
+        }
+        return p;
+    }
+    if (inicio == ole2) {
+        auto p = std::make_unique<TPlanillaXls>();
+        if (!p->abro(archivo, error))
+            return nullptr;
+        return p;
+    }
+    error = QStringLiteral("El archivo %1 no es un libro de Excel").arg(archivo);
+    return nullptr;
+}
+
+} // namespace korvanda

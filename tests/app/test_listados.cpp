@@ -1,0 +1,329 @@
+// The listings and checks the main window opens: goods lines by goods type,
+// waybills of a send type, retained waybills, the H-shipment check and the
+// Velmora download. The maker's services are the test server.
+
+#include "test_principal_comun.h"
+
+#include "frmGuiasRetenidas.h"
+#include "frmListados.h"
+#include "frmVelmora.h"
+#include "frmVerificarEnviosH.h"
+#include "cou_conocimiento.h"
+#include "cou_tipo_envio.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QUrlQuery>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+class Listados : public PrincipalPrueba {
+protected:
+    void SetUp() override
+    {
+        PrincipalPrueba::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ejecuto("delete from TIPOS_MERCADERIAS");
+        ejecuto("insert into TIPOS_MERCADERIAS (codigo,descripcion) values ('0001','ROPA')");
+        ejecuto("insert into TIPOS_MERCADERIAS (codigo,descripcion) values ('0002','LIBROS')");
+    }
+
+    void mercaderia(int conoc, int orden, const QString& codigo)
+    {
+        ejecuto(QString("insert into CONOC_MERCADERIAS (idCono,orden,idMercaderia,descripcion,tipo_registro,estado,numerado) "
+                        "values (%1,%2,'%3','X','A',0,0)")
+                    .arg(conoc)
+                    .arg(orden)
+                    .arg(codigo));
+    }
+
+    // Runs a command of the main window and hands its window to `accion`.
+    template <class V>
+    void abro_ventana(QAction* item, const QString& nombre, std::function<void(V&)> accion)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        RespondoVentana r(nombre, [&](QDialog* d) {
+            accion(*qobject_cast<V*>(d));
+            d->reject();
+        });
+        item->trigger();
+        EXPECT_TRUE(r.abrio());
+    }
+};
+KORVANDA_MOTORES(Listados);
+
+QString hoy_menos(int dias)
+{
+    return QDate::currentDate().addDays(-dias).toString("yyyyMMdd");
+}
+
+} // namespace
+
+TEST_P(Listados, MercaderiasPorTipo)
+{
+    manifiesto(1, 0, "M1", hoy_menos(2));
+    manifiesto(2, 0, "M1", hoy_menos(5));
+    guia({1, 1, "G1", 1, 1, 0, 0, {}, 8});
+    guia({2, 2, "G2", 1, 1, 0, 0, {}, 8});
+    guia({3, 2, "G3", 1, 1, 0, 0, {}, 2}); // another send type: not counted
+    mercaderia(1, 1, "0001");
+    mercaderia(1, 2, "0002");
+    mercaderia(2, 1, "0001");
+    mercaderia(3, 1, "0001");
+    TPrincipal& w = abro();
+    abro_ventana<TformTiposDeMercaderia>(
+        w.comando(nullptr, {"Listados", "Envios por tipos de Mercaderias"}), "TformTiposDeMercaderia",
+        [&](TformTiposDeMercaderia& v) {
+            // "Desde" after "Hasta"
+            v.txtDesde->setDate(QDate::currentDate().addDays(1));
+            Mensajes::limpio();
+            QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
+            EXPECT_EQ(Mensajes::textos(), QStringList{"La fecha DESDE tiene que ser menor o igual a la fecha HASTA"});
+            EXPECT_EQ(v.lista->topLevelItemCount(), 0);
+
+            v.txtDesde->setDate(QDate::currentDate().addDays(-10));
+            ASSERT_EQ(v.cmbManif->count(), 1);
+            QTest::keyClick(v.lista, Qt::Key_Return); // Enter runs "Buscar"
+            EXPECT_EQ(textos_columna(v.lista, 0), (QStringList{"0001", "0002", ""}));
+            EXPECT_EQ(textos_columna(v.lista, 2), (QStringList{"2", "1", "3"}));
+            EXPECT_EQ(textos_columna(v.lista, 1).last(), "TOTAL:");
+
+            // the newest date of the number restricts to its manifest
+            v.cmbManif->setCurrentIndex(0);
+            v.cmbManifChange();
+            ASSERT_EQ(v.cmbFecha->count(), 2);
+            v.cmbFecha->setCurrentIndex(0);
+            QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
+            EXPECT_EQ(textos_columna(v.lista, 2), (QStringList{"1", "1", "2"}));
+
+            // a code picks its description; nothing of it in that manifest... only the total
+            v.cmbFecha->setCurrentIndex(1);
+            v.cmbCodigoMercaderia->setCurrentIndex(v.cmbCodigoMercaderia->findText("0002"));
+            v.cmbCodigoChange();
+            EXPECT_EQ(v.cmbMercaderia->currentText(), "LIBROS");
+            QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
+            EXPECT_EQ(textos_columna(v.lista, 0), QStringList{""});
+            EXPECT_EQ(textos_columna(v.lista, 1), QStringList{"TOTAL:"});
+            EXPECT_EQ(textos_columna(v.lista, 2), QStringList{"0"});
+        });
+}
+
+TEST_P(Listados, ListadoDeGuias)
+{
+    manifiesto(1, 0, "M15", "20240115");
+    manifiesto(2, 0, "M20", "20240220");
+    guia({1, 1, "G1", 1, 2.5, 0, 0, {}, 2});
+    guia({2, 2, "G2", 1, 1, 0, 0, {}, 2});
+    TPrincipal& w = abro();
+    abro_ventana<TfrmListadoGuias>(w.comando(nullptr, {"Listados", "Guias"}), "TfrmListadoGuias", [&](TfrmListadoGuias& v) {
+        EXPECT_EQ(v.cmbTipo->currentText(), "IMPORT");
+        v.cmbTipoEnvio->setCurrentIndex(v.cmbTipoEnvio->findData(2));
+        v.txtDesde->setDate(QDate(2024, 1, 1));
+        v.txtHasta->setDate(QDate(2024, 1, 31));
+        QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
+        EXPECT_EQ(textos_columna(v.lista, 2), QStringList{"G1"});
+        EXPECT_EQ(textos_columna(v.lista, 0), QStringList{"M15"});
+        EXPECT_TRUE(v.paneles[0]->text().contains("1 Guias listadas"));
+
+        // EXPORT: only the export send types valid today
+        v.cmbTipo->setCurrentIndex(1);
+        QStringList esperados;
+        {
+            QComboBox c;
+            g::tipos_envio->cargo_combo(&c, 1, QDate::currentDate());
+            for (int i = 0; i < c.count(); ++i)
+                esperados << c.itemText(i);
+        }
+        QStringList vistos;
+        for (int i = 0; i < v.cmbTipoEnvio->count(); ++i)
+            vistos << v.cmbTipoEnvio->itemText(i);
+        EXPECT_EQ(vistos, esperados);
+        EXPECT_FALSE(vistos.contains("ENVIOS HASTA U$S 50"));
+    });
+}
+
+TEST_P(Listados, GuiasRetenidas)
+{
+    manifiesto(1, 0, "AV100", hoy_menos(2));
+    ejecuto("update MANIFIESTOS set recinto='2081' where id=1");
+    g::configuracion->ruc = "210000000019";
+    ServidorPrueba s;
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?><R><Conocimientos>"
+        "<C><CGNroCon>AB1</CGNroCon><PesoBruto>3.5</PesoBruto><Lineas>"
+        "<L><CGTpoEnv>A</CGTpoEnv><CGLinValDec>40</CGLinValDec><CGMonValDec>2</CGMonValDec><CGLinTotBul>1</CGLinTotBul></L>"
+        "<L><CGTpoEnv>Z</CGTpoEnv><CGLinValDec>45</CGLinValDec><CGMonValDec>2</CGMonValDec><CGLinTotBul>2</CGLinTotBul></L>"
+        "</Lineas></C></Conocimientos></R>";
+    s.respuesta("/ws/axwscamic.exe", 200, xml);
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    TPrincipal& w = abro();
+    abro_ventana<TfrmGuiasRetenidas>(w.comando(nullptr, {"Listados", "Guias Retenidas"}), "TfrmGuiasRetenidas",
+                                     [&](TfrmGuiasRetenidas& v) {
+        ASSERT_EQ(textos_columna(v.listaManif, 0), QStringList{"AV100"});
+        v.marcar(true);
+        for (int vez = 0; vez < 2; ++vez) {
+            Mensajes::limpio();
+            QTest::mouseClick(v.btnProcesar, Qt::LeftButton);
+            EXPECT_EQ(Mensajes::textos(), QStringList{"Proceso finalizado"});
+        }
+        EXPECT_EQ(imagen_fila(v.listaManif->topLevelItem(0)), 2);
+        EXPECT_EQ(textos_columna(v.listaGuias, 2), (QStringList{"AB1", "AB1"}));
+        const QTreeWidgetItem* f = v.listaGuias->topLevelItem(0);
+        EXPECT_EQ(f->text(3), "(A) ENVIOS HASTA U$S 50 / (Z) NO DETERMINADO");
+        EXPECT_EQ(f->text(4), "45");
+        EXPECT_EQ(f->text(6), "2");
+        EXPECT_EQ(f->text(7), "3.5");
+        const QString consulta = s.ultima_peticion()["ruta"].toString();
+        EXPECT_TRUE(consulta.endsWith("/ws/axwscamic.exe?1,0,AV100,2081," + hoy_menos(2) + ",RETCOURIER,210000000019"))
+            << consulta.toStdString();
+
+        // no XML, and no answer
+        for (const QByteArray& malo : {QByteArray("<R><Conocimientos>"), QByteArray()}) {
+            s.respuesta("/ws/axwscamic.exe", 200, malo);
+            Mensajes::limpio();
+            QTest::mouseClick(v.btnProcesar, Qt::LeftButton);
+            EXPECT_EQ(Mensajes::textos(), QStringList{"Problemas con el XML"});
+        }
+        grabo_valor_programa("HOST_SERVICIOS", "127.0.0.1:" + QString::number(puerto_cerrado()));
+        Mensajes::limpio();
+        QTest::mouseClick(v.btnProcesar, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), QStringList{"Error al intentar obtener los datos, manifiesto"});
+    });
+}
+
+TEST_P(Listados, ChequeoDeEnviosH)
+{
+    manifiesto(1, 0, "M1", hoy_menos(1));
+    guia({1, 1, "H1"});
+    guia({2, 1, "H2"});
+    guia({3, 1, "H3"});
+    guia({4, 1, "H4", 1, 1, 3, 1, {}, 9, 77}); // already H
+    guia({5, 1, "H5", 1, 1, 3, 1, {}, 2, 78}); // numbered
+    ServidorPrueba s;
+    s.respuesta("/ws/guiascourierh.exe?guia=H1&cert=QIVU", 200, "S");
+    s.respuesta("/ws/guiascourierh.exe?guia=H2&cert=QIVU", 200, "N");
+    s.respuesta("/ws/guiascourierh.exe?guia=H3&cert=QIVU", 200, "X");
+    s.respuesta("/ws/guiascourierh.exe?guia=H4&cert=QIVU", 200, "S");
+    s.respuesta("/ws/guiascourierh.exe?guia=H5&cert=QIVU", 200, "S");
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    TPrincipal& w = abro();
+    clic_manifiesto("M1");
+    abro_ventana<TfrmVerificarEnviosH>(w.comando(w.popmanif, {"Verificar envios H"}), "TfrmVerificarEnviosH",
+                                       [&](TfrmVerificarEnviosH& v) {
+        ASSERT_EQ(textos_columna(v.lista, 0), (QStringList{"H1", "H2", "H3", "H4", "H5"}));
+        EXPECT_FALSE(v.btnConvertir->isEnabled());
+        // only the first three asked first
+        v.lista->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+        v.lista->setCurrentItem(v.lista->topLevelItem(4));
+        QTest::keyClick(v.lista, Qt::Key_Space); // Space unticks the current row
+        EXPECT_EQ(v.lista->topLevelItem(4)->checkState(0), Qt::Unchecked);
+        QElapsedTimer reloj;
+        reloj.start();
+        Mensajes::limpio();
+        QTest::mouseClick(v.btnConsultar, Qt::LeftButton);
+        EXPECT_GE(reloj.elapsed(), 2000);
+        EXPECT_EQ(Mensajes::textos(), QStringList{"Proceso finalizado"});
+        EXPECT_EQ(s.peticiones().size(), 3);
+        QList<int> imagenes;
+        for (int i = 0; i < 3; ++i)
+            imagenes << imagen_fila(v.lista->topLevelItem(i));
+        EXPECT_EQ(imagenes, (QList<int>{2, 3, 1}));
+        EXPECT_EQ(v.lista->topLevelItem(2)->text(1), "Consultando...");
+        EXPECT_TRUE(v.btnConvertir->isEnabled());
+        EXPECT_TRUE(v.btnConsultar->isEnabled());
+
+        // the others, now: H4 already H, H5 numbered
+        v.lista->topLevelItem(3)->setCheckState(0, Qt::Checked);
+        v.lista->topLevelItem(4)->setCheckState(0, Qt::Checked);
+        for (int i = 0; i < 3; ++i)
+            v.lista->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        v.pausa_ms = 10;
+        QTest::mouseClick(v.btnConsultar, Qt::LeftButton);
+        Mensajes::limpio();
+        QTest::mouseClick(v.btnConvertir, Qt::LeftButton);
+        EXPECT_EQ(v.lista->topLevelItem(0)->text(1), "Guia modificada");
+        EXPECT_EQ(v.lista->topLevelItem(3)->text(1), "La guia ya es tipo H");
+        EXPECT_EQ(v.lista->topLevelItem(4)->text(1), "Guia modificada");
+        EXPECT_EQ(imagen_fila(v.lista->topLevelItem(0)), 4);
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=1"), 9);
+        EXPECT_EQ(entero("select pagoConfirmado from CONOCIMIENTOS where id=1"), 1);
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=2"), 2);
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=5"), 9);
+        EXPECT_EQ(valor("select tipo_registro from CONOCIMIENTOS where id=5"), "M");
+        EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=5"), 9);
+        EXPECT_NE(valor("select operacion from CONOCIMIENTOS where id=5"), "M");
+
+        // a service that does not answer: said, and both buttons back
+        grabo_valor_programa("HOST_SERVICIOS", "127.0.0.1:" + QString::number(puerto_cerrado()));
+        Mensajes::limpio();
+        QTest::mouseClick(v.btnConsultar, Qt::LeftButton);
+        ASSERT_EQ(Mensajes::textos().size(), 1);
+        EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se pudo consultar la guia H4"));
+        EXPECT_TRUE(v.btnConsultar->isEnabled());
+    });
+}
+
+TEST_P(Listados, DescargaDeVelmora)
+{
+    manifiesto(1, 0, "VM1", hoy_menos(1));
+    g::configuracion->tieneVelmora = true;
+    const QByteArray cuerpo =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><Pieces>2</Pieces><vManifiesto>"
+        "<G><nro_cliente>V1</nro_cliente><receptor_nombre>ANA</receptor_nombre><receptor_doc_nro>1234567</receptor_doc_nro>"
+        "<peso>2.5</peso><valor>30</valor><mercaderia>1234 ROPA</mercaderia><forma_de_pago>V</forma_de_pago>"
+        "<receptor_tarjeta_cod>1</receptor_tarjeta_cod><receptor_tarjeta>4321</receptor_tarjeta></G>"
+        "<G><nro_cliente>V2</nro_cliente><peso>1</peso><valor>5</valor><mercaderia>12</mercaderia></G>"
+        "</vManifiesto></R>";
+    ServidorPrueba s;
+    s.respuestas_en_orden("/ws/velmora.exe?manif=VM1", {{200, QByteArray("\xEF\xBB\xBF") + cuerpo}, {200, cuerpo}});
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    TPrincipal& w = abro();
+    clic_manifiesto("VM1");
+    ASSERT_TRUE(w.menDescargarVelmora->isVisible());
+    abro_ventana<TfrmVelmora>(w.menDescargarVelmora, "TfrmVelmora", [&](TfrmVelmora& v) {
+        EXPECT_EQ(v.txtManifiesto->text(), "VM1");
+        QTest::keyClick(v.txtManifiesto, Qt::Key_Return);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
+        EXPECT_EQ(v.bar->value(), 100);
+        QTest::mouseClick(v.btnBuscar, Qt::LeftButton); // without a byte-order mark, the same waybills
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
+        EXPECT_TRUE(textos_columna(v.lista, 0).contains(QString::fromUtf8("La guía V1 ya está en el manifiesto: no se agrega")));
+    });
+    EXPECT_EQ(valor("select idMercaderia from CONOC_MERCADERIAS m, CONOCIMIENTOS c where c.id=m.idCono and c.numero='V1'"), "1234");
+    EXPECT_EQ(valor("select m.descripcion from CONOC_MERCADERIAS m, CONOCIMIENTOS c where c.id=m.idCono and c.numero='V1'"), "ROPA");
+    EXPECT_EQ(valor("select m.descripcion from CONOC_MERCADERIAS m, CONOCIMIENTOS c where c.id=m.idCono and c.numero='V2'"), "");
+    EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where numero='V1'"), 8);
+    EXPECT_EQ(valor("select tarjeta from CONOC_PAGOS p, CONOCIMIENTOS c where c.id=p.idCono and c.numero='V1'"), "4321");
+}
+
+TEST(Velmora, SinPiezasNoMueveLaBarraYElXmlSeBuscaDesdeSuPrimerSigno)
+{
+    EXPECT_EQ(xml_de_velmora("\xEF\xBB\xBF<R/>"), "<R/>");
+    EXPECT_EQ(xml_de_velmora("abc<R/>"), "<R/>");
+    EXPECT_EQ(xml_de_velmora("<R/>"), "<R/>");
+    EXPECT_EQ(xml_de_velmora("nada"), "");
+}
+
+TEST_P(Listados, VelmoraSinPiezasDejaLaBarra)
+{
+    manifiesto(1, 0, "VM2", hoy_menos(1));
+    QList<int> avances;
+    QString error;
+    ASSERT_TRUE(proceso_velmora("<R><Pieces>0</Pieces><vManifiesto><G><nro_cliente>Z1</nro_cliente></G></vManifiesto></R>", 1,
+                                *g::conocimiento, error, [](const QString&) {}, [&](int p) { avances << p; }));
+    EXPECT_TRUE(avances.isEmpty());
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 1);
+    EXPECT_FALSE(proceso_velmora("no", 1, *g::conocimiento, error, [](const QString&) {}, [](int) {}));
+}

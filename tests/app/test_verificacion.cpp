@@ -1,0 +1,259 @@
+// "Verificacion" of the manifest pop-up: the courier's workbook (.xlsx or
+// .xls) brought into the manifest's waybills, the exchange rates from the
+// maker's service, and what a wrong or empty workbook must not do.
+
+#include "test_principal_comun.h"
+
+#include "LectorPlanilla.h"
+#include "LibroPrueba.h"
+#include "cou_conocimiento.h"
+#include "obj_Monedas.h"
+#include "cou_tipo_envio.h"
+#include "verificacion.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QProgressBar>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+struct Formato {
+    bool xls;
+    const char* nombre;
+};
+
+class Verificacion : public PrincipalPrueba {
+protected:
+    void SetUp() override
+    {
+        PrincipalPrueba::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        carpeta = carpeta_vacia(QStringLiteral("verificacion"));
+        g::configuracion->prefijo = QStringLiteral("AB");
+        manifiesto(1, 0, "M100", "20240315", 1);
+        ejecuto("update MANIFIESTOS set partida='US MIA' where id=1");
+        g::monedas->set_codigo_externo(902, "EUR");
+    }
+
+    // Row "AB100"-style: number, weight and unit, the rest as given.
+    static FilaLibro fila(const QString& numero, double peso, const QString& unidad, FilaLibro otras = {})
+    {
+        otras.insert("A", numero);
+        otras.insert("U", peso);
+        otras.insert("V", unidad);
+        if (!otras.contains("AC"))
+            otras.insert("AC", 10.0);
+        return otras;
+    }
+
+    QString libro(const QList<FilaLibro>& filas, bool xls, const QString& nombre = {})
+    {
+        const QString archivo = carpeta + "/" + (nombre.isEmpty() ? QString(xls ? "manifiesto.xls" : "manifiesto.xlsx") : nombre);
+        QString error;
+        EXPECT_TRUE(escribo_libro(archivo, filas, xls, &error)) << error.toStdString();
+        return archivo;
+    }
+
+    // The command as the user runs it: the manifest's row, the pop-up item,
+    // the file chosen in the open dialog.
+    void verifico(const QString& archivo)
+    {
+        if (!p)
+            abro();
+        clic_fila(p->manif, fila_con(p->manif, "M100"));
+        QAction* item = p->comando(p->popmanif, {"Verificacion"});
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        Mensajes::proximo_texto(archivo);
+        item->trigger();
+        EXPECT_TRUE(p->barra_verif->isHidden());
+    }
+
+    QString campo(const QString& numero, const QString& columna)
+    {
+        return valor("select " + columna + " from CONOCIMIENTOS where manifiesto=1 and numero='" + numero + "'");
+    }
+    int id_de(const QString& numero) { return campo(numero, "id").toInt(); }
+    // What the run showed, besides the open dialog's title.
+    static QStringList avisos()
+    {
+        QStringList r = Mensajes::textos();
+        r.removeAll("Abrir");
+        return r;
+    }
+
+    QString carpeta;
+};
+KORVANDA_MOTORES(Verificacion);
+
+class VerificacionFormatos : public Verificacion {};
+
+} // namespace
+
+TEST(LimpiezaPlanilla, AcentosComoVocalesYSinSignosDeMarcado)
+{
+    EXPECT_EQ(limpio_texto_planilla(QString::fromUtf8("MARTÍNEZ & <HIJOS> Ávila ú")), "MARTINEZ  HIJOS Avila u");
+    EXPECT_DOUBLE_EQ(numero_planilla("12,5"), 12.5);
+    EXPECT_DOUBLE_EQ(numero_planilla("doce"), 0.0);
+    EXPECT_EQ(columna_planilla("BQ"), 69);
+    EXPECT_EQ(columna_planilla("A"), 1);
+}
+
+// Every case once per workbook format: the same rules whichever reader read it.
+TEST_P(Verificacion, ReconciliaXlsxYXls)
+{
+    for (const bool xls : {false, true}) {
+        SCOPED_TRACE(xls ? "xls" : "xlsx");
+        ejecuto("delete from CONOC_PAGOS");
+        ejecuto("delete from CONOC_MERCADERIAS");
+        ejecuto("delete from CONOCIMIENTOS");
+        guia({200, 1, "AB200", 1, 1, 3, 1, {}, 2, 4455});
+        guia({300, 1, "AB300"});
+        ejecuto("insert into CONOC_MERCADERIAS (idCono,orden,idMercaderia,descripcion,tipo_registro,estado,numerado) "
+                "values (300,1,'0001','X','A',0,0)");
+
+        ServidorPrueba s;
+        s.respuesta("/ws/tipocamb.exe/arb?moneda=EUR", 200, "<?xml version=\"1.0\"?><tc>0.9</tc>");
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+        grabo_valor_programa("HOST_SERVICIOS", s.host());
+
+        const QList<FilaLibro> filas = {
+            fila("100", 10, "KG",
+                 {{"C", QString::fromUtf8("JOSÉ")}, {"E", "PEREZ"}, {"L", QString::fromUtf8("MARÍA")}, {"N", "LOPEZ & CIA"},
+                  {"X", 2.0}, {"Y", "ROPA"}, {"AG", 5.0}, {"AJ", "12345678"}, {"BF", "O"},
+                  {"BG", "12|345"}, {"BH", "ROPA DE BEBE|LIBROS"},
+                  {"BI", "V"}, {"BJ", "1"}, {"BK", "4321"}, {"BQ", QDate(1980, 5, 17)}}),
+            fila("100", 5, "lbs", {{"AG", 1.5}, {"BI", "M"}, {"BJ", "2"}, {"BK", "9876"}}),
+            fila("400", 1, "KG", {{"BG", "1|2|3"}, {"BH", "A|B"}, {"BQ", "19991231"}}),
+            fila("500", 2, "KG", {{"AC", 0.0}, {"AD", "EUR"}, {"AE", 100.0}}),
+        };
+        const QString archivo = libro(filas, xls);
+        Mensajes::limpio();
+        Mensajes::proxima_respuesta(true); // withdraw AB200, delete AB300
+        verifico(archivo);
+        EXPECT_TRUE(avisos().join("\n").contains("2 guias del manifiesto no estan en la planilla"))
+            << avisos().join("\n").toStdString();
+
+        const int g100 = id_de("AB100");
+        ASSERT_GT(g100, 0);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1 and numero='AB100'"), 1);
+        EXPECT_NEAR(campo("AB100", "PesoBruto").toDouble(), 12.27, 0.001);
+        EXPECT_NEAR(campo("AB100", "ValorFOB").toDouble(), 20.0, 0.001);
+        EXPECT_NEAR(campo("AB100", "ValorFlete").toDouble(), 6.5, 0.001);
+        EXPECT_EQ(campo("AB100", "NombreRemitente"), "JOSE - PEREZ");
+        EXPECT_EQ(campo("AB100", "NombreCons"), "MARIA - LOPEZ  CIA");
+        EXPECT_EQ(campo("AB100", "embarque"), "US MIA");
+        EXPECT_EQ(campo("AB100", "descarga"), "UY MVD");
+        EXPECT_EQ(campo("AB100", "TipoBulto"), "PCS");
+        EXPECT_EQ(campo("AB100", "estado").toInt(), 9);
+        EXPECT_EQ(campo("AB100", "tipo_registro"), "A");
+        EXPECT_EQ(campo("AB100", "CodDocCons").toInt(), 2);
+        EXPECT_EQ(campo("AB100", "fechaNacimientoCons"), "19800517");
+        EXPECT_EQ(entero(QString("select count(*) from CONOC_PAGOS where idCono=%1").arg(g100)), 2);
+        EXPECT_EQ(valor(QString("select idMercaderia from CONOC_MERCADERIAS where idCono=%1 and descripcion='ROPA DE BEBE'").arg(g100)), "0012");
+        EXPECT_EQ(valor(QString("select idMercaderia from CONOC_MERCADERIAS where idCono=%1 and descripcion='LIBROS'").arg(g100)), "0345");
+
+        const int g400 = id_de("AB400");
+        EXPECT_EQ(entero(QString("select count(*) from CONOC_MERCADERIAS where idCono=%1").arg(g400)), 0);
+        EXPECT_EQ(campo("AB400", "fechaNacimientoCons"), "19991231");
+        EXPECT_EQ(campo("AB400", "CodDocCons").toInt(), 0);
+
+        EXPECT_EQ(campo("AB500", "MonedaFOB").toInt(), 902);
+        EXPECT_NEAR(campo("AB500", "ValorFOB").toDouble(), 100.0, 0.001);
+        const int clasificado = g::tipos_envio->tipo_envio(100.0 / 0.9, 0, 0, QDate::currentDate());
+        ASSERT_NE(clasificado, g::tipos_envio->tipo_envio(100.0, 0, 0, QDate::currentDate()));
+        EXPECT_EQ(campo("AB500", "TipoEnvio").toInt(), clasificado);
+
+        EXPECT_EQ(campo("AB200", "tipo_registro"), "B");
+        EXPECT_EQ(campo("AB200", "estado").toInt(), 9);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=300"), 0);
+        EXPECT_EQ(entero("select count(*) from CONOC_MERCADERIAS where idCono=300"), 0);
+        EXPECT_EQ(s.peticiones().size(), 1);
+        // the main window shows the manifest's waybills as they now are
+        EXPECT_NE(fila_con(p->conocimientos, "AB100"), nullptr);
+        EXPECT_EQ(fila_con(p->conocimientos, "AB300"), nullptr);
+
+        // the same workbook again: nothing doubles
+        Mensajes::limpio();
+        Mensajes::proxima_respuesta(false);
+        verifico(archivo);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1 and numero='AB100'"), 1);
+        EXPECT_NEAR(campo("AB100", "PesoBruto").toDouble(), 12.27, 0.001);
+        EXPECT_NEAR(campo("AB100", "ValorFOB").toDouble(), 20.0, 0.001);
+        EXPECT_NEAR(campo("AB100", "ValorFlete").toDouble(), 6.5, 0.001);
+        EXPECT_NEAR(campo("AB500", "ValorFOB").toDouble(), 100.0, 0.001);
+        EXPECT_EQ(entero(QString("select count(*) from CONOC_PAGOS where idCono=%1").arg(g100)), 2);
+        EXPECT_EQ(entero(QString("select count(*) from CONOC_MERCADERIAS where idCono=%1").arg(g100)), 2);
+        EXPECT_EQ(campo("AB200", "tipo_registro"), "B"); // still in the manifest, not in the workbook: asked again
+        p.reset();
+    }
+}
+
+TEST_P(Verificacion, LibroVacioOAjenoNoCambiaNada)
+{
+    guia({200, 1, "AB200", 1, 1, 3, 1, {}, 2, 4455});
+    guia({300, 1, "AB300"});
+    const QString vacio = libro({}, false, "vacio.xlsx");
+    const QString ajeno = libro({{{"A", "100"}, {"U", "PESO"}}}, true, "ajeno.xls");
+    const QString texto = carpeta + "/texto.xlsx";
+    {
+        QFile f(texto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("numero;peso\n100;10\n");
+    }
+    for (const QString& archivo : {vacio, ajeno, texto}) {
+        SCOPED_TRACE(archivo.toStdString());
+        Mensajes::limpio();
+        verifico(archivo);
+        ASSERT_FALSE(avisos().isEmpty());
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
+        EXPECT_EQ(valor("select tipo_registro from CONOCIMIENTOS where id=200"), "");
+    }
+    // the user keeps the waybills the workbook does not list
+    const QString uno = libro({fila("100", 1, "KG")}, false, "uno.xlsx");
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(false);
+    verifico(uno);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 3);
+    EXPECT_EQ(valor("select tipo_registro from CONOCIMIENTOS where id=200"), "");
+    // the folder of the workbook is where the next choice starts
+    EXPECT_EQ(leo_ini(QString(), "EXCEL", "DIR"), QFileInfo(uno).absolutePath());
+}
+
+TEST_P(Verificacion, ServicioDeCambioCaidoSeAvisaUnaVez)
+{
+    grabo_valor_programa("HOST_SERVICIOS", "127.0.0.1:" + QString::number(puerto_cerrado()));
+    QList<FilaLibro> filas;
+    for (int i = 0; i < 4; ++i)
+        filas << fila(QString::number(600 + i), 1, "KG", {{"AC", 0.0}, {"AD", i % 2 ? "EUR" : "BRL"}, {"AE", 100.0}});
+    Mensajes::limpio();
+    verifico(libro(filas, false));
+    int problemas = 0;
+    for (const QString& t : avisos())
+        problemas += t.startsWith("Problemas al conectar con ") ? 1 : 0;
+    EXPECT_EQ(problemas, 1) << avisos().join("\n").toStdString();
+    EXPECT_NEAR(campo("AB601", "ValorFOB").toDouble(), 100.0, 0.001);
+    EXPECT_EQ(campo("AB601", "TipoEnvio").toInt(), g::tipos_envio->tipo_envio(100.0, 0, 0, QDate::currentDate()));
+}
+
+TEST_P(Verificacion, CadaMonedaSePideUnaVezPorCorrida)
+{
+    ServidorPrueba s;
+    s.respuesta("/ws/tipocamb.exe/arb?moneda=EUR", 200, "<tc>0.9</tc>");
+    s.respuesta("/ws/tipocamb.exe/arb?moneda=BRL", 200, "no es xml");
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    QList<FilaLibro> filas;
+    for (int i = 0; i < 6; ++i)
+        filas << fila(QString::number(700 + i), 1, "KG", {{"AC", 0.0}, {"AD", i % 2 ? "EUR" : "BRL"}, {"AE", 100.0}});
+    Mensajes::limpio();
+    verifico(libro(filas, true));
+    EXPECT_EQ(s.peticiones().size(), 2);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join("\n").toStdString();
+    EXPECT_EQ(campo("AB700", "TipoEnvio").toInt(), g::tipos_envio->tipo_envio(100.0, 0, 0, QDate::currentDate()));
+}
