@@ -271,6 +271,7 @@ void TPrincipal::conecto_comandos()
     conecto_envio();
     conecto_seguimiento();
     conecto_dex();
+    conecto_ds();
 }
 
 TPrincipal::~TPrincipal()

@@ -212,6 +212,10 @@ public:
     void DexSegunMercaderia1Click();
     void ListaTuExportas1Click();
 
+    // ---- simplified declarations, by hand (Unit1_ds.cpp)
+    void conecto_ds();
+    void Manual1Click();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
