@@ -30,7 +30,9 @@ Tds_frmcontenedor::Tds_frmcontenedor(const __ds_contenedores* existentes, QWidge
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     edtnumero = control<QLineEdit>(this, "edtnumero");
-    edtnumero->setInputMask(mascara_qt(QStringLiteral(">LLLL-000000-9;1;_")));
+    // four letters, six digits, one optional check digit; the text keeps
+    // the dashes ("    -      - " when empty)
+    edtnumero->setInputMask(QStringLiteral(">AAAA-999999-0;_"));
     tamano = control<QComboBox>(this, "tamano");
     if (g::tipo_contenedor)
         g::tipo_contenedor->cargo_combo(tamano);
@@ -72,7 +74,7 @@ QStringList Tds_frmcontenedor::precintos() const
 void Tds_frmcontenedor::OKBtnClick()
 {
     const QString texto = numero_texto();
-    if (texto.trimmed() == QLatin1String("-      -").trimmed() || texto == QLatin1String("    -      - ")) {
+    if (texto == QLatin1String("    -      - ")) {
         mensaje_error(QStringLiteral("Debe definir Numero de Contenedor"));
         edtnumero->setFocus();
         return;

@@ -251,9 +251,9 @@ void Tds_frmlinea::BitBtn1Click()
     l->TpoBul = tpo;
     const QVariant cod = consignatario->currentIndex() >= 0 ? consignatario->currentData() : QVariant();
     if (cod.isValid() && g::cliente_ds && g::cliente_ds->cargo(cod.toInt())) {
-        l->DTDCons = g::cliente_ds->TipoDocumento();
-        l->NDCons = g::cliente_ds->NumeroDocumento();
-        l->NbCons = g::cliente_ds->Nombre();
+        l->DTDCons = g::cliente_ds->tipo_doc;
+        l->NDCons = g::cliente_ds->nro_doc;
+        l->NbCons = g::cliente_ds->nombre;
     } else {
         l->NbCons = consignatario->currentText();
     }

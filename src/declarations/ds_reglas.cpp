@@ -77,9 +77,9 @@ int pego_lineas_ds(__ds_cabezal& c, const QString& texto)
         l->PesBru = numero_ds(campo(f, 5));
         const QString cons = campo(f, 6);
         if (!cons.isEmpty() && g::cliente_ds && g::cliente_ds->cargo(cons)) {
-            l->DTDCons = g::cliente_ds->TipoDocumento();
-            l->NDCons = g::cliente_ds->NumeroDocumento();
-            l->NbCons = g::cliente_ds->Nombre();
+            l->DTDCons = g::cliente_ds->tipo_doc;
+            l->NDCons = g::cliente_ds->nro_doc;
+            l->NbCons = g::cliente_ds->nombre;
         } else {
             l->NbCons = cons;
         }
