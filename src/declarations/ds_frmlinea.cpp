@@ -171,8 +171,13 @@ void Tds_frmlinea::cargo_form()
     bultos->setText(QString::number(l->CntBul, 'f', 3));
     bruto->setText(QString::number(l->PesBru, 'f', 3));
     valor->setText(QString::number(l->valor, 'f', 2));
-    if (g::bultos)
+    tipo_bulto->setCurrentIndex(-1);
+    cod_bulto->setCurrentIndex(-1);
+    if (g::bultos) {
+        const QSignalBlocker b1(tipo_bulto), b2(cod_bulto);
         selecciono_combo_texto(g::bultos->doy_nombre(l->TpoBul), tipo_bulto);
+        selecciono_combo_texto(l->TpoBul, cod_bulto);
+    }
     consignatario->setCurrentIndex(-1);
     for (int i = 0; i < consignatario->count(); ++i)
         if (consignatario->itemText(i).startsWith(l->NbCons + QStringLiteral(" (")) && !l->NbCons.isEmpty()) {

@@ -126,7 +126,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
         auto* b = control<QToolButton>(this, nombre);
         b->setCheckable(true);
         b->setAutoRaise(true);
-        b->setText(QStringLiteral("📌"));
+        b->setText(QStringLiteral("Fijar"));
         b->setToolTip(QStringLiteral("Recordar para la próxima declaración"));
         return b;
     };
