@@ -7,7 +7,9 @@
 #include "ds_cabezal.h"
 #include "ds_catalogos.h"
 #include "ds_frmcontenedor.h"
+#include "ds_formmanif.h"
 #include "ds_frmlinea.h"
+#include "ds_frmstock.h"
 #include "ds_listas.h"
 #include "ds_ppal.h"
 #include "ds_reglas.h"
@@ -581,6 +583,113 @@ TEST_P(VentanaDs, ClienteFijadoPasaALaSiguiente)
     v.cargo_form(false);
     EXPECT_EQ(v.cliente->currentIndex(), -1);
     EXPECT_FALSE(v.clipcliente->isChecked());
+}
+
+TEST_P(VentanaDs, ContenedoresDeLasAsociaciones)
+{
+    agrego_contenedor_ds(c(), QStringLiteral("CSQU-305438-3"), QStringLiteral("22G1"), {});
+    __ds_linea* l1 = c().lineas->Add();
+    __ds_linea* l2 = c().lineas->Add();
+    __ds_asociacion* a1 = l1->asociaciones->add();
+    __ds_asociacion* a2 = l2->asociaciones->add();
+    for (__ds_asociacion* a : {a1, a2})
+        agrego_contenedor_asoc(*a, QStringLiteral("CSQU-305438-3"), 1, 1);
+    {
+        // "Baja" in one association marks the container in every one
+        Tds_formmanif d(c());
+        d.item = a1;
+        d.muestro_item();
+        d.contenedores->setCurrentItem(d.contenedores->topLevelItem(0));
+        d.Baja1Click();
+        EXPECT_EQ(a2->contenedores->GetItem(0)->tipo_reg, QStringLiteral("B"));
+        EXPECT_EQ(textos_columna(d.contenedores, 1), QStringList{QStringLiteral("Baja")});
+    }
+    {
+        // the stock dialog asks once per entry; not numbered, both go and the container stays
+        Tds_frmstock d(c());
+        d.item = a1;
+        d.muestro_item();
+        d.contenedores->setCurrentItem(d.contenedores->topLevelItem(0));
+        Mensajes::limpio();
+        Mensajes::proxima_respuesta(true);
+        Mensajes::proxima_respuesta(true);
+        d.Eliminar1Click();
+        EXPECT_EQ(Mensajes::textos(), QStringList(2, QStringLiteral("¿Seguro/a quiere eliminar el contenedor?")));
+        EXPECT_EQ(a1->contenedores->Count(), 0);
+        EXPECT_EQ(a2->contenedores->Count(), 0);
+        EXPECT_EQ(c().contenedores->Count(), 1);
+    }
+    for (__ds_asociacion* a : {a1, a2})
+        agrego_contenedor_asoc(*a, QStringLiteral("CSQU-305438-3"), 1, 1);
+    Tds_formmanif d(c());
+    d.item = a1;
+    d.muestro_item();
+    d.contenedores->setCurrentItem(d.contenedores->topLevelItem(0));
+    d.Eliminar1Click();
+    EXPECT_EQ(c().contenedores->Count(), 1);
+    d.item = a2;
+    d.cargar_lista();
+    d.contenedores->setCurrentItem(d.contenedores->topLevelItem(0));
+    d.Eliminar1Click();
+    EXPECT_EQ(c().contenedores->Count(), 0);
+}
+
+TEST_P(VentanaDs, ChequeosDeLaAsociacionConManifiesto)
+{
+    __ds_linea* l = c().lineas->Add();
+    __ds_asociacion* a = l->asociaciones->add();
+    a->tipo_reg = QStringLiteral("A");
+    Tds_formmanif d(c());
+    d.item = a;
+    d.cargo_form();
+    const struct {
+        std::function<void()> preparo;
+        const char* texto;
+    } casos[] = {
+        {[] {}, "Debe seleccionar tipo de Manifiesto"},
+        {[&] { d.tipo_manif->setCurrentIndex(1); }, "Debe indicar numero de Manifiesto"},
+        {[&] { d.nro_manif->setText(QStringLiteral("2024MV01")); d.fecha->setText(QStringLiteral("32/01/2020")); },
+         "Fecha de Manifiesto invalida"},
+        {[&] { d.fecha->setText(QStringLiteral("02/03/2024")); }, "Debe indicar numero de Conocimiento"},
+        {[&] { d.nro_conoc->setText(QStringLiteral("12")); d.linea->setText(QStringLiteral("0")); }, "Debe indicar numero de Linea"},
+        {[&] { d.linea->setText(QStringLiteral("3")); }, "Cantidad de Bultos incorrecta"},
+        {[&] { d.bultos->setText(QStringLiteral("4")); }, "Peso Bruto incorrecto"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.texto);
+        k.preparo();
+        Mensajes::limpio();
+        d.BitBtn1Click();
+        EXPECT_EQ(Mensajes::textos(), QStringList{QString::fromUtf8(k.texto)});
+        EXPECT_EQ(a->numero_linea, 0);
+    }
+    d.bruto->setText(QStringLiteral("40.5"));
+    Mensajes::limpio();
+    d.BitBtn1Click();
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    EXPECT_EQ(a->arribo, QStringLiteral("20240302"));
+    EXPECT_EQ(a->numero_linea, 3);
+    EXPECT_EQ(a->tipo_manifiesto, 1);
+    EXPECT_DOUBLE_EQ(a->bruto, 40.5);
+}
+
+TEST_P(VentanaDs, AsignarATodasConUnContenedorElegido)
+{
+    agrego_contenedor_ds(c(), QStringLiteral("CSQU-305438-3"), QStringLiteral("22G1"), {});
+    for (int i = 0; i < 2; ++i)
+        c().lineas->Add()->asociaciones->add();
+    TDS v(c());
+    v.cargo_form(false);
+    muestro(v);
+    v.PageControl1->setCurrentIndex(1);
+    clic_fila(v.contenedores, v.contenedores->topLevelItem(0));
+    NingunaVentana n(QStringLiteral("ds_frmcontenedor"));
+    v.AsignaraTodaslasMercaderias1Click();
+    for (int i = 0; i < 2; ++i) {
+        const __ds_contenedor_asoc* e = c().lineas->GetItem(i)->asociaciones->GetItem(0)->get_contenedor(QStringLiteral("CSQU-305438-3"));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->tipo_reg, QStringLiteral("A"));
+    }
 }
 
 KORVANDA_MOTORES(VentanaDs);
