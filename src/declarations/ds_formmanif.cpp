@@ -52,6 +52,7 @@ Tds_formmanif::Tds_formmanif(__ds_cabezal& ds, QWidget* parent) : QDialog(parent
     v->addLayout(f);
     contenedores = control<QTreeWidget>(this, "contenedores");
     contenedores->setHeaderLabels({QStringLiteral("Numero"), QStringLiteral("Operación")});
+    contenedores->setColumnWidth(0, 150);
     contenedores->setRootIsDecorated(false);
     contenedores->setEditTriggers(QAbstractItemView::NoEditTriggers);
     contenedores->setContextMenuPolicy(Qt::CustomContextMenu);

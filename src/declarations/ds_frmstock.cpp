@@ -43,6 +43,7 @@ Tds_frmstock::Tds_frmstock(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
     v->addLayout(f);
     contenedores = control<QTreeWidget>(this, "contenedores");
     contenedores->setHeaderLabels({QStringLiteral("Numero"), QStringLiteral("Operacion")});
+    contenedores->setColumnWidth(0, 150);
     contenedores->setRootIsDecorated(false);
     contenedores->setSelectionMode(QAbstractItemView::ExtendedSelection);
     contenedores->setEditTriggers(QAbstractItemView::NoEditTriggers);
