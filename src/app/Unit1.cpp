@@ -275,6 +275,7 @@ void TPrincipal::conecto_comandos()
     conecto_operaciones();
     conecto_ds_envio();
     conecto_listados();
+    conecto_ds();
 
     // an item still listed without its window says so when pointed at
     for (QMenu* m : findChildren<QMenu*>()) {

@@ -118,20 +118,23 @@ void capturo(QWidget* w, const char* nombre)
 TEST_P(PrincipalOperaciones, ComandosSinVentanaDeshabilitadosConAviso)
 {
     TPrincipal& w = abro();
+    // the two windows still to come: the declarations made from stock
+    // movements and from a cargo manifest
     const QList<QPair<QMenu*, QStringList>> pendientes = {
-        {nullptr, {"REDUR", "Imprimir"}},
-        {nullptr, {"REDUR", "Nueva", "Manual"}},
-        {nullptr, {"Listados", "Guias"}},
-        {w.popmanif, {"Verificacion"}},
-        {w.popmanif, {"Verificar envios H"}},
-        {w.wmodal, {"Descargar de Velmora"}},
+        {nullptr, {"REDUR", "Nueva", "Desde Movimientos de Stock"}},
+        {nullptr, {"REDUR", "Nueva", "Desde Manifiesto de Carga"}},
     };
     for (const auto& [menu, ruta] : pendientes) {
         QAction* a = w.comando(menu, ruta);
         ASSERT_NE(a, nullptr) << ruta.join('>').toStdString();
         EXPECT_FALSE(a->isEnabled()) << ruta.join('>').toStdString();
-        EXPECT_FALSE(a->toolTip().isEmpty()) << ruta.join('>').toStdString();
+        EXPECT_EQ(a->toolTip(), "Disponible en una próxima versión") << ruta.join('>').toStdString();
     }
+    // every other item that is listed disabled says so too
+    for (QMenu* m : w.findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (!a->isEnabled() && !a->menu() && !a->isSeparator())
+                EXPECT_EQ(a->toolTip(), "Disponible en una próxima versión") << a->text().toStdString();
     for (QAction* a : w.menuBar()->actions())
         if (a->text() == "REDUR" && a->menu()) {
             a->menu()->popup(w.mapToGlobal(QPoint(300, 30)));

@@ -1,0 +1,141 @@
+#pragma once
+// The simplified declaration window: header, goods lines, containers and
+// attached documents of the declaration it is given (the program's
+// ds_cabezal). The lists change the declaration in memory at once; only
+// "Aceptar" stores it.
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QGroupBox;
+class QGridLayout;
+class QPlainTextEdit;
+
+namespace korvanda {
+
+class __ds_cabezal;
+
+class TDS : public QDialog {
+    Q_OBJECT
+public:
+    explicit TDS(__ds_cabezal& ds, QWidget* parent = nullptr);
+
+    void cargo_form(bool restaura);
+    void tipoChange();
+    void aduanasChange();
+    void tipomodificacionChange();
+    void depositosChange();
+    void cod_depoChange();
+    void clienteChange();
+    void listo_lineas();
+    void listo_contenedores();
+    void listo_documentos();
+    void marcoLinea(int posicion);
+    bool verificacion();
+    void guardo_fijados();
+    void leo_fijados();
+
+    void lineasClick();
+    void botonOkClick();
+    void boton_errorClick();
+    void btnExcelClick();
+    void SpeedButton1Click();
+    void btnGuaradarIdTransaccionClick();
+    void Agregar1Click();
+    void Modificar1Click();
+    void Eliminar1Click();
+    void Pegar1Click();
+    void PaisdeDescarga1Click();
+    void LugardeDestino1Click();
+    void PaisdeDestino1Click();
+    void SinOperacin1Click();
+    void Alta1Click();
+    void Baja1Click();
+    void Modificacion1Click();
+    void AsignaraTodaslasMercaderias1Click();
+    void VerAsociaciones1Click();
+    void Modificardatos1Click();
+    void DesasociaryElminar1Click();
+    void Agregar2Click();
+    void Modificar2Click();
+    void Eliminar2Click();
+
+    // header
+    QLineEdit* numero = nullptr;
+    QComboBox* declarante = nullptr;
+    QComboBox* aduanas = nullptr;
+    QComboBox* tipo = nullptr;
+    QComboBox* transportistas = nullptr;
+    QLabel* lbltransportista = nullptr;
+    QComboBox* cliente = nullptr;
+    QFrame* depo = nullptr;
+    QComboBox* depositos = nullptr;
+    QComboBox* cod_depo = nullptr;
+    QFrame* manif = nullptr;
+    QLineEdit* manifiesto = nullptr;
+    QLineEdit* fecha_manif = nullptr;
+    QFrame* paneltipomodif = nullptr;
+    QComboBox* tipomodificacion = nullptr;
+    QFrame* empresa_destino = nullptr;
+    QComboBox* emp_destino = nullptr;
+    QFrame* via_transporte = nullptr;
+    QComboBox* viaTransporte = nullptr;
+    QLineEdit* mtractor = nullptr;
+    QLineEdit* msemi = nullptr;
+    QLineEdit* mzorra = nullptr;
+    QLabel* lbltractor = nullptr;
+    QLabel* lblSemi = nullptr;
+    QLabel* lblzorra = nullptr;
+    QFrame* numerado_ok = nullptr;
+    QLineEdit* num_ds = nullptr;
+    QLineEdit* numerado = nullptr;
+    QLineEdit* txtIdTransaccion = nullptr;
+    QToolButton* clipcliente = nullptr;
+    QToolButton* clipdeclarante = nullptr;
+    QToolButton* cliptransportista = nullptr;
+    // pages
+    QTabWidget* PageControl1 = nullptr;
+    QTreeWidget* lineas = nullptr;
+    QTreeWidget* contenedores = nullptr;
+    QTreeWidget* documentos = nullptr;
+    QMenu* PopupLineas = nullptr;
+    QMenu* popContenedores = nullptr;
+    QMenu* popDocumentos = nullptr;
+    // bottom
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* btnExcel = nullptr;
+    QPushButton* botonOk = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* boton_error = nullptr;
+    QProgressBar* bar = nullptr;
+    QPlainTextEdit* memo = nullptr;
+    QFrame* cotizacion = nullptr;
+    QComboBox* cotiz = nullptr;
+
+private:
+    void FormCreate();
+    void creo_cabezal(QGridLayout* g);
+    void creo_paginas();
+    void creo_menus();
+    void creo_botones();
+    void lleno_depositos(int aduana, bool con_99);
+    QString codigo_operacion() const;
+    int codigo_aduana() const;
+    QList<int> lineas_elegidas() const;
+    void marco_lineas(const QString& letra);
+    void rechazo(const QString& texto, QWidget* foco);
+    __ds_cabezal& ds_;
+};
+
+} // namespace korvanda
