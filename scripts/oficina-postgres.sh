@@ -108,15 +108,13 @@ fi
 guardo_clave
 
 # ---------------------------------------------------------------- data source
-# Options of psqlODBC that the program relies on:
+# Options of psqlODBC that the program relies on (the others keep the driver's
+# defaults, the configuration every test of the program runs on):
 #  Driver=PostgreSQL Unicode  the wide-character driver: the program speaks UTF-16
 #                             to ODBC and keeps UTF-8 in the database
 #  ReadOnly=0                 the program writes
 #  UseDeclareFetch=0          a result is read whole: the program keeps a query
 #                             open while it runs other statements on the connection
-#  Protocol=7.4-1             an error inside a transaction undoes the whole
-#                             transaction: a record saved as several statements is
-#                             stored whole or not at all
 # (a server that does not answer fails the start-up after the program's own
 # login time-out, which psqlODBC hands to the server connection)
 if [ "$sistema" -eq 1 ]; then
@@ -137,7 +135,6 @@ Database=$base
 Username=$usuario
 ReadOnly=0
 UseDeclareFetch=0
-Protocol=7.4-1
 EOF
 )
 # the section as registered now, keys and values only

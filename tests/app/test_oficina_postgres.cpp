@@ -3,7 +3,7 @@
 // drawing keys and numbers at once, and catalogues seen fresh across stations.
 //
 // The second station is this same test program started again with
-// --gtest_filter=OficinaOtraEstacion.* and the station's work named in the
+// --gtest_filter=OficinaOtraEstacion.<work> and the station's work named in the
 // environment; run alone, those tests are skipped.
 
 #include "../records/test_conocimiento_comun.h"
@@ -44,7 +44,9 @@ std::unique_ptr<QProcess> otra_estacion(const QString& trabajo, const QString& a
     env.insert(QLatin1String(var_marca), marca);
     p->setProcessEnvironment(env);
     p->setProgram(QCoreApplication::applicationFilePath());
-    p->setArguments({QStringLiteral("--gtest_filter=OficinaOtraEstacion.*")});
+    // only the one test of this work: the output of a skipped one would make
+    // the first station's test read as skipped
+    p->setArguments({QStringLiteral("--gtest_filter=OficinaOtraEstacion.") + trabajo});
     p->start();
     return p;
 }
@@ -92,7 +94,7 @@ bool soy_otra_estacion(const char* trabajo)
 
 TEST(OficinaOtraEstacion, GuardoGuiasYPidoNumeros)
 {
-    if (!soy_otra_estacion("guias"))
+    if (!soy_otra_estacion("GuardoGuiasYPidoNumeros"))
         GTEST_SKIP() << "solo como otra estacion";
     auto db = conexion_de_estacion();
     ASSERT_TRUE(db);
@@ -115,7 +117,7 @@ TEST(OficinaOtraEstacion, GuardoGuiasYPidoNumeros)
 
 TEST(OficinaOtraEstacion, AgregoMonedaYPais)
 {
-    if (!soy_otra_estacion("catalogos"))
+    if (!soy_otra_estacion("AgregoMonedaYPais"))
         GTEST_SKIP() << "solo como otra estacion";
     auto db = conexion_de_estacion();
     ASSERT_TRUE(db);
@@ -133,8 +135,8 @@ KORVANDA_MOTORES(Estaciones);
 
 TEST_P(Estaciones, DosProcesosGuardanGuiasYPidenNumerosSinRepetir)
 {
-    auto a = otra_estacion(QStringLiteral("guias"), alias, QStringLiteral("A-"));
-    auto b = otra_estacion(QStringLiteral("guias"), alias, QStringLiteral("B-"));
+    auto a = otra_estacion(QStringLiteral("GuardoGuiasYPidoNumeros"), alias, QStringLiteral("A-"));
+    auto b = otra_estacion(QStringLiteral("GuardoGuiasYPidoNumeros"), alias, QStringLiteral("B-"));
     const Fin fa = espero(*a), fb = espero(*b);
     ASSERT_EQ(fa.codigo, 0) << fa.salida.toStdString();
     ASSERT_EQ(fb.codigo, 0) << fb.salida.toStdString();
@@ -195,7 +197,7 @@ TEST_P(Estaciones, UnaMonedaYUnPaisAgregadosEnOtraEstacionSeOfrecenSinReiniciar)
     EXPECT_EQ(combo_monedas.findText("CORONA DE PRUEBA"), -1);
     EXPECT_EQ(combo_paises.findText("PAIS DE PRUEBA"), -1);
 
-    auto otra = otra_estacion(QStringLiteral("catalogos"), alias, {});
+    auto otra = otra_estacion(QStringLiteral("AgregoMonedaYPais"), alias, {});
     const Fin f = espero(*otra);
     ASSERT_EQ(f.codigo, 0) << f.salida.toStdString();
 
