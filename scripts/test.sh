@@ -25,6 +25,9 @@ detengo() {
 trap detengo EXIT
 
 como_postgres "$pgbin/initdb" -D "$pgdata/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >/dev/null
+# every role enters without a password, except the one the tests use to see a
+# station refused for a wrong password
+sed -i '1i host all korvanda_con_clave 127.0.0.1/32 scram-sha-256' "$pgdata/data/pg_hba.conf"
 como_postgres "$pgbin/pg_ctl" -D "$pgdata/data" -l "$pgdata/server.log" -w \
   -o "-h 127.0.0.1 -p $puerto -k $pgdata -c fsync=off -c max_connections=200" start >/dev/null
 

@@ -95,6 +95,29 @@ bool existe_tabla(TQndQuery* q, const QString& tabla)
     return pruebo_consulta(*q, {QStringLiteral("select * from ") + tabla + QStringLiteral(" where 1=0")});
 }
 
+// True when the database holds tables but none of the program's (another
+// program's database: the program creates nothing in it).
+bool es_base_ajena(TQndQuery* q)
+{
+    if (existe_tabla(q, QStringLiteral("CONFIG01")) || existe_tabla(q, QStringLiteral("CONOCIMIENTOS")))
+        return false;
+    const QString cuenta = q->Driver == QLatin1String("POSTGRESQL")
+        ? QStringLiteral("select count(*) as n from information_schema.tables where table_schema = current_schema()")
+        : q->Driver == QLatin1String("SQLITE")
+        ? QStringLiteral("select count(*) as n from sqlite_master where type = 'table' and name not like 'sqlite_%'")
+        : QString();
+    if (cuenta.isEmpty())
+        return false;
+    try {
+        const bool hay = abro_consulta(*q, {cuenta}) && q->FieldByName(QStringLiteral("n")).AsInteger() > 0;
+        q->Close();
+        return hay;
+    } catch (const EDatabaseError&) {
+        q->Close();
+        return false;
+    }
+}
+
 // ---------------------------------------------------------------- countries
 
 struct PaisIso {
@@ -855,6 +878,14 @@ int Tt::FormCreate()
     }
 
     Cons_Act = std::make_unique<TQndQuery>(conexion_.get());
+    // A database that holds tables but none of the program's is another
+    // program's: nothing is created in it.
+    if (es_base_ajena(Cons_Act.get())) {
+        Cons_Act->Close();
+        mensaje_error(QStringLiteral("No se Conecto a base de datos - Alias: ") + alias_
+                      + QStringLiteral("\nLa base de datos no es de este programa"));
+        return 1;
+    }
     // The program cannot run on a schema it could not read or record: stop
     // here instead of failing later in the middle of the user's work.
     try {

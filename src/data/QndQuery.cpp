@@ -634,35 +634,72 @@ QDate TQndQuery::strYYYYMMDDtodate(const QString& s)
 
 int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_clave)
 {
-    int candidato = 0;
+    // Several stations draw keys of one table at once. The key is taken by one
+    // statement that reads the highest key and inserts the next, inside a
+    // transaction that starts with that write: SQLite then waits for another
+    // writer instead of failing on a read lock it cannot raise. PostgreSQL
+    // first takes a lock of its own for this table's keys, held to the end of
+    // the transaction, so the next drawer's statement sees this row committed;
+    // a key inserted by other means may still be taken: that attempt alone is
+    // undone (a savepoint) and the next number tried.
+    const bool postgres = Driver == QLatin1String("POSTGRESQL");
+    const QString inserto = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave
+        + QStringLiteral(") SELECT COALESCE(MAX(") + nombre_clave + QStringLiteral("), 0) + 1 FROM ") + Tabla;
+    auto ejecuto = [this](const QString& sql) {
+        Close();
+        SQL = QStringList{sql};
+        ExecSQL();
+    };
+    Close();
     try {
-        Close();
-        SQL.clear();
-        SQL << QStringLiteral("SELECT MAX(") + nombre_clave + QStringLiteral(") AS MaxCodigo From ") + Tabla;
-        Open();
-        candidato = FieldByName(QStringLiteral("MaxCodigo")).AsInteger() + 1;
-        Close();
+        Database->begin();
     } catch (const EDatabaseError&) {
-        Close();
         return 0;
     }
-    // Another office may take the candidate between the read and the insert:
-    // move on to the next number, but never for ever, and never past an error
-    // that is not a taken key.
-    constexpr int intentos = 100;
-    for (int i = 0; i < intentos; ++i, ++candidato) {
-        SQL.clear();
-        SQL << QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave + QStringLiteral(") Values (")
-            << QString::number(candidato) + QLatin1Char(')');
-        try {
-            ExecSQL();
-            return candidato;
-        } catch (const EDatabaseError& e) {
-            if (!e.es_clave_duplicada())
-                return 0;
+    try {
+        if (postgres) {
+            const QByteArray nombre = (Tabla + QLatin1Char('.') + nombre_clave).toLower().toUtf8();
+            SQL = QStringList{QStringLiteral("SELECT pg_advisory_xact_lock(") + QString::number(qChecksum(nombre))
+                              + QStringLiteral(") AS bloqueo")};
+            Open();
+            Close();
         }
+        constexpr int intentos = 100;
+        for (int i = 0; i < intentos; ++i) {
+            try {
+                if (postgres) {
+                    ejecuto(QStringLiteral("SAVEPOINT proximo_codigo"));
+                    SQL = QStringList{inserto + QStringLiteral(" RETURNING ") + nombre_clave + QStringLiteral(" AS MaxCodigo")};
+                    Open();
+                } else {
+                    ejecuto(inserto);
+                    SQL = QStringList{QStringLiteral("SELECT ") + nombre_clave + QStringLiteral(" AS MaxCodigo FROM ") + Tabla
+                                      + QStringLiteral(" WHERE rowid = last_insert_rowid()")};
+                    Open();
+                }
+            } catch (const EDatabaseError& e) {
+                if (!e.es_clave_duplicada())
+                    throw;
+                if (postgres)
+                    ejecuto(QStringLiteral("ROLLBACK TO SAVEPOINT proximo_codigo"));
+                continue;
+            }
+            const int codigo = Eof() ? 0 : FieldByName(QStringLiteral("MaxCodigo")).AsInteger();
+            Close();
+            if (postgres)
+                ejecuto(QStringLiteral("RELEASE SAVEPOINT proximo_codigo"));
+            if (codigo <= 0)
+                break;
+            Database->commit();
+            return codigo;
+        }
+        Database->rollback();
+        return 0;
+    } catch (const EDatabaseError&) {
+        Close();
+        Database->rollback();
+        return 0;
     }
-    return 0;
 }
 
 bool abro_consulta(TQndQuery& q, const QStringList& lineas)
