@@ -1,5 +1,6 @@
 // The main window's "REDUR" commands that choose a stored declaration:
-// "Eliminar" refuses, deletes or withdraws; "Imprimir" opens one page.
+// "Eliminar" refuses, deletes or withdraws; "Imprimir" opens one page;
+// "Modificar" opens the declaration window.
 
 #include "../app/test_principal_comun.h"
 
@@ -99,6 +100,25 @@ TEST_P(PrincipalDsElegir, ImprimirAbreUnaPaginaYCancelarNinguna)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromLatin1(f.readAll()).contains("NUM=[000077]"));
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
+}
+
+// "Modificar" opens the declaration window on the chosen declaration.
+TEST_P(PrincipalDsElegir, ModificarAbreLaVentanaConLaElegida)
+{
+    TPrincipal& w = abro();
+    const int id = guardo_ds(*g::ds_cabezal, "MOD-1", QDate::currentDate(), 0, 0);
+    guardo_ds(*g::ds_cabezal, "OTRA-1", QDate::currentDate(), 0, 0);
+    QAction* modificar = w.comando(nullptr, {"REDUR", "Modificar"});
+    ASSERT_TRUE(modificar->isEnabled());
+    int abierta = 0;
+    QString numero;
+    RespondoVentana ds("DS", [&](QDialog*) {
+        abierta = g::ds_cabezal->Id;
+        numero = g::ds_cabezal->numero;
+    });
+    elijo("MOD-1", [&] { modificar->trigger(); });
+    EXPECT_EQ(abierta, id);
+    EXPECT_EQ(numero, "MOD-1");
 }
 
 } // namespace korvanda::prueba
