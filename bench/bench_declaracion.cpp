@@ -20,41 +20,11 @@
 #include <unistd.h>
 
 using namespace korvanda;
+using bench::conecto;
 
 namespace {
 
 const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
-
-void registro_origen(const QString& nombre, const QStringList& lineas)
-{
-    bench::agrego_origen(carpeta + QStringLiteral("/odbc.ini"), nombre, lineas);
-}
-
-QStringList lineas_postgres(const QString& base)
-{
-    return {QStringLiteral("Driver=PostgreSQL Unicode"),
-            QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
-            QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"), QStringLiteral("Database=") + base,
-            QStringLiteral("Username=postgres")};
-}
-
-std::unique_ptr<DBConn> conecto(const QString& alias)
-{
-    auto db = std::make_unique<DBConn>();
-    TDBParameters p;
-    p.Alias = alias;
-    p.Tipo = TDBAccess::BDFireDac;
-    if (!db->Connect(p))
-        throw std::runtime_error("no se pudo conectar a " + alias.toStdString() + ": " + db->UltimoError.toStdString());
-    return db;
-}
-
-void ejecuto(DBConn* db, const QString& sql)
-{
-    TQndQuery q(db);
-    q.SQL << sql;
-    q.ExecSQL();
-}
 
 QString contenedor(int i)
 {
@@ -193,15 +163,13 @@ int main(int argc, char** argv)
     fijo_formatos_proceso();
     Mensajes::automatico(true);
     QDir().mkpath(carpeta);
-    QFile::remove(carpeta + QStringLiteral("/odbc.ini"));
-    qputenv("ODBCINI", (carpeta + QStringLiteral("/odbc.ini")).toLocal8Bit());
+    const QString ini = carpeta + QStringLiteral("/odbc.ini");
 
     const QString sufijo = QString::number(getpid());
     const QString sqlite = QStringLiteral("bench_ds_sqlite_") + sufijo;
     const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
     QFile::remove(archivo);
-    registro_origen(sqlite, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
-                             QStringLiteral("Timeout=5000")});
+    bench::registro_origen_sqlite(ini, sqlite, archivo);
     benchmark::RegisterBenchmark("declaracion_salvo_y_cargo/SQLite",
                                  [sqlite](benchmark::State& st) { salvo_y_cargo(st, sqlite); })
         ->Iterations(200)
@@ -209,12 +177,9 @@ int main(int argc, char** argv)
 
     const bool con_postgres = !qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty();
     const QString pg = QStringLiteral("bench_ds_pg_") + sufijo;
-    std::unique_ptr<DBConn> admin;
     if (con_postgres) {
-        registro_origen(QStringLiteral("bench_pg_admin"), lineas_postgres(QStringLiteral("postgres")));
-        registro_origen(pg, lineas_postgres(pg));
-        admin = conecto(QStringLiteral("bench_pg_admin"));
-        ejecuto(admin.get(), QStringLiteral("create database ") + pg + QStringLiteral(" encoding 'UTF8' template template0"));
+        // the data source alone: each benchmark connects by itself
+        bench::creo_base_postgres(ini, pg);
         benchmark::RegisterBenchmark("declaracion_salvo_y_cargo/PostgreSQL",
                                      [pg](benchmark::State& st) { salvo_y_cargo(st, pg); })
             ->Iterations(200)
@@ -228,7 +193,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     QFile::remove(archivo);
-    if (admin)
-        ejecuto(admin.get(), QStringLiteral("drop database if exists ") + pg);
+    if (con_postgres)
+        bench::borro_base_postgres(ini, pg);
     return 0;
 }

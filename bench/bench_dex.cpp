@@ -40,32 +40,6 @@ constexpr int lineas = 2 * declaraciones;
 constexpr int listadas = 5000;
 const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
 
-QStringList lineas_postgres(const QString& base)
-{
-    return {QStringLiteral("Driver=PostgreSQL Unicode"),
-            QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
-            QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"), QStringLiteral("Database=") + base,
-            QStringLiteral("Username=postgres")};
-}
-
-std::unique_ptr<DBConn> conecto(const QString& alias)
-{
-    auto db = std::make_unique<DBConn>();
-    TDBParameters p;
-    p.Alias = alias;
-    p.Tipo = TDBAccess::BDFireDac;
-    if (!db->Connect(p))
-        throw std::runtime_error("no se pudo conectar a " + alias.toStdString() + ": " + db->UltimoError.toStdString());
-    return db;
-}
-
-void ejecuto(DBConn* db, const QString& sql)
-{
-    TQndQuery q(db);
-    q.SQL << sql;
-    q.ExecSQL();
-}
-
 // The 2,000 pasted lines: two goods lines per waybill, 200 senders.
 QList<QStringList> filas()
 {
@@ -223,16 +197,7 @@ void BM_buscador(benchmark::State& st)
 
 void BM_select_sqlite3(benchmark::State& st)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(archivo_lista.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : st) {
-        Suma s;
-        if (leo_select_sqlite3(db, seleccion, s) != listadas)
-            st.SkipWithError("no se leyeron todas las filas");
-        benchmark::DoNotOptimize(s);
-    }
-    sqlite3_close(db);
-    st.SetItemsProcessed(st.iterations() * listadas);
+    mido_select_sqlite3(st, archivo_lista, seleccion, listadas);
 }
 
 } // namespace
@@ -246,8 +211,6 @@ int main(int argc, char** argv)
     Mensajes::automatico(true);
     QDir().mkpath(carpeta);
     const QString ini = carpeta + QStringLiteral("/odbc_dex.ini");
-    QFile::remove(ini);
-    qputenv("ODBCINI", ini.toLocal8Bit());
     const QString sufijo = QString::number(getpid());
 
     // one base per engine for the paste, one SQLite base for the finder
@@ -255,7 +218,7 @@ int main(int argc, char** argv)
     const QString sqlite = QStringLiteral("bench_dex_sqlite_") + sufijo;
     const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
     QFile::remove(archivo);
-    agrego_origen(ini, sqlite, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo, QStringLiteral("Timeout=5000")});
+    registro_origen_sqlite(ini, sqlite, archivo);
     const QString lista = QStringLiteral("bench_dex_lista_") + sufijo;
     archivo_lista = carpeta + QLatin1Char('/') + lista + QStringLiteral(".db");
     QFile::remove(archivo_lista);
@@ -268,14 +231,9 @@ int main(int argc, char** argv)
 
     const bool con_postgres = !qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty();
     const QString pg = QStringLiteral("bench_dex_pg_") + sufijo;
-    std::unique_ptr<DBConn> admin;
     if (con_postgres) {
-        agrego_origen(ini, QStringLiteral("bench_pg_admin"), lineas_postgres(QStringLiteral("postgres")));
-        agrego_origen(ini, pg, lineas_postgres(pg));
-        admin = conecto(QStringLiteral("bench_pg_admin"));
-        ejecuto(admin.get(), QStringLiteral("create database ") + pg + QStringLiteral(" encoding 'UTF8' template template0"));
         auto p = std::make_shared<Base>();
-        p->db = conecto(pg);
+        p->db = creo_base_postgres(ini, pg);
         preparo_base_nueva(p->db.get());
         bases.emplace_back("PostgreSQL", p);
     } else {
@@ -323,7 +281,7 @@ int main(int argc, char** argv)
     b_lista.db.reset();
     QFile::remove(archivo);
     QFile::remove(archivo_lista);
-    if (admin)
-        ejecuto(admin.get(), QStringLiteral("drop database if exists ") + pg);
+    if (con_postgres)
+        borro_base_postgres(ini, pg);
     return 0;
 }

@@ -34,17 +34,6 @@ const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
 QString archivo;
 std::string seleccion;
 
-std::unique_ptr<DBConn> conecto(const QString& alias)
-{
-    auto db = std::make_unique<DBConn>();
-    TDBParameters p;
-    p.Alias = alias;
-    p.Tipo = TDBAccess::BDFireDac;
-    if (!db->Connect(p))
-        throw std::runtime_error("no se pudo conectar a " + alias.toStdString() + ": " + db->UltimoError.toStdString());
-    return db;
-}
-
 void creo_declaraciones()
 {
     sqlite3* db = nullptr;
@@ -101,16 +90,7 @@ void BM_elegidor_todas(benchmark::State& st, DBConn* db)
 
 void BM_select_sqlite3(benchmark::State& st)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : st) {
-        Suma s;
-        if (leo_select_sqlite3(db, seleccion.c_str(), s) != declaraciones)
-            st.SkipWithError("no se leyeron todas las filas");
-        benchmark::DoNotOptimize(s);
-    }
-    sqlite3_close(db);
-    st.SetItemsProcessed(st.iterations() * declaraciones);
+    mido_select_sqlite3(st, archivo, seleccion.c_str(), declaraciones);
 }
 
 } // namespace
@@ -124,12 +104,10 @@ int main(int argc, char** argv)
     Mensajes::automatico(true);
     QDir().mkpath(carpeta);
     const QString ini = carpeta + QStringLiteral("/odbc_ds_elegir.ini");
-    QFile::remove(ini);
-    qputenv("ODBCINI", ini.toLocal8Bit());
     const QString alias = QStringLiteral("bench_ds_elegir_") + QString::number(getpid());
     archivo = carpeta + QLatin1Char('/') + alias + QStringLiteral(".db");
     QFile::remove(archivo);
-    agrego_origen(ini, alias, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo, QStringLiteral("Timeout=5000")});
+    registro_origen_sqlite(ini, alias, archivo);
 
     auto db = conecto(alias);
     g::base_datos = db.get();

@@ -20,29 +20,12 @@
 #include <unistd.h>
 
 using namespace korvanda;
+using bench::conecto;
 
 namespace {
 
 const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
 constexpr int guias = 200;
-
-std::unique_ptr<DBConn> conecto(const QString& alias)
-{
-    auto db = std::make_unique<DBConn>();
-    TDBParameters p;
-    p.Alias = alias;
-    p.Tipo = TDBAccess::BDFireDac;
-    if (!db->Connect(p))
-        throw std::runtime_error("no se pudo conectar a " + alias.toStdString() + ": " + db->UltimoError.toStdString());
-    return db;
-}
-
-void ejecuto(DBConn* db, const QString& sql)
-{
-    TQndQuery q(db);
-    q.SQL << sql;
-    q.ExecSQL();
-}
 
 // One station: `cuantas` new waybills with three rows in each list.
 int estacion(const QString& alias, int cuantas)
@@ -119,15 +102,12 @@ int main(int argc, char** argv)
 
     QDir().mkpath(carpeta);
     const QString ini = carpeta + QStringLiteral("/odbc_estaciones.ini");
-    QFile::remove(ini);
-    qputenv("ODBCINI", ini.toLocal8Bit());
     const QString sufijo = QString::number(getpid());
 
     const QString sqlite = QStringLiteral("bench_est_sqlite_") + sufijo;
     const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
     QFile::remove(archivo);
-    bench::agrego_origen(ini, sqlite, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
-                                       QStringLiteral("Timeout=5000")});
+    bench::registro_origen_sqlite(ini, sqlite, archivo);
     mido("SQLite", sqlite);
     QFile::remove(archivo);
 
@@ -135,27 +115,14 @@ int main(int argc, char** argv)
         std::printf("PostgreSQL: sin servidor (KORVANDA_PG_PORT)\n");
         return 0;
     }
-    auto lineas = [](const QString& base) {
-        return QStringList{QStringLiteral("Driver=PostgreSQL Unicode"),
-                           QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
-                           QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"),
-                           QStringLiteral("Database=") + base, QStringLiteral("Username=postgres")};
-    };
     const QString pg = QStringLiteral("bench_est_pg_") + sufijo;
-    bench::agrego_origen(ini, QStringLiteral("bench_est_admin"), lineas(QStringLiteral("postgres")));
-    bench::agrego_origen(ini, pg, lineas(pg));
-    {
-        auto admin = conecto(QStringLiteral("bench_est_admin"));
-        ejecuto(admin.get(), QStringLiteral("create database ") + pg + QStringLiteral(" encoding 'UTF8' template template0"));
-    }
+    bench::creo_base_postgres(ini, pg);
     try {
         mido("PostgreSQL", pg);
     } catch (...) {
-        auto admin = conecto(QStringLiteral("bench_est_admin"));
-        ejecuto(admin.get(), QStringLiteral("drop database ") + pg);
+        bench::borro_base_postgres(ini, pg);
         throw;
     }
-    auto admin = conecto(QStringLiteral("bench_est_admin"));
-    ejecuto(admin.get(), QStringLiteral("drop database ") + pg);
+    bench::borro_base_postgres(ini, pg);
     return 0;
 }

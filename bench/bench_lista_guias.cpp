@@ -192,16 +192,7 @@ void lista_guias(benchmark::State& state, const Entorno* e)
 // as QString, as the list needs them).
 void BM_select_sqlite3(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    for (auto _ : state) {
-        Suma s;
-        if (leo_select_sqlite3(db, seleccion, s) != guias)
-            state.SkipWithError("no se leyeron todas las filas");
-        benchmark::DoNotOptimize(s);
-    }
-    sqlite3_close(db);
-    state.SetItemsProcessed(state.iterations() * guias);
+    mido_select_sqlite3(state, archivo, seleccion, guias);
 }
 
 void lista_envio(benchmark::State& state, const Entorno* e)

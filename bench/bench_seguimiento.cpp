@@ -30,38 +30,14 @@
 #include <unistd.h>
 
 using namespace korvanda;
+using bench::conecto;
+using bench::ejecuto;
 
 namespace {
 
 const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
 const QString kRuc = QStringLiteral("211234560019");
 constexpr int kGuias = 5000;
-
-QStringList lineas_postgres(const QString& base)
-{
-    return {QStringLiteral("Driver=PostgreSQL Unicode"),
-            QStringLiteral("Servername=") + qEnvironmentVariable("KORVANDA_PG_HOST", QStringLiteral("127.0.0.1")),
-            QStringLiteral("Port=") + qEnvironmentVariable("KORVANDA_PG_PORT"), QStringLiteral("Database=") + base,
-            QStringLiteral("Username=postgres")};
-}
-
-std::unique_ptr<DBConn> conecto(const QString& alias)
-{
-    auto db = std::make_unique<DBConn>();
-    TDBParameters p;
-    p.Alias = alias;
-    p.Tipo = TDBAccess::BDFireDac;
-    if (!db->Connect(p))
-        throw std::runtime_error("no se pudo conectar a " + alias.toStdString() + ": " + db->UltimoError.toStdString());
-    return db;
-}
-
-void ejecuto(DBConn* db, const QString& sql)
-{
-    TQndQuery q(db);
-    q.SQL << sql;
-    q.ExecSQL();
-}
 
 QString numero(int i)
 {
@@ -276,8 +252,6 @@ int main(int argc, char** argv)
     Mensajes::automatico(true);
     QDir().mkpath(carpeta);
     const QString ini = carpeta + QStringLiteral("/odbc.ini");
-    QFile::remove(ini);
-    qputenv("ODBCINI", ini.toLocal8Bit());
 
     // the manifest-data answer, served from 127.0.0.1
     const QString raiz = carpeta + QStringLiteral("/servicios");
@@ -295,8 +269,7 @@ int main(int argc, char** argv)
     const QString sqlite = QStringLiteral("bench_seg_sqlite_") + sufijo;
     const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
     QFile::remove(archivo);
-    bench::agrego_origen(ini, sqlite, {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
-                                       QStringLiteral("Timeout=5000")});
+    bench::registro_origen_sqlite(ini, sqlite, archivo);
     registro(QStringLiteral("SQLite"), sqlite);
     benchmark::RegisterBenchmark("consignatarios_select_sqlite3/SQLite",
                                  [archivo](benchmark::State& st) { select_sqlite3(st, archivo); })
@@ -305,12 +278,9 @@ int main(int argc, char** argv)
 
     const bool con_postgres = !qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty();
     const QString pg = QStringLiteral("bench_seg_pg_") + sufijo;
-    std::unique_ptr<DBConn> admin;
     if (con_postgres) {
-        bench::agrego_origen(ini, QStringLiteral("bench_pg_admin"), lineas_postgres(QStringLiteral("postgres")));
-        bench::agrego_origen(ini, pg, lineas_postgres(pg));
-        admin = conecto(QStringLiteral("bench_pg_admin"));
-        ejecuto(admin.get(), QStringLiteral("create database ") + pg + QStringLiteral(" encoding 'UTF8' template template0"));
+        // the data source alone: each benchmark connects by itself
+        bench::creo_base_postgres(ini, pg);
         registro(QStringLiteral("PostgreSQL"), pg);
     } else {
         std::cout << "PostgreSQL: sin servidor (KORVANDA_PG_PORT)\n";
@@ -340,7 +310,7 @@ int main(int argc, char** argv)
         std::printf("SQLite: SELECT pelado con sqlite3 %.1f ms\n", t.at("consignatarios_select_sqlite3/SQLite").real);
 
     QFile::remove(archivo);
-    if (admin)
-        ejecuto(admin.get(), QStringLiteral("drop database if exists ") + pg);
+    if (con_postgres)
+        bench::borro_base_postgres(ini, pg);
     return 0;
 }

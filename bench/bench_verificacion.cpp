@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 using namespace korvanda;
+using bench::conecto;
 
 namespace {
 
@@ -52,17 +53,6 @@ bool escribo_libro(const QString& archivo)
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, archivo});
     return p.waitForFinished(120000) && p.exitCode() == 0;
-}
-
-std::unique_ptr<DBConn> conecto(const QString& alias)
-{
-    auto db = std::make_unique<DBConn>();
-    TDBParameters p;
-    p.Alias = alias;
-    p.Tipo = TDBAccess::BDFireDac;
-    if (!db->Connect(p))
-        throw std::runtime_error("no se pudo conectar a " + alias.toStdString());
-    return db;
 }
 
 double segundos(std::chrono::steady_clock::time_point desde)

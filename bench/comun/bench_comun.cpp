@@ -29,7 +29,6 @@ void registro_origen_sqlite(const QString& ini, const QString& alias, const QStr
     qputenv("ODBCINI", ini.toLocal8Bit());
 }
 
-namespace {
 QStringList lineas_postgres(const QString& base)
 {
     return {QStringLiteral("Driver=PostgreSQL Unicode"),
@@ -49,6 +48,14 @@ std::unique_ptr<DBConn> conecto(const QString& alias)
     return db;
 }
 
+void ejecuto(DBConn* db, const QString& sql)
+{
+    TQndQuery q(db);
+    q.SQL << sql;
+    q.ExecSQL();
+}
+
+namespace {
 void en_postgres(const QString& ini, const QString& sql)
 {
     static bool registrado = false;
@@ -163,6 +170,20 @@ int leo_select_sqlite3(sqlite3* db, const char* sql, Suma& suma)
     }
     sqlite3_finalize(st);
     return n;
+}
+
+void mido_select_sqlite3(benchmark::State& st, const QString& archivo, const char* sql, int filas)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : st) {
+        Suma s;
+        if (leo_select_sqlite3(db, sql, s) != filas)
+            st.SkipWithError("no se leyeron todas las filas");
+        benchmark::DoNotOptimize(s);
+    }
+    sqlite3_close(db);
+    st.SetItemsProcessed(st.iterations() * filas);
 }
 
 void ReporteroMejorTiempo::ReportRuns(const std::vector<Run>& runs)

@@ -30,6 +30,14 @@ void agrego_origen(const QString& ini, const QString& alias, const QStringList& 
 void registro_origen_sqlite(const QString& ini, const QString& alias, const QString& archivo,
                             const QString& opcion = QStringLiteral("Timeout=5000"));
 
+// The driver's lines of the data source for the database `base` on the
+// PostgreSQL server KORVANDA_PG_HOST:KORVANDA_PG_PORT.
+QStringList lineas_postgres(const QString& base);
+// Connects to the data source `alias`; throws when it cannot.
+std::unique_ptr<DBConn> conecto(const QString& alias);
+// Runs one statement on `db`.
+void ejecuto(DBConn* db, const QString& sql);
+
 // PostgreSQL beside SQLite: when KORVANDA_PG_PORT names a server, a new
 // empty database `nombre` on it, registered in `ini` as the data source
 // `nombre` and connected; null when there is no server.
@@ -53,6 +61,11 @@ struct Suma {
 // Runs `sql` and turns every column of every row into its type (texts as
 // QString, as the program's lists need them); returns the rows read.
 int leo_select_sqlite3(sqlite3* db, const char* sql, Suma& suma);
+
+// A benchmark's loop over the bare SELECT: reads `sql` from the SQLite file
+// `archivo` through the C API each iteration, and fails when it reads other
+// than `filas` rows.
+void mido_select_sqlite3(benchmark::State& st, const QString& archivo, const char* sql, int filas);
 
 // Keeps the best real and processor time per iteration of each benchmark
 // over its repetitions (a busy machine only ever makes a run slower), for the
