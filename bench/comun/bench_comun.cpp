@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace korvanda::bench {
@@ -84,7 +85,8 @@ void borro_base_postgres(const QString& ini, const QString& nombre)
 {
     try {
         en_postgres(ini, QStringLiteral("drop database if exists ") + nombre);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "no se pudo borrar la base %s: %s\n", qPrintable(nombre), e.what());
     }
 }
 
