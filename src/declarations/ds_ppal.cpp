@@ -768,7 +768,8 @@ void TDS::Pegar1Click()
     mensaje_informacion(QStringLiteral("Proceso finalizado"));
 }
 
-void TDS::PaisdeDescarga1Click()
+// Puts the place the user chooses in `campo` of every chosen line.
+void TDS::pongo_lugar(QString __ds_linea::*campo)
 {
     const QList<int> elegidas = lineas_elegidas();
     if (elegidas.isEmpty() || !abridores().elijo_lugar)
@@ -778,22 +779,18 @@ void TDS::PaisdeDescarga1Click()
         return;
     for (int i : elegidas) {
         g::ds_linea = ds_.lineas->GetItem(i);
-        g::ds_linea->PuerDescarga = cod;
+        g::ds_linea->*campo = cod;
     }
+}
+
+void TDS::PaisdeDescarga1Click()
+{
+    pongo_lugar(&__ds_linea::PuerDescarga);
 }
 
 void TDS::LugardeDestino1Click()
 {
-    const QList<int> elegidas = lineas_elegidas();
-    if (elegidas.isEmpty() || !abridores().elijo_lugar)
-        return;
-    const QString cod = abridores().elijo_lugar(this, QString());
-    if (cod.isEmpty())
-        return;
-    for (int i : elegidas) {
-        g::ds_linea = ds_.lineas->GetItem(i);
-        g::ds_linea->PuerDestino = cod;
-    }
+    pongo_lugar(&__ds_linea::PuerDestino);
 }
 
 void TDS::PaisdeDestino1Click()

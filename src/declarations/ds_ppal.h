@@ -24,6 +24,7 @@ class QPlainTextEdit;
 namespace korvanda {
 
 class __ds_cabezal;
+class __ds_linea;
 
 class TDS : public QDialog {
     Q_OBJECT
@@ -134,6 +135,7 @@ private:
     int codigo_aduana() const;
     QList<int> lineas_elegidas() const;
     void marco_lineas(const QString& letra);
+    void pongo_lugar(QString __ds_linea::*campo);
     void rechazo(const QString& texto, QWidget* foco);
     __ds_cabezal& ds_;
 };
