@@ -322,38 +322,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     fijo_formatos_proceso();
     Mensajes::automatico(true);
-    QDir().mkpath(carpeta);
-    const QString ini = carpeta + QStringLiteral("/odbc.ini");
-
-    const QString sufijo = QString::number(getpid());
-    const QString sqlite = QStringLiteral("bench_conoc_sqlite_") + sufijo;
-    const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
-    QFile::remove(archivo);
-    bench::registro_origen_sqlite(ini, sqlite, archivo);
-    benchmark::RegisterBenchmark("conocimiento_salvo_y_cargo/SQLite",
-                                 [sqlite](benchmark::State& st) { salvo_y_cargo(st, sqlite); })
-        ->Iterations(1000)
-        ->Unit(benchmark::kMillisecond);
-
-    const bool con_postgres = !qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty();
-    const QString pg = QStringLiteral("bench_conoc_pg_") + sufijo;
-    if (con_postgres) {
-        // the data source alone: each benchmark connects by itself
-        bench::creo_base_postgres(ini, pg);
-        benchmark::RegisterBenchmark("conocimiento_salvo_y_cargo/PostgreSQL",
-                                     [pg](benchmark::State& st) { salvo_y_cargo(st, pg); })
-            ->Iterations(1000)
-            ->Unit(benchmark::kMillisecond);
-    } else {
-        std::cout << "PostgreSQL: sin servidor (KORVANDA_PG_PORT)\n";
-    }
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    QFile::remove(archivo);
-    if (con_postgres)
-        bench::borro_base_postgres(ini, pg);
-    return 0;
+    return bench::corro_en_los_dos_motores(argc, argv, carpeta, QStringLiteral("bench_conoc_"), "conocimiento_salvo_y_cargo", 1000,
+                                           salvo_y_cargo);
 }

@@ -3,11 +3,14 @@
 #include "DBobj.h"
 #include "QndQuery.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace korvanda::bench {
 
@@ -198,6 +201,44 @@ void ReporteroMejorTiempo::ReportRuns(const std::vector<Run>& runs)
                 it->second = {std::min(it->second.real, t.real), std::min(it->second.procesador, t.procesador)};
         }
     ConsoleReporter::ReportRuns(runs);
+}
+
+int corro_en_los_dos_motores(int argc, char** argv, const QString& carpeta, const QString& prefijo, const char* nombre,
+                             int iteraciones, const std::function<void(benchmark::State&, const QString& alias)>& medida)
+{
+    QDir().mkpath(carpeta);
+    const QString ini = carpeta + QStringLiteral("/odbc.ini");
+    const QString sufijo = QString::number(getpid());
+    const QString sqlite = prefijo + QStringLiteral("sqlite_") + sufijo;
+    const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
+    QFile::remove(archivo);
+    registro_origen_sqlite(ini, sqlite, archivo);
+    benchmark::RegisterBenchmark((std::string(nombre) + "/SQLite").c_str(),
+                                 [sqlite, medida](benchmark::State& st) { medida(st, sqlite); })
+        ->Iterations(iteraciones)
+        ->Unit(benchmark::kMillisecond);
+
+    const bool con_postgres = !qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty();
+    const QString pg = prefijo + QStringLiteral("pg_") + sufijo;
+    if (con_postgres) {
+        // the data source alone: each benchmark connects by itself
+        creo_base_postgres(ini, pg);
+        benchmark::RegisterBenchmark((std::string(nombre) + "/PostgreSQL").c_str(),
+                                     [pg, medida](benchmark::State& st) { medida(st, pg); })
+            ->Iterations(iteraciones)
+            ->Unit(benchmark::kMillisecond);
+    } else {
+        std::cout << "PostgreSQL: sin servidor (KORVANDA_PG_PORT)\n";
+    }
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    QFile::remove(archivo);
+    if (con_postgres)
+        borro_base_postgres(ini, pg);
+    return 0;
 }
 
 } // namespace korvanda::bench

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <sqlite3.h>
 #include <map>
 #include <memory>
@@ -47,6 +48,14 @@ void borro_base_postgres(const QString& ini, const QString& nombre);
 // Copies every row of `tabla` in the SQLite file into the same table, which
 // must exist with the same columns, on `destino`, a few hundred rows per insert.
 void copio_tabla(sqlite3* origen, const char* tabla, DBConn* destino);
+
+// Registers `medida` as the benchmark `nombre` + "/SQLite" on the data source
+// of a new SQLite file in `carpeta` and, when KORVANDA_PG_PORT names a server,
+// as `nombre` + "/PostgreSQL" on a new database of it, `iteraciones` times
+// each; runs them and removes both databases. The data sources are named
+// `prefijo` + engine + the process id. The main's answer.
+int corro_en_los_dos_motores(int argc, char** argv, const QString& carpeta, const QString& prefijo, const char* nombre,
+                             int iteraciones, const std::function<void(benchmark::State&, const QString& alias)>& medida);
 
 // Throws with sqlite3's message when `rc` is a failure.
 void compruebo(int rc, sqlite3* db);
