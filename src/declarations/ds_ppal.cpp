@@ -16,6 +16,7 @@
 #include "ds_frmcontenedor.h"
 #include "ds_frmlinea.h"
 #include "ds_reglas.h"
+#include "ds_verifico.h"
 #include "dserrores.h"
 #include "frmDSDoc.h"
 #include "ob_aduanas.h"
@@ -342,8 +343,7 @@ void TDS::creo_botones()
     bar = control<QProgressBar>(this, "bar");
     bar->setMaximumWidth(220);
     bar->setTextVisible(false);
-    // the cargo checks belong to another part of the program
-    SpeedButton2->setEnabled(false);
+    connect(SpeedButton2, &QPushButton::clicked, this, &TDS::SpeedButton2Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TDS::SpeedButton1Click);
     boton_error->hide();
     for (QPushButton* b : {SpeedButton2, SpeedButton1, btnExcel, boton_error})
@@ -1063,6 +1063,11 @@ void TDS::botonOkClick()
     grabo_ini(kVuvuz, QStringLiteral("SETUP"), QStringLiteral("ADUANA"), aduanas->currentText());
     guardo_fijados();
     accept();
+}
+
+void TDS::SpeedButton2Click()
+{
+    verifico_lineas_ds(ds_, xml, this);
 }
 
 void TDS::SpeedButton1Click()

@@ -4,6 +4,8 @@
 // ds_cabezal). The lists change the declaration in memory at once; only
 // "Aceptar" stores it.
 
+#include "XmlDoc.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -51,6 +53,7 @@ public:
     void boton_errorClick();
     void btnExcelClick();
     void SpeedButton1Click();
+    void SpeedButton2Click();
     void btnGuaradarIdTransaccionClick();
     void Agregar1Click();
     void Modificar1Click();
@@ -123,6 +126,8 @@ public:
     QPlainTextEdit* memo = nullptr;
     QFrame* cotizacion = nullptr;
     QComboBox* cotiz = nullptr;
+    // the answers of the line checks
+    TXmlDoc xml;
 
 private:
     void FormCreate();

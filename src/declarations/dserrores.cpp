@@ -1,5 +1,6 @@
 #include "dserrores.h"
 
+#include "ImagenesFilas.h"
 #include "ListViewEx.h"
 
 #include <QHeaderView>
@@ -35,7 +36,8 @@ Tdserrores::Tdserrores(QWidget* parent) : QDialog(parent)
 
 void Tdserrores::agrego_error_lista(const QString& posicion, const QString& mensaje, const QString& tipo)
 {
-    agrego_fila(lista, posicion, {mensaje, QString()}, tipo == QLatin1String("E") ? 0 : 1);
+    pinto_imagen(agrego_fila(lista, posicion, {mensaje, QString()}, tipo == QLatin1String("E") ? 0 : 1),
+                 imagenes_errores());
 }
 
 } // namespace korvanda
