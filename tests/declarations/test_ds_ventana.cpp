@@ -134,7 +134,7 @@ TEST_P(VentanaDs, UnaNuevaProponeElPrimeroDeEnero)
     EXPECT_FALSE(v.depo->isHidden());
     EXPECT_TRUE(v.paneltipomodif->isHidden());
     EXPECT_TRUE(v.SpeedButton1->isEnabled());
-    EXPECT_FALSE(v.SpeedButton2->isEnabled());
+    EXPECT_TRUE(v.SpeedButton2->isEnabled());
 }
 
 TEST_P(VentanaDs, AceptarRechazaEnOrdenYNoGuarda)
