@@ -22,7 +22,7 @@ Tdserrores::Tdserrores(QWidget* parent) : QDialog(parent)
     lista->setRootIsDecorated(false);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lista->setColumnWidth(0, 110);
+    lista->setColumnWidth(0, 170);
     lista->setColumnWidth(1, 420);
     v->addWidget(lista);
     auto* cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
