@@ -125,6 +125,9 @@ bool leo_respuesta(const TXmlDoc& xml, bool destino_en_fila, LineaLeida& l, QStr
 {
     LectorRespuesta r(error);
     const TXmlNodo raiz = xml.raiz();
+    // a proxy or a web server in front of the service answers with a page of its own
+    if (raiz.nombre_local().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
+        return r.falla(QStringLiteral(", Error en XML: la respuesta es una pagina HTML."));
     const TXmlNodo fm = xml_doy_hijo(raiz, QStringLiteral("FILA_MANIFIESTO"));
     if (raiz.cantidad_hijos() == 0 || !fm || fm.cantidad_hijos() == 0)
         return r.falla(QStringLiteral(", No existe."));
@@ -295,7 +298,7 @@ void Tds_frmGNManif::creo_disposicion()
     fila("D&escarga:", descarga, SpeedButton2);
     gr->setColumnStretch(1, 1);
     v->addLayout(gr);
-    v->addStretch();
+    v->addSpacing(8);
     v->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
     // the place buttons are reached with the mouse; Tab goes field to field
     setTabOrder(tipo_trans, nro_manif);
@@ -309,7 +312,7 @@ void Tds_frmGNManif::creo_disposicion()
     setTabOrder(BitBtn1, BitBtn2);
     SpeedButton1->setFocusPolicy(Qt::ClickFocus);
     SpeedButton2->setFocusPolicy(Qt::ClickFocus);
-    resize(420, 320);
+    resize(420, sizeHint().height());
 }
 
 void Tds_frmGNManif::FormCreate()

@@ -260,6 +260,8 @@ TEST_P(GenerarManif, RespuestasQueNoSonXmlNiLlegan)
     const QList<Caso> casos{
         {"html", [&](Tds_GenerarManif&) { servicios.respuesta(clave, 200, "<html><body>Mantenimiento</body>"); },
          ", Error en XML: la respuesta no es XML."},
+        {"pagina html", [&](Tds_GenerarManif&) { servicios.respuesta(clave, 200, "<html><body><p>Mantenimiento</p></body></html>"); },
+         ", Error en XML: la respuesta es una pagina HTML."},
         {"vacia", [&](Tds_GenerarManif&) { servicios.respuesta(clave, 200, ""); },
          ", Error en XML: la respuesta no es XML."},
         {"500", [&](Tds_GenerarManif&) { servicios.respuesta(clave, 500, "<CONOC/>"); }, nullptr},
