@@ -275,9 +275,11 @@ public:
     void ListadoGuias1Click();        // "Listados" > "Guias"
     void VerificarenviosH1Click();    // manifest pop-up "Verificar envios H"
     void menDescargarVelmoraClick();  // waybill pop-up "Descargar de Velmora"
-    // ---- simplified declarations, by hand (Unit1_ds.cpp)
+    // ---- simplified declarations, new and changed (Unit1_ds.cpp)
     void conecto_ds();
     void Manual1Click();
+    void DesdeMovimientosdeStock1Click();
+    void DesdeManifiestodeCarga1Click();
     void ModificarREDUR1Click();
 
 protected:
