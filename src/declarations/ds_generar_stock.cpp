@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -283,6 +284,8 @@ Tds_formGenerar::Tds_formGenerar(__ds_cabezal& ds, QWidget* parent)
                  parent)
 {
     creo_cabecera();
+    // short numbers and place codes must not crowd their captions
+    lista->header()->setMinimumSectionSize(72);
     FormCreate();
 }
 

@@ -89,17 +89,19 @@ QStringList fila(const QTreeWidget* lista, int i)
     return r;
 }
 
-// With KORVANDA_CAPTURAS naming a file, keeps a picture of the screen there:
-// run under Xvfb on the xcb platform to look at the window as a user would.
+// With KORVANDA_CAPTURAS naming a folder, keeps a picture of the screen there
+// under the window's name: run under Xvfb on the xcb platform to look at the
+// window as a user would.
 void capturo(QWidget& w)
 {
-    const QString archivo = qEnvironmentVariable("KORVANDA_CAPTURAS");
-    if (archivo.isEmpty())
+    const QString carpeta = qEnvironmentVariable("KORVANDA_CAPTURAS");
+    if (carpeta.isEmpty())
         return;
     for (int i = 0; i < 20; ++i) {
         QApplication::processEvents();
         QTest::qWait(50);
     }
+    const QString archivo = carpeta + QLatin1Char('/') + w.objectName() + QStringLiteral(".png");
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         w.grab().save(archivo);
     else
@@ -727,6 +729,8 @@ TEST_P(GenerarStock, LaVentanaDespuesDeUnaCorridaConErrores)
     EXPECT_FALSE(v.lista_errores->isHidden());
     EXPECT_GT(v.lista_errores->height(), 60);
     capturo(v);
+    RespondoVentana r(QStringLiteral("ds_nuevo_mov"), [](QDialog* d) { capturo(*d); });
+    v.Modificar1Click();
 }
 
 KORVANDA_MOTORES(GenerarStock);
