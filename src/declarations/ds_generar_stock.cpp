@@ -406,8 +406,14 @@ Tds_formGenerar::TPedido Tds_formGenerar::pedido_de(const QTreeWidgetItem* fila)
 
 QString Tds_formGenerar::nombre_fila(QTreeWidgetItem* fila) const
 {
-    const TPedido p = pedido_de(fila);
-    return nombre_movimiento_stock(p.depo, p.nro, p.anio);
+    // called while a failure is reported: a database that failed a moment ago
+    // must not make the report itself fail
+    try {
+        const TPedido p = pedido_de(fila);
+        return nombre_movimiento_stock(p.depo, p.nro, p.anio);
+    } catch (const std::exception&) {
+        return nombre_movimiento_stock(fila->text(0), fila->text(1), fila->text(2));
+    }
 }
 
 void Tds_formGenerar::genero_fila(QTreeWidgetItem* fila)
