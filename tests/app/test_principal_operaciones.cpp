@@ -115,26 +115,24 @@ void capturo(QWidget* w, const char* nombre)
     w->grab().save(dir + "/" + QLatin1String(nombre) + ".png");
 }
 
-TEST_P(PrincipalOperaciones, ComandosSinVentanaDeshabilitadosConAviso)
+TEST_P(PrincipalOperaciones, TodosLosComandosHabilitados)
 {
     TPrincipal& w = abro();
-    // the two windows still to come: the declarations made from stock
-    // movements and from a cargo manifest
-    const QList<QPair<QMenu*, QStringList>> pendientes = {
-        {nullptr, {"REDUR", "Nueva", "Desde Movimientos de Stock"}},
-        {nullptr, {"REDUR", "Nueva", "Desde Manifiesto de Carga"}},
-    };
-    for (const auto& [menu, ruta] : pendientes) {
-        QAction* a = w.comando(menu, ruta);
-        ASSERT_NE(a, nullptr) << ruta.join('>').toStdString();
-        EXPECT_FALSE(a->isEnabled()) << ruta.join('>').toStdString();
-        EXPECT_EQ(a->toolTip(), "Disponible en una próxima versión") << ruta.join('>').toStdString();
-    }
-    // every other item that is listed disabled says so too
+    // every window exists: no item shown in a menu or pop-up is left
+    // disabled, except "Clientes" > "Lista", which has never done anything
+    QAction* lista = w.comando(nullptr, {"Archivo", "Clientes", "Lista"});
+    ASSERT_NE(lista, nullptr);
+    EXPECT_FALSE(lista->isEnabled());
+    EXPECT_EQ(lista->toolTip(), "Disponible en una próxima versión");
     for (QMenu* m : w.findChildren<QMenu*>())
-        for (QAction* a : m->actions())
-            if (!a->isEnabled() && !a->menu() && !a->isSeparator())
-                EXPECT_EQ(a->toolTip(), "Disponible en una próxima versión") << a->text().toStdString();
+        for (QAction* a : m->actions()) {
+            if (a->menu() || a->isSeparator() || !a->isVisible() || a == lista)
+                continue;
+            EXPECT_TRUE(a->isEnabled()) << m->title().toStdString() << " > " << a->text().toStdString();
+        }
+    for (const QStringList& ruta : {QStringList{"REDUR", "Nueva", "Desde Movimientos de Stock"},
+                                    QStringList{"REDUR", "Nueva", "Desde Manifiesto de Carga"}})
+        EXPECT_NE(w.comando(nullptr, ruta)->toolTip(), "Disponible en una próxima versión") << ruta.join('>').toStdString();
     for (QAction* a : w.menuBar()->actions())
         if (a->text() == "REDUR" && a->menu()) {
             a->menu()->popup(w.mapToGlobal(QPoint(300, 30)));
