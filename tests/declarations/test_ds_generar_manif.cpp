@@ -30,73 +30,6 @@ namespace korvanda::prueba {
 
 namespace {
 
-// A manifest-line answer; an element whose value is "-" is left out.
-struct Respuesta {
-    std::map<QString, QString> v{
-        {"CGMICEst", "ING"},     {"CGTpoTrans", "1"},     {"CGTpoMic", "1"},       {"CGNroMic", " 2024001 "},
-        {"RGDepId", "12"},       {"CGFchArr", "20240315"}, {"CGConEst", "ING"},    {"CGPtoEmbar", "BR SSZ"},
-        {"CGDestFMer", "AR BUE"}, {"CGNroConDNA", "BL77 "}, {"CGLinTotBul", "20"},  {"CGLinBulUsa", "5"},
-        {"CGLinEst", "ING"},     {"CGDesc", "REPUESTOS DE MAQUINARIA"}, {"CGLinTipBul", "PK"},
-        {"CGLinPesBru", "400"},  {"CGNroLin", "1"},       {"CGConConsig", "-"},     {"CGCodDoc", "4"},
-        {"CGRSocConsig", "-"}};
-    bool origen = false;
-    QString descarga_origen, destino_final;
-    bool fila_manifiesto = true, conocimiento = true, linea = true;
-    // containers of the manifest (number, size, seal 1, seal 2) and of the line
-    QList<QStringList> contenedores;
-    QStringList contenedores_linea;
-
-    QString e(const char* nombre) const
-    {
-        const QString k = QString::fromLatin1(nombre);
-        const auto i = v.find(k);
-        if (i == v.end() || i->second == QLatin1String("-"))
-            return {};
-        return QStringLiteral("<%1>%2</%1>").arg(k, i->second);
-    }
-    QByteArray xml() const
-    {
-        QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CONOC>");
-        if (fila_manifiesto) {
-            s += QStringLiteral("<FILA_MANIFIESTO>") + e("CGMICEst") + e("CGTpoTrans") + e("CGTpoMic") + e("CGNroMic")
-               + e("RGDepId") + e("CGFchArr");
-            if (origen)
-                s += QStringLiteral("<ORIGEN_DEST><DESCARGA>%1</DESCARGA><DESTINO_FINAL>%2</DESTINO_FINAL></ORIGEN_DEST>")
-                         .arg(descarga_origen, destino_final);
-            if (conocimiento) {
-                s += QStringLiteral("<CONOCIMIENTO><FILA_CONOCIMIENTO>") + e("CGConEst") + e("CGPtoEmbar")
-                   + e("CGDestFMer") + e("CGConConsig") + e("CGCodDoc") + e("CGRSocConsig") + e("CGNroConDNA");
-                if (linea) {
-                    s += QStringLiteral("<LINEA_CONOCIMIENTO><FILA_LINEA_CONOCIMIENTO>") + e("CGLinTotBul")
-                       + e("CGLinBulUsa") + e("CGLinEst") + e("CGDesc") + e("CGLinTipBul") + e("CGLinPesBru")
-                       + e("CGNroLin") + QStringLiteral("<LINEA_CONTENEDORES>");
-                    for (const QString& n : contenedores_linea)
-                        s += QStringLiteral("<FILA><CGNroConLin>%1</CGNroConLin></FILA>").arg(n);
-                    s += QStringLiteral("</LINEA_CONTENEDORES></FILA_LINEA_CONOCIMIENTO></LINEA_CONOCIMIENTO>");
-                }
-                s += QStringLiteral("</FILA_CONOCIMIENTO></CONOCIMIENTO>");
-            }
-            s += QStringLiteral("</FILA_MANIFIESTO>");
-        }
-        if (!contenedores.isEmpty()) {
-            s += QStringLiteral("<CONTENEDOR>");
-            for (const QStringList& k : contenedores) {
-                s += QStringLiteral("<FILA>");
-                if (k.at(0) != QLatin1String("-"))
-                    s += QStringLiteral("<CGNroConte>%1</CGNroConte>").arg(k.at(0));
-                s += QStringLiteral("<CGCodTamId>%1</CGCodTamId>").arg(k.at(1));
-                if (k.size() > 2)
-                    s += QStringLiteral("<CGConPrec1>%1</CGConPrec1>").arg(k.at(2));
-                if (k.size() > 3)
-                    s += QStringLiteral("<CGConPrec2>%1</CGConPrec2>").arg(k.at(3));
-                s += QStringLiteral("</FILA>");
-            }
-            s += QStringLiteral("</CONTENEDOR>");
-        }
-        return (s + QStringLiteral("</CONOC>")).toUtf8();
-    }
-};
-
 const QString kServicio = QStringLiteral("/ws/wsConoc.exe");
 
 // The key of one row's request on the test server.
@@ -136,7 +69,7 @@ protected:
         PruebaGenerarDs::TearDown();
     }
 
-    void contesto(const QString& lin, const Respuesta& r, const QString& recinto = QStringLiteral("0012"))
+    void contesto(const QString& lin, const RespuestaManifiesto& r, const QString& recinto = QStringLiteral("0012"))
     {
         servicios.respuesta(pedido(QStringLiteral("2024001"), recinto, QStringLiteral("20240315"), QStringLiteral("BL77"),
                                    lin, QStringLiteral("1")),
@@ -157,7 +90,7 @@ protected:
 
 TEST_P(GenerarManif, SaldoYPesoProporcionalEnLineaYAsociacion)
 {
-    contesto(QStringLiteral("1"), Respuesta{});
+    contesto(QStringLiteral("1"), RespuestaManifiesto{});
     Tds_GenerarManif v(c());
     muestro(v);
     agrego(v, fila());
@@ -204,35 +137,35 @@ TEST_P(GenerarManif, CadaFallaDeLaRespuestaEsUnaFilaDeErrorSinLinea)
 {
     struct Caso {
         const char* nombre;
-        std::function<void(Respuesta&)> cambio;
+        std::function<void(RespuestaManifiesto&)> cambio;
         const char* fin;
     };
     const QList<Caso> casos{
-        {"sin manifiesto", [](Respuesta& r) { r.fila_manifiesto = false; }, ", No existe."},
-        {"manifiesto anulado", [](Respuesta& r) { r.v["CGMICEst"] = " anu "; }, ",Manifiesto esta ANULADO."},
-        {"sin conocimiento", [](Respuesta& r) { r.conocimiento = false; }, ", Conocimiento No existe."},
-        {"conocimiento anulado", [](Respuesta& r) { r.v["CGConEst"] = "ANU"; }, ", Conocimiento esta ANULADO."},
-        {"sin linea", [](Respuesta& r) { r.linea = false; }, ", Linea No existe."},
-        {"sin saldo", [](Respuesta& r) { r.v["CGLinBulUsa"] = "20"; }, ", No tiene saldo."},
-        {"linea anulada", [](Respuesta& r) { r.v["CGLinEst"] = "anu"; }, ", Linea esta ANULADA."},
-        {"sin CGLinTotBul", [](Respuesta& r) { r.v["CGLinTotBul"] = "-"; }, ", Error en XML: falta CGLinTotBul."},
-        {"sin CGDesc", [](Respuesta& r) { r.v["CGDesc"] = "-"; }, ", Error en XML: falta CGDesc."},
-        {"sin CGPtoEmbar", [](Respuesta& r) { r.v["CGPtoEmbar"] = "-"; }, ", Error en XML: falta CGPtoEmbar."},
-        {"sin CGTpoTrans", [](Respuesta& r) { r.v["CGTpoTrans"] = "-"; }, ", Error en XML: falta CGTpoTrans."},
-        {"sin RGDepId", [](Respuesta& r) { r.v["RGDepId"] = "-"; }, ", Error en XML: falta RGDepId."},
-        {"RGDepId no entero", [](Respuesta& r) { r.v["RGDepId"] = "DOCE"; },
+        {"sin manifiesto", [](RespuestaManifiesto& r) { r.fila_manifiesto = false; }, ", No existe."},
+        {"manifiesto anulado", [](RespuestaManifiesto& r) { r.v["CGMICEst"] = " anu "; }, ",Manifiesto esta ANULADO."},
+        {"sin conocimiento", [](RespuestaManifiesto& r) { r.conocimiento = false; }, ", Conocimiento No existe."},
+        {"conocimiento anulado", [](RespuestaManifiesto& r) { r.v["CGConEst"] = "ANU"; }, ", Conocimiento esta ANULADO."},
+        {"sin linea", [](RespuestaManifiesto& r) { r.linea = false; }, ", Linea No existe."},
+        {"sin saldo", [](RespuestaManifiesto& r) { r.v["CGLinBulUsa"] = "20"; }, ", No tiene saldo."},
+        {"linea anulada", [](RespuestaManifiesto& r) { r.v["CGLinEst"] = "anu"; }, ", Linea esta ANULADA."},
+        {"sin CGLinTotBul", [](RespuestaManifiesto& r) { r.v["CGLinTotBul"] = "-"; }, ", Error en XML: falta CGLinTotBul."},
+        {"sin CGDesc", [](RespuestaManifiesto& r) { r.v["CGDesc"] = "-"; }, ", Error en XML: falta CGDesc."},
+        {"sin CGPtoEmbar", [](RespuestaManifiesto& r) { r.v["CGPtoEmbar"] = "-"; }, ", Error en XML: falta CGPtoEmbar."},
+        {"sin CGTpoTrans", [](RespuestaManifiesto& r) { r.v["CGTpoTrans"] = "-"; }, ", Error en XML: falta CGTpoTrans."},
+        {"sin RGDepId", [](RespuestaManifiesto& r) { r.v["RGDepId"] = "-"; }, ", Error en XML: falta RGDepId."},
+        {"RGDepId no entero", [](RespuestaManifiesto& r) { r.v["RGDepId"] = "DOCE"; },
          ", Error en XML: RGDepId no es un numero entero."},
-        {"CGLinTotBul no numero", [](Respuesta& r) { r.v["CGLinTotBul"] = "veinte"; },
+        {"CGLinTotBul no numero", [](RespuestaManifiesto& r) { r.v["CGLinTotBul"] = "veinte"; },
          ", Error en XML: CGLinTotBul no es un numero."},
-        {"sin CGDestFMer y sin destino en la fila", [](Respuesta& r) { r.v["CGDestFMer"] = "-"; },
+        {"sin CGDestFMer y sin destino en la fila", [](RespuestaManifiesto& r) { r.v["CGDestFMer"] = "-"; },
          ", Error en XML: falta CGDestFMer."},
         {"contenedor sin numero",
-         [](Respuesta& r) { r.contenedores = {{"TCLU1234567", "40"}, {"-", "20"}}; r.contenedores_linea = {"TCLU1234567"}; },
+         [](RespuestaManifiesto& r) { r.contenedores = {{"TCLU1234567", "40"}, {"-", "20"}}; r.contenedores_linea = {"TCLU1234567"}; },
          ", Error en XML: falta CGNroConte."},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
-        Respuesta r;
+        RespuestaManifiesto r;
         k.cambio(r);
         contesto(QStringLiteral("1"), r);
         Tds_GenerarManif v(c());
@@ -299,7 +232,7 @@ TEST_P(GenerarManif, RespuestasQueNoSonXmlNiLlegan)
 
 TEST_P(GenerarManif, UnaFilaQueFallaNoDetieneALasOtras)
 {
-    Respuesta buena;
+    RespuestaManifiesto buena;
     contesto(QStringLiteral("1"), buena);
     buena.v["CGNroLin"] = "3";
     contesto(QStringLiteral("3"), buena);
@@ -329,7 +262,7 @@ TEST_P(GenerarManif, UnaFilaQueFallaNoDetieneALasOtras)
 
 TEST_P(GenerarManif, CadaCorridaEmpiezaDeUnaDeclaracionVacia)
 {
-    contesto(QStringLiteral("1"), Respuesta{});
+    contesto(QStringLiteral("1"), RespuestaManifiesto{});
     c().lineas->Add()->Descripcion = QStringLiteral("DE ANTES");
     c().contenedores->Add()->Numero = QStringLiteral("VIEJO0000001");
     Tds_GenerarManif v(c());
@@ -351,7 +284,7 @@ TEST_P(GenerarManif, ElDestinoDeLaFilaGanaAlDeLaRespuesta)
     };
     for (const Caso& k : {Caso{"UY MVD", "UY MVD"}, Caso{"", "AR BUE"}}) {
         SCOPED_TRACE(k.destino_fila);
-        contesto(QStringLiteral("1"), Respuesta{});
+        contesto(QStringLiteral("1"), RespuestaManifiesto{});
         Tds_GenerarManif v(c());
         muestro(v);
         agrego(v, fila(QStringLiteral("1"), QStringLiteral("TERMINAL CUENCA"), QString::fromUtf8(k.destino_fila)));
@@ -367,8 +300,8 @@ TEST_P(GenerarManif, ElDestinoDeLaFilaGanaAlDeLaRespuesta)
 TEST_P(GenerarManif, SinDescargaSeTomaElPuertoDelRecintoDeLaPropiaFila)
 {
     // the first row of a run too: its port is that of its own premises
-    contesto(QStringLiteral("1"), Respuesta{});
-    Respuesta palmira;
+    contesto(QStringLiteral("1"), RespuestaManifiesto{});
+    RespuestaManifiesto palmira;
     palmira.v["RGDepId"] = "140";
     contesto(QStringLiteral("2"), palmira, QStringLiteral("0140"));
     Tds_GenerarManif v(c());
@@ -387,11 +320,11 @@ TEST_P(GenerarManif, UnConsignatarioNuevoSeGuardaComoCliente)
 {
     const QString largo = QStringLiteral("IMPORTADORA DEL RIO DE LA PLATA SAS"); // 35
     ASSERT_EQ(largo.size(), 35);
-    Respuesta con_nombre;
+    RespuestaManifiesto con_nombre;
     con_nombre.v["CGConConsig"] = "211003420017";
     con_nombre.v["CGRSocConsig"] = largo;
     contesto(QStringLiteral("1"), con_nombre);
-    Respuesta sin_nombre;
+    RespuestaManifiesto sin_nombre;
     sin_nombre.v["CGConConsig"] = "219999990011";
     contesto(QStringLiteral("2"), sin_nombre);
     Tds_GenerarManif v(c());
@@ -411,7 +344,7 @@ TEST_P(GenerarManif, UnConsignatarioNuevoSeGuardaComoCliente)
 
 TEST_P(GenerarManif, DosLineasDeUnManifiestoNoRepitenSusContenedores)
 {
-    Respuesta r;
+    RespuestaManifiesto r;
     r.contenedores = {{"TCLU1234567", "40", "P1", "P2"}, {"MSKU7654321", "20", "P3", ""}};
     r.contenedores_linea = {"TCLU1234567", "TCLU1234567", "NOESTA00001"};
     contesto(QStringLiteral("1"), r);

@@ -29,38 +29,6 @@ namespace korvanda::prueba {
 
 namespace {
 
-// The answer of one movement: every element the reader needs, changed or
-// left out case by case.
-struct Mov {
-    QMap<QString, QString> v{{"TOTAL_BULTO", "10"}, {"USADOS", "4"},     {"ESTADO", "ACT"},
-                             {"DESCRIPCION", "NEUMATICOS"}, {"TIPO_BULTO", "CT"}, {"PESO", "500"},
-                             {"DEPOSITO", "12"},   {"MOVIMIENTO", "345"}, {"ANO_MOV", "2023"}};
-    QString extra;
-
-    Mov& con(const char* e, const char* valor)
-    {
-        v[QString::fromLatin1(e)] = QString::fromUtf8(valor);
-        return *this;
-    }
-    Mov& sin(const char* e)
-    {
-        v.remove(QString::fromLatin1(e));
-        return *this;
-    }
-    Mov& mas(const QString& xml)
-    {
-        extra += xml;
-        return *this;
-    }
-    QByteArray xml() const
-    {
-        QString t = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MOVSTOCK>");
-        for (auto i = v.cbegin(); i != v.cend(); ++i)
-            t += QStringLiteral("<%1>%2</%1>").arg(i.key(), i.value());
-        return (t + extra + QStringLiteral("</MOVSTOCK>")).toUtf8();
-    }
-};
-
 QString contenedor(const QString& numero, const QString& tipo, const QString& precintos, const QString& tara)
 {
     return QStringLiteral("<CONTENEDOR><NUMERO> %1 </NUMERO><TIPO>%2</TIPO>%3<TARA>%4</TARA></CONTENEDOR>")
@@ -140,7 +108,7 @@ protected:
                         .arg(QLatin1String(l)));
         QGuiApplication::clipboard()->clear();
     }
-    void respondo(int stock, const Mov& m, int estado = 200) { servicios.respuesta(ruta(stock), estado, m.xml()); }
+    void respondo(int stock, const RespuestaStock& m, int estado = 200) { servicios.respuesta(ruta(stock), estado, m.xml()); }
     int clientes() { return entero("select count(*) from CLIENTES"); }
     static Tds_nuevo_mov* dialogo(QDialog* d) { return static_cast<Tds_nuevo_mov*>(d); }
 };
@@ -149,7 +117,7 @@ protected:
 
 TEST_P(GenerarStock, UnMovimientoDaSuLineaYSuAsociacion)
 {
-    respondo(345, Mov().mas(QStringLiteral("<ORIGEN_DEST><DESCARGA>BR SSZ</DESCARGA>"
+    respondo(345, RespuestaStock().mas(QStringLiteral("<ORIGEN_DEST><DESCARGA>BR SSZ</DESCARGA>"
                                            "<DESTINO_FINAL>PY ASU</DESTINO_FINAL></ORIGEN_DEST>")));
     Tds_formGenerar v(c());
     muestro(v);
@@ -211,7 +179,7 @@ TEST_P(GenerarStock, SinOrigenDestinoLosPuertosSonLosDeLaAduana)
         SCOPED_TRACE(k.aduana);
         c().Inicializar();
         c().CodAdu = k.aduana;
-        ASSERT_TRUE(v.proceso_xml(QString::fromUtf8(Mov().xml()), QStringLiteral("0012"), QStringLiteral("345"),
+        ASSERT_TRUE(v.proceso_xml(QString::fromUtf8(RespuestaStock().xml()), QStringLiteral("0012"), QStringLiteral("345"),
                                   QStringLiteral("2023"), QString::fromLatin1(k.destino),
                                   QString::fromLatin1(k.descarga)));
         ASSERT_EQ(c().lineas->Count(), 1);
@@ -224,7 +192,7 @@ TEST_P(GenerarStock, SinOrigenDestinoLosPuertosSonLosDeLaAduana)
     // an empty DESCARGA in the answer gives the office's port too
     c().Inicializar();
     c().CodAdu = 1;
-    ASSERT_TRUE(v.proceso_xml(QString::fromUtf8(Mov().sin("DESCRIPCION")
+    ASSERT_TRUE(v.proceso_xml(QString::fromUtf8(RespuestaStock().sin("DESCRIPCION")
                                                     .mas(QStringLiteral("<ORIGEN_DEST><DESCARGA/></ORIGEN_DEST>"))
                                                     .xml()),
                               QStringLiteral("0012"), QStringLiteral("345"), QStringLiteral("2023"),
@@ -245,30 +213,30 @@ TEST_P(GenerarStock, CadaRespuestaMalaDaSuFilaDeErrorYNadaMas)
         QString error;
     };
     const QList<Caso> casos = {
-        {200, Mov().con("ESTADO", " anu ").xml(), n.arg(1) + ", Esta ANULADO."},
+        {200, RespuestaStock().con("ESTADO", " anu ").xml(), n.arg(1) + ", Esta ANULADO."},
         {200, "<MOVSTOCK/>", n.arg(2) + ", No existe."},
-        {200, Mov().con("TOTAL_BULTO", "0").xml(), n.arg(3) + ", No existe."},
-        {200, Mov().sin("TOTAL_BULTO").xml(), "Error en XML: " + n.arg(4) + ", No existe."},
+        {200, RespuestaStock().con("TOTAL_BULTO", "0").xml(), n.arg(3) + ", No existe."},
+        {200, RespuestaStock().sin("TOTAL_BULTO").xml(), "Error en XML: " + n.arg(4) + ", No existe."},
         {200, "esto no es XML", "Error en XML: " + n.arg(5) + ", No existe."},
         {200, "<html><head><title>Error</title></head><body><h1>Servicio no disponible</h1></body></html>",
          "Error en XML: " + n.arg(6) + ", No existe."},
         {200, "<html><body>Error<br></body></html>", "Error en XML: " + n.arg(7) + ", No existe."},
         {500, "Internal Server Error", "Error de Conexion: " + n.arg(8) + " (respuesta 500)"},
-        {200, Mov().con("USADOS", "10").xml(), n.arg(9) + ", No tiene saldo."},
-        {200, Mov().con("USADOS", "12").xml(), n.arg(10) + ", No tiene saldo."},
-        {200, Mov().sin("USADOS").xml(), "Error en XML: " + n.arg(11) + ", falta USADOS."},
-        {200, Mov().sin("ESTADO").xml(), "Error en XML: " + n.arg(12) + ", falta ESTADO."},
-        {200, Mov().sin("TIPO_BULTO").xml(), "Error en XML: " + n.arg(13) + ", falta TIPO_BULTO."},
-        {200, Mov().sin("PESO").xml(), "Error en XML: " + n.arg(14) + ", falta PESO."},
-        {200, Mov().sin("DEPOSITO").xml(), "Error en XML: " + n.arg(15) + ", falta DEPOSITO."},
-        {200, Mov().sin("MOVIMIENTO").xml(), "Error en XML: " + n.arg(16) + ", falta MOVIMIENTO."},
-        {200, Mov().sin("ANO_MOV").xml(), "Error en XML: " + n.arg(17) + ", falta ANO_MOV."},
-        {200, Mov().con("DEPOSITO", "12A").xml(),
+        {200, RespuestaStock().con("USADOS", "10").xml(), n.arg(9) + ", No tiene saldo."},
+        {200, RespuestaStock().con("USADOS", "12").xml(), n.arg(10) + ", No tiene saldo."},
+        {200, RespuestaStock().sin("USADOS").xml(), "Error en XML: " + n.arg(11) + ", falta USADOS."},
+        {200, RespuestaStock().sin("ESTADO").xml(), "Error en XML: " + n.arg(12) + ", falta ESTADO."},
+        {200, RespuestaStock().sin("TIPO_BULTO").xml(), "Error en XML: " + n.arg(13) + ", falta TIPO_BULTO."},
+        {200, RespuestaStock().sin("PESO").xml(), "Error en XML: " + n.arg(14) + ", falta PESO."},
+        {200, RespuestaStock().sin("DEPOSITO").xml(), "Error en XML: " + n.arg(15) + ", falta DEPOSITO."},
+        {200, RespuestaStock().sin("MOVIMIENTO").xml(), "Error en XML: " + n.arg(16) + ", falta MOVIMIENTO."},
+        {200, RespuestaStock().sin("ANO_MOV").xml(), "Error en XML: " + n.arg(17) + ", falta ANO_MOV."},
+        {200, RespuestaStock().con("DEPOSITO", "12A").xml(),
          "Error en XML: " + n.arg(18) + ", DEPOSITO no es un numero entero (12A)."},
-        {200, Mov().con("PESO", "quinientos").xml(), "Error en XML: " + n.arg(19) + ", PESO no es un numero (quinientos)."},
+        {200, RespuestaStock().con("PESO", "quinientos").xml(), "Error en XML: " + n.arg(19) + ", PESO no es un numero (quinientos)."},
         // the first container is good, the second has no number: nothing of the answer stays
         {200,
-         Mov().mas("<CONTENEDORES>" + contenedor("MSCU1111111", "40", "<PRECINTO1>P1</PRECINTO1>", "3800") +
+         RespuestaStock().mas("<CONTENEDORES>" + contenedor("MSCU1111111", "40", "<PRECINTO1>P1</PRECINTO1>", "3800") +
                    "<CONTENEDOR><TIPO>20</TIPO></CONTENEDOR></CONTENEDORES>")
              .xml(),
          "Error en XML: " + n.arg(20) + ", falta el NUMERO de un contenedor."},
@@ -281,7 +249,7 @@ TEST_P(GenerarStock, CadaRespuestaMalaDaSuFilaDeErrorYNadaMas)
         pegado += QStringLiteral("12\t%1\t2023\n").arg(i + 1);
         esperados << casos[i].error;
     }
-    respondo(100, Mov().con("MOVIMIENTO", "100"));
+    respondo(100, RespuestaStock().con("MOVIMIENTO", "100"));
     pegado += QStringLiteral("12\t100\t2023\n");
     Tds_formGenerar v(c());
     muestro(v);
@@ -306,7 +274,7 @@ TEST_P(GenerarStock, CadaRespuestaMalaDaSuFilaDeErrorYNadaMas)
 TEST_P(GenerarStock, UnServicioCaidoOColgadoNoDetieneLaCorrida)
 {
     servicios.colgar(ruta(1));
-    respondo(2, Mov().con("MOVIMIENTO", "2"));
+    respondo(2, RespuestaStock().con("MOVIMIENTO", "2"));
     Tds_formGenerar v(c());
     v.pag->TiempoSinDatos = 1;
     muestro(v);
@@ -332,10 +300,10 @@ TEST_P(GenerarStock, UnServicioCaidoOColgadoNoDetieneLaCorrida)
 
 TEST_P(GenerarStock, OtraCorridaNoRepiteLasLineas)
 {
-    respondo(1, Mov().con("MOVIMIENTO", "1").mas("<CONTENEDORES>" + contenedor("MSCU1111111", "40", "", "3800") +
+    respondo(1, RespuestaStock().con("MOVIMIENTO", "1").mas("<CONTENEDORES>" + contenedor("MSCU1111111", "40", "", "3800") +
                                                   "</CONTENEDORES>"));
-    respondo(2, Mov().con("MOVIMIENTO", "2").con("ESTADO", "ANU"));
-    respondo(3, Mov().con("MOVIMIENTO", "3"));
+    respondo(2, RespuestaStock().con("MOVIMIENTO", "2").con("ESTADO", "ANU"));
+    respondo(3, RespuestaStock().con("MOVIMIENTO", "3"));
     Tds_formGenerar v(c());
     muestro(v);
     v.aduanas->setCurrentIndex(v.aduanas->findText(QStringLiteral("NUEVA PALMIRA")));
@@ -347,7 +315,7 @@ TEST_P(GenerarStock, OtraCorridaNoRepiteLasLineas)
     EXPECT_EQ(c().lineas->GetItem(0)->PuerEmb, QStringLiteral("UY NVP"));
     EXPECT_EQ(c().lineas->GetItem(1)->PuerEmb, QStringLiteral("UY MVD"));
 
-    respondo(2, Mov().con("MOVIMIENTO", "2"));
+    respondo(2, RespuestaStock().con("MOVIMIENTO", "2"));
     QTest::mouseClick(v.generar, Qt::LeftButton);
     EXPECT_EQ(v.errores(), QStringList());
     EXPECT_EQ(v.result(), QDialog::Accepted);
@@ -377,11 +345,11 @@ TEST_P(GenerarStock, ConLaListaVaciaNoPasaNada)
 
 TEST_P(GenerarStock, DosMovimientosCompartenUnContenedor)
 {
-    respondo(1, Mov().con("MOVIMIENTO", "1").mas("<CONTENEDORES>" +
+    respondo(1, RespuestaStock().con("MOVIMIENTO", "1").mas("<CONTENEDORES>" +
                                                   contenedor("MSCU1111111", "40",
                                                              "<PRECINTO1> P1 </PRECINTO1><PRECINTO2>P2</PRECINTO2>", "3800") +
                                                   "</CONTENEDORES>"));
-    respondo(2, Mov().con("MOVIMIENTO", "2").mas("<CONTENEDORES>" +
+    respondo(2, RespuestaStock().con("MOVIMIENTO", "2").mas("<CONTENEDORES>" +
                                                   contenedor("MSCU1111111", "40", "<PRECINTO1>OTRO</PRECINTO1>", "3800") +
                                                   contenedor("TGHU2222222", "20", "<PRECINTO1></PRECINTO1>", "2200") +
                                                   contenedor("TGHU3333333", "", "<PRECINTO1/><PRECINTO2>S9</PRECINTO2>", "") +
@@ -424,7 +392,7 @@ TEST_P(GenerarStock, LaListaDeContenedoresRestringeLosDeLaDeclaracion)
     EXPECT_FALSE(v.correspondeContenedor(QStringLiteral("MSCU1111111")));
     v.listaContenedores << QStringLiteral("MSCU1111111");
     EXPECT_TRUE(v.correspondeContenedor(QStringLiteral("MSCU1111111")));
-    ASSERT_TRUE(v.proceso_xml(QString::fromUtf8(Mov().mas("<CONTENEDORES>" +
+    ASSERT_TRUE(v.proceso_xml(QString::fromUtf8(RespuestaStock().mas("<CONTENEDORES>" +
                                                           contenedor("MSCU1111111", "40", "", "1") +
                                                           contenedor("TGHU2222222", "20", "", "2") + "</CONTENEDORES>")
                                                     .xml()),
@@ -438,7 +406,7 @@ TEST_P(GenerarStock, LaListaDeContenedoresRestringeLosDeLaDeclaracion)
 
 TEST_P(GenerarStock, ElUnicoDeclaranteEsElConsignatario)
 {
-    const QString texto = QString::fromUtf8(Mov().xml());
+    const QString texto = QString::fromUtf8(RespuestaStock().xml());
     auto proceso = [&](Tds_formGenerar& v) {
         return v.proceso_xml(texto, QStringLiteral("0012"), QStringLiteral("345"), QStringLiteral("2023"), {}, {});
     };
@@ -714,10 +682,10 @@ TEST_P(GenerarStock, ElBotonNuevoEligeUnLugar)
 
 TEST_P(GenerarStock, LaVentanaDespuesDeUnaCorridaConErrores)
 {
-    respondo(345, Mov());
-    respondo(346, Mov().con("ESTADO", "ANU"));
+    respondo(345, RespuestaStock());
+    respondo(346, RespuestaStock().con("ESTADO", "ANU"));
     servicios.respuesta(ruta(347), 500, "Internal Server Error");
-    respondo(348, Mov().con("USADOS", "10"));
+    respondo(348, RespuestaStock().con("USADOS", "10"));
     Tds_formGenerar v(c());
     v.resize(820, 520);
     muestro(v);

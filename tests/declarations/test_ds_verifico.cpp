@@ -17,39 +17,21 @@ namespace korvanda::prueba {
 
 namespace {
 
-// A manifest-line answer; each part can be left out or changed.
-struct Manif {
-    QString estado_manif = QStringLiteral("ACT");
-    QString numerado = QStringLiteral("20230105");
-    bool conocimiento = true;
-    QString estado_conoc = QStringLiteral("ACT");
-    bool linea = true;
-    QString estado_linea = QStringLiteral("ACT");
-    QString total = QStringLiteral("20");
-    QString usados = QStringLiteral("12");
-
-    QByteArray xml() const
-    {
-        QString l = QStringLiteral("<LINEA_CONOCIMIENTO><FILA_LINEA_CONOCIMIENTO><CGLinEst>%1</CGLinEst>"
-                                   "<CGLinTotBul>%2</CGLinTotBul><CGLinBulUsa>%3</CGLinBulUsa>"
-                                   "</FILA_LINEA_CONOCIMIENTO></LINEA_CONOCIMIENTO>")
-                        .arg(estado_linea, total, usados);
-        QString k = QStringLiteral("<CONOCIMIENTO><FILA_CONOCIMIENTO><CGConEst>%1</CGConEst>%2"
-                                   "</FILA_CONOCIMIENTO></CONOCIMIENTO>")
-                        .arg(estado_conoc, linea ? l : QString());
-        return QStringLiteral("<?xml version=\"1.0\"?><MANIFIESTO><FILA_MANIFIESTO><CGMICEst>%1</CGMICEst>"
-                              "<CGFchNum>%2</CGFchNum>%3</FILA_MANIFIESTO></MANIFIESTO>")
-            .arg(estado_manif, numerado, conocimiento ? k : QString())
-            .toUtf8();
-    }
-};
+// A manifest-line answer with these values changed.
+QByteArray manifiesto_con(std::initializer_list<std::pair<const char*, const char*>> cambios, bool conocimiento = true,
+                          bool linea = true)
+{
+    RespuestaManifiesto r;
+    for (const auto& [k, v] : cambios)
+        r.v[QString::fromLatin1(k)] = QString::fromUtf8(v);
+    r.conocimiento = conocimiento;
+    r.linea = linea;
+    return r.xml();
+}
 
 QByteArray movimiento(const char* total, const char* usados, const char* estado)
 {
-    return QStringLiteral("<?xml version=\"1.0\"?><MOV_STOCK><TOTAL_BULTO>%1</TOTAL_BULTO><USADOS>%2</USADOS>"
-                          "<ESTADO>%3</ESTADO></MOV_STOCK>")
-        .arg(QLatin1String(total), QLatin1String(usados), QLatin1String(estado))
-        .toUtf8();
+    return RespuestaStock().con("TOTAL_BULTO", total).con("USADOS", usados).con("ESTADO", estado).xml();
 }
 
 using Filas = QList<TErrorAsociacion>;
@@ -112,37 +94,26 @@ protected:
 TEST_P(VerificoLineas, AsociacionConManifiesto)
 {
     const char* pos = "Linea: 2 Asoc: 1";
-    struct Caso {
+    // the answer's line: 20 packages, 5 used; the association asks 8
+    const struct {
         const char* nombre;
-        Manif m;
+        QByteArray respuesta;
         Filas filas;
-    };
-    Manif sin_oficializar;
-    sin_oficializar.numerado = "0";
-    sin_oficializar.estado_linea = " anu ";
-    Manif anulados;
-    anulados.estado_manif = "ANU";
-    anulados.estado_conoc = "anu";
-    Manif sin_saldo;
-    sin_saldo.usados = "13"; // 7 left, 8 asked
-    Manif sin_conoc;
-    sin_conoc.conocimiento = false;
-    Manif sin_linea;
-    sin_linea.linea = false;
-    sin_linea.estado_manif = "ANU";
-    const Caso casos[] = {
-        {"todo en orden", Manif{}, {}},
+    } casos[] = {
+        {"todo en orden", manifiesto_con({}), {}},
         // the warning does not end the check
-        {"no oficializado", sin_oficializar,
+        {"no oficializado", manifiesto_con({{"CGFchNum", "0"}, {"CGLinEst", " anu "}}),
          {fila(pos, "Manifiesto no está Oficializado", "W"), fila(pos, "Linea esta ANULADA")}},
-        {"anulados", anulados, {fila(pos, "Manifiesto esta ANULADO"), fila(pos, "Conocimiento esta ANULADO")}},
-        {"saldo menor", sin_saldo, {fila(pos, "Saldo de la linea menor a cantidad de bultos")}},
-        {"sin conocimiento", sin_conoc, {fila(pos, "Conocimiento no existe")}},
-        {"sin linea", sin_linea, {fila(pos, "Manifiesto esta ANULADO"), fila(pos, "Linea de Manifiesto No existe")}},
+        {"anulados", manifiesto_con({{"CGMICEst", "ANU"}, {"CGConEst", "anu"}}),
+         {fila(pos, "Manifiesto esta ANULADO"), fila(pos, "Conocimiento esta ANULADO")}},
+        {"saldo menor", manifiesto_con({{"CGLinBulUsa", "13"}}), {fila(pos, "Saldo de la linea menor a cantidad de bultos")}},
+        {"sin conocimiento", manifiesto_con({}, false), {fila(pos, "Conocimiento no existe")}},
+        {"sin linea", manifiesto_con({{"CGMICEst", "ANU"}}, true, false),
+         {fila(pos, "Manifiesto esta ANULADO"), fila(pos, "Linea de Manifiesto No existe")}},
     };
-    for (const Caso& k : casos) {
+    for (const auto& k : casos) {
         SCOPED_TRACE(k.nombre);
-        const Filas r = manifiesto(k.m.xml());
+        const Filas r = manifiesto(k.respuesta);
         EXPECT_EQ(r, k.filas) << como_texto(r);
     }
     const QJsonObject p = servicios.ultima_peticion();
@@ -166,7 +137,7 @@ TEST_P(VerificoLineas, ManifiestoQueNoExisteOPedidoFallido)
         {"raiz vacia", "<MANIFIESTO/>", 200, {fila("Linea:2 Asoc:1", "Manifiesto No existe ")}},
         {"fila vacia", "<MANIFIESTO><FILA_MANIFIESTO/></MANIFIESTO>", 200, {fila("Linea:2 Asoc:1", "Manifiesto No existe ")}},
         // a service that fails is not a manifest that does not exist
-        {"error 500", Manif{}.xml(), 500, {fila("Linea: 2 Asoc: 1", "Error de Conexion (respuesta 500)")}},
+        {"error 500", manifiesto_con({}), 500, {fila("Linea: 2 Asoc: 1", "Error de Conexion (respuesta 500)")}},
         {"pagina html", "<html><body>Servicio en mantenimiento<br></body></html>", 200,
          {fila("Linea: 2 Asoc: 1", "Error en XML: la respuesta del servicio no es XML")}},
     };
@@ -214,10 +185,7 @@ TEST_P(VerificoLineas, AsociacionConStock)
 // image 0 and warnings with image 1.
 TEST_P(VerificoLineas, ValidarLineasDeLaVentana)
 {
-    Manif m;
-    m.numerado = "0";
-    m.usados = "15";
-    servicios.respuesta(QStringLiteral("/ws/wsConoc.exe"), 200, m.xml());
+    servicios.respuesta(QStringLiteral("/ws/wsConoc.exe"), 200, manifiesto_con({{"CGFchNum", "0"}, {"CGLinBulUsa", "15"}}));
     servicios.respuesta(QStringLiteral("/ws/wsMovStock.exe"), 200, movimiento("5", "5", "ANU"));
     for (int i = 0; i < 2; ++i) {
         __ds_linea* l = c().lineas->Add();
@@ -272,7 +240,7 @@ TEST_P(VerificoLineas, ValidarLineasDeLaVentana)
     EXPECT_EQ(imagenes[1], QList<int>({0, 0}));
 
     // nothing to say: no window
-    servicios.respuesta(QStringLiteral("/ws/wsConoc.exe"), 200, Manif{}.xml());
+    servicios.respuesta(QStringLiteral("/ws/wsConoc.exe"), 200, manifiesto_con({}));
     servicios.respuesta(QStringLiteral("/ws/wsMovStock.exe"), 200, movimiento("12", "4", "ACT"));
     const NingunaVentana ninguna(QStringLiteral("dserrores"));
     QTest::mouseClick(v.SpeedButton2, Qt::LeftButton);
