@@ -499,7 +499,7 @@ void Tds_nuevo_mov::creo_controles()
     descarga = control<QComboBox>(this, "descarga");
     SpeedButton2 = control<QToolButton>(this, "SpeedButton2");
     for (QToolButton* b : {SpeedButton1, SpeedButton2}) {
-        b->setText(QStringLiteral("+"));
+        b->setText(QStringLiteral("Nuevo"));
         b->setToolTip(QStringLiteral("Nuevo"));
         b->setFocusPolicy(Qt::StrongFocus);
     }
