@@ -3,6 +3,7 @@
 #include "Codificacion.h"
 #include "Controles.h"
 #include "Funciones_Generales.h"
+#include "Funciones_Xml.h"
 #include "HttpsClientX.h"
 #include "cg_lugares.h"
 #include "ds_cabezal.h"
@@ -21,6 +22,8 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace korvanda {
 
@@ -106,6 +109,62 @@ void agrego_contenedor_si_falta(__ds_cabezal& c, const QString& numero, const QS
         s->tipo_reg = QStringLiteral("A");
         s->estado = 0;
     }
+}
+
+// ---------------------------------------------------------------- reading answers
+
+namespace {
+
+// What an error row shows of a bad value, short.
+QString muestra(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    return t.size() > 30 ? t.left(30) + QStringLiteral("...") : t;
+}
+
+} // namespace
+
+bool TLectorRespuesta::falla(const QString& por)
+{
+    motivo = por;
+    return false;
+}
+
+bool TLectorRespuesta::nodo(const TXmlNodo& padre, const QString& nombre, TXmlNodo& hijo)
+{
+    hijo = xml_doy_hijo(padre, nombre);
+    return hijo ? true : falla(QStringLiteral("falta ") + nombre);
+}
+
+bool TLectorRespuesta::texto(const TXmlNodo& padre, const QString& nombre, QString& valor)
+{
+    TXmlNodo n;
+    if (!nodo(padre, nombre, n))
+        return false;
+    valor = n.texto();
+    return true;
+}
+
+bool TLectorRespuesta::real(const TXmlNodo& padre, const QString& nombre, double& valor)
+{
+    QString t;
+    if (!texto(padre, nombre, t))
+        return false;
+    bool ok = false;
+    valor = t.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(valor))
+        return true;
+    return falla(nombre + QStringLiteral(" no es un numero (") + muestra(t) + QLatin1Char(')'));
+}
+
+bool TLectorRespuesta::entero(const TXmlNodo& padre, const QString& nombre, int& valor)
+{
+    QString t;
+    if (!texto(padre, nombre, t))
+        return false;
+    bool ok = false;
+    valor = t.trimmed().toInt(&ok);
+    return ok ? true : falla(nombre + QStringLiteral(" no es un numero entero (") + muestra(t) + QLatin1Char(')'));
 }
 
 // ---------------------------------------------------------------- the window

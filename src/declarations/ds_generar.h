@@ -51,6 +51,25 @@ QStringList campos_pegados_ds(const QString& linea, bool barra, int minimo);
 void agrego_contenedor_si_falta(__ds_cabezal& c, const QString& numero, const QString& tamano,
                                 const QStringList& precintos);
 
+// Reads what an answer of the maker's services must hold. The first element
+// that is missing or does not read stops the reading and leaves the reason
+// in `motivo` ("falta X", "X no es un numero (texto)"): such an answer is
+// not used at all.
+class TLectorRespuesta {
+public:
+    // The child that must be there.
+    bool nodo(const TXmlNodo& padre, const QString& nombre, TXmlNodo& hijo);
+    // Its text as it comes.
+    bool texto(const TXmlNodo& padre, const QString& nombre, QString& valor);
+    // Its whole text, trimmed, as a number with the point, or as an integer.
+    bool real(const TXmlNodo& padre, const QString& nombre, double& valor);
+    bool entero(const TXmlNodo& padre, const QString& nombre, int& valor);
+    // Stops with `por` as the reason.
+    bool falla(const QString& por);
+
+    QString motivo;
+};
+
 // The base of both windows: a list of rows, an error list under it, the
 // progress bar and "Generar VUVUZ". A run asks for every row in order and
 // closes the window with OK when no row gave an error.

@@ -71,84 +71,40 @@ struct LineaLeida {
     QStringList contenedores_linea;
 };
 
-// Reads the answer; on failure `error` holds the ending of the error row.
-class LectorRespuesta {
-public:
-    explicit LectorRespuesta(QString& error) : error_(error) {}
-
-    bool falla(const QString& fin)
-    {
-        error_ = fin;
-        return false;
-    }
-    bool falta(const QString& elemento) { return falla(QStringLiteral(", Error en XML: falta ") + elemento + QLatin1Char('.')); }
-
-    // The child that must be there.
-    bool nodo(const TXmlNodo& padre, const QString& nombre, TXmlNodo& hijo)
-    {
-        hijo = xml_doy_hijo(padre, nombre);
-        return hijo ? true : falta(nombre);
-    }
-    // Its text, as it comes.
-    bool texto(const TXmlNodo& padre, const QString& nombre, QString& valor)
-    {
-        TXmlNodo n;
-        if (!nodo(padre, nombre, n))
-            return false;
-        valor = n.texto();
-        return true;
-    }
-    bool entero(const TXmlNodo& padre, const QString& nombre, int& valor)
-    {
-        QString t;
-        if (!texto(padre, nombre, t))
-            return false;
-        bool ok = false;
-        valor = t.trimmed().toInt(&ok);
-        return ok ? true : falla(QStringLiteral(", Error en XML: ") + nombre + QStringLiteral(" no es un numero entero."));
-    }
-    bool real(const TXmlNodo& padre, const QString& nombre, double& valor)
-    {
-        QString t;
-        if (!texto(padre, nombre, t))
-            return false;
-        bool ok = false;
-        valor = t.trimmed().toDouble(&ok);
-        return ok ? true : falla(QStringLiteral(", Error en XML: ") + nombre + QStringLiteral(" no es un numero."));
-    }
-
-private:
-    QString& error_;
-};
-
 bool leo_respuesta(const TXmlDoc& xml, bool destino_en_fila, LineaLeida& l, QString& error)
 {
-    LectorRespuesta r(error);
+    TLectorRespuesta r;
+    // the ending of the error row
+    auto termina = [&error](const QString& fin) {
+        error = fin;
+        return false;
+    };
+    auto mal_xml = [&] { return termina(QStringLiteral(", Error en XML: ") + r.motivo + QLatin1Char('.')); };
     const TXmlNodo raiz = xml.raiz();
     // a proxy or a web server in front of the service answers with a page of its own
     if (raiz.nombre_local().compare(QLatin1String("html"), Qt::CaseInsensitive) == 0)
-        return r.falla(QStringLiteral(", Error en XML: la respuesta es una pagina HTML."));
+        return termina(QStringLiteral(", Error en XML: la respuesta es una pagina HTML."));
     const TXmlNodo fm = xml_doy_hijo(raiz, QStringLiteral("FILA_MANIFIESTO"));
     if (raiz.cantidad_hijos() == 0 || !fm || fm.cantidad_hijos() == 0)
-        return r.falla(QStringLiteral(", No existe."));
+        return termina(QStringLiteral(", No existe."));
     if (es_anulado(xml_doy_texto(fm, QStringLiteral("CGMICEst"))))
-        return r.falla(QStringLiteral(",Manifiesto esta ANULADO."));
+        return termina(QStringLiteral(",Manifiesto esta ANULADO."));
     const TXmlNodo fc = xml_doy_hijo(xml_doy_hijo(fm, QStringLiteral("CONOCIMIENTO")), QStringLiteral("FILA_CONOCIMIENTO"));
     if (!fc)
-        return r.falla(QStringLiteral(", Conocimiento No existe."));
+        return termina(QStringLiteral(", Conocimiento No existe."));
     if (es_anulado(xml_doy_texto(fc, QStringLiteral("CGConEst"))))
-        return r.falla(QStringLiteral(", Conocimiento esta ANULADO."));
+        return termina(QStringLiteral(", Conocimiento esta ANULADO."));
     const TXmlNodo fl =
         xml_doy_hijo(xml_doy_hijo(fc, QStringLiteral("LINEA_CONOCIMIENTO")), QStringLiteral("FILA_LINEA_CONOCIMIENTO"));
     if (!fl)
-        return r.falla(QStringLiteral(", Linea No existe."));
+        return termina(QStringLiteral(", Linea No existe."));
     if (!r.real(fl, QStringLiteral("CGLinTotBul"), l.tot_bul) || !r.real(fl, QStringLiteral("CGLinBulUsa"), l.bul_usa))
-        return false;
+        return mal_xml();
     // without packages on the line there is nothing to share the weight by
     if (l.tot_bul - l.bul_usa <= 0 || l.tot_bul <= 0)
-        return r.falla(QStringLiteral(", No tiene saldo."));
+        return termina(QStringLiteral(", No tiene saldo."));
     if (es_anulado(xml_doy_texto(fl, QStringLiteral("CGLinEst"))))
-        return r.falla(QStringLiteral(", Linea esta ANULADA."));
+        return termina(QStringLiteral(", Linea esta ANULADA."));
 
     if (const TXmlNodo od = xml_doy_hijo(fm, QStringLiteral("ORIGEN_DEST"))) {
         l.hay_origen = true;
@@ -156,42 +112,40 @@ bool leo_respuesta(const TXmlDoc& xml, bool destino_en_fila, LineaLeida& l, QStr
         l.destino_final = xml_doy_texto(od, QStringLiteral("DESTINO_FINAL"));
     }
     if (!r.texto(fc, QStringLiteral("CGPtoEmbar"), l.pto_embar))
-        return false;
+        return mal_xml();
     l.pto_embar = l.pto_embar.trimmed();
     if (!destino_en_fila) {
         if (!r.texto(fc, QStringLiteral("CGDestFMer"), l.dest_f_mer))
-            return false;
+            return mal_xml();
         l.dest_f_mer = l.dest_f_mer.trimmed();
     }
     if (!r.texto(fl, QStringLiteral("CGDesc"), l.desc) || !r.texto(fl, QStringLiteral("CGLinTipBul"), l.tip_bul)
         || !r.real(fl, QStringLiteral("CGLinPesBru"), l.pes_bru))
-        return false;
+        return mal_xml();
     l.consig = xml_doy_texto(fc, QStringLiteral("CGConConsig"));
     l.hay_consignatario = !l.consig.isEmpty();
     if (l.hay_consignatario) {
         if (!r.entero(fc, QStringLiteral("CGCodDoc"), l.cod_doc))
-            return false;
+            return mal_xml();
         l.razon_social = xml_doy_texto(fc, QStringLiteral("CGRSocConsig"));
     }
     if (!r.entero(fm, QStringLiteral("CGTpoTrans"), l.tipo_trans) || !r.entero(fm, QStringLiteral("CGTpoMic"), l.tipo_mic)
         || !r.texto(fm, QStringLiteral("CGNroMic"), l.nro_mic) || !r.texto(fm, QStringLiteral("RGDepId"), l.dep_texto)
         || !r.texto(fm, QStringLiteral("CGFchArr"), l.fch_arr) || !r.texto(fc, QStringLiteral("CGNroConDNA"), l.nro_con_dna)
         || !r.entero(fl, QStringLiteral("CGNroLin"), l.nro_lin))
-        return false;
-    bool ok = false;
-    l.dep_id = l.dep_texto.trimmed().toInt(&ok);
-    if (!ok)
-        return r.falla(QStringLiteral(", Error en XML: RGDepId no es un numero entero."));
+        return mal_xml();
+    if (!r.entero(fm, QStringLiteral("RGDepId"), l.dep_id))
+        return mal_xml();
 
     if (const TXmlNodo cont = xml_doy_hijo(raiz, QStringLiteral("CONTENEDOR")))
         for (const TXmlNodo& k : cont.hijos()) {
             ContenedorLeido c;
             if (!r.texto(k, QStringLiteral("CGNroConte"), c.numero) || !r.texto(k, QStringLiteral("CGCodTamId"), c.tamano))
-                return false;
+                return mal_xml();
             c.numero = c.numero.trimmed();
             c.tamano = c.tamano.trimmed();
             if (c.numero.isEmpty())
-                return r.falla(QStringLiteral(", Error en XML: contenedor sin numero."));
+                return termina(QStringLiteral(", Error en XML: contenedor sin numero."));
             c.precintos << xml_doy_texto(k, QStringLiteral("CGConPrec1")) << xml_doy_texto(k, QStringLiteral("CGConPrec2"));
             l.contenedores << c;
         }

@@ -38,78 +38,8 @@ const char* const sin_deposito = "Debe indicar Deposito de Carga";
 const char* const sin_stock = "Debe indicar numero de Stock del deposito";
 const char* const ano_incorrecto = "Año del movimiento incorrecto";
 
-// A number of the answer: the whole text, with the point; nothing else counts.
-bool leo_numero(const QString& texto, double& valor)
-{
-    bool ok = false;
-    valor = texto.trimmed().toDouble(&ok);
-    return ok && std::isfinite(valor);
-}
-
-bool leo_entero(const QString& texto, int& valor)
-{
-    bool ok = false;
-    valor = texto.trimmed().toInt(&ok);
-    return ok;
-}
-
-// What an answer shows of a bad value, short.
-QString muestra(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    return t.size() > 30 ? t.left(30) + QStringLiteral("...") : t;
-}
-
-// Reads the children of the answer's document element by name and says,
-// naming the movement, what is missing or wrong.
-class TLector {
-public:
-    TLector(const TXmlNodo& raiz, const QString& nombre) : raiz_(raiz), nombre_(nombre) {}
-
-    bool texto(const char* elemento, QString& valor)
-    {
-        const TXmlNodo n = xml_doy_hijo(raiz_, QString::fromLatin1(elemento));
-        if (n.es_nulo()) {
-            error = falla(QStringLiteral("falta ") + QString::fromLatin1(elemento));
-            return false;
-        }
-        valor = n.texto().trimmed();
-        return true;
-    }
-    bool numero(const char* elemento, double& valor)
-    {
-        QString t;
-        if (!texto(elemento, t))
-            return false;
-        if (leo_numero(t, valor))
-            return true;
-        error = falla(QString::fromLatin1(elemento) + QStringLiteral(" no es un numero (") + muestra(t) + QLatin1Char(')'));
-        return false;
-    }
-    bool entero(const char* elemento, int& valor, QString& como_texto)
-    {
-        if (!texto(elemento, como_texto))
-            return false;
-        if (leo_entero(como_texto, valor))
-            return true;
-        error = falla(QString::fromLatin1(elemento) + QStringLiteral(" no es un numero entero (") + muestra(como_texto) +
-                      QLatin1Char(')'));
-        return false;
-    }
-    QString falla(const QString& motivo) const
-    {
-        return QStringLiteral("Error en XML: ") + nombre_ + QStringLiteral(", ") + motivo + QLatin1Char('.');
-    }
-
-    QString error;
-
-private:
-    TXmlNodo raiz_;
-    QString nombre_;
-};
-
-// The containers of the answer; false (with the error) when one has no number.
-bool leo_contenedores(const TXmlNodo& raiz, TLector& lector, QList<TContenedorStock>& contenedores)
+// The containers of the answer; false (with the reason) when one has no number.
+bool leo_contenedores(const TXmlNodo& raiz, TLectorRespuesta& lee, QList<TContenedorStock>& contenedores)
 {
     const TXmlNodo lista = xml_doy_hijo(raiz, QStringLiteral("CONTENEDORES"));
     if (lista.es_nulo())
@@ -117,10 +47,8 @@ bool leo_contenedores(const TXmlNodo& raiz, TLector& lector, QList<TContenedorSt
     for (const TXmlNodo& n : lista.hijos()) {
         TContenedorStock k;
         k.numero = xml_doy_texto(n, QStringLiteral("NUMERO"));
-        if (k.numero.isEmpty()) {
-            lector.error = lector.falla(QStringLiteral("falta el NUMERO de un contenedor"));
-            return false;
-        }
+        if (k.numero.isEmpty())
+            return lee.falla(QStringLiteral("falta el NUMERO de un contenedor"));
         k.tamano = xml_doy_texto(n, QStringLiteral("TIPO"));
         for (const char* p : {"PRECINTO1", "PRECINTO2"})
             if (const QString s = xml_doy_texto(n, QString::fromLatin1(p)); !s.isEmpty())
@@ -160,14 +88,15 @@ QString leo_movimiento_stock(TXmlDoc& xml, const QString& texto, const QString& 
     const TXmlNodo raiz = xml.raiz();
     if (raiz.cantidad_hijos() == 0)
         return no_existe;
-    TLector lee(raiz, nombre);
-    if (!lee.numero("TOTAL_BULTO", m.total_bulto))
+    TLectorRespuesta lee;
+    const QString mal_xml = QStringLiteral("Error en XML: ") + nombre + QStringLiteral(", ");
+    if (!lee.real(raiz, QStringLiteral("TOTAL_BULTO"), m.total_bulto))
         return QStringLiteral("Error en XML: ") + no_existe;
     if (m.total_bulto == 0)
         return no_existe;
-    if (!lee.numero("USADOS", m.usados) || !lee.texto("ESTADO", m.estado))
-        return lee.error;
-    m.estado = m.estado.toUpper();
+    if (!lee.real(raiz, QStringLiteral("USADOS"), m.usados) || !lee.texto(raiz, QStringLiteral("ESTADO"), m.estado))
+        return mal_xml + lee.motivo + QLatin1Char('.');
+    m.estado = m.estado.trimmed().toUpper();
     if (m.estado == QLatin1String("ANU"))
         return nombre + QStringLiteral(", Esta ANULADO.");
     // nothing left in the depot: a line of no packages (or fewer) is no line
@@ -179,11 +108,14 @@ QString leo_movimiento_stock(TXmlDoc& xml, const QString& texto, const QString& 
         m.destino_final = xml_doy_texto(o, QStringLiteral("DESTINO_FINAL"));
     }
     m.descripcion = xml_doy_texto(raiz, QStringLiteral("DESCRIPCION"));
-    QString anio;
-    if (!lee.texto("TIPO_BULTO", m.tipo_bulto) || !lee.numero("PESO", m.peso) ||
-        !lee.entero("DEPOSITO", m.cod_deposito, m.deposito) || !lee.numero("MOVIMIENTO", m.movimiento) ||
-        !lee.entero("ANO_MOV", m.ano_mov, anio) || !leo_contenedores(raiz, lee, m.contenedores))
-        return lee.error;
+    if (!lee.texto(raiz, QStringLiteral("TIPO_BULTO"), m.tipo_bulto) || !lee.real(raiz, QStringLiteral("PESO"), m.peso) ||
+        !lee.texto(raiz, QStringLiteral("DEPOSITO"), m.deposito) ||
+        !lee.entero(raiz, QStringLiteral("DEPOSITO"), m.cod_deposito) ||
+        !lee.real(raiz, QStringLiteral("MOVIMIENTO"), m.movimiento) ||
+        !lee.entero(raiz, QStringLiteral("ANO_MOV"), m.ano_mov) || !leo_contenedores(raiz, lee, m.contenedores))
+        return mal_xml + lee.motivo + QLatin1Char('.');
+    m.tipo_bulto = m.tipo_bulto.trimmed();
+    m.deposito = m.deposito.trimmed();
     return {};
 }
 
