@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
 #include <QLineEdit>
 #include <QList>
 
@@ -558,8 +559,14 @@ void __DEX::cargo_lista(QTreeWidget* lista, const QString& desde, const QString&
         filas << f;
     }
     cons.Close();
-    for (const Fila& f : filas)
-        agrego_fila(lista, f.nombre, {f.numero, nombre_remitente(f.remitente), f.reg.Guia, f.reg.canal}, -1, f.reg.codigo, dato(f.reg));
+    // an office has few senders and many declarations: each name is asked once
+    QHash<int, QString> remitentes;
+    for (const Fila& f : filas) {
+        auto r = remitentes.constFind(f.remitente);
+        if (r == remitentes.constEnd())
+            r = remitentes.insert(f.remitente, nombre_remitente(f.remitente));
+        agrego_fila(lista, f.nombre, {f.numero, *r, f.reg.Guia, f.reg.canal}, -1, f.reg.codigo, dato(f.reg));
+    }
 }
 
 void __DEX::cargo_listaDNA(QTreeWidget* lista, int oper, int codEstado)

@@ -588,6 +588,14 @@ TEST_P(DexListas, LaListaDeApertura)
     EXPECT_EQ(r.canal, QStringLiteral("ROJO"));
     dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 0, QStringLiteral("merad"));
     EXPECT_EQ(filas(l), QStringList({"numerada"}));
+
+    // senders that come back row after row keep their own names
+    const int otro = remitente(QStringLiteral("OTRA S.A."), QStringLiteral("2"));
+    for (const auto& [nombre, quien] : {std::pair{"b1", rem}, std::pair{"b2", otro}, std::pair{"b3", rem}, std::pair{"b4", otro}})
+        guardo(QString::fromLatin1(nombre), QString(), 0, 0, QString(), false, quien);
+    dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 0, QStringLiteral("-b"));
+    EXPECT_EQ(filas(l), QStringList({"b4", "b3", "b2", "b1"}));
+    EXPECT_EQ(filas(l, 2), QStringList({"OTRA S.A.", "EXPORTADORA", "OTRA S.A.", "EXPORTADORA"}));
 }
 
 TEST_P(DexListas, LosDestinatariosDeUnRemitente)
