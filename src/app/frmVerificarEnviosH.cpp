@@ -60,9 +60,9 @@ QString convierto_en_h(__conocimiento& conoc, int id)
     }
     conoc.TipoEnvio = 9;
     conoc.pagoConfirmado = true;
-    int guardada = 0;
-    guardo(QStringLiteral("frmVerificarEnviosH"), QStringLiteral("Convertir en H"), [&] { return (guardada = conoc.salvo()) > 0; });
-    return guardada > 0 ? QStringLiteral("Guia modificada") : QStringLiteral("No se pudo grabar la guia");
+    const bool guardada =
+        guardo(QStringLiteral("frmVerificarEnviosH"), QStringLiteral("Convertir en H"), [&] { return conoc.salvo() > 0; });
+    return guardada ? QStringLiteral("Guia modificada") : QStringLiteral("No se pudo grabar la guia");
 }
 
 TfrmVerificarEnviosH::TfrmVerificarEnviosH(__conocimiento& conocimiento, QWidget* parent)
