@@ -378,13 +378,6 @@ TDatosManifiesto TfrmManifiesto::datos() const
     return d;
 }
 
-void TfrmManifiesto::fallo(const QString& texto, QWidget* foco)
-{
-    mensaje_error(texto);
-    if (foco && foco->isEnabled())
-        foco->setFocus();
-}
-
 bool TfrmManifiesto::confirmo_no_declarado()
 {
     if (transportistas_.existe_manifiesto(manifiesto_.numero_manif))
@@ -408,16 +401,16 @@ void TfrmManifiesto::BitBtn1Click()
         if (fecha->isEnabled()) {
             const QDate f = leo_fecha_arribo(fecha->text());
             if (!f.isValid())
-                return fallo(QStringLiteral("Fecha de Arribo incorrecta"), fecha);
+                return rechazo_campo(QStringLiteral("Fecha de Arribo incorrecta"), fecha);
             manifiesto_.arribo = f;
         }
         if (numero->isEnabled() && numero->currentText().trimmed().isEmpty())
-            return fallo(QStringLiteral("Debe especificar el numero de vuelo"), numero);
+            return rechazo_campo(QStringLiteral("Debe especificar el numero de vuelo"), numero);
         if (transportista->currentIndex() < 0)
-            return fallo(QStringLiteral("Debe especificar el ruc del transportista"), transportista);
+            return rechazo_campo(QStringLiteral("Debe especificar el ruc del transportista"), transportista);
         paso_a_manifiesto(manifiesto_, datos(), tipos_, recintos_, transportistas_);
         if (manifiesto_.existe_manifiesto(manifiesto_.numero_manif, manifiesto_.arribo, manifiesto_.tipo_manif, manifiesto_.id))
-            return fallo(QStringLiteral("Manifiesto ya existe"), numero);
+            return rechazo_campo(QStringLiteral("Manifiesto ya existe"), numero);
         if (alta) {
             if (!confirmo_no_declarado())
                 return;

@@ -80,7 +80,6 @@ private:
     void cargo_existente();
     void refresco_ruc();
     TDatosManifiesto datos() const;
-    void fallo(const QString& texto, QWidget* foco);
     // step 6: false when the user cancelled
     bool confirmo_no_declarado();
 

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <QWidget>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -44,6 +45,13 @@ void error_de_sistema(const QString& modulo, const QString& descripcion, const s
 void mensaje_error(const QString& texto)
 {
     Mensajes::error(texto);
+}
+
+void rechazo_campo(const QString& texto, QWidget* foco)
+{
+    mensaje_error(texto);
+    if (foco)
+        foco->setFocus();
 }
 
 void mensaje_informacion(const QString& texto)

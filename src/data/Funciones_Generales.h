@@ -14,6 +14,7 @@ class QComboBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QProgressBar;
+class QWidget;
 
 namespace korvanda {
 
@@ -26,6 +27,9 @@ void fijo_formatos_proceso();
 void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,
                       const QString& otros_datos);
 void mensaje_error(const QString& texto);
+// An entry refused by a window's check: the error box, then the focus on the
+// field at fault (none when null), so the user can mend it at once.
+void rechazo_campo(const QString& texto, QWidget* foco);
 // Runs one save or delete that a window starts. What it raises goes to the
 // "Error de sistema" window under `modulo` and `que`; an answer of false or 0
 // counts as failed too (the record has then said why itself). True only when

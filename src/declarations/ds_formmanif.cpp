@@ -122,29 +122,25 @@ void Tds_formmanif::cargar_lista()
 
 void Tds_formmanif::BitBtn1Click()
 {
-    auto falla = [](const char* texto, QWidget* foco) {
-        mensaje_error(QString::fromUtf8(texto));
-        foco->setFocus();
-    };
     if (tipo_manif->currentIndex() < 0)
-        return falla("Debe seleccionar tipo de Manifiesto", tipo_manif);
+        return rechazo_campo("Debe seleccionar tipo de Manifiesto", tipo_manif);
     if (nro_manif->text().trimmed().isEmpty())
-        return falla("Debe indicar numero de Manifiesto", nro_manif);
+        return rechazo_campo("Debe indicar numero de Manifiesto", nro_manif);
     const QDate d = QDate::fromString(fecha->text(), QStringLiteral("dd/MM/yyyy"));
     if (!d.isValid())
-        return falla("Fecha de Manifiesto invalida", fecha);
+        return rechazo_campo("Fecha de Manifiesto invalida", fecha);
     if (nro_conoc->text().trimmed().isEmpty())
-        return falla("Debe indicar numero de Conocimiento", nro_conoc);
+        return rechazo_campo("Debe indicar numero de Conocimiento", nro_conoc);
     bool ok = false;
     const int nlinea = linea->text().trimmed().toInt(&ok);
     if (!ok || nlinea == 0)
-        return falla("Debe indicar numero de Linea", linea);
+        return rechazo_campo("Debe indicar numero de Linea", linea);
     const double b = numero_ds(bultos->text());
     if (!(b > 0))
-        return falla("Cantidad de Bultos incorrecta", bultos);
+        return rechazo_campo("Cantidad de Bultos incorrecta", bultos);
     const double p = numero_ds(bruto->text());
     if (!(p > 0))
-        return falla("Peso Bruto incorrecto", bruto);
+        return rechazo_campo("Peso Bruto incorrecto", bruto);
     if (item) {
         item->tipo_transporte = g::tipo_transporte_ds ? g::tipo_transporte_ds->doy_codigo(tipo_trans->currentText()) : 0;
         item->tipo_manifiesto = tipo_manif->currentIndex();

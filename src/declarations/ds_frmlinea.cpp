@@ -228,27 +228,22 @@ void Tds_frmlinea::cargo_asociaciones()
 void Tds_frmlinea::BitBtn1Click()
 {
     __ds_linea* l = g::ds_linea;
-    auto falla = [](const char* texto, QWidget* foco) {
-        mensaje_error(QString::fromUtf8(texto));
-        if (foco)
-            foco->setFocus();
-    };
     // Every check before anything is copied: a refused line keeps what it had.
     const double cnt = numero_ds(bultos->text());
     if (!(cnt > 0))
-        return falla("Cantidad de Bultos incorrecta", bultos);
+        return rechazo_campo("Cantidad de Bultos incorrecta", bultos);
     const double peso = numero_ds(bruto->text());
     if (!(peso > 0))
-        return falla("Peso bruto incorrecto", bruto);
+        return rechazo_campo("Peso bruto incorrecto", bruto);
     const QString tpo = cod_bulto->currentIndex() >= 0 ? cod_bulto->currentText().trimmed() : QString();
     if (tpo.isEmpty())
-        return falla("Debe declarar tipo de bulto", tipo_bulto);
+        return rechazo_campo("Debe declarar tipo de bulto", tipo_bulto);
     if (marcas->text().trimmed().isEmpty())
-        return falla("Debe declarar las marcas y numeros", marcas);
+        return rechazo_campo("Debe declarar las marcas y numeros", marcas);
     if (descripcion->text().trimmed().isEmpty())
-        return falla("Debe declarar descripcion de mercaderia", descripcion);
+        return rechazo_campo("Debe declarar descripcion de mercaderia", descripcion);
     if (l && g::ds_tipos_operacion && g::ds_tipos_operacion->lleva_asociacion(ds_.TpoTmt) && l->asociaciones->Count() == 0)
-        return falla("Debe declarar Asociaciones de cargas a afectar", descripcion);
+        return rechazo_campo("Debe declarar Asociaciones de cargas a afectar", descripcion);
     if (!l)
         return accept();
     l->CntBul = cnt;

@@ -138,23 +138,19 @@ void Tds_frmstock::coddepoChange()
 
 void Tds_frmstock::BitBtn1Click()
 {
-    auto falla = [](const char* texto, QWidget* foco) {
-        mensaje_error(QString::fromUtf8(texto));
-        foco->setFocus();
-    };
     if (depo->currentIndex() < 0)
-        return falla("Debe indicar Deposito de Carga", depo);
+        return rechazo_campo("Debe indicar Deposito de Carga", depo);
     const double stock = numero_ds(nro_stock->text());
     if (!(stock > 0))
-        return falla("Debe indicar numero de Stock del deposito", nro_stock);
+        return rechazo_campo("Debe indicar numero de Stock del deposito", nro_stock);
     if (ano_mov->text().trimmed().isEmpty())
-        return falla("Debe indicar año del mov. de stock", ano_mov);
+        return rechazo_campo("Debe indicar año del mov. de stock", ano_mov);
     const double b = numero_ds(bultos->text());
     if (!(b > 0))
-        return falla("Cantidad de Bultos incorrecta", bultos);
+        return rechazo_campo("Cantidad de Bultos incorrecta", bultos);
     const double p = numero_ds(bruto->text());
     if (!(p > 0))
-        return falla("Peso Bruto incorrecto", bruto);
+        return rechazo_campo("Peso Bruto incorrecto", bruto);
     if (item) {
         item->tipo_transporte = 0;
         item->tipo_manifiesto = 0;

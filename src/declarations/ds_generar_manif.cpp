@@ -328,24 +328,20 @@ void Tds_frmGNManif::SpeedButton2Click()
 
 void Tds_frmGNManif::BitBtn1Click()
 {
-    auto falla = [](const char* texto, QWidget* foco) {
-        mensaje_error(QString::fromUtf8(texto));
-        foco->setFocus();
-    };
     if (nro_manif->text().trimmed().isEmpty())
-        return falla("Debe indicar numero de Manifiesto", nro_manif);
+        return rechazo_campo("Debe indicar numero de Manifiesto", nro_manif);
     if (!g::tipo_transporte_ds || g::tipo_transporte_ds->doy_codigo(tipo_trans->currentText()) == 0)
-        return falla("Debe seleccionar tipo de transporte", tipo_trans);
+        return rechazo_campo("Debe seleccionar tipo de transporte", tipo_trans);
     if (!QDate::fromString(fecha->text(), kFormatoFecha).isValid())
-        return falla("Fecha de Manifiesto invalida", fecha);
+        return rechazo_campo("Fecha de Manifiesto invalida", fecha);
     if (nro_conoc->text().trimmed().isEmpty())
-        return falla("Debe indicar numero de Conocimiento", nro_conoc);
+        return rechazo_campo("Debe indicar numero de Conocimiento", nro_conoc);
     bool ok = false;
     const int n = linea->text().trimmed().toInt(&ok);
     if (!ok || n == 0)
-        return falla("Debe indicar numero de Linea", linea);
+        return rechazo_campo("Debe indicar numero de Linea", linea);
     if (!g::recintos_ds || g::recintos_ds->doy_codigo(dep_entr->currentText()) == 0)
-        return falla("Debe indicar el codigo de Deposito", dep_entr);
+        return rechazo_campo("Debe indicar el codigo de Deposito", dep_entr);
     grabo_ini(QString(), kSeccion, kTipoTransp, tipo_trans->currentText());
     grabo_ini(QString(), kSeccion, kRecinto, dep_entr->currentText());
     accept();

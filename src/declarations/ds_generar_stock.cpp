@@ -538,17 +538,13 @@ void Tds_nuevo_mov::SpeedButton2Click()
 
 void Tds_nuevo_mov::BitBtn1Click()
 {
-    auto falla = [](const char* texto, QWidget* foco) {
-        mensaje_error(QString::fromUtf8(texto));
-        foco->setFocus();
-    };
     if (deposito->currentIndex() < 0)
-        return falla(sin_deposito, deposito);
+        return rechazo_campo(sin_deposito, deposito);
     if (!(numero_ds(nro_stock->text()) > 0))
-        return falla(sin_stock, nro_stock);
+        return rechazo_campo(sin_stock, nro_stock);
     int ano = 0;
     if (!texto_entero(ano_mov->text(), ano) || ano < 1999)
-        return falla(ano_incorrecto, ano_mov);
+        return rechazo_campo(ano_incorrecto, ano_mov);
     accept();
 }
 

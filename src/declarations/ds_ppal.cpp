@@ -435,13 +435,6 @@ void TDS::lleno_depositos(int aduana, bool)
     cod_depo->setCurrentIndex(cod_depo->count() == 1 ? 0 : -1);
 }
 
-void TDS::rechazo(const QString& texto, QWidget* foco)
-{
-    mensaje_error(texto);
-    if (foco)
-        foco->setFocus();
-}
-
 QList<int> TDS::lineas_elegidas() const
 {
     QList<int> r;
@@ -961,39 +954,39 @@ bool TDS::verificacion()
 void TDS::botonOkClick()
 {
     if (numero->text().isEmpty())
-        return rechazo(QStringLiteral("Debe indicar Numero Interno de la DS"), numero);
+        return rechazo_campo(QStringLiteral("Debe indicar Numero Interno de la DS"), numero);
     if (ds_.existe_numero(numero->text(), ds_.Id))
-        return rechazo(QStringLiteral("Numero Interno de DS ya existe"), numero);
+        return rechazo_campo(QStringLiteral("Numero Interno de DS ya existe"), numero);
     if (declarante->currentText().isEmpty())
-        return rechazo(QStringLiteral("Debe indicar el Declarante"), declarante);
+        return rechazo_campo(QStringLiteral("Debe indicar el Declarante"), declarante);
     if (tipo->currentText().isEmpty())
-        return rechazo(QStringLiteral("Debe indicar el Tipo de Operacion"), tipo);
+        return rechazo_campo(QStringLiteral("Debe indicar el Tipo de Operacion"), tipo);
     if (aduanas->currentIndex() < 0)
-        return rechazo(QStringLiteral("Debe indicar la aduana"), aduanas);
+        return rechazo_campo(QStringLiteral("Debe indicar la aduana"), aduanas);
     if (transportistas->currentIndex() < 0)
-        return rechazo(QStringLiteral("Debe indicar el responsable del traslado de la mercadería."), transportistas);
+        return rechazo_campo(QStringLiteral("Debe indicar el responsable del traslado de la mercadería."), transportistas);
     QDate fecha;
     const bool con_manif = !manif->isHidden();
     const bool con_depo = !depo->isHidden();
     if (con_manif) {
         if (manifiesto->text().isEmpty())
-            return rechazo(QStringLiteral("Debe indicar el Manifiesto de Salida."), manifiesto);
+            return rechazo_campo(QStringLiteral("Debe indicar el Manifiesto de Salida."), manifiesto);
         fecha = QDate::fromString(fecha_manif->text(), QStringLiteral("dd/MM/yyyy"));
         if (!fecha.isValid())
-            return rechazo(QStringLiteral("Error en la Fecha de Manifiesto de Salida."), fecha_manif);
+            return rechazo_campo(QStringLiteral("Error en la Fecha de Manifiesto de Salida."), fecha_manif);
         if (fecha < QDate(2000, 1, 1))
-            return rechazo(QStringLiteral("Fecha de Manifiesto de Salida invalida"), fecha_manif);
+            return rechazo_campo(QStringLiteral("Fecha de Manifiesto de Salida invalida"), fecha_manif);
     }
     if (con_depo && depositos->currentIndex() < 0)
-        return rechazo(QStringLiteral("Debe indicar el Depósito Destino."), depositos);
+        return rechazo_campo(QStringLiteral("Debe indicar el Depósito Destino."), depositos);
     if (ds_.lineas->Count() == 0)
-        return rechazo(QStringLiteral("La DS debe tener por lo menos una linea"), nullptr);
+        return rechazo_campo(QStringLiteral("La DS debe tener por lo menos una linea"), nullptr);
     const QString op = codigo_operacion();
     if (op == QLatin1String("A")) {
         if (mtractor->text().trimmed().isEmpty())
-            return rechazo(QStringLiteral("Si el tipo de DS es D.S.T. ANEXO, debe especificar la matricula del tractor"), mtractor);
+            return rechazo_campo(QStringLiteral("Si el tipo de DS es D.S.T. ANEXO, debe especificar la matricula del tractor"), mtractor);
         if (!solo_mayusculas_digitos(mtractor->text()))
-            return rechazo(QStringLiteral("El formato de la matricula del tractor no es correcto."), mtractor);
+            return rechazo_campo(QStringLiteral("El formato de la matricula del tractor no es correcto."), mtractor);
     }
     bool sin_tipo = false;
     for (int i = 0; i < ds_.contenedores->Count(); ++i)
@@ -1011,10 +1004,10 @@ void TDS::botonOkClick()
     QDate fecha_g;
     if (op == QLatin1String("G")) {
         if (manifiesto->text().trimmed().isEmpty())
-            return rechazo(QStringLiteral("Debe indicar el Manifiesto de Salida."), manifiesto);
+            return rechazo_campo(QStringLiteral("Debe indicar el Manifiesto de Salida."), manifiesto);
         fecha_g = QDate::fromString(fecha_manif->text(), QStringLiteral("dd/MM/yyyy"));
         if (!fecha_g.isValid())
-            return rechazo(QStringLiteral("Error en la Fecha de Manifiesto de Salida."), fecha_manif);
+            return rechazo_campo(QStringLiteral("Error en la Fecha de Manifiesto de Salida."), fecha_manif);
     }
 
     const QString tmod = g::tipo_modificacion_ds && tipomodificacion->currentIndex() >= 0
@@ -1079,9 +1072,9 @@ void TDS::SpeedButton1Click()
 void TDS::btnExcelClick()
 {
     if (numero->text().trimmed().isEmpty())
-        return rechazo(QStringLiteral("La MS no tiene número"), numero);
+        return rechazo_campo(QStringLiteral("La MS no tiene número"), numero);
     if (ds_.lineas->Count() == 0)
-        return rechazo(QStringLiteral("La MS no tiene lineas"), nullptr);
+        return rechazo_campo(QStringLiteral("La MS no tiene lineas"), nullptr);
     obj_planillaCalculo::THojaDeCalculo libro;
     libro.setRutaDestino(g::configuracion ? g::configuracion->dirExpoExcel : QString());
     libro.setNombreArchivo(QStringLiteral("MS_") + numero->text());

@@ -141,7 +141,6 @@ private:
     QList<int> lineas_elegidas() const;
     void marco_lineas(const QString& letra);
     void pongo_lugar(QString __ds_linea::*campo);
-    void rechazo(const QString& texto, QWidget* foco);
     __ds_cabezal& ds_;
 };
 
