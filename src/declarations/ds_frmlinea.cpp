@@ -296,34 +296,19 @@ void Tds_frmlinea::marcasDblClick()
         marcas->setText(QStringLiteral("S/M - S/N"));
 }
 
-void Tds_frmlinea::nuevo_lugar(QComboBox* cual)
-{
-    if (!abridores().elijo_lugar)
-        return;
-    const QString codigo = abridores().elijo_lugar(this, QString());
-    if (codigo.isEmpty())
-        return;
-    for (QComboBox* c : {puerto_embarque, puerto_destino, puerto_descarga}) {
-        const QString antes = c->currentText();
-        if (g::lugares)
-            g::lugares->cargo_combo(c);
-        selecciono_combo_texto(c == cual ? codigo : antes, c);
-    }
-}
-
 void Tds_frmlinea::btnEmbarqueClick()
 {
-    nuevo_lugar(puerto_embarque);
+    agrego_lugar(this, puerto_embarque, {puerto_embarque, puerto_destino, puerto_descarga}, false);
 }
 
 void Tds_frmlinea::btnDestinoClick()
 {
-    nuevo_lugar(puerto_destino);
+    agrego_lugar(this, puerto_destino, {puerto_embarque, puerto_destino, puerto_descarga}, false);
 }
 
 void Tds_frmlinea::btnDescargaClick()
 {
-    nuevo_lugar(puerto_descarga);
+    agrego_lugar(this, puerto_descarga, {puerto_embarque, puerto_destino, puerto_descarga}, false);
 }
 
 void Tds_frmlinea::DesdeConocimiento1Click()

@@ -67,7 +67,6 @@ public:
 
 private:
     bool eventFilter(QObject* o, QEvent* e) override;
-    void nuevo_lugar(QComboBox* cual);
     void abro_asociacion(int fila);
     __ds_cabezal& ds_;
 };

@@ -299,31 +299,14 @@ void Tds_frmGNManif::tipo_transChange()
     fecha->setText(codigo == 4 ? QDate::currentDate().toString(kFormatoFecha) : primero_de_enero());
 }
 
-void Tds_frmGNManif::nuevo_lugar(QComboBox* cual)
-{
-    if (!abridores().elijo_lugar)
-        return;
-    const QString codigo = abridores().elijo_lugar(this, QString());
-    if (codigo.isEmpty())
-        return;
-    const QString antes = cual->currentText();
-    if (g::lugares) {
-        g::lugares->cargo_combo(cual);
-        ordeno_combo(cual);
-    }
-    selecciono_combo_texto(codigo, cual);
-    if (cual->currentIndex() < 0)
-        selecciono_combo_texto(antes, cual);
-}
-
 void Tds_frmGNManif::SpeedButton1Click()
 {
-    nuevo_lugar(destino);
+    agrego_lugar(this, destino, {destino}, true);
 }
 
 void Tds_frmGNManif::SpeedButton2Click()
 {
-    nuevo_lugar(descarga);
+    agrego_lugar(this, descarga, {descarga}, true);
 }
 
 void Tds_frmGNManif::BitBtn1Click()

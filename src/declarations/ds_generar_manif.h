@@ -48,7 +48,6 @@ public:
 private:
     void creo_controles();
     void creo_disposicion();
-    void nuevo_lugar(QComboBox* cual);
 };
 
 // The window: one row per waybill line; "Generar VUVUZ" asks the service for

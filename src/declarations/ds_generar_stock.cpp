@@ -477,13 +477,13 @@ void Tds_nuevo_mov::FormCreate()
         g::recintos_ds->cargo_combo_codigo(cod_Depo, ds_.CodAdu);
     }
     for (QComboBox* c : {deposito, cod_Depo}) {
-        c->model()->sort(0);
+        ordeno_combo(c);
         c->setCurrentIndex(-1);
     }
     for (QComboBox* c : {destino, descarga}) {
         if (g::lugares)
             g::lugares->cargo_combo(c);
-        c->model()->sort(0);
+        ordeno_combo(c);
         c->setCurrentIndex(-1);
     }
     nro_stock->clear();
@@ -510,30 +510,14 @@ void Tds_nuevo_mov::cod_DepoChange()
     selecciono_combo_texto(g::recintos_ds->doy_nombre(codigo), deposito);
 }
 
-void Tds_nuevo_mov::nuevo_lugar(QComboBox* cual)
-{
-    if (!abridores().elijo_lugar)
-        return;
-    const QString codigo = abridores().elijo_lugar(this, QString());
-    if (codigo.isEmpty())
-        return;
-    for (QComboBox* c : {destino, descarga}) {
-        const QString antes = c->currentText();
-        if (g::lugares)
-            g::lugares->cargo_combo(c);
-        c->model()->sort(0);
-        selecciono_combo_texto(c == cual ? codigo : antes, c);
-    }
-}
-
 void Tds_nuevo_mov::SpeedButton1Click()
 {
-    nuevo_lugar(destino);
+    agrego_lugar(this, destino, {destino, descarga}, true);
 }
 
 void Tds_nuevo_mov::SpeedButton2Click()
 {
-    nuevo_lugar(descarga);
+    agrego_lugar(this, descarga, {destino, descarga}, true);
 }
 
 void Tds_nuevo_mov::BitBtn1Click()

@@ -150,7 +150,6 @@ public:
 
 private:
     void creo_controles();
-    void nuevo_lugar(QComboBox* cual);
     __ds_cabezal& ds_;
 };
 

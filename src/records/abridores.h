@@ -4,9 +4,11 @@
 // table at start-up; a test fills it with stand-ins. Nothing here includes
 // upward.
 
+#include <QList>
 #include <QString>
 #include <functional>
 
+class QComboBox;
 class QWidget;
 
 namespace korvanda {
@@ -27,5 +29,11 @@ struct TAbridores {
 
 // The one table of the process.
 TAbridores& abridores();
+
+// "Nuevo" beside a place list: shows the place window and, on OK, fills each
+// list of `listas` again from the places catalogue (sorted when `ordenadas`),
+// chooses the new code in `elegida` and keeps what the others had chosen.
+// False when cancelled or when there is no place window.
+bool agrego_lugar(QWidget* padre, QComboBox* elegida, const QList<QComboBox*>& listas, bool ordenadas);
 
 } // namespace korvanda
