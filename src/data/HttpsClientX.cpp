@@ -178,6 +178,13 @@ void THttpsClient::seteo_proxy()
     leo_proxy_registro(Proxy);
 }
 
+QString THttpsClient::motivo_falla() const
+{
+    if (exito())
+        return {};
+    return res_ != 0 ? QStringLiteral("respuesta %1").arg(res_) : error_;
+}
+
 QString THttpsClient::OutputString() const
 {
     return de_win1252(salida_);

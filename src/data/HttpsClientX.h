@@ -100,6 +100,9 @@ public:
     TFallaHttp UltimaFalla() const { return falla_; }
     // An answer arrived with status 200.
     bool exito() const { return falla_ == TFallaHttp::Ninguna && res_ == 200; }
+    // Why the last call did not succeed: the client's error, or "respuesta N"
+    // for an answer of another status; empty after a success.
+    QString motivo_falla() const;
     // Headers of the answer, in order, and one by name (without regard to case).
     const QList<QPair<QByteArray, QByteArray>>& EncabezadosRespuesta() const { return encabezados_; }
     QString encabezado_respuesta(const QString& nombre) const;

@@ -294,7 +294,7 @@ bool TDsGenerar::pido(const QString& url, QTreeWidgetItem* fila, QString& texto)
             texto = texto_de_xml(pag->OutputBytes());
             return true;
         }
-        motivo = pag->httpRes() != 0 ? QStringLiteral("respuesta %1").arg(pag->httpRes()) : pag->UltimoError();
+        motivo = pag->motivo_falla();
     }
     agrego_error(QStringLiteral("Error de Conexion: ") + nombre_fila(fila) +
                  (motivo.isEmpty() ? QString() : QStringLiteral(" (") + motivo + QLatin1Char(')')));

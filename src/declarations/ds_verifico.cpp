@@ -33,9 +33,7 @@ bool pido_respuesta(const QString& url, TXmlDoc& xml, THttpsClient& pag, const Q
         const TCursorEspera espera;
         pag.Get(url);
         if (!pag.exito())
-            motivo = QStringLiteral("Error de Conexion (") +
-                     (pag.httpRes() != 0 ? QStringLiteral("respuesta %1").arg(pag.httpRes()) : pag.UltimoError()) +
-                     QLatin1Char(')');
+            motivo = QStringLiteral("Error de Conexion (") + pag.motivo_falla() + QLatin1Char(')');
         else if (!xml.cargo_texto(texto_de_xml(pag.OutputBytes())))
             motivo = QStringLiteral("Error en XML: la respuesta del servicio no es XML");
     }
