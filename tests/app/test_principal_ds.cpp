@@ -4,8 +4,8 @@
 
 #include "test_principal_comun.h"
 
-#include "ServidorPrueba.h"
 #include "cou_configuracion.h"
+#include "ds_generar_comun.h"
 #include "ds_cabezal.h"
 #include "ds_catalogos.h"
 #include "ds_generar_manif.h"
@@ -25,22 +25,8 @@
 namespace korvanda::prueba {
 namespace {
 
-class PrincipalDs : public PrincipalPrueba {
+class PrincipalDs : public ConServiciosDs<PrincipalPrueba> {
 protected:
-    // Offices, the premises 12 of office 1 and the maker's host on a test
-    // server.
-    void preparo_servicios()
-    {
-        ejecuto("delete from ADUANAS where codigo in (1, 2)");
-        ejecuto("insert into ADUANAS values (1, 'MONTEVIDEO', '19990101', '20991231')");
-        ejecuto("insert into ADUANAS values (2, 'CARRASCO', '19990101', '20991231')");
-        ejecuto("delete from RECINTOS where codigo=12");
-        ejecuto("insert into RECINTOS values (12, 'TERMINAL CUENCA', 1, 'D')");
-        ejecuto("delete from TIPO_DOC where codigo=1");
-        ejecuto("insert into TIPO_DOC values (1, 'MARITIMO')");
-        ASSERT_TRUE(servicios.inicio()) << servicios.error().toStdString();
-        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), servicios.host());
-    }
     // Pastes one row into the generation window and runs it.
     static void pego_y_genero(TDsGenerar& v, const QString& fila)
     {
@@ -51,7 +37,6 @@ protected:
         QTest::mouseClick(v.generar, Qt::LeftButton);
         EXPECT_EQ(v.errores(), QStringList());
     }
-    ServidorPrueba servicios;
 };
 
 KORVANDA_MOTORES(PrincipalDs);
@@ -81,10 +66,7 @@ TEST_P(PrincipalDs, ManualAbreUnaDeclaracionNueva)
 TEST_P(PrincipalDs, DesdeMovimientosDeStockAbreLaDeclaracionGenerada)
 {
     preparo_servicios();
-    servicios.respuesta(QStringLiteral("/ws/wsMovStock.exe"), 200,
-                        "<?xml version=\"1.0\"?><MOV><TOTAL_BULTO>10</TOTAL_BULTO><USADOS>4</USADOS><ESTADO>ACT</ESTADO>"
-                        "<DESCRIPCION>BOBINAS</DESCRIPCION><TIPO_BULTO>PK</TIPO_BULTO><PESO>500</PESO>"
-                        "<DEPOSITO>12</DEPOSITO><MOVIMIENTO>345</MOVIMIENTO><ANO_MOV>2023</ANO_MOV></MOV>");
+    servicios.respuesta(QStringLiteral("/ws/wsMovStock.exe"), 200, RespuestaStock().xml());
     TPrincipal& w = abro();
     QAction* item = w.comando(nullptr, {"REDUR", "Nueva", "Desde Movimientos de Stock"});
     ASSERT_TRUE(item->isEnabled());
@@ -109,15 +91,7 @@ TEST_P(PrincipalDs, DesdeMovimientosDeStockAbreLaDeclaracionGenerada)
 TEST_P(PrincipalDs, DesdeManifiestoDeCargaAbreLaDeclaracionConOperacionT)
 {
     preparo_servicios();
-    servicios.respuesta(QStringLiteral("/ws/wsConoc.exe"), 200,
-                        "<?xml version=\"1.0\"?><CONOC><FILA_MANIFIESTO><CGMICEst>ING</CGMICEst><CGTpoTrans>1</CGTpoTrans>"
-                        "<CGTpoMic>1</CGTpoMic><CGNroMic>2024001</CGNroMic><RGDepId>12</RGDepId><CGFchArr>20240315</CGFchArr>"
-                        "<CONOCIMIENTO><FILA_CONOCIMIENTO><CGConEst>ING</CGConEst><CGPtoEmbar>BR SSZ</CGPtoEmbar>"
-                        "<CGDestFMer>AR BUE</CGDestFMer><CGNroConDNA>BL77</CGNroConDNA><LINEA_CONOCIMIENTO>"
-                        "<FILA_LINEA_CONOCIMIENTO><CGLinTotBul>20</CGLinTotBul><CGLinBulUsa>5</CGLinBulUsa>"
-                        "<CGLinEst>ING</CGLinEst><CGDesc>REPUESTOS</CGDesc><CGLinTipBul>PK</CGLinTipBul>"
-                        "<CGLinPesBru>400</CGLinPesBru><CGNroLin>1</CGNroLin></FILA_LINEA_CONOCIMIENTO>"
-                        "</LINEA_CONOCIMIENTO></FILA_CONOCIMIENTO></CONOCIMIENTO></FILA_MANIFIESTO></CONOC>");
+    servicios.respuesta(QStringLiteral("/ws/wsConoc.exe"), 200, RespuestaManifiesto().xml());
     TPrincipal& w = abro();
     QAction* item = w.comando(nullptr, {"REDUR", "Nueva", "Desde Manifiesto de Carga"});
     ASSERT_TRUE(item->isEnabled());

@@ -118,34 +118,48 @@ struct RespuestaManifiesto {
     }
 };
 
-class PruebaGenerarDs : public PruebaVentanas {
+// On top of any fixture of a new office: the customs offices, premises and
+// transport types the generation windows read, and the maker's host on a
+// test server.
+template <class Base>
+class ConServiciosDs : public Base {
+protected:
+    void preparo_servicios()
+    {
+        this->ejecuto("delete from ADUANAS where codigo in (1, 2, 14)");
+        this->ejecuto("insert into ADUANAS values (1, 'MONTEVIDEO', '19990101', '20991231')");
+        this->ejecuto("insert into ADUANAS values (2, 'CARRASCO', '19990101', '20991231')");
+        this->ejecuto("insert into ADUANAS values (14, 'NUEVA PALMIRA', '19990101', '20991231')");
+        this->ejecuto("delete from RECINTOS where codigo in (7, 12, 81, 140)");
+        this->ejecuto("insert into RECINTOS values (12, 'TERMINAL CUENCA', 1, 'D')");
+        this->ejecuto("insert into RECINTOS values (81, 'DEPOSITO SUR', 2, 'N')");
+        this->ejecuto("insert into RECINTOS values (7, 'AEROPUERTO', 2, 'D')");
+        this->ejecuto("insert into RECINTOS values (140, 'PUERTO PALMIRA', 14, 'D')");
+        this->ejecuto("delete from TIPO_DOC where codigo in (1, 4)");
+        this->ejecuto("insert into TIPO_DOC values (1, 'MARITIMO')");
+        this->ejecuto("insert into TIPO_DOC values (4, 'TERRESTRE')");
+        ASSERT_TRUE(servicios.inicio()) << servicios.error().toStdString();
+        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), servicios.host());
+    }
+
+    // The maker's host: canned answers by path and query.
+    ServidorPrueba servicios;
+};
+
+// The generation windows' tests: a new office with all of it and an empty
+// declaration.
+class PruebaGenerarDs : public ConServiciosDs<PruebaVentanas> {
 protected:
     void SetUp() override
     {
         PruebaVentanas::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ejecuto("delete from ADUANAS where codigo in (1, 2, 14)");
-        ejecuto("insert into ADUANAS values (1, 'MONTEVIDEO', '19990101', '20991231')");
-        ejecuto("insert into ADUANAS values (2, 'CARRASCO', '19990101', '20991231')");
-        ejecuto("insert into ADUANAS values (14, 'NUEVA PALMIRA', '19990101', '20991231')");
-        ejecuto("delete from RECINTOS where codigo in (7, 12, 81, 140)");
-        ejecuto("insert into RECINTOS values (12, 'TERMINAL CUENCA', 1, 'D')");
-        ejecuto("insert into RECINTOS values (81, 'DEPOSITO SUR', 2, 'N')");
-        ejecuto("insert into RECINTOS values (7, 'AEROPUERTO', 2, 'D')");
-        ejecuto("insert into RECINTOS values (140, 'PUERTO PALMIRA', 14, 'D')");
-        ejecuto("delete from TIPO_DOC where codigo in (1, 4)");
-        ejecuto("insert into TIPO_DOC values (1, 'MARITIMO')");
-        ejecuto("insert into TIPO_DOC values (4, 'TERRESTRE')");
         c().Inicializar();
-        ASSERT_TRUE(servicios.inicio()) << servicios.error().toStdString();
-        grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), servicios.host());
+        preparo_servicios();
     }
 
     static __ds_cabezal& c() { return *g::ds_cabezal; }
-
-    // The maker's host: canned answers by path and query.
-    ServidorPrueba servicios;
 };
 
 } // namespace korvanda::prueba
