@@ -13,11 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <iostream>
-#include <unistd.h>
 
 using namespace korvanda;
 using bench::conecto;
@@ -87,50 +85,6 @@ void lleno(__conocimiento& c, int filas)
         v->tipo_registro = QStringLiteral("A");
         v->estado = 9;
     }
-}
-
-// Statements sent through one connection while `accion` runs, from unixODBC's
-// own trace of the calls: each SQLExecDirect is one statement, each
-// SQLEndTran one commit or rollback.
-struct Cuenta {
-    int sentencias = 0;
-    int fin_transacciones = 0;
-};
-
-template <class F>
-Cuenta cuento_sentencias(DBConn* db, F accion)
-{
-    if (MotorSqlite* m = db->sqlite()) {
-        // the embedded engine counts its own statements
-        const qint64 s0 = m->sentencias_ejecutadas, t0 = m->transacciones_terminadas;
-        accion();
-        return {int(m->sentencias_ejecutadas - s0), int(m->transacciones_terminadas - t0)};
-    }
-    const QString traza = carpeta + QStringLiteral("/traza_%1.log").arg(getpid());
-    QFile::remove(traza);
-    const QByteArray ruta = traza.toLocal8Bit();
-    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACEFILE, (SQLPOINTER)ruta.constData(), SQL_NTS);
-    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_ON, 0);
-    accion();
-    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_OFF, 0);
-    Cuenta c;
-    QFile f(traza);
-    if (!f.open(QIODevice::ReadOnly))
-        return {-1, -1};
-    QString anterior;
-    while (!f.atEnd()) {
-        const QString linea = QString::fromLocal8Bit(f.readLine()).trimmed();
-        if (linea == QLatin1String("Entry:")) {
-            if (anterior.contains(QLatin1String("[SQLExecDirect")))
-                ++c.sentencias;
-            else if (anterior.contains(QLatin1String("[SQLEndTran")))
-                ++c.fin_transacciones;
-        }
-        anterior = linea;
-    }
-    f.close();
-    QFile::remove(traza);
-    return c;
 }
 
 // The floor under a save: the same writing through the sqlite3 C API on the
@@ -300,8 +254,8 @@ void salvo_y_cargo(benchmark::State& st, const QString& alias)
     const double n = double(st.iterations());
     st.counters["ms_por_salvo"] = salvar / n;
     st.counters["ms_por_carga"] = cargar / n;
-    const Cuenta s = cuento_sentencias(db.get(), [&] { (void)c.salvo(); });
-    const Cuenta l = cuento_sentencias(db.get(), [&] { (void)c.cargo(id); });
+    const bench::Cuenta s = bench::cuento_sentencias(db.get(), carpeta, [&] { (void)c.salvo(); });
+    const bench::Cuenta l = bench::cuento_sentencias(db.get(), carpeta, [&] { (void)c.cargo(id); });
     st.counters["sentencias_por_salvo"] = s.sentencias;
     st.counters["transacciones_por_salvo"] = s.fin_transacciones;
     st.counters["sentencias_por_carga"] = l.sentencias;

@@ -13,11 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <iostream>
-#include <unistd.h>
 
 using namespace korvanda;
 using bench::conecto;
@@ -78,44 +76,6 @@ void lleno(__ds_cabezal& c)
     }
 }
 
-// Statements sent through one connection while `accion` runs, from unixODBC's
-// own trace of the calls: each SQLExecDirect is one statement, each
-// SQLEndTran one commit or rollback.
-struct Cuenta {
-    int sentencias = 0;
-    int fin_transacciones = 0;
-};
-
-template <class F>
-Cuenta cuento_sentencias(DBConn* db, F accion)
-{
-    const QString traza = carpeta + QStringLiteral("/traza_%1.log").arg(getpid());
-    QFile::remove(traza);
-    const QByteArray ruta = traza.toLocal8Bit();
-    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACEFILE, (SQLPOINTER)ruta.constData(), SQL_NTS);
-    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_ON, 0);
-    accion();
-    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_OFF, 0);
-    Cuenta c;
-    QFile f(traza);
-    if (!f.open(QIODevice::ReadOnly))
-        return {-1, -1};
-    QString anterior;
-    while (!f.atEnd()) {
-        const QString linea = QString::fromLocal8Bit(f.readLine()).trimmed();
-        if (linea == QLatin1String("Entry:")) {
-            if (anterior.contains(QLatin1String("[SQLExecDirect")))
-                ++c.sentencias;
-            else if (anterior.contains(QLatin1String("[SQLEndTran")))
-                ++c.fin_transacciones;
-        }
-        anterior = linea;
-    }
-    f.close();
-    QFile::remove(traza);
-    return c;
-}
-
 void salvo_y_cargo(benchmark::State& st, const QString& alias)
 {
     auto db = conecto(alias);
@@ -147,8 +107,8 @@ void salvo_y_cargo(benchmark::State& st, const QString& alias)
     const double n = double(st.iterations());
     st.counters["ms_por_salvo"] = salvar / n;
     st.counters["ms_por_carga"] = cargar / n;
-    const Cuenta s = cuento_sentencias(db.get(), [&] { (void)c.Salvo(); });
-    const Cuenta l = cuento_sentencias(db.get(), [&] { (void)c.Cargo(id); });
+    const bench::Cuenta s = bench::cuento_sentencias(db.get(), carpeta, [&] { (void)c.Salvo(); });
+    const bench::Cuenta l = bench::cuento_sentencias(db.get(), carpeta, [&] { (void)c.Cargo(id); });
     st.counters["sentencias_por_salvo"] = s.sentencias;
     st.counters["transacciones_por_salvo"] = s.fin_transacciones;
     st.counters["sentencias_por_carga"] = l.sentencias;

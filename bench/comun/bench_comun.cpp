@@ -1,9 +1,12 @@
 #include "bench_comun.h"
 
 #include "DBobj.h"
+#include "MotorSqlite.h"
 #include "QndQuery.h"
 
 #include <QDir>
+#include <sql.h>
+#include <sqlext.h>
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
@@ -139,6 +142,40 @@ void copio_tabla(sqlite3* origen, const char* tabla, DBConn* destino)
     vuelco();
     t.commit();
     sqlite3_finalize(st);
+}
+
+Cuenta cuento_sentencias(DBConn* db, const QString& carpeta, const std::function<void()>& accion)
+{
+    if (MotorSqlite* m = db->sqlite()) {
+        const qint64 s0 = m->sentencias_ejecutadas, t0 = m->transacciones_terminadas;
+        accion();
+        return {int(m->sentencias_ejecutadas - s0), int(m->transacciones_terminadas - t0)};
+    }
+    const QString traza = carpeta + QStringLiteral("/traza_%1.log").arg(getpid());
+    QFile::remove(traza);
+    const QByteArray ruta = traza.toLocal8Bit();
+    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACEFILE, (SQLPOINTER)ruta.constData(), SQL_NTS);
+    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_ON, 0);
+    accion();
+    SQLSetConnectAttr(db->handle(), SQL_ATTR_TRACE, (SQLPOINTER)SQL_OPT_TRACE_OFF, 0);
+    Cuenta c;
+    QFile f(traza);
+    if (!f.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    QString anterior;
+    while (!f.atEnd()) {
+        const QString linea = QString::fromLocal8Bit(f.readLine()).trimmed();
+        if (linea == QLatin1String("Entry:")) {
+            if (anterior.contains(QLatin1String("[SQLExecDirect")))
+                ++c.sentencias;
+            else if (anterior.contains(QLatin1String("[SQLEndTran")))
+                ++c.fin_transacciones;
+        }
+        anterior = linea;
+    }
+    f.close();
+    QFile::remove(traza);
+    return c;
 }
 
 void compruebo(int rc, sqlite3* db)

@@ -57,6 +57,17 @@ void copio_tabla(sqlite3* origen, const char* tabla, DBConn* destino);
 int corro_en_los_dos_motores(int argc, char** argv, const QString& carpeta, const QString& prefijo, const char* nombre,
                              int iteraciones, const std::function<void(benchmark::State&, const QString& alias)>& medida);
 
+// Statements sent through the connection `db` while `accion` runs: the
+// embedded engine counts its own; on an ODBC connection they are read from
+// unixODBC's trace of the calls (written in `carpeta`), each SQLExecDirect one
+// statement, each SQLEndTran one commit or rollback. -1 when the trace
+// cannot be read.
+struct Cuenta {
+    int sentencias = 0;
+    int fin_transacciones = 0;
+};
+Cuenta cuento_sentencias(DBConn* db, const QString& carpeta, const std::function<void()>& accion);
+
 // Throws with sqlite3's message when `rc` is a failure.
 void compruebo(int rc, sqlite3* db);
 
