@@ -14,6 +14,7 @@ Tdserrores::Tdserrores(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dserrores"));
     setWindowTitle(QStringLiteral("Errores"));
+    imagenes_ = imagenes_errores();
     resize(760, 380);
     auto* v = new QVBoxLayout(this);
     lista = new QTreeWidget(this);
@@ -37,7 +38,7 @@ Tdserrores::Tdserrores(QWidget* parent) : QDialog(parent)
 void Tdserrores::agrego_error_lista(const QString& posicion, const QString& mensaje, const QString& tipo)
 {
     pinto_imagen(agrego_fila(lista, posicion, {mensaje, QString()}, tipo == QLatin1String("E") ? 0 : 1),
-                 imagenes_errores());
+                 imagenes_);
 }
 
 } // namespace korvanda

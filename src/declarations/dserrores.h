@@ -3,6 +3,8 @@
 // where it was found.
 
 #include <QDialog>
+#include <QIcon>
+#include <QList>
 
 class QTreeWidget;
 
@@ -16,6 +18,9 @@ public:
     void agrego_error_lista(const QString& posicion, const QString& mensaje, const QString& tipo);
 
     QTreeWidget* lista = nullptr;
+
+private:
+    QList<QIcon> imagenes_;
 };
 
 } // namespace korvanda
