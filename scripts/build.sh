@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds Korvanda in build/.
+# Configures and builds Korvanda in build/. A compiler cache is used when the
+# machine has one; KORVANDA_BENCH=OFF leaves the benchmarks out.
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
-cmake -S "$raiz" -B "$raiz/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$raiz/build" -j "$(nproc)"
+opciones=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANDA_BENCH="${KORVANDA_BENCH:-ON}")
+if command -v ccache >/dev/null 2>&1; then
+  opciones+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$raiz" -B "$raiz/build" -G Ninja "${opciones[@]}" >/dev/null
+cmake --build "$raiz/build" -j "${KORVANDA_JOBS:-$(nproc)}"

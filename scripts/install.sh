@@ -22,8 +22,9 @@ if ! locale -a 2>/dev/null | grep -qi '^es_UY\.utf-\?8$'; then
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo localedef -i es_UY -f UTF-8 es_UY.UTF-8
 fi
-# the ODBC drivers register themselves on install; make sure they are there
-if ! odbcinst -q -d -n SQLite3 >/dev/null 2>&1 || ! odbcinst -q -d -n "PostgreSQL Unicode" >/dev/null 2>&1; then
-  echo "Faltan los controladores ODBC SQLite3 o PostgreSQL Unicode en odbcinst.ini" >&2
+# the PostgreSQL ODBC driver registers itself on install; make sure it is there
+# (the embedded SQLite database is opened by the program itself, with no driver)
+if ! odbcinst -q -d -n "PostgreSQL Unicode" >/dev/null 2>&1; then
+  echo "Falta el controlador ODBC PostgreSQL Unicode en odbcinst.ini" >&2
   exit 1
 fi
