@@ -3,7 +3,7 @@
 set -euo pipefail
 paquetes=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-base-dev
   unixodbc unixodbc-dev odbcinst odbc-postgresql postgresql
-  libxml2-dev libxmlsec1-dev xmlsec1 libssl-dev openssl libcurl4-openssl-dev libzip-dev
+  libxml2-dev libxmlsec1-dev xmlsec1 libssl-dev openssl ca-certificates libcurl4-openssl-dev libzip-dev
   libxlsxwriter-dev libsqlite3-dev iso-codes xvfb xauth fonts-dejavu-core python3-openpyxl locales
   libfreexl-dev python3-xlwt)
 faltan=()
