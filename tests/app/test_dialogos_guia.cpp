@@ -529,7 +529,7 @@ TEST_P(DialogosGuiaTest, VuceRechazaEnOrdenConSuMensajeYElFoco)
         {"CO", "1", "N1", "", "1", "1", "Cantidad incorrecta", "txtCantidad"},
         {"CO", "1", "N1", "dos", "1", "1", "Cantidad incorrecta", "txtCantidad"},
         {"CO", "1", "N1", "1", "0.000", "1", "Valor incorrecta", "txtValor"},
-        {"CO", "1", "N1", "1", "12,75", "1", "Valor incorrecta", "txtValor"},
+        {"CO", "1", "N1", "1", "12,7,5", "1", "Valor incorrecta", "txtValor"},
         {"CO", "1", "N1", "1", "1", "0", "Peso incorrecta", "txtPeso"},
         {"CO", "1", "N1", "1", "1", "kg", "Peso incorrecta", "txtPeso"},
     };
