@@ -89,6 +89,9 @@ void __cliente::salvo()
     };
     try {
         ejecuto_sentencia(cons, {QStringLiteral("update CLIENTES"), QStringLiteral("set nombre=") + c("nombre", nombre) + QLatin1Char(','),
+                                 QStringLiteral("nombre_busqueda=")
+                                     + c("nombre_busqueda", texto_busqueda(anchos_.corto(QStringLiteral("nombre"), nombre)))
+                                     + QLatin1Char(','),
                                  QStringLiteral("direccion=") + c("direccion", direccion.left(largo_direccion)) + QLatin1Char(','),
                                  QStringLiteral("numero=") + c("numero", nro_doc) + QLatin1Char(','),
                                  QStringLiteral("telefono=") + c("telefono", telefono) + QLatin1Char(','),
@@ -176,10 +179,14 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
 QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& documento, int tipoDocumento)
 {
     // Users search without minding case (Access compared that way);
-    // PostgreSQL does not, so both sides are upper-cased.
+    // PostgreSQL does not, so both sides are upper-cased. Names are typed
+    // with or without accents: the name is compared in its folded form.
     QStringList l{QStringLiteral("select * from CLIENTES"), QStringLiteral("where 1 = 1")};
-    if (!nombre_.isEmpty())
-        l << QStringLiteral("and upper(nombre) like ") + cons.StrQuoted(QLatin1Char('%') + nombre_.toUpper() + QLatin1Char('%'));
+    if (!nombre_.isEmpty()) {
+        completo_nombres_busqueda(cons.Database);
+        l << QStringLiteral("and nombre_busqueda like ")
+                 + cons.StrQuoted(QLatin1Char('%') + texto_busqueda(nombre_) + QLatin1Char('%'));
+    }
     if (!documento.isEmpty())
         l << QStringLiteral("and upper(numero) like ") + cons.StrQuoted(QLatin1Char('%') + documento.toUpper() + QLatin1Char('%'));
     if (tipoDocumento > 0)
@@ -213,6 +220,28 @@ QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& 
 }
 
 void __cliente::crear_tabla() {}
+
+void completo_nombres_busqueda(DBConn* db)
+{
+    // Normally nothing: the index on the column finds the empty ones at once.
+    TQndQuery q(db, true);
+    QStringList nombres;
+    abro_consulta(q, {QStringLiteral("select distinct nombre from CLIENTES"), QStringLiteral("where nombre_busqueda is null")});
+    for (; !q.Eof(); q.Next())
+        nombres << q.Fields(0).AsString();
+    q.Close();
+    if (nombres.isEmpty())
+        return;
+    const TAnchosColumnas anchos(db, QStringLiteral("CLIENTES"));
+    for (const QString& n : nombres) {
+        const QString busqueda = q.StrQuoted(anchos.corto(QStringLiteral("nombre_busqueda"), texto_busqueda(n)));
+        // a NULL name reads as "": both get the empty search text
+        const QString cual = n.isEmpty() ? QStringLiteral("where (nombre is null or nombre = '')")
+                                         : QStringLiteral("where nombre = ") + q.StrQuoted(n);
+        ejecuto_sentencia(q, {QStringLiteral("update CLIENTES set nombre_busqueda = ") + busqueda, cual,
+                              QStringLiteral("and nombre_busqueda is null")});
+    }
+}
 
 int __cliente::doy_proximo_cod_interno()
 {
