@@ -891,6 +891,29 @@ TEST_P(DialogosGuiaTest, ElegirClienteSinEleccionSeRechaza)
     EXPECT_EQ(v.texto_elegido(), "O'NEILL PATRICIA (4567890-1)");
 }
 
+TEST_P(DialogosGuiaTest, LosSelectoresDeClienteBuscanSinAcentos)
+{
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo,nombre,numero,tipodoc) values (4,'ÑÚÑEZ SOFÍA','5',2)"));
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo,nombre,numero,tipodoc) values (5,'ÁLVAREZ JOSÉ','6',2)"));
+    TfrmElegirConsign v(*g::cliente);
+    muestro(v);
+    Tendoso e(*g::cliente);
+    e.cargo_form();
+    muestro(e);
+    for (QComboBox* c : {v.cmbConsignatarios, e.clientes}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        c->setFocus();
+        // letters typed one after the other, as a clerk types a name
+        QTest::keyClicks(c, "nu");
+        EXPECT_EQ(c->currentText(), QString::fromUtf8("ÑÚÑEZ SOFÍA (5)"));
+        c->view()->keyboardSearch(QString()); // a new search, as after a pause
+        QTest::keyClicks(c, "alv");
+        EXPECT_EQ(c->currentText(), QString::fromUtf8("ÁLVAREZ JOSÉ (6)"));
+    }
+    clic(v.BitBtn1);
+    EXPECT_EQ(v.cliente_elegido(), 5);
+}
+
 TEST_P(DialogosGuiaTest, EndosoSinEleccionSeRechazaYNuevoCreaElCliente)
 {
     Tendoso v(*g::cliente);
