@@ -47,7 +47,7 @@ TFallaConocimiento falla(const QString& mensaje, TCampoConocimiento campo, bool 
 
 QString no_es_numero(const QString& que)
 {
-    return que + QStringLiteral(" no es un número. Escríbalo en cifras, con coma o punto decimal (por ejemplo 12,50 o 12.50).");
+    return que + QStringLiteral(" no es un número. Escríbalo en cifras, con coma o punto decimal (12,50 o 12.50).");
 }
 
 int moneda_o_dolar(const QString& nombre)
