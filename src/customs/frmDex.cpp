@@ -81,6 +81,7 @@ void TfrmDex::creo_datos()
     guia = control<QLineEdit>(this, "guia");
     mayusculas(guia);
     remitentes = control<QComboBox>(this, "remitentes");
+    busqueda_sin_acentos(remitentes);
     remitentes->setMinimumWidth(320);
     modRemitente = boton(this, "modRemitente", QStringLiteral("..."), QStringLiteral("Modificar remitente"));
     nuevoRemitente = boton(this, "nuevoRemitente", QStringLiteral("+"), QStringLiteral("Nuevo remitente"));

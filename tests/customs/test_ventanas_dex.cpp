@@ -185,6 +185,24 @@ TEST_P(VentanasDex, AceptarControlaCadaCampoEnOrdenYGuardaUnaNueva)
     EXPECT_EQ(leida.Mercaderias.Count(), 1);
 }
 
+TEST_P(VentanasDex, RemitenteBuscadoConLetrasSinAcentos)
+{
+    __cliente& c = *g::cliente;
+    c.inicializo();
+    c.nombre = QString::fromUtf8("ÓPTICA ÑANDÚ");
+    c.tipo_doc = 4;
+    c.nro_doc = "210000000030";
+    c.salvo();
+    __DEX& dex = *g::DEX;
+    dex.inicializo();
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    w.remitentes->setFocus();
+    QTest::keyClicks(w.remitentes, "optic");
+    EXPECT_EQ(w.remitentes->currentText(), QString::fromUtf8("ÓPTICA ÑANDÚ (210000000030)"));
+}
+
 TEST_P(VentanasDex, NombreYGuiaEnBlancoYNumerosIncorrectos)
 {
     const int cod = declaracion("G-7", 123, 2024, "", 9);
