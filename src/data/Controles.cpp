@@ -20,8 +20,8 @@ public:
                           Qt::MatchFlags banderas) const override
     {
         const int tipo = int(banderas & Qt::MatchTypeMask);
-        if ((tipo != Qt::MatchStartsWith && tipo != Qt::MatchContains) || banderas.testFlag(Qt::MatchCaseSensitive)
-            || banderas.testFlag(Qt::MatchRecursive))
+        if (!inicio.isValid() || (tipo != Qt::MatchStartsWith && tipo != Qt::MatchContains)
+            || banderas.testFlag(Qt::MatchCaseSensitive) || banderas.testFlag(Qt::MatchRecursive))
             return QStandardItemModel::match(inicio, rol, valor, cuantos, banderas);
         const QString buscado = texto_busqueda(valor.toString());
         const QModelIndex padre = inicio.parent();

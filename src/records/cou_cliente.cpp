@@ -183,7 +183,13 @@ QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& 
     // with or without accents: the name is compared in its folded form.
     QStringList l{QStringLiteral("select * from CLIENTES"), QStringLiteral("where 1 = 1")};
     if (!nombre_.isEmpty()) {
-        completo_nombres_busqueda(cons.Database);
+        try {
+            completo_nombres_busqueda(cons.Database);
+        } catch (const EDatabaseError& e) {
+            // a database that cannot be written now (read-only, locked) is
+            // still searched: those rows are found once it can
+            qWarning("Nombres de busqueda de CLIENTES no completados: %s", qUtf8Printable(e.Message));
+        }
         l << QStringLiteral("and nombre_busqueda like ")
                  + cons.StrQuoted(QLatin1Char('%') + texto_busqueda(nombre_) + QLatin1Char('%'));
     }
