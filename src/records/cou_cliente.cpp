@@ -231,22 +231,39 @@ void completo_nombres_busqueda(DBConn* db)
 {
     // Normally nothing: the index on the column finds the empty ones at once.
     TQndQuery q(db, true);
-    QStringList nombres;
-    abro_consulta(q, {QStringLiteral("select distinct nombre from CLIENTES"), QStringLiteral("where nombre_busqueda is null")});
+    QList<std::pair<int, QString>> filas; // code, name
+    abro_consulta(q, {QStringLiteral("select codigo, nombre from CLIENTES"), QStringLiteral("where nombre_busqueda is null")});
     for (; !q.Eof(); q.Next())
-        nombres << q.Fields(0).AsString();
+        filas.append({q.Fields(0).AsInteger(), q.Fields(1).AsString()});
     q.Close();
-    if (nombres.isEmpty())
+    if (filas.isEmpty())
         return;
     const TAnchosColumnas anchos(db, QStringLiteral("CLIENTES"));
-    for (const QString& n : nombres) {
-        const QString busqueda = q.StrQuoted(anchos.corto(QStringLiteral("nombre_busqueda"), texto_busqueda(n)));
+    auto busqueda = [&](const QString& nombre) {
+        return q.StrQuoted(anchos.corto(QStringLiteral("nombre_busqueda"), texto_busqueda(nombre)));
+    };
+    // one commit for all: thousands of commits, each waiting for the disk,
+    // would keep an office's first start on the new version for minutes
+    TTransaccion t(db);
+    // by the code, which its unique index finds at once
+    for (const auto& [codigo, nombre] : filas)
+        ejecuto_sentencia(q, {QStringLiteral("update CLIENTES set nombre_busqueda = ") + busqueda(nombre),
+                              QStringLiteral("where codigo = ") + QString::number(codigo),
+                              QStringLiteral("and nombre_busqueda is null")});
+    // a row without a code (the program never writes one) by its name
+    QStringList sin_codigo;
+    abro_consulta(q, {QStringLiteral("select distinct nombre from CLIENTES"), QStringLiteral("where nombre_busqueda is null")});
+    for (; !q.Eof(); q.Next())
+        sin_codigo << q.Fields(0).AsString();
+    q.Close();
+    for (const QString& n : sin_codigo) {
         // a NULL name reads as "": both get the empty search text
         const QString cual = n.isEmpty() ? QStringLiteral("where (nombre is null or nombre = '')")
                                          : QStringLiteral("where nombre = ") + q.StrQuoted(n);
-        ejecuto_sentencia(q, {QStringLiteral("update CLIENTES set nombre_busqueda = ") + busqueda, cual,
+        ejecuto_sentencia(q, {QStringLiteral("update CLIENTES set nombre_busqueda = ") + busqueda(n), cual,
                               QStringLiteral("and nombre_busqueda is null")});
     }
+    t.commit();
 }
 
 int __cliente::doy_proximo_cod_interno()
