@@ -233,6 +233,7 @@ TEST_P(Esquema, ElPaso41CompletaLosNombresDeBusquedaDeLosClientesGuardados)
     ejecuto(QString::fromUtf8("insert into CLIENTES (codigo, nombre, numero) values (3, 'MARÍA ÑÚÑEZ', '3')"));
     ejecuto("insert into CLIENTES (codigo, nombre, numero) values (4, NULL, '4')");
     ejecuto("insert into CLIENTES (codigo, nombre, numero) values (5, '', '5')");
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo, nombre, numero) values (NULL, 'ÁNGEL SIN CÓDIGO', '6')"));
     Tt t(parametros());
     ASSERT_EQ(arranco(t), 0);
     EXPECT_EQ(t.paso_aplicado(), 41);
@@ -244,6 +245,7 @@ TEST_P(Esquema, ElPaso41CompletaLosNombresDeBusquedaDeLosClientesGuardados)
     EXPECT_EQ(busqueda(2), "JOSE PEREZ");
     EXPECT_EQ(busqueda(3), "MARIA NUNEZ");
     EXPECT_EQ(entero("select count(*) from CLIENTES where nombre_busqueda is null"), 0);
+    EXPECT_EQ(valor("select nombre_busqueda from CLIENTES where codigo is null"), QString("ANGEL SIN CODIGO"));
     EXPECT_EQ(valor("select nombre from CLIENTES where codigo=1"), QString::fromUtf8("MARÍA ÑÚÑEZ")); // the name itself unchanged
     const QString indice = es_postgres()
         ? QStringLiteral("select count(*) from pg_indexes where lower(indexname)='clientesx01'")
