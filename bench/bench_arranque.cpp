@@ -53,7 +53,7 @@ void BM_arranque_base_nueva(benchmark::State& estado)
 }
 BENCHMARK(BM_arranque_base_nueva)->Unit(benchmark::kMillisecond);
 
-void BM_arranque_base_en_version_40(benchmark::State& estado)
+void BM_arranque_base_en_ultima_version(benchmark::State& estado)
 {
     {
         Tt t({QStringLiteral("/ALIAS=BENCH_40")});
@@ -62,10 +62,10 @@ void BM_arranque_base_en_version_40(benchmark::State& estado)
     for (auto _ : estado) {
         Tt t({QStringLiteral("/ALIAS=BENCH_40")});
         if (t.FormCreate() != 0 || t.paso_aplicado() != 0)
-            estado.SkipWithError("no arranco sobre la base en la version 40");
+            estado.SkipWithError("no arranco sobre la base en la ultima version");
     }
 }
-BENCHMARK(BM_arranque_base_en_version_40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_arranque_base_en_ultima_version)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -56,13 +56,6 @@ int comparo_valores(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// A decimal number with "." as separator; 0 when the text holds none.
-double numero_o_cero(const QString& texto)
-{
-    double v = 0.0;
-    return leo_numero_c(texto, v) ? v : 0.0;
-}
-
 QString numero(double v, int decimales)
 {
     return QString::number(v, 'f', decimales);

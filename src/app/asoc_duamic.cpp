@@ -187,7 +187,7 @@ void Tasoc_duamic::okClick()
         return;
     }
     double cantidad = 0.0;
-    if (!bultos->isHidden() && (!leo_numero_c(bultos->text(), cantidad) || cantidad <= 0.0)) {
+    if (!bultos->isHidden() && (!leo_numero(bultos->text(), cantidad) || cantidad <= 0.0)) {
         falla(bultos, QStringLiteral("Cantidad de Bultos Incorrecta"));
         return;
     }
@@ -203,7 +203,7 @@ TDatosAsociacion Tasoc_duamic::resultado() const
     d.aduana = objeto_combo(adu_doc);
     d.ano_prese = entero_o_cero(ano_prese->text());
     d.nume_serie = entero_o_cero(serie->text());
-    d.cantidad = decimal_o_cero(bultos->text());
+    d.cantidad = numero_o_cero(bultos->text());
     d.es_dst = es_dst->isChecked();
     return d;
 }

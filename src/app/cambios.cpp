@@ -35,7 +35,7 @@ bool leo_tipo(const QString& texto, double& valor)
     valor = 0;
     if (texto.trimmed().isEmpty())
         return true;
-    return leo_numero_c(texto, valor) && valor > 0;
+    return leo_numero(texto, valor) && valor > 0;
 }
 
 } // namespace
@@ -76,9 +76,9 @@ TResultadoTipos salvo_tipos(__cou_tipo_cambio& tipos, const QDate& fecha, const 
 
     // the banknote rates: any number; a text that is none stores neither
     double compra_b = 0, venta_b = 0;
-    if (!x.compra_b.trimmed().isEmpty() && !leo_numero_c(x.compra_b, compra_b))
+    if (!x.compra_b.trimmed().isEmpty() && !leo_numero(x.compra_b, compra_b))
         return {QStringLiteral("Dolar Comprador BILLETE Incorrecto"), TCampoTipos::CompraB};
-    if (!x.venta_b.trimmed().isEmpty() && !leo_numero_c(x.venta_b, venta_b))
+    if (!x.venta_b.trimmed().isEmpty() && !leo_numero(x.venta_b, venta_b))
         return {QStringLiteral("Dolar Vendedor BILLETE Incorrecto"), TCampoTipos::VentaB};
     if (compra_b != 0)
         tipos.alta(fecha, QStringLiteral("CompraB"), compra_b);
@@ -90,7 +90,7 @@ TResultadoTipos salvo_tipos(__cou_tipo_cambio& tipos, const QDate& fecha, const 
         if (texto.trimmed().isEmpty())
             continue;
         double v = 0;
-        if (!leo_numero_c(texto, v) || v <= 0)
+        if (!leo_numero(texto, v) || v <= 0)
             return {QStringLiteral("Arbitraje de ") + nombre + QStringLiteral(" incorrecto"), TCampoTipos::Arbitraje, i};
         tipos.alta(fecha, nombre, v);
     }

@@ -16,15 +16,14 @@ namespace {
 
 constexpr int dolar = 840;
 
-// A number of the window's fixed format ("." as decimal separator, blanks
-// around it allowed); blank text is 0. False for anything else.
-bool leo_numero(const QString& texto, double& valor)
+// A number as the user types it; blank text is 0. False for anything else.
+bool leo_numero_o_blanco(const QString& texto, double& valor)
 {
     if (texto.trimmed().isEmpty()) {
         valor = 0.0;
         return true;
     }
-    return leo_numero_c(texto, valor);
+    return leo_numero(texto, valor);
 }
 
 bool leo_entero(const QString& texto, int& valor)
@@ -48,7 +47,7 @@ TFallaConocimiento falla(const QString& mensaje, TCampoConocimiento campo, bool 
 
 QString no_es_numero(const QString& que)
 {
-    return que + QStringLiteral(" no es un número. Escríbalo en cifras, con punto decimal (por ejemplo 12.50).");
+    return que + QStringLiteral(" no es un número. Escríbalo en cifras, con coma o punto decimal (12,50 o 12.50).");
 }
 
 int moneda_o_dolar(const QString& nombre)
@@ -108,10 +107,10 @@ TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimien
 
     // 4. goods, places and values
     double peso = 0, bultos = 0, fob = 0, flete = 0;
-    if (!leo_numero(d.peso, peso))
+    if (!leo_numero_o_blanco(d.peso, peso))
         return falla(no_es_numero(QStringLiteral("El peso bruto")), C::Peso, true);
     c.PesoBruto = peso;
-    if (!leo_numero(d.bultos, bultos))
+    if (!leo_numero_o_blanco(d.bultos, bultos))
         return falla(no_es_numero(QStringLiteral("La cantidad de bultos")), C::Bultos, true);
     c.Bultos = bultos;
     c.TipoBulto = d.codbulto;
@@ -119,12 +118,12 @@ TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimien
     c.descarga = g::lugares ? g::lugares->doy_cod_lugar(d.descarga) : d.descarga;
     c.master = d.master;
     c.Descripcion = d.Descripcion;
-    if (!leo_numero(d.fob, fob))
+    if (!leo_numero_o_blanco(d.fob, fob))
         return falla(no_es_numero(QStringLiteral("El importe FOB")), C::Fob, true);
     c.ValorFOB = fob;
     c.MonedaFOB = moneda_o_dolar(d.moneda);
     c.MonedaFlete = moneda_o_dolar(d.monedaflete);
-    if (!leo_numero(d.flete, flete))
+    if (!leo_numero_o_blanco(d.flete, flete))
         return falla(no_es_numero(QStringLiteral("El importe del flete")), C::Flete, true);
     c.ValorFlete = flete;
 

@@ -189,14 +189,14 @@ QString sumo_valores(const QStringList& textos)
 {
     double suma = 0.0;
     for (const QString& t : textos)
-        suma += decimal_o_cero(t);
+        suma += numero_o_cero(t);
     return QStringLiteral("%1").arg(suma, 15, 'f', 2);
 }
 
 bool numero_dua(const QString& texto, QString& numero)
 {
     double v = 0.0;
-    if (!leo_numero_c(texto, v) || v <= 0.0)
+    if (!leo_numero(texto, v) || v <= 0.0)
         return false;
     const double redondo = std::round(v);
     if (redondo < 1.0 || redondo > 2147483647.0)
@@ -209,12 +209,6 @@ int entero_o_cero(const QString& texto)
 {
     int v = 0;
     return texto_entero(texto, v) ? v : 0;
-}
-
-double decimal_o_cero(const QString& texto)
-{
-    double v = 0.0;
-    return leo_numero_c(texto, v) ? v : 0.0;
 }
 
 } // namespace korvanda

@@ -90,7 +90,4 @@ QString sumo_valores(const QStringList& textos);
 bool numero_dua(const QString& texto, QString& numero);
 // A whole number of the dialogs; 0 when the text holds none.
 int entero_o_cero(const QString& texto);
-// A decimal number with "."; 0 when the text holds none.
-double decimal_o_cero(const QString& texto);
-
 } // namespace korvanda

@@ -29,15 +29,6 @@ void fijo_tamano(QDialog* d)
 
 } // namespace
 
-bool leo_numero(const QString& texto, double& valor)
-{
-    QString t = texto.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    valor = t.toDouble(&ok);
-    return ok && !t.isEmpty();
-}
-
 Tasigno_master::Tasigno_master(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("asigno_master"));

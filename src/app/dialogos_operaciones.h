@@ -60,8 +60,4 @@ public:
     QPushButton* btnAceptar = nullptr;
 };
 
-// The number a dialog's edit holds, leading and trailing blanks ignored, "."
-// or "," as the decimal mark; false when it is no number.
-bool leo_numero(const QString& texto, double& valor);
-
 } // namespace korvanda

@@ -17,6 +17,7 @@ Tendoso::Tendoso(__cliente& clientes_de, QWidget* parent) : QDialog(parent), cli
     setObjectName(QStringLiteral("Tendoso"));
     setWindowTitle(QStringLiteral("Endoso"));
     clientes = control<QComboBox>(this, "clientes");
+    busqueda_sin_acentos(clientes);
     clientes->setMinimumContentsLength(45);
     clientes->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     SpeedButton1 = control<QToolButton>(this, "SpeedButton1");

@@ -14,6 +14,7 @@ TfrmElegirConsign::TfrmElegirConsign(__cliente& clientes, QWidget* parent) : QDi
     setObjectName(QStringLiteral("TfrmElegirConsign"));
     setWindowTitle(QStringLiteral("Seleccionar Cliente"));
     cmbConsignatarios = control<QComboBox>(this, "cmbConsignatarios");
+    busqueda_sin_acentos(cmbConsignatarios);
     cmbConsignatarios->setMinimumContentsLength(45);
     cmbConsignatarios->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("&Aceptar"));

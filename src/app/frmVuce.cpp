@@ -14,7 +14,7 @@ namespace {
 bool numero_no_cero(const QString& texto)
 {
     double v = 0.0;
-    return leo_numero_c(texto, v) && v != 0.0;
+    return leo_numero(texto, v) && v != 0.0;
 }
 } // namespace
 
@@ -88,9 +88,9 @@ TDatosVuce TfrmVuce::resultado() const
     d.codigo = txtTipo->text().trimmed();
     d.numero = txtNumero->text().trimmed();
     d.linea = entero_o_cero(txtLinea->text());
-    d.cantidad = decimal_o_cero(txtCantidad->text());
-    d.valor = decimal_o_cero(txtValor->text());
-    d.peso = decimal_o_cero(txtPeso->text());
+    d.cantidad = numero_o_cero(txtCantidad->text());
+    d.valor = numero_o_cero(txtValor->text());
+    d.peso = numero_o_cero(txtPeso->text());
     return d;
 }
 

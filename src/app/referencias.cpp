@@ -123,7 +123,7 @@ void Tref_pesos::btnAceptarClick()
         return;
     }
     double valor = 0;
-    if (!leo_numero_c(coef->text(), valor)) {
+    if (!leo_numero(coef->text(), valor)) {
         mensaje_error(QStringLiteral("Coeficiente incorrecto"));
         coef->setFocus();
         return;

@@ -15,6 +15,7 @@ Tselec_nombre::Tselec_nombre(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("Tselec_nombre"));
     setWindowTitle(QStringLiteral("Seleccionar Nombre"));
     nombre = control<QComboBox>(this, "nombre");
+    busqueda_sin_acentos(nombre);
     nombre->setMinimumWidth(260);
     nombre->setMaxVisibleItems(20);
     ok = control<QPushButton>(this, "ok", QStringLiteral("Aceptar"));

@@ -738,6 +738,17 @@ void corro_paso(int n, TQndQuery* q)
     case 40:
         run({QStringLiteral("ALTER TABLE CONOCIMIENTOS ADD observacion VARCHAR(200)")});
         break;
+    case 41:
+        // the clients' names as searched (accents and case folded), kept by
+        // the client's save; filled here for the clients already stored
+        run({QStringLiteral("alter table CLIENTES add nombre_busqueda varchar(250)")});
+        run({QStringLiteral("create index CLIENTESX01 on CLIENTES (nombre_busqueda)")});
+        try {
+            completo_nombres_busqueda(q->Database);
+        } catch (const EDatabaseError& e) {
+            qWarning("Nombres de busqueda de CLIENTES no completados: %s", qUtf8Printable(e.Message));
+        }
+        break;
     default:
         break;
     }
@@ -964,7 +975,7 @@ void Tt::aplico_paso(int n)
         &Tt::actualizacion_24, &Tt::actualizacion_25, &Tt::actualizacion_26, &Tt::actualizacion_27, &Tt::actualizacion_28,
         &Tt::actualizacion_29, &Tt::actualizacion_30, &Tt::actualizacion_31, &Tt::actualizacion_32, &Tt::actualizacion_33,
         &Tt::actualizacion_34, &Tt::actualizacion_35, &Tt::actualizacion_36, &Tt::actualizacion_37, &Tt::actualizacion_38,
-        &Tt::actualizacion_39, &Tt::actualizacion_40,
+        &Tt::actualizacion_39, &Tt::actualizacion_40, &Tt::actualizacion_41,
     };
     if (n >= 14 && n <= version_ultima)
         (this->*pasos[n - 14])();
@@ -1003,6 +1014,7 @@ KORVANDA_PASO(37)
 KORVANDA_PASO(38)
 KORVANDA_PASO(39)
 KORVANDA_PASO(40)
+KORVANDA_PASO(41)
 #undef KORVANDA_PASO
 
 // ---------------------------------------------------------------- global objects

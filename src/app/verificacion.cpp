@@ -32,14 +32,6 @@ QString limpio_texto_planilla(const QString& texto)
     return t;
 }
 
-double numero_planilla(const QString& texto)
-{
-    double v = 0.0;
-    QString t = texto;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return leo_numero_c(t, v) ? v : 0.0;
-}
-
 namespace {
 
 // Columns of the layout, by their letters.
@@ -79,7 +71,7 @@ bool leo_filas_verificacion(const TLectorPlanilla& hoja, const QString& prefijo,
         for (auto [c, letras] : numericas) {
             QString s = t(c).trimmed();
             double v = 0.0;
-            if (!s.isEmpty() && !leo_numero_c(s.replace(QLatin1Char(','), QLatin1Char('.')), v)) {
+            if (!s.isEmpty() && !leo_numero(s, v)) {
                 error = QStringLiteral("La planilla no tiene el formato del manifiesto: en la fila %1 la columna %2 "
                                        "no es un numero (\"%3\")")
                             .arg(r)
@@ -98,15 +90,15 @@ bool leo_filas_verificacion(const TLectorPlanilla& hoja, const QString& prefijo,
         f.tel_cons = t(M);
         f.dir_cons = limpio_texto_planilla(t(O));
         f.origen = t(I);
-        f.peso = numero_planilla(t(U));
+        f.peso = numero_o_cero(t(U));
         if (t(V).toUpper().contains(QLatin1Char('L')))
             f.peso *= 0.454;
-        leo_numero_c(t(X), f.bultos);
+        leo_numero(t(X), f.bultos);
         f.descripcion = limpio_texto_planilla(t(Y));
-        f.fob_usd = numero_planilla(t(AC));
+        f.fob_usd = numero_o_cero(t(AC));
         f.moneda = t(AD).trimmed();
-        f.fob = numero_planilla(t(AE));
-        f.flete = numero_planilla(t(AG));
+        f.fob = numero_o_cero(t(AE));
+        f.flete = numero_o_cero(t(AG));
         f.cedula = t(AJ).trimmed();
         f.correo = t(BE);
         f.obsequio = t(BF) == QLatin1String("O");
@@ -126,7 +118,7 @@ bool leo_filas_verificacion(const TLectorPlanilla& hoja, const QString& prefijo,
         f.tarjeta = t(BK);
         f.embarque = t(BM);
         f.descarga = t(BN);
-        f.tipo_doc_rem = int(numero_planilla(t(BO)));
+        f.tipo_doc_rem = int(numero_o_cero(t(BO)));
         f.doc_rem = t(BP);
         const QVariant nac = hoja.Valor(r, BQ);
         f.nacimiento = nac.typeId() == QMetaType::QDateTime ? nac.toDateTime().toString(QStringLiteral("yyyyMMdd"))

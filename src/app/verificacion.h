@@ -26,8 +26,6 @@ class TLectorPlanilla;
 // The text as the waybill stores what comes from the workbook: "&", "<" and
 // ">" removed, accented vowels as plain ones ("MARTÍNEZ" -> "MARTINEZ").
 QString limpio_texto_planilla(const QString& texto);
-// A cell read as a number: "," as ".", 0 when it is no number.
-double numero_planilla(const QString& texto);
 
 // One data row of the workbook, its cells already read.
 struct TFilaVerificacion {

@@ -121,15 +121,14 @@ void TfrmDetalleMercaderiaDex::btnAceptarClick()
         cboTipoMercaderia->setFocus();
         return;
     }
-    // numbers are read with the point, whatever the user's locale
     double cantidad = 0.0;
     double valor = 0.0;
-    if (!txtCantidad->text().trimmed().isEmpty() && !leo_numero_c(txtCantidad->text(), cantidad)) {
+    if (!txtCantidad->text().trimmed().isEmpty() && !leo_numero(txtCantidad->text(), cantidad)) {
         mensaje_error(QStringLiteral("El dato ingresado en cantidad no es correcto"));
         txtCantidad->setFocus();
         return;
     }
-    if (!txtValor->text().trimmed().isEmpty() && !leo_numero_c(txtValor->text(), valor)) {
+    if (!txtValor->text().trimmed().isEmpty() && !leo_numero(txtValor->text(), valor)) {
         mensaje_error(QStringLiteral("El dato ingresado en valor no es correcto"));
         txtValor->setFocus();
         return;

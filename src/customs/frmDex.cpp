@@ -39,12 +39,10 @@ QString numero(double v, int decimales)
     return QString::number(v, 'f', decimales);
 }
 
-// A number typed in the window: read with the point whatever the locale; 0
-// when it does not read.
+// A number typed in the window; 0 when it does not read.
 double leo(const QLineEdit* e)
 {
-    double v = 0.0;
-    return leo_numero_c(e->text(), v) ? v : 0.0;
+    return numero_o_cero(e->text());
 }
 
 QToolButton* boton(QWidget* padre, const char* nombre, const QString& texto, const QString& ayuda)
@@ -83,6 +81,7 @@ void TfrmDex::creo_datos()
     guia = control<QLineEdit>(this, "guia");
     mayusculas(guia);
     remitentes = control<QComboBox>(this, "remitentes");
+    busqueda_sin_acentos(remitentes);
     remitentes->setMinimumWidth(320);
     modRemitente = boton(this, "modRemitente", QStringLiteral("..."), QStringLiteral("Modificar remitente"));
     nuevoRemitente = boton(this, "nuevoRemitente", QStringLiteral("+"), QStringLiteral("Nuevo remitente"));

@@ -22,12 +22,11 @@ namespace {
 
 enum : int { kCampos = 20 };
 
-// A number of a pasted cell: read with the point whatever the user's locale;
-// words or an empty cell give 0.
+// A number of a pasted cell, with a comma or a point (a spreadsheet copies
+// what the user's locale shows); words or an empty cell give 0.
 double numero(const QString& texto)
 {
-    double v = 0.0;
-    return leo_numero_c(texto, v) ? v : 0.0;
+    return numero_o_cero(texto);
 }
 
 int entero(const QString& texto)

@@ -1,10 +1,50 @@
 #include "Controles.h"
 
+#include "Funciones_Generales.h"
+
+#include <QComboBox>
 #include <QLineEdit>
+#include <QStandardItemModel>
 
 namespace korvanda {
 
 namespace {
+
+// The keyboard search of item views asks the model for matches: here the
+// starts-with and contains searches that ignore case compare the folded texts.
+class TModeloSinAcentos : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    QModelIndexList match(const QModelIndex& inicio, int rol, const QVariant& valor, int cuantos,
+                          Qt::MatchFlags banderas) const override
+    {
+        const int tipo = int(banderas & Qt::MatchTypeMask);
+        if (!inicio.isValid() || (tipo != Qt::MatchStartsWith && tipo != Qt::MatchContains)
+            || banderas.testFlag(Qt::MatchCaseSensitive) || banderas.testFlag(Qt::MatchRecursive))
+            return QStandardItemModel::match(inicio, rol, valor, cuantos, banderas);
+        const QString buscado = texto_busqueda(valor.toString());
+        const QModelIndex padre = inicio.parent();
+        const int filas = rowCount(padre);
+        QModelIndexList r;
+        int fila = inicio.row();
+        for (int paso = 0; paso < filas; ++paso, ++fila) {
+            if (fila >= filas) {
+                if (!banderas.testFlag(Qt::MatchWrap))
+                    break;
+                fila = 0;
+            }
+            const QModelIndex i = index(fila, inicio.column(), padre);
+            const QString t = texto_busqueda(i.data(rol).toString());
+            if (tipo == Qt::MatchStartsWith ? t.startsWith(buscado) : t.contains(buscado)) {
+                r << i;
+                if (cuantos != -1 && r.size() >= cuantos)
+                    break;
+            }
+        }
+        return r;
+    }
+};
 
 void convierto(QLineEdit* edit, bool a_mayusculas)
 {
@@ -61,6 +101,11 @@ QString texto_con_mascara(const QLineEdit* edit)
     if (blanco != QLatin1Char(' '))
         t.replace(blanco, QLatin1Char(' '));
     return t;
+}
+
+void busqueda_sin_acentos(QComboBox* combo)
+{
+    combo->setModel(new TModeloSinAcentos(combo));
 }
 
 } // namespace korvanda

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <utility>
 
+class QComboBox;
 class QLineEdit;
 
 namespace korvanda {
@@ -58,6 +59,11 @@ inline QHBoxLayout* fila_aceptar_cancelar(QPushButton* aceptar, QPushButton* can
 // the cursor staying where it was.
 void mayusculas(QLineEdit* edit);
 void minusculas(QLineEdit* edit);
+
+// The letters typed on a list of names (the combo closed or open) find the
+// name without minding accents or case, as the name searches do: "nu" goes
+// to "ÑUÑEZ". Call before the combo is filled: it gets a model of its own.
+void busqueda_sin_acentos(QComboBox* combo);
 
 // An input mask of the original forms ("!99/99/9999;1;_") in Qt's letters:
 // the original's "9" is an optional digit and "0" a required one, Qt's the

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
@@ -219,6 +220,34 @@ bool leo_numero_c(const QString& texto, double& valor)
         return false;
     valor = v;
     return true;
+}
+
+bool leo_numero(const QString& texto, double& valor)
+{
+    // the shape first: the C reader alone would take exponents and "inf"
+    static const QRegularExpression forma(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    QString t = texto.trimmed();
+    if (!forma.match(t).hasMatch())
+        return false;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return leo_numero_c(t, valor);
+}
+
+double numero_o_cero(const QString& texto)
+{
+    double v = 0.0;
+    return leo_numero(texto, v) ? v : 0.0;
+}
+
+QString texto_busqueda(const QString& texto)
+{
+    const QString d = texto.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            r.append(c);
+    return r.toUpper();
 }
 
 QString escapo_xml(const QString& texto)

@@ -67,8 +67,21 @@ QString relleno_ceros(const QString& texto, int largo, bool izquierda);
 QString real_a_texto(double valor);
 // A number written with a point as decimal separator and no group separator,
 // blanks at both ends ignored; false (valor untouched) for anything else:
-// empty text, letters, infinities.
+// empty text, letters, infinities. For texts that programs write (documents,
+// answers, list cells); what a user types goes through leo_numero.
 bool leo_numero_c(const QString& texto, double& valor);
+// A number as a user types it: digits with at most one decimal separator,
+// a comma (the Uruguayan keypad's) or a point, an optional sign in front,
+// blanks at both ends ignored. No group separator is typed, so "1,2,3" and
+// "1.234,5" are refused, as are empty text and letters (false, valor
+// untouched).
+bool leo_numero(const QString& texto, double& valor);
+// leo_numero's value, 0 for a text that holds no number.
+double numero_o_cero(const QString& texto);
+// A name as the searches compare it: upper case, every diacritic dropped
+// ("María Núñez" -> "MARIA NUNEZ"; the eñe goes to N like the accented vowels,
+// so a name typed without it is found too).
+QString texto_busqueda(const QString& texto);
 QString escapo_xml(const QString& texto);
 // Text made safe for a document's element: "&" escaped, "<", ">", "?" and
 // line breaks dropped, Spanish accents folded, typographic characters in their

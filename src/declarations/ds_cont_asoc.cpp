@@ -34,7 +34,7 @@ void TContenedoresAsoc::agregar(QWidget* padre, __ds_asociacion* a)
         return;
     }
     if (d.exec() == QDialog::Accepted)
-        agrego_contenedor_asoc(*a, d.lista_cont->currentText(), numero_ds(d.bultos->text()), numero_ds(d.peso->text()));
+        agrego_contenedor_asoc(*a, d.lista_cont->currentText(), numero_o_cero(d.bultos->text()), numero_o_cero(d.peso->text()));
     cargar_lista(a);
 }
 
@@ -44,7 +44,7 @@ void TContenedoresAsoc::nuevo(QWidget* padre, __ds_asociacion* a)
     if (d.exec() == QDialog::Accepted) {
         const QString num = d.numero_texto();
         agrego_contenedor_ds(ds_, num, g::tipo_contenedor->doy_codigo(d.tamano->currentText()), d.precintos());
-        agrego_contenedor_asoc(*a, num, numero_ds(d.bultos->text()), numero_ds(d.peso->text()));
+        agrego_contenedor_asoc(*a, num, numero_o_cero(d.bultos->text()), numero_o_cero(d.peso->text()));
     }
     cargar_lista(a);
 }

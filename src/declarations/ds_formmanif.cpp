@@ -135,10 +135,10 @@ void Tds_formmanif::BitBtn1Click()
     const int nlinea = linea->text().trimmed().toInt(&ok);
     if (!ok || nlinea == 0)
         return rechazo_campo("Debe indicar numero de Linea", linea);
-    const double b = numero_ds(bultos->text());
+    const double b = numero_o_cero(bultos->text());
     if (!(b > 0))
         return rechazo_campo("Cantidad de Bultos incorrecta", bultos);
-    const double p = numero_ds(bruto->text());
+    const double p = numero_o_cero(bruto->text());
     if (!(p > 0))
         return rechazo_campo("Peso Bruto incorrecto", bruto);
     if (item) {

@@ -229,10 +229,10 @@ void Tds_frmlinea::BitBtn1Click()
 {
     __ds_linea* l = g::ds_linea;
     // Every check before anything is copied: a refused line keeps what it had.
-    const double cnt = numero_ds(bultos->text());
+    const double cnt = numero_o_cero(bultos->text());
     if (!(cnt > 0))
         return rechazo_campo("Cantidad de Bultos incorrecta", bultos);
-    const double peso = numero_ds(bruto->text());
+    const double peso = numero_o_cero(bruto->text());
     if (!(peso > 0))
         return rechazo_campo("Peso bruto incorrecto", bruto);
     const QString tpo = cod_bulto->currentIndex() >= 0 ? cod_bulto->currentText().trimmed() : QString();
@@ -267,7 +267,7 @@ void Tds_frmlinea::BitBtn1Click()
     if (g::paises)
         l->PaisDestino = pais_destino->currentIndex() >= 0 ? g::paises->doy_codigo(pais_destino->currentText()) : 0;
     l->ncm = ncm->text().left(10);
-    l->valor = numero_ds(valor->text());
+    l->valor = numero_o_cero(valor->text());
     if (g::monedas)
         l->moneda = moneda->currentIndex() >= 0 ? g::monedas->doy_codigo(moneda->currentText()) : 0;
     l->TipoReg = alta ? QStringLiteral("A") : QStringLiteral("M");

@@ -140,15 +140,15 @@ void Tds_frmstock::BitBtn1Click()
 {
     if (depo->currentIndex() < 0)
         return rechazo_campo("Debe indicar Deposito de Carga", depo);
-    const double stock = numero_ds(nro_stock->text());
+    const double stock = numero_o_cero(nro_stock->text());
     if (!(stock > 0))
         return rechazo_campo("Debe indicar numero de Stock del deposito", nro_stock);
     if (ano_mov->text().trimmed().isEmpty())
         return rechazo_campo("Debe indicar año del mov. de stock", ano_mov);
-    const double b = numero_ds(bultos->text());
+    const double b = numero_o_cero(bultos->text());
     if (!(b > 0))
         return rechazo_campo("Cantidad de Bultos incorrecta", bultos);
-    const double p = numero_ds(bruto->text());
+    const double p = numero_o_cero(bruto->text());
     if (!(p > 0))
         return rechazo_campo("Peso Bruto incorrecto", bruto);
     if (item) {

@@ -328,8 +328,8 @@ Tds_formGenerar::TPedido Tds_formGenerar::pedido_de(const QTreeWidgetItem* fila)
 {
     TPedido p;
     p.deposito = g::recintos_ds && !fila->text(0).isEmpty() ? g::recintos_ds->doy_codigo(fila->text(0)) : 0;
-    p.stock = numero_ds(fila->text(1));
-    p.ano = int(numero_ds(fila->text(2)));
+    p.stock = numero_o_cero(fila->text(1));
+    p.ano = int(numero_o_cero(fila->text(2)));
     p.depo = QStringLiteral("%1").arg(p.deposito, 4, 10, QLatin1Char('0'));
     p.nro = QString::number(qRound64(p.stock));
     p.anio = QStringLiteral("%1").arg(p.ano, 4, 10, QLatin1Char('0'));
@@ -398,7 +398,7 @@ bool Tds_formGenerar::esta_movimiento(const QString& deposito, int ano, double s
 {
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* f = lista->topLevelItem(i);
-        if (f->text(0) == deposito && numero_ds(f->text(1)) == stock && int(numero_ds(f->text(2))) == ano)
+        if (f->text(0) == deposito && numero_o_cero(f->text(1)) == stock && int(numero_o_cero(f->text(2))) == ano)
             return true;
     }
     return false;
@@ -524,7 +524,7 @@ void Tds_nuevo_mov::BitBtn1Click()
 {
     if (deposito->currentIndex() < 0)
         return rechazo_campo(sin_deposito, deposito);
-    if (!(numero_ds(nro_stock->text()) > 0))
+    if (!(numero_o_cero(nro_stock->text()) > 0))
         return rechazo_campo(sin_stock, nro_stock);
     int ano = 0;
     if (!texto_entero(ano_mov->text(), ano) || ano < 1999)

@@ -1,5 +1,6 @@
 #include "ds_reglas.h"
 
+#include "Funciones_Generales.h"
 #include "cg_lugares.h"
 #include "cou_cliente.h"
 #include "ds_cabezal.h"
@@ -40,13 +41,6 @@ void elimino_linea_ds(__ds_cabezal& c, int i)
     c.lineas->Delete(i);
 }
 
-double numero_ds(const QString& texto)
-{
-    bool ok = false;
-    const double v = texto.trimmed().toDouble(&ok);
-    return ok ? v : 0;
-}
-
 static QString campo(const QStringList& f, int n)
 {
     return n <= f.size() ? f.at(n - 1).trimmed() : QString();
@@ -67,14 +61,14 @@ int pego_lineas_ds(__ds_cabezal& c, const QString& texto)
     const QStringList filas = texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     for (const QString& fila : filas) {
         const QStringList f = fila.split(QLatin1Char('\t'));
-        if (!(numero_ds(campo(f, 3)) > 0))
+        if (!(numero_o_cero(campo(f, 3)) > 0))
             continue;
         __ds_linea* l = c.lineas->Add();
         l->Descripcion = campo(f, 1).left(85);
         l->Marcas = campo(f, 2).left(60);
-        l->CntBul = numero_ds(campo(f, 3));
+        l->CntBul = numero_o_cero(campo(f, 3));
         l->TpoBul = campo(f, 4);
-        l->PesBru = numero_ds(campo(f, 5));
+        l->PesBru = numero_o_cero(campo(f, 5));
         const QString cons = campo(f, 6);
         if (!cons.isEmpty() && g::cliente_ds && g::cliente_ds->cargo(cons)) {
             l->DTDCons = g::cliente_ds->tipo_doc;
@@ -88,7 +82,7 @@ int pego_lineas_ds(__ds_cabezal& c, const QString& texto)
             l->PuerDestino = g::lugares->doy_cod_lugar(campo(f, 8));
         }
         l->ncm = campo(f, 9).left(10);
-        l->valor = numero_ds(campo(f, 10));
+        l->valor = numero_o_cero(campo(f, 10));
         if (g::monedas)
             l->moneda = g::monedas->doy_codigo(campo(f, 11));
         // the message leaves out lines without a record type

@@ -28,11 +28,8 @@ void elimino_linea_ds(__ds_cabezal& c, int i);
 // packages, package type, weight, consignee, port of shipment, destination,
 // N.C.M., value, currency). The current lines go (on a numbered declaration
 // they stay, marked "B"); a row whose packages are not above 0 is skipped;
-// each new line is "A". Numbers are read with the point. The lines added.
+// each new line is "A". Numbers are read with a comma or a point. The lines added.
 int pego_lineas_ds(__ds_cabezal& c, const QString& texto);
-
-// A number as typed or pasted, with the point; 0 when it is not one.
-double numero_ds(const QString& texto);
 
 // The stock associations whose depot is `deposito` (a depot code that is not
 // a whole number matches nothing).

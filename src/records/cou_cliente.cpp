@@ -89,6 +89,9 @@ void __cliente::salvo()
     };
     try {
         ejecuto_sentencia(cons, {QStringLiteral("update CLIENTES"), QStringLiteral("set nombre=") + c("nombre", nombre) + QLatin1Char(','),
+                                 QStringLiteral("nombre_busqueda=")
+                                     + c("nombre_busqueda", texto_busqueda(anchos_.corto(QStringLiteral("nombre"), nombre)))
+                                     + QLatin1Char(','),
                                  QStringLiteral("direccion=") + c("direccion", direccion.left(largo_direccion)) + QLatin1Char(','),
                                  QStringLiteral("numero=") + c("numero", nro_doc) + QLatin1Char(','),
                                  QStringLiteral("telefono=") + c("telefono", telefono) + QLatin1Char(','),
@@ -176,10 +179,20 @@ void __cliente::cargo_listview(QTreeWidget* lista, const QString& nombre_, const
 QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& documento, int tipoDocumento)
 {
     // Users search without minding case (Access compared that way);
-    // PostgreSQL does not, so both sides are upper-cased.
+    // PostgreSQL does not, so both sides are upper-cased. Names are typed
+    // with or without accents: the name is compared in its folded form.
     QStringList l{QStringLiteral("select * from CLIENTES"), QStringLiteral("where 1 = 1")};
-    if (!nombre_.isEmpty())
-        l << QStringLiteral("and upper(nombre) like ") + cons.StrQuoted(QLatin1Char('%') + nombre_.toUpper() + QLatin1Char('%'));
+    if (!nombre_.isEmpty()) {
+        try {
+            completo_nombres_busqueda(cons.Database);
+        } catch (const EDatabaseError& e) {
+            // a database that cannot be written now (read-only, locked) is
+            // still searched: those rows are found once it can
+            qWarning("Nombres de busqueda de CLIENTES no completados: %s", qUtf8Printable(e.Message));
+        }
+        l << QStringLiteral("and nombre_busqueda like ")
+                 + cons.StrQuoted(QLatin1Char('%') + texto_busqueda(nombre_) + QLatin1Char('%'));
+    }
     if (!documento.isEmpty())
         l << QStringLiteral("and upper(numero) like ") + cons.StrQuoted(QLatin1Char('%') + documento.toUpper() + QLatin1Char('%'));
     if (tipoDocumento > 0)
@@ -213,6 +226,45 @@ QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& 
 }
 
 void __cliente::crear_tabla() {}
+
+void completo_nombres_busqueda(DBConn* db)
+{
+    // Normally nothing: the index on the column finds the empty ones at once.
+    TQndQuery q(db, true);
+    QList<std::pair<int, QString>> filas; // code, name
+    abro_consulta(q, {QStringLiteral("select codigo, nombre from CLIENTES"), QStringLiteral("where nombre_busqueda is null")});
+    for (; !q.Eof(); q.Next())
+        filas.append({q.Fields(0).AsInteger(), q.Fields(1).AsString()});
+    q.Close();
+    if (filas.isEmpty())
+        return;
+    const TAnchosColumnas anchos(db, QStringLiteral("CLIENTES"));
+    auto busqueda = [&](const QString& nombre) {
+        return q.StrQuoted(anchos.corto(QStringLiteral("nombre_busqueda"), texto_busqueda(nombre)));
+    };
+    // one commit for all: thousands of commits, each waiting for the disk,
+    // would keep an office's first start on the new version for minutes
+    TTransaccion t(db);
+    // by the code, which its unique index finds at once
+    for (const auto& [codigo, nombre] : filas)
+        ejecuto_sentencia(q, {QStringLiteral("update CLIENTES set nombre_busqueda = ") + busqueda(nombre),
+                              QStringLiteral("where codigo = ") + QString::number(codigo),
+                              QStringLiteral("and nombre_busqueda is null")});
+    // a row without a code (the program never writes one) by its name
+    QStringList sin_codigo;
+    abro_consulta(q, {QStringLiteral("select distinct nombre from CLIENTES"), QStringLiteral("where nombre_busqueda is null")});
+    for (; !q.Eof(); q.Next())
+        sin_codigo << q.Fields(0).AsString();
+    q.Close();
+    for (const QString& n : sin_codigo) {
+        // a NULL name reads as "": both get the empty search text
+        const QString cual = n.isEmpty() ? QStringLiteral("where (nombre is null or nombre = '')")
+                                         : QStringLiteral("where nombre = ") + q.StrQuoted(n);
+        ejecuto_sentencia(q, {QStringLiteral("update CLIENTES set nombre_busqueda = ") + busqueda(n), cual,
+                              QStringLiteral("and nombre_busqueda is null")});
+    }
+    t.commit();
+}
 
 int __cliente::doy_proximo_cod_interno()
 {

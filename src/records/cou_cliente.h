@@ -45,7 +45,8 @@ public:
     // "nombre (numero)" of every party with a name, by name, the code as object
     void cargo_combo(QComboBox* combo);
     // The client list: parties whose name and number contain the texts (case
-    // ignored) and of the type when above 0; the code is the row's image index.
+    // and, in the name, accents ignored: "maria" finds "MARÍA ÑÚÑEZ") and of
+    // the type when above 0; the code is the row's image index.
     void cargo_listview(QTreeWidget* lista, const QString& nombre, const QString& documento, int tipoDocumento);
     // The rows of that list, in its order.
     QList<TFilaCliente> leo_lista(const QString& nombre, const QString& documento, int tipoDocumento);
@@ -71,6 +72,14 @@ private:
     bool busco(const QStringList& condiciones);
     TAnchosColumnas anchos_;
 };
+
+// The name as searched (texto_busqueda) is kept beside it in CLIENTES, column
+// nombre_busqueda, written by every save: the search compares that column
+// with the folded text typed, alike on every engine, without an accent
+// folding of its own in SQL. This fills it where it is still empty: rows
+// stored before the column existed, or by a program that does not keep it.
+// Raises when a statement fails.
+void completo_nombres_busqueda(DBConn* db);
 
 namespace g {
 extern __cliente* cliente;

@@ -317,6 +317,8 @@ TEST_P(ListaClientes, AcentosApostrofesDocumentoYTipo)
         {"josé d'a", "", "", {"JOSÉ D'ALESSANDRO"}},
         {"  o'neill ", "", "", {"MARÍA O'NEILL"}},
         {"MARÍA", "", "", {"MARÍA O'NEILL"}},
+        {"maria", "", "", {"MARÍA O'NEILL"}},
+        {"Jose D'", "", "", {"JOSÉ D'ALESSANDRO"}},
         {"", "567-8", "", {"JOSÉ D'ALESSANDRO"}},
         {"ana", "2222", "", {"ANA PEREZ"}},
         {"", "", "RUT", {"ZAFIRO SRL"}},

@@ -105,7 +105,8 @@ TEST_P(Conocimiento, EntradaQueNoEsNumeroNiFechaSeRechaza)
         QString mensaje;
     };
     const Caso casos[] = {
-        {"PesoBruto", "12,5", "El peso bruto no es un número"},
+        {"PesoBruto", "1.234,5", "El peso bruto no es un número"},
+        {"PesoBruto", "1,2,3", "El peso bruto no es un número"},
         {"Bultos", "dos", "La cantidad de bultos no es un número"},
         {"fob", "U$S 10", "El importe FOB no es un número"},
         {"flete", "1.2.3", "El importe del flete no es un número"},
@@ -128,6 +129,30 @@ TEST_P(Conocimiento, EntradaQueNoEsNumeroNiFechaSeRechaza)
         EXPECT_EQ(QApplication::focusWidget(), e);
         EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 0);
     }
+}
+
+TEST_P(Conocimiento, ComaDecimalDelTecladoUruguayo)
+{
+    TfrmConocimiento& w = ventana(0);
+    completo(w, "COMA1");
+    escribo(w.PesoBruto, "1,25");
+    acepto(w);
+    ASSERT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+    const int id = g::conocimiento->id;
+    EXPECT_DOUBLE_EQ(campo(id, "PesoBruto").toDouble(), 1.25);
+    // shown back with the point, as every number of the program
+    TfrmConocimiento& otra = ventana(id);
+    EXPECT_EQ(otra.PesoBruto->text().trimmed(), "1.250");
+
+    // a text that is no number says that either separator will do
+    TfrmConocimiento& mala = ventana(0);
+    completo(mala, "COMA2");
+    escribo(mala.PesoBruto, "1,2,5");
+    Mensajes::limpio();
+    acepto(mala);
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().first().contains("con coma o punto decimal")) << Mensajes::textos().first().toStdString();
+    EXPECT_TRUE(mala.isVisible());
 }
 
 TEST_P(Conocimiento, ValoresGuardadosYMostradosComoSeEscribieron)

@@ -2,6 +2,7 @@
 // widgets: the rows appended or changed and how they are marked, the
 // refusals, and the dialogs' number readings.
 
+#include "Funciones_Generales.h"
 #include "detalle_guia.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,8 @@ TEST(DetalleGuia, SumaDeValores)
     } casos[] = {
         {{"100", "20.5", "", "3"}, "         123.50"},
         {{"", "", "", ""}, "           0.00"},
-        {{" 10", "abc", "1,5", "0.125"}, "          10.13"},
+        {{" 10", "abc", "1,2,5", "0.125"}, "          10.13"},
+        {{"1,5", "2.25", "", ""}, "           3.75"},
         {{"-5", "2", "", ""}, "          -3.00"},
     };
     for (const Caso& c : casos) {
@@ -226,9 +228,9 @@ TEST(DetalleGuia, NumerosQueNoLoSonValenCero)
     EXPECT_EQ(entero_o_cero("abc"), 0);
     EXPECT_EQ(entero_o_cero("7.5"), 0);
     EXPECT_EQ(entero_o_cero(""), 0);
-    EXPECT_EQ(decimal_o_cero(" 2.5"), 2.5);
-    EXPECT_EQ(decimal_o_cero("2,5"), 0.0);
-    EXPECT_EQ(decimal_o_cero("X"), 0.0);
+    EXPECT_EQ(numero_o_cero(" 2.5"), 2.5);
+    EXPECT_EQ(numero_o_cero("2,5"), 2.5);
+    EXPECT_EQ(numero_o_cero("X"), 0.0);
 }
 
 } // namespace

@@ -529,7 +529,7 @@ TEST_P(DialogosGuiaTest, VuceRechazaEnOrdenConSuMensajeYElFoco)
         {"CO", "1", "N1", "", "1", "1", "Cantidad incorrecta", "txtCantidad"},
         {"CO", "1", "N1", "dos", "1", "1", "Cantidad incorrecta", "txtCantidad"},
         {"CO", "1", "N1", "1", "0.000", "1", "Valor incorrecta", "txtValor"},
-        {"CO", "1", "N1", "1", "12,75", "1", "Valor incorrecta", "txtValor"},
+        {"CO", "1", "N1", "1", "12,7,5", "1", "Valor incorrecta", "txtValor"},
         {"CO", "1", "N1", "1", "1", "0", "Peso incorrecta", "txtPeso"},
         {"CO", "1", "N1", "1", "1", "kg", "Peso incorrecta", "txtPeso"},
     };
@@ -889,6 +889,29 @@ TEST_P(DialogosGuiaTest, ElegirClienteSinEleccionSeRechaza)
     EXPECT_EQ(v.result(), QDialog::Accepted);
     EXPECT_EQ(v.cliente_elegido(), 3);
     EXPECT_EQ(v.texto_elegido(), "O'NEILL PATRICIA (4567890-1)");
+}
+
+TEST_P(DialogosGuiaTest, LosSelectoresDeClienteBuscanSinAcentos)
+{
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo,nombre,numero,tipodoc) values (4,'ÑÚÑEZ SOFÍA','5',2)"));
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo,nombre,numero,tipodoc) values (5,'ÁLVAREZ JOSÉ','6',2)"));
+    TfrmElegirConsign v(*g::cliente);
+    muestro(v);
+    Tendoso e(*g::cliente);
+    e.cargo_form();
+    muestro(e);
+    for (QComboBox* c : {v.cmbConsignatarios, e.clientes}) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        c->setFocus();
+        // letters typed one after the other, as a clerk types a name
+        QTest::keyClicks(c, "nu");
+        EXPECT_EQ(c->currentText(), QString::fromUtf8("ÑÚÑEZ SOFÍA (5)"));
+        c->view()->keyboardSearch(QString()); // a new search, as after a pause
+        QTest::keyClicks(c, "alv");
+        EXPECT_EQ(c->currentText(), QString::fromUtf8("ÁLVAREZ JOSÉ (6)"));
+    }
+    clic(v.BitBtn1);
+    EXPECT_EQ(v.cliente_elegido(), 5);
 }
 
 TEST_P(DialogosGuiaTest, EndosoSinEleccionSeRechazaYNuevoCreaElCliente)

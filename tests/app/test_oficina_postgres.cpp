@@ -360,7 +360,7 @@ TEST_P(ScriptOficina, DosVecesRegistraUnOrigenYElProgramaConstruyeLaBase)
         ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
         TQndQuery q(&c);
         ASSERT_TRUE(abro_consulta(q, {QStringLiteral("select ult_act from CONFIG01")}));
-        EXPECT_EQ(q.FieldByName("ult_act").AsInteger(), 40);
+        EXPECT_EQ(q.FieldByName("ult_act").AsInteger(), version_ultima);
         q.Close();
         EXPECT_TRUE(abro_consulta(q, {QStringLiteral("select count(*) as n from PAISES")}));
         EXPECT_GT(q.FieldByName("n").AsInteger(), 200);

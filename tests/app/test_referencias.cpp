@@ -186,7 +186,7 @@ TEST_P(Referencias, CoeficienteDePeso)
         {"  ", "1", "Debe indicar el codigo", "cod"},
         {"LB", "abc", "Coeficiente incorrecto", "coef"},
         {"LB", "", "Coeficiente incorrecto", "coef"},
-        {"LB", "0,45", "Coeficiente incorrecto", "coef"},
+        {"LB", "0,4,5", "Coeficiente incorrecto", "coef"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.coef);
@@ -378,7 +378,7 @@ TEST_P(Cambios, TextosQueNoSonNumerosNoGuardanNada)
         {"dolarcompra", "abc", "Dolar Comprador FDO BCU Incorrecto"},
         {"dolarcompra", "0", "Dolar Comprador FDO BCU Incorrecto"},
         {"dolarcompra", "-41", "Dolar Comprador FDO BCU Incorrecto"},
-        {"dolarcompra", "41,5", "Dolar Comprador FDO BCU Incorrecto"},
+        {"dolarcompra", "1.041,5", "Dolar Comprador FDO BCU Incorrecto"},
         {"dolarventa", "4x", "Dolar Vendedor FDO BCU Incorrecto"},
         {"compra_b", "abc", "Dolar Comprador BILLETE Incorrecto"},
         {"venta_b", "1e", "Dolar Vendedor BILLETE Incorrecto"},

@@ -4,6 +4,7 @@
 #include "BaseDePrueba.h"
 #include "Mensajes.h"
 #include "Registro.h"
+#include "cou_cliente.h"
 #include "cou_configuracion.h"
 #include "inicio.h"
 #include "tablas.h"
@@ -84,7 +85,7 @@ protected:
 };
 KORVANDA_MOTORES(Esquema);
 
-TEST_P(Esquema, UnaBaseNuevaLlegaALaVersion40ConSusDatos)
+TEST_P(Esquema, UnaBaseNuevaLlegaALaUltimaVersionConSusDatos)
 {
     const QString sincronia = es_postgres() ? QString() : valor(QStringLiteral("PRAGMA synchronous"));
     preparo_base_nueva(db.get());
@@ -93,7 +94,7 @@ TEST_P(Esquema, UnaBaseNuevaLlegaALaVersion40ConSusDatos)
         EXPECT_EQ(valor(QStringLiteral("PRAGMA synchronous")), sincronia);
     }
 
-    EXPECT_EQ(version(), 40);
+    EXPECT_EQ(version(), version_ultima);
     EXPECT_EQ(entero(QStringLiteral("select count(*) from CONFIG01")), 1);
     // only the simplified declarations' table is missing at step 29 (its own
     // classes create it later)
@@ -205,7 +206,7 @@ TEST_P(Esquema, LaBaseNuevaArrancaEnUnSoloInicioSinMensaje)
     EXPECT_EQ(t.paso_aplicado(), 0);
     EXPECT_FALSE(t.terminacion_pedida());
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(version(), 40);
+    EXPECT_EQ(version(), version_ultima);
     EXPECT_EQ(entero(QStringLiteral("select count(*) from TIPO_ENVIOS where codigo in (9,10,11)")), 3);
     EXPECT_EQ(g::base_datos->Alias, alias.toUpper());
 }
@@ -224,6 +225,40 @@ TEST_P(Esquema, CadaInicioAplicaUnPasoDeLaVersionGuardada)
     EXPECT_FALSE(hay_columna(QStringLiteral("PENDIENTES"), QStringLiteral("*")));
 }
 
+TEST_P(Esquema, ElPaso41CompletaLosNombresDeBusquedaDeLosClientesGuardados)
+{
+    base_en_version(40);
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo, nombre, numero) values (1, 'MARÍA ÑÚÑEZ', '1')"));
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo, nombre, numero) values (2, 'José Pérez', '2')"));
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo, nombre, numero) values (3, 'MARÍA ÑÚÑEZ', '3')"));
+    ejecuto("insert into CLIENTES (codigo, nombre, numero) values (4, NULL, '4')");
+    ejecuto("insert into CLIENTES (codigo, nombre, numero) values (5, '', '5')");
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo, nombre, numero) values (NULL, 'ÁNGEL SIN CÓDIGO', '6')"));
+    Tt t(parametros());
+    ASSERT_EQ(arranco(t), 0);
+    EXPECT_EQ(t.paso_aplicado(), 41);
+    EXPECT_EQ(version(), 41);
+    auto busqueda = [&](int codigo) {
+        return valor(QStringLiteral("select nombre_busqueda from CLIENTES where codigo=%1").arg(codigo));
+    };
+    EXPECT_EQ(busqueda(1), "MARIA NUNEZ");
+    EXPECT_EQ(busqueda(2), "JOSE PEREZ");
+    EXPECT_EQ(busqueda(3), "MARIA NUNEZ");
+    EXPECT_EQ(entero("select count(*) from CLIENTES where nombre_busqueda is null"), 0);
+    EXPECT_EQ(valor("select nombre_busqueda from CLIENTES where codigo is null"), QString("ANGEL SIN CODIGO"));
+    EXPECT_EQ(valor("select nombre from CLIENTES where codigo=1"), QString::fromUtf8("MARÍA ÑÚÑEZ")); // the name itself unchanged
+    const QString indice = es_postgres()
+        ? QStringLiteral("select count(*) from pg_indexes where lower(indexname)='clientesx01'")
+        : QStringLiteral("select count(*) from sqlite_master where type='index' and name='CLIENTESX01'");
+    EXPECT_EQ(entero(indice), 1);
+
+    __cliente c(db.get());
+    QList<int> codigos;
+    for (const TFilaCliente& f : c.leo_lista("maria", QString(), 0))
+        codigos << f.codigo;
+    EXPECT_EQ(codigos, QList<int>({1, 3}));
+}
+
 TEST_P(Esquema, TrasUnPasoElProgramaTerminaCuandoCorreElBucleDeEventos)
 {
     base_en_version(30);
@@ -236,9 +271,9 @@ TEST_P(Esquema, TrasUnPasoElProgramaTerminaCuandoCorreElBucleDeEventos)
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-TEST_P(Esquema, SinPasoDesdeLaVersion40OPosterior)
+TEST_P(Esquema, SinPasoDesdeLaUltimaVersionOPosterior)
 {
-    for (const int v : {40, 45}) {
+    for (const int v : {version_ultima, version_ultima + 5}) {
         preparo_base_nueva(db.get());
         ejecuto(QStringLiteral("update CONFIG01 set ult_act=%1 where 1=1").arg(v));
         Mensajes::limpio();

@@ -4,6 +4,7 @@
 
 #include "test_principal_comun.h"
 
+#include "Funciones_Generales.h"
 #include "LectorPlanilla.h"
 #include "LibroPrueba.h"
 #include "cou_conocimiento.h"
@@ -98,8 +99,8 @@ class VerificacionFormatos : public Verificacion {};
 TEST(LimpiezaPlanilla, AcentosComoVocalesYSinSignosDeMarcado)
 {
     EXPECT_EQ(limpio_texto_planilla(QString::fromUtf8("MARTÍNEZ & <HIJOS> Ávila ú")), "MARTINEZ  HIJOS Avila u");
-    EXPECT_DOUBLE_EQ(numero_planilla("12,5"), 12.5);
-    EXPECT_DOUBLE_EQ(numero_planilla("doce"), 0.0);
+    EXPECT_DOUBLE_EQ(numero_o_cero("12,5"), 12.5);
+    EXPECT_DOUBLE_EQ(numero_o_cero("doce"), 0.0);
     EXPECT_EQ(columna_planilla("BQ"), 69);
     EXPECT_EQ(columna_planilla("A"), 1);
 }

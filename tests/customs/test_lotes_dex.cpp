@@ -166,7 +166,7 @@ TEST_P(LotesDex, GuardarCreaDeclaracionesRemitentesYRespetaLasNumeradas)
     EXPECT_DOUBLE_EQ(g3->PesoBruto, 0.0);
     EXPECT_DOUBLE_EQ(g3->Mercaderias.get_item(0)->Cantidad, 0.0);
     EXPECT_EQ(g3->Mercaderias.get_item(0)->Moneda, 840);
-    EXPECT_DOUBLE_EQ(g3->Mercaderias.get_item(0)->Valor, 0.0); // "1,5" is no number
+    EXPECT_DOUBLE_EQ(g3->Mercaderias.get_item(0)->Valor, 1.5); // a decimal comma reads
     __cliente nuevo(db.get());
     ASSERT_TRUE(nuevo.cargo(g3->Remitente));
     EXPECT_EQ(nuevo.nombre, QString::fromUtf8("Peña Hnos"));

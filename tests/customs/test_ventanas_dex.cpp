@@ -145,8 +145,8 @@ TEST_P(VentanasDex, AceptarControlaCadaCampoEnOrdenYGuardaUnaNueva)
          },
          "No seleccionado el tipo de bulto"},
         {[&] { elijo(w.tipobultos, "CAJAS"); }, "Falta ingresar el peso"},
-        {[&] { w.peso->setText("1,5"); }, "Falta ingresar el peso"}, // a comma does not read as a number
-        {[&] { w.peso->setText("1.5"); }, "Falta ingresar las mercaderias"},
+        {[&] { w.peso->setText("1.234,5"); }, "Falta ingresar el peso"}, // no group separator is typed
+        {[&] { w.peso->setText("1,5"); }, "Falta ingresar las mercaderias"},
         {[&] {
              __MercaderiaDex* m = dex.Mercaderias.add();
              m->TipoMercaderia = "01";
@@ -183,6 +183,24 @@ TEST_P(VentanasDex, AceptarControlaCadaCampoEnOrdenYGuardaUnaNueva)
     EXPECT_EQ(leida.estado, 0);
     EXPECT_EQ(leida.numerado, "");
     EXPECT_EQ(leida.Mercaderias.Count(), 1);
+}
+
+TEST_P(VentanasDex, RemitenteBuscadoConLetrasSinAcentos)
+{
+    __cliente& c = *g::cliente;
+    c.inicializo();
+    c.nombre = QString::fromUtf8("ÓPTICA ÑANDÚ");
+    c.tipo_doc = 4;
+    c.nro_doc = "210000000030";
+    c.salvo();
+    __DEX& dex = *g::DEX;
+    dex.inicializo();
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    w.remitentes->setFocus();
+    QTest::keyClicks(w.remitentes, "optic");
+    EXPECT_EQ(w.remitentes->currentText(), QString::fromUtf8("ÓPTICA ÑANDÚ (210000000030)"));
 }
 
 TEST_P(VentanasDex, NombreYGuiaEnBlancoYNumerosIncorrectos)
@@ -254,11 +272,11 @@ TEST_P(VentanasDex, LineaDeMercaderiaCanceladaNoQuedaYAceptadaSeLista)
             elijo(v->cboTipoMercaderia, "CALZADO");
             EXPECT_EQ(v->cboCodTipoMercaderia->currentText(), "02");
             QTest::keyClicks(v->txtDescripcion, "zapatos");
-            v->txtCantidad->setText("1,5");
+            v->txtCantidad->setText("1,2,5");
             QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
             EXPECT_EQ(Mensajes::textos().last(), "El dato ingresado en cantidad no es correcto");
             EXPECT_TRUE(v->txtCantidad->hasFocus());
-            v->txtCantidad->setText("1.5");
+            v->txtCantidad->setText("1,5");
             v->txtValor->setText("abc");
             QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
             EXPECT_EQ(Mensajes::textos().last(), "El dato ingresado en valor no es correcto");

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <clocale>
@@ -120,6 +121,78 @@ TEST(FuncionesGenerales, Fechas)
     EXPECT_EQ(formato_qt("yyyyMMddhhnnss"), "yyyyMMddHHmmss");
     EXPECT_EQ(formato_qt("dd/mm/yyyy hh:mm"), "dd/MM/yyyy HH:mm");
     EXPECT_EQ(formato_qt("hh:nn:ss"), "HH:mm:ss");
+}
+
+TEST(FuncionesGenerales, NumeroEscritoConComaOPunto)
+{
+    struct Caso {
+        const char* texto;
+        bool es_numero;
+        double valor;
+    };
+    const Caso casos[] = {
+        {"1,25", true, 1.25},
+        {"1.25", true, 1.25},
+        {"12", true, 12},
+        {"-3,5", true, -3.5},
+        {" 2,5 ", true, 2.5},
+        {"+7.", true, 7},
+        {",5", true, 0.5},
+        {"0,001", true, 0.001},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"1,2,3", false, 0},
+        {"1.2.3", false, 0},
+        {"1.234,5", false, 0},
+        {"1,234.5", false, 0},
+        {"abc", false, 0},
+        {"12 kg", false, 0},
+        {"1 234", false, 0},
+        {"1e3", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"-", false, 0},
+        {",", false, 0},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.texto);
+        double v = 99;
+        EXPECT_EQ(leo_numero(k.texto, v), k.es_numero);
+        EXPECT_DOUBLE_EQ(v, k.es_numero ? k.valor : 99); // untouched when refused
+        EXPECT_DOUBLE_EQ(numero_o_cero(k.texto), k.valor);
+    }
+}
+
+TEST(FuncionesGenerales, NumeroEscritoNoDependeDelLocaleDelUsuario)
+{
+    if (!std::setlocale(LC_ALL, "es_UY.UTF-8"))
+        GTEST_SKIP() << "falta el locale es_UY.UTF-8";
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Uruguay));
+    double v = 0;
+    EXPECT_TRUE(leo_numero("1,25", v));
+    EXPECT_DOUBLE_EQ(v, 1.25);
+    EXPECT_TRUE(leo_numero("1.25", v));
+    EXPECT_DOUBLE_EQ(v, 1.25);
+    EXPECT_FALSE(leo_numero("1.234,5", v));
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_ALL, "");
+    fijo_formatos_proceso();
+}
+
+TEST(FuncionesGenerales, TextoDeBusquedaSinAcentosNiMayusculas)
+{
+    const std::pair<QString, QString> casos[] = {
+        {QString::fromUtf8("MARÍA ÑÚÑEZ"), "MARIA NUNEZ"},
+        {QString::fromUtf8("maría núñez"), "MARIA NUNEZ"},
+        {"maria", "MARIA"},
+        {QString::fromUtf8("Müller & Sà, Conceição"), "MULLER & SA, CONCEICAO"},
+        {"O'HARA 12", "O'HARA 12"},
+        {"", ""},
+    };
+    for (const auto& [texto, esperado] : casos)
+        EXPECT_EQ(texto_busqueda(texto), esperado) << texto.toStdString();
+    // decomposed input (as some keyboards and pastes give it) folds the same
+    EXPECT_EQ(texto_busqueda(QString::fromUtf8("MARÍA").normalized(QString::NormalizationForm_D)), "MARIA");
 }
 
 TEST(FuncionesGenerales, LocaleNumericoDelProceso)

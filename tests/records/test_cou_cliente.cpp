@@ -227,6 +227,48 @@ TEST_P(ClienteTest, ListaBuscaSinDistinguirMayusculas)
     EXPECT_EQ(lista.topLevelItem(0)->text(5), ""); // no valid date
 }
 
+TEST_P(ClienteTest, NombreBuscadoSinAcentosNiMayusculas)
+{
+    __cliente c(db.get());
+    const int maria = nuevo(c, QString::fromUtf8("MARÍA ÑÚÑEZ"), 2, "1");
+    const int jose = nuevo(c, QString::fromUtf8("josé müller"), 2, "2");
+    nuevo(c, "MARIO ROSSI", 2, "3");
+    EXPECT_EQ(valor(QStringLiteral("select nombre from CLIENTES where codigo=%1").arg(maria)), QString::fromUtf8("MARÍA ÑÚÑEZ"));
+
+    auto codigos = [&](const QString& nombre) {
+        QList<int> r;
+        for (const TFilaCliente& f : c.leo_lista(nombre, QString(), 0))
+            r << f.codigo;
+        return r;
+    };
+    const std::pair<QString, QList<int>> casos[] = {
+        {"maria", {maria}},
+        {"MARIA", {maria}},
+        {QString::fromUtf8("María"), {maria}},
+        {QString::fromUtf8("MARÍA ÑÚÑEZ"), {maria}},
+        {"nunez", {maria}},
+        {QString::fromUtf8("ñuñ"), {maria}},
+        {"JOSE MULLER", {jose}},
+        {QString::fromUtf8("Müll"), {jose}},
+        {"zz", {}},
+    };
+    for (const auto& [nombre, esperado] : casos)
+        EXPECT_EQ(codigos(nombre), esperado) << nombre.toStdString();
+
+    // a new name replaces the searched one with it
+    ASSERT_TRUE(c.cargo(jose));
+    c.nombre = QString::fromUtf8("ÁNGEL GÓMEZ");
+    c.salvo();
+    EXPECT_EQ(codigos("angel gomez"), QList<int>{jose});
+    EXPECT_EQ(codigos("muller"), QList<int>{});
+
+    // a row stored without the searched name (another program, a script) is
+    // completed before the search and found too
+    ejecuto(QString::fromUtf8("insert into CLIENTES (codigo, nombre, numero) values (90, 'MARÍA PAZ', '9')"));
+    EXPECT_EQ(codigos("maria p"), QList<int>{90});
+    EXPECT_EQ(valor("select nombre_busqueda from CLIENTES where codigo=90"), "MARIA PAZ");
+}
+
 TEST_P(ClienteTest, CodigoInternoSiguienteDelTipo0)
 {
     __cliente c(db.get());
