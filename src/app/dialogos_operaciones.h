@@ -50,16 +50,6 @@ public:
     QPushButton* BitBtn2 = nullptr;
 };
 
-// "Validación": the support user and password.
-class TformValidarUsuario : public QDialog {
-    Q_OBJECT
-public:
-    explicit TformValidarUsuario(QWidget* parent = nullptr);
-    QLineEdit* txtUsuario = nullptr;
-    QLineEdit* txtPasword = nullptr;
-    QPushButton* btnAceptar = nullptr;
-};
-
 // The number a dialog's edit holds, leading and trailing blanks ignored, "."
 // or "," as the decimal mark; false when it is no number.
 bool leo_numero(const QString& texto, double& valor);
