@@ -142,11 +142,15 @@ void TPrincipal::Verificacion1Click()
         barra_verif->repaint();
         QApplication::processEvents();
     };
-    v.ejecuto(id, filas);
+    const TResultadoVerificacion resultado = v.ejecuto(id, filas);
     barra_verif->setValue(0);
     barra_verif->setStyleSheet(QString());
     barra_verif->setPalette(QPalette());
     barra_verif->hide();
+    if (!resultado.recortes.isEmpty())
+        mensaje_informacion(QStringLiteral("Estos textos de la planilla eran mas largos que su campo y se guardaron "
+                                           "cortados:\n") +
+                            resultado.recortes.join(QLatin1Char('\n')));
     // the waybills just created, changed or deleted, as they now are
     recargo_guias_en_su_lugar();
 }

@@ -1013,11 +1013,9 @@ void TPrincipal::Novedades1Click()
 
 void TPrincipal::SQL1Click()
 {
-    TformValidarUsuario v(this);
-    if (v.exec() != QDialog::Accepted)
-        return;
-    if (v.txtUsuario->text() == QStringLiteral("sysdba") && v.txtPasword->text() == QStringLiteral("bor4miq**"))
-        descargo_sql();
+    // the support tool is a Windows program fetched from the maker's server:
+    // nothing of it can run here, so nothing is asked, fetched or opened
+    mensaje_informacion(QStringLiteral("La herramienta de soporte SQL no esta disponible en este sistema."));
 }
 
 } // namespace korvanda

@@ -179,6 +179,7 @@ QWidget* Tconfiguracion::creo_envios()
     auto* g = new QFormLayout(grupo);
     txtUsuario = control<QLineEdit>(grupo, "txtUsuario");
     txtPasswd = control<QLineEdit>(grupo, "txtPasswd");
+    txtPasswd->setEchoMode(QLineEdit::Password);
     g->addRow(QStringLiteral("&Usuario:"), txtUsuario);
     g->addRow(QStringLiteral("C&ontraseña:"), txtPasswd);
     v->addWidget(grupo);

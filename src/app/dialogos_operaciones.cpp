@@ -133,30 +133,4 @@ TForm7::TForm7(QWidget* parent) : QDialog(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TformValidarUsuario::TformValidarUsuario(QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("formValidarUsuario"));
-    setWindowTitle(QStringLiteral("Validación"));
-    txtUsuario = control<QLineEdit>(this, "txtUsuario");
-    txtPasword = control<QLineEdit>(this, "txtPasword");
-    txtPasword->setEchoMode(QLineEdit::Password);
-    btnAceptar = control<QPushButton>(this, "btnAceptar", QStringLiteral("Aceptar"));
-    btnAceptar->setDefault(true);
-    auto* f = new QFormLayout;
-    f->addRow(etiqueta(this, QStringLiteral("&Usuario: "), txtUsuario), txtUsuario);
-    f->addRow(etiqueta(this, QStringLiteral("&Contraseña: "), txtPasword), txtPasword);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(f);
-    auto* fila = new QHBoxLayout;
-    fila->addStretch();
-    fila->addWidget(btnAceptar);
-    v->addLayout(fila);
-    fijo_tamano(this);
-    setTabOrder(txtUsuario, txtPasword);
-    setTabOrder(txtPasword, btnAceptar);
-    connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
-}
-
 } // namespace korvanda

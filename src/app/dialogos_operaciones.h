@@ -50,14 +50,5 @@ public:
     QPushButton* BitBtn2 = nullptr;
 };
 
-// "Validación": the support user and password.
-class TformValidarUsuario : public QDialog {
-    Q_OBJECT
-public:
-    explicit TformValidarUsuario(QWidget* parent = nullptr);
-    QLineEdit* txtUsuario = nullptr;
-    QLineEdit* txtPasword = nullptr;
-    QPushButton* btnAceptar = nullptr;
-};
 
 } // namespace korvanda

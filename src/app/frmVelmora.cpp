@@ -1,5 +1,6 @@
 #include "frmVelmora.h"
 
+#include "AnchosColumnas.h"
 #include "Controles.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
@@ -41,6 +42,8 @@ bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, 
     const int piezas = xml_doy_entero(raiz, QStringLiteral("Pieces"));
     const TXmlNodo guias = raiz.hijo(QStringLiteral("vManifiesto"));
     int hechas = 0;
+    // a text longer than its column is stored cut: each one gets its line
+    TAnotoRecortes anotador;
     const QList<TXmlNodo> lista = guias ? guias.hijos() : QList<TXmlNodo>();
     for (const TXmlNodo& g : lista) {
         const QString numero = xml_doy_texto(g, QStringLiteral("nro_cliente"));
@@ -86,8 +89,13 @@ bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, 
         ++hechas;
         if (piezas > 0)
             avance(hechas * 100 / piezas);
-        if (conoc.salvo() == 0)
+        if (conoc.salvo() == 0) {
             linea(QStringLiteral("No se pudo grabar la guía ") + numero);
+            anotador.tomo();
+        } else {
+            for (const QString& r : describo_recortes(QStringLiteral("Guía ") + numero, anotador.tomo()))
+                linea(r);
+        }
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "verificacion.h"
 
+#include "AnchosColumnas.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
 #include "HttpsClientX.h"
@@ -83,10 +84,17 @@ bool leo_filas_verificacion(const TLectorPlanilla& hoja, const QString& prefijo,
         TFilaVerificacion f;
         f.fila = r;
         f.numero = prefijo + t(A).trimmed();
-        f.remitente = limpio_texto_planilla(nombre(t(C), t(E)).trimmed().left(50));
+        // the sender's and consignee's names are kept to 50 characters
+        auto nombre_corto = [&f](const QString& campo, const QString& entero) {
+            if (entero.size() > 50)
+                f.recortes << QStringLiteral("el campo %1 tenia %2 caracteres y se guardo con 50").arg(campo).arg(entero.size());
+            return entero.left(50);
+        };
+        f.remitente = limpio_texto_planilla(nombre_corto(QStringLiteral("remitente"), nombre(t(C), t(E)).trimmed()));
         f.tel_remitente = limpio_texto_planilla(t(D));
         f.dir_remitente = limpio_texto_planilla(t(F));
-        f.consignatario = limpio_texto_planilla(nombre(t(L).trimmed(), t(N).trimmed()).left(50));
+        f.consignatario =
+            limpio_texto_planilla(nombre_corto(QStringLiteral("consignatario"), nombre(t(L).trimmed(), t(N).trimmed())));
         f.tel_cons = t(M);
         f.dir_cons = limpio_texto_planilla(t(O));
         f.origen = t(I);
@@ -326,8 +334,15 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         res_.cancelado = true;
         return res_;
     }
+    // a text longer than its column is stored cut: the run lists each one
+    TAnotoRecortes anotador;
     for (qsizetype i = 0; i < filas.size(); ++i) {
-        primera_fila(filas.at(i));
+        const TFilaVerificacion& f = filas.at(i);
+        primera_fila(f);
+        const QString donde = QStringLiteral("Fila %1, guia %2").arg(f.fila).arg(f.numero);
+        for (const QString& r : f.recortes)
+            res_.recortes << donde + QStringLiteral(": ") + r;
+        res_.recortes << describo_recortes(donde, anotador.tomo());
         if (avance)
             avance(false, int((i + 1) * 100 / filas.size()));
     }

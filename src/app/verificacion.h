@@ -50,6 +50,8 @@ struct TFilaVerificacion {
     int tipo_doc_rem = 0;  // BO
     QString doc_rem;       // BP
     QString nacimiento;    // BQ; a date cell as "yyyyMMdd"
+    // The texts this row's reading cut, for the run's result.
+    QStringList recortes;
 };
 
 // The rows of the sheet, from row 2 up to the first whose column A is empty.
@@ -81,6 +83,9 @@ struct TResultadoVerificacion {
     int retiradas = 0;   // numbered, marked "B"
     int borradas = 0;
     bool cancelado = false; // nothing done, or the second pass refused
+    // Every text of the workbook that was stored cut: which row and waybill,
+    // which field, how long it was.
+    QStringList recortes;
 };
 
 class TVerificacion {

@@ -311,6 +311,11 @@ bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& cl
         if (hasta <= QDateTime::currentDateTime())
             throw EFirma(QStringLiteral("El certificado %1 venció el %2: no se importa.")
                              .arg(ssl::nombre_comun(x), hasta.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+        // a certificate alone cannot sign: the store would list it and
+        // every signature would fail later, far from this import
+        if (!pfx.clave)
+            throw EFirma(QStringLiteral("El archivo %1 no contiene la clave privada del certificado %2: no se importa.")
+                             .arg(nombre, ssl::nombre_comun(x)));
         if (pfx.clave && clave.isEmpty())
             throw EFirma(QStringLiteral("El certificado %1 no tiene contraseña: su clave privada se guarda protegida "
                                         "con ella. Expórtelo de nuevo con una contraseña.")
@@ -356,6 +361,11 @@ bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& cl
             throw EFirma(QStringLiteral("No se pudo guardar la clave privada en %1.").arg(carpeta_));
         if (!escribo(base + QStringLiteral(".pem"), pem, false))
             throw EFirma(QStringLiteral("No se pudo guardar el certificado en %1.").arg(carpeta_));
+        const QDateTime desde = ssl::valido_desde(x);
+        if (desde > QDateTime::currentDateTime())
+            mensaje_informacion(QStringLiteral("El certificado %1 se importó, pero aún no es válido: lo será desde el %2. "
+                                               "Hasta ese día no se podrá firmar con él.")
+                                    .arg(ssl::nombre_comun(x), desde.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
         return true;
     } catch (const EFirma& e) {
         error_ = e.Message;

@@ -85,7 +85,9 @@ public:
 
     // Imports a .pfx/.p12 file: its certificate as PEM and its private key as
     // PKCS#8 encrypted with the same password. Importing a certificate that is
-    // already there replaces it in its place. On failure shows the reason
+    // already there replaces it in its place. A file without the private key
+    // is refused; a certificate not valid yet is imported with a warning that
+    // names its first valid day. On failure shows the reason
     // (mensaje_error), keeps it in ultimo_error() and returns false; nothing
     // is written then.
     bool importo_pfx(const QString& archivo, const QString& clave);

@@ -43,11 +43,12 @@ TAccionDex decido_respuesta_dex(const TRespuestaDna& r, __DEX& dex, const QStrin
         return {r.Descripcion + QStringLiteral(" - ") + r.Ayuda, false};
     const QString operacion = r.referencia(QStringLiteral("OPERACION")).trimmed();
     const int anio = r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt();
-    const int numero = r.referencia(QStringLiteral("DECLARACIONNUMERO")).trimmed().toInt();
+    int numero = 0;
+    const bool con_numero = numero_dna_valido(r.referencia(QStringLiteral("DECLARACIONNUMERO")), numero);
     if (operacion == QLatin1String("A")) {
         // an acceptance that brings no number would leave a numbered
         // declaration without number: nothing is stored
-        if (numero <= 0)
+        if (!con_numero)
             return {QLatin1String(TEXTO_DEX_SIN_NUMERO), false};
         dex.DeclaracionAno = anio;
         dex.DeclaracionNumero = numero;

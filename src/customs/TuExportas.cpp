@@ -99,6 +99,9 @@ void TfrmTuExportas::creo_campos()
     txtPartida = control<QLineEdit>(this, "txtPartida", QStringLiteral("0001"));
     txtPartida->setValidator(new QIntValidator(0, 9999, txtPartida));
     txtTrac = control<QLineEdit>(this, "txtTrac");
+    // a longer TRAC would be cut when stored and sent cut: it is never typed
+    const int ancho_trac = registro_.ancho_trac();
+    txtTrac->setMaxLength(ancho_trac > 0 ? ancho_trac : 100);
     campos->addRow(QStringLiteral("&DUA: "), txtDua);
     campos->addRow(QStringLiteral("&Año: "), txtAno);
     campos->addRow(QStringLiteral("Ad&uana: "), cmbAduana);

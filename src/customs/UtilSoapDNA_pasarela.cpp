@@ -10,6 +10,7 @@
 #include "Funciones_Generales.h"
 #include "Funciones_Xml.h"
 #include "HttpsClientX.h"
+#include "XmlDoc.h"
 #include "cou_configuracion.h"
 
 #include <QDir>
@@ -59,14 +60,14 @@ QString transcurrido(const QElapsedTimer& t)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-// The request as text: Base64 of ISO-8859-1 bytes, whose "ÿ" stand for ">".
+// The request as text: Base64 of ISO-8859-1 bytes, every letter as it came
+// ("ÿ" is a letter of names and addresses, never markup).
 bool decodifico(const QString& base64, QString& texto)
 {
     const auto r = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!r)
         return false;
     texto = de_latin1(r.decoded);
-    texto.replace(QChar(0xFF), QLatin1Char('>'));
     return true;
 }
 
@@ -453,8 +454,9 @@ int TSoapDNA::GetIdMensaje(const QString& hash, int intercambio)
                           QStringLiteral("and fecha=") + q.StrQuoted(fecha), QStringLiteral("order by id desc")}))
         id = q.Fields(0).AsInteger();
     q.Close();
-    ejecuto_sentencia(q, {QStringLiteral("update mensajes set "), QStringLiteral("userdna=") + q.StrQuoted(userdna) + QLatin1Char(','),
-                          QStringLiteral("passdna=") + q.StrQuoted(passdna), QStringLiteral("where id=") + QString::number(id)});
+    // the customs user is filed with the message; its password never is
+    ejecuto_sentencia(q, {QStringLiteral("update mensajes set "), QStringLiteral("userdna=") + q.StrQuoted(userdna),
+                          QStringLiteral("where id=") + QString::number(id)});
     return id;
 }
 
@@ -520,10 +522,7 @@ QString TSoapDNA::ExtractResponse(const QString& source)
         n = n->children;
     if (!n)
         return {};
-    xmlChar* c = xmlNodeGetContent(n);
-    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(c));
-    xmlFree(c);
-    return r;
+    return texto_xml(n);
 }
 
 QString TSoapDNA::GetTestFile(const QString& archivo)

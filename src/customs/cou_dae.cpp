@@ -111,4 +111,20 @@ TRespuestasDna leo_respuestas(const QString& texto)
     return leo_respuestas(doc.raiz());
 }
 
+bool numero_dna_valido(const QString& texto, int& numero)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.size() > 10)
+        return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n <= 0)
+        return false;
+    numero = n;
+    return true;
+}
+
 } // namespace korvanda

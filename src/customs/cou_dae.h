@@ -75,6 +75,11 @@ struct TRespuestasDna {
 // Reads the entries of the answer text (every child of "Respuestas", a direct
 // child of the document element, in document order). Never raises.
 TRespuestasDna leo_respuestas(const QString& texto);
+
+// A number that customs gives (a waybill's, a declaration's, a simplified
+// declaration's) is stored only when it is a positive whole number, written
+// with digits alone, that fits an integer column; `numero` is then set.
+bool numero_dna_valido(const QString& texto, int& numero);
 // The same from the document element of an answer already parsed.
 TRespuestasDna leo_respuestas(const TXmlNodo& raiz);
 TRespuestaDna leo_respuesta(const TXmlNodo& entrada);

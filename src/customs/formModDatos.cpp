@@ -1,5 +1,9 @@
 #include "formModDatos.h"
 
+#include "Funciones_Generales.h"
+
+#include <QDate>
+
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,7 +50,7 @@ TformModDatos::TformModDatos(QWidget* parent) : QDialog(parent)
     botones->addWidget(btnCancelar);
     disposicion->addLayout(botones);
     txtNombre->setMinimumWidth(380);
-    connect(btnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnAceptar, &QPushButton::clicked, this, &TformModDatos::btnAceptarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &QDialog::reject);
     setTabOrder(txtNombre, txtDocumento);
     setTabOrder(txtDocumento, txtFechaNacimiento);
@@ -61,6 +65,20 @@ QString TformModDatos::fecha_nacimiento() const
         if (c.isDigit())
             return t;
     return QString();
+}
+
+void TformModDatos::btnAceptarClick()
+{
+    const QString t = fecha_nacimiento();
+    if (!t.isEmpty()) {
+        const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid() || d > QDate::currentDate()) {
+            mensaje_error(QStringLiteral("La fecha de nacimiento no es valida: ") + t);
+            txtFechaNacimiento->setFocus();
+            return;
+        }
+    }
+    accept();
 }
 
 void TformModDatos::fijo_fecha_nacimiento(const QString& fecha)

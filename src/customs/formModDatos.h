@@ -15,7 +15,12 @@ public:
     explicit TformModDatos(QWidget* parent = nullptr);
 
     // The birth date as typed ("dd/MM/yyyy"); "" when no digit was typed.
+    // The window closes with OK only when it is empty or a whole, real date
+    // not after today.
     QString fecha_nacimiento() const;
+    // "Aceptar": refuses an incomplete or impossible birth date (the error
+    // shown, the focus on the date, the window left open).
+    void btnAceptarClick();
     void fijo_fecha_nacimiento(const QString& fecha);
 
     QLineEdit* txtNombre = nullptr;

@@ -8,6 +8,7 @@
 #include "PageBuffer.h"
 #include "ob_dex.h"
 
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -24,7 +25,13 @@ enum : int { colAbNombre = 0, colAbNumero, colAbRemitente, colAbGuia, colAbCanal
 
 }
 
-QString pido_canal_dex(int numero, int ano)
+bool es_canal_dex(const QString& texto)
+{
+    static const QRegularExpression forma(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    return forma.match(texto).hasMatch();
+}
+
+QString pido_canal_dex(int numero, int ano, QString* rechazo)
 {
     THttpsClient cliente;
     const QString url = QStringLiteral("http://%1/ws/dex.exe/canal?numero=%2&ano=%3").arg(doy_host_servicios()).arg(numero).arg(ano);
@@ -32,7 +39,16 @@ QString pido_canal_dex(int numero, int ano)
     // an error page is never a channel
     if (cliente.httpRes() != 200)
         return {};
-    return respuesta.trimmed();
+    const QString canal = respuesta.trimmed();
+    if (canal.isEmpty() || es_canal_dex(canal))
+        return canal;
+    if (rechazo) {
+        QString corto = canal.simplified();
+        if (corto.size() > 60)
+            corto = corto.left(60) + QStringLiteral("...");
+        *rechazo = corto;
+    }
+    return {};
 }
 
 TfrmAbrirDEX::TfrmAbrirDEX(__DEX& dex, QWidget* parent) : QDialog(parent), dex_(dex)
@@ -153,6 +169,7 @@ void TfrmAbrirDEX::btnListadoClick()
 
 void TfrmAbrirDEX::btnCanalesClick()
 {
+    QStringList rechazados;
     for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = Lista->topLevelItem(i);
         const Reg r = dato_fila(fila).value<Reg>();
@@ -164,7 +181,10 @@ void TfrmAbrirDEX::btnCanalesClick()
         if (!guardo(QStringLiteral("TfrmAbrirDEX"), QStringLiteral("Error al leer la declaracion"),
                     [&] { return cargada = dex_.cargo(r.codigo); }))
             continue;
-        const QString canal = pido_canal_dex(r.Numero, r.Ano);
+        QString rechazo;
+        const QString canal = pido_canal_dex(r.Numero, r.Ano, &rechazo);
+        if (!rechazo.isEmpty())
+            rechazados << QStringLiteral("%1/%2: \"%3\"").arg(r.Numero).arg(r.Ano).arg(rechazo);
         if (canal.isEmpty())
             continue;
         dex_.Canal = canal;
@@ -172,6 +192,10 @@ void TfrmAbrirDEX::btnCanalesClick()
             fila->setText(colAbCanal, canal);
         dejo_pintar();
     }
+    if (!rechazados.isEmpty())
+        mensaje_error(QStringLiteral("El servicio no respondio un canal para estas declaraciones; no se guardo nada "
+                                     "en ellas:\n") +
+                      rechazados.join(QLatin1Char('\n')));
 }
 
 } // namespace korvanda

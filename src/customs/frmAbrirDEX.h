@@ -17,8 +17,12 @@ class TListViewEx;
 class __DEX;
 
 // The channel the maker's service gives a numbered declaration; empty when
-// it gives none, answers anything but 200 or cannot be reached.
-QString pido_canal_dex(int numero, int ano);
+// it gives none, answers anything but 200 or cannot be reached. A channel is
+// a short code of letters and digits ("V", "R"); an answer of any other form
+// (an HTML page, a message) is no channel: empty, and the answer, cut to a
+// readable length, goes to `rechazo`.
+QString pido_canal_dex(int numero, int ano, QString* rechazo = nullptr);
+bool es_canal_dex(const QString& texto);
 
 class TfrmAbrirDEX : public QDialog {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "frmPegarExcelDEX.h"
 
+#include "AnchosColumnas.h"
 #include "Controles.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
@@ -53,8 +54,11 @@ void remitente_de(const QStringList& f, __DEX& dex, __cliente& cliente)
         cliente.telefono = f.at(17);
         cliente.tipo_doc = tipo;
         cliente.nro_doc = documento;
-        cliente.salvo();
-        dex.Remitente = cliente.id;
+        if (guardo(QStringLiteral("TfrmPegarExcelDEX"), QStringLiteral("Error al salvar el cliente ") + nombre,
+                   [&] { cliente.salvo(); }))
+            dex.Remitente = cliente.id;
+        else
+            cliente.id = 0;
     }
 }
 
@@ -104,9 +108,10 @@ QList<QStringList> filas_pegadas(const QString& texto, bool sin_espacios_guia)
     return filas;
 }
 
-QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente)
+QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente, QStringList* recortes)
 {
     QStringList pasadas;
+    TAnotoRecortes anotador;
     for (qsizetype i = 0; i < filas.size(); ++i) {
         QStringList f = filas.at(i);
         while (f.size() < kCampos)
@@ -140,6 +145,9 @@ QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __
         dex.numerado.clear();
         dex.estado = 9;
         dex.salvo();
+        const QStringList cortados = describo_recortes(QStringLiteral("Guia ") + dex.NumeroGuia, anotador.tomo());
+        if (recortes)
+            *recortes << cortados;
     }
     return pasadas;
 }
@@ -225,14 +233,17 @@ void TfrmPegarExcelDEX::BitBtn1Click()
             f << lista->topLevelItem(i)->text(c);
         filas << f;
     }
-    QStringList pasadas;
+    QStringList pasadas, recortes;
     TCursorEspera espera;
     if (!guardo(QStringLiteral("TfrmPegarExcelDEX"), QStringLiteral("Error al guardar las declaraciones"),
-                [&] { pasadas = guardo_filas_pegadas(filas, dex_, cliente_); }))
+                [&] { pasadas = guardo_filas_pegadas(filas, dex_, cliente_, &recortes); }))
         return;
     if (!pasadas.isEmpty())
         mensaje_informacion(QStringLiteral("Estas lineas no se guardaron: su declaracion ya esta numerada por DNA\n") +
                             pasadas.join(QLatin1Char('\n')));
+    if (!recortes.isEmpty())
+        mensaje_informacion(QStringLiteral("Estos textos pegados eran mas largos que su campo y se guardaron cortados:\n") +
+                            recortes.join(QLatin1Char('\n')));
     accept();
 }
 

@@ -25,7 +25,10 @@ QList<QStringList> filas_pegadas(const QString& texto, bool sin_espacios_guia);
 // with two goods lines). A declaration that customs already numbered is left
 // alone: its rows are returned, as "waybill - name", and nothing of them is
 // stored.
-QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente);
+// A text longer than its column is stored cut; with `recortes`, each cut is
+// listed there ("Guia <numero>: el campo ... tenia N caracteres ...").
+QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente,
+                                 QStringList* recortes = nullptr);
 
 class TfrmPegarExcelDEX : public QDialog {
     Q_OBJECT

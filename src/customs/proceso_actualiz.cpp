@@ -5,6 +5,7 @@
 #include "Funciones_Xml.h"
 #include "HttpsClientX.h"
 #include "cou_configuracion.h"
+#include "cou_dae.h"
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
 
@@ -61,9 +62,7 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
                              xml_doy_texto(fila, QStringLiteral("CGConEst")).trimmed() != QLatin1String("ANU");
         int nro_dna = 0;
         if (vigente) {
-            bool ok = false;
-            nro_dna = xml_doy_texto(fila, QStringLiteral("CGNroConDNA")).trimmed().toInt(&ok);
-            if (!ok || nro_dna <= 0) {
+            if (!numero_dna_valido(xml_doy_texto(fila, QStringLiteral("CGNroConDNA")), nro_dna)) {
                 ++r.sin_numero;
                 if (avance)
                     avance(guia, i + 1, total);

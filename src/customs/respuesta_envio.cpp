@@ -68,13 +68,15 @@ void asegura_log()
 
 TReferencias::TReferencias(const TRespuestaDna& r)
     : guia(r.referencia(QStringLiteral("NUMEROGUIA"))),
-      guia_dna(r.referencia(QStringLiteral("NUMEROGUIADNA")).toInt()),
+      guia_dna_texto(r.referencia(QStringLiteral("NUMEROGUIADNA"))),
       prefijo(r.referencia(QStringLiteral("PREFIJOERROR")).toUpper()),
       tipo_tarjeta(r.referencia(QStringLiteral("TIPOTARJETA"))),
       emisor_tarjeta(r.referencia(QStringLiteral("EMISORTARJETA"))),
       digitos_tarjeta(r.referencia(QStringLiteral("ULTIMOSDIGITOSTARJETA"))),
       tipo_mercaderia(r.referencia(QStringLiteral("TIPOMERCADERIA")))
 {
+    if (!numero_dna_valido(guia_dna_texto, guia_dna))
+        guia_dna = 0;
 }
 
 QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c, __manifiesto& m,
@@ -99,8 +101,19 @@ QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __c
                 texto = QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO);
         } else if (ref.prefijo == QLatin1String("G")) {
             agrego_al_log_respuestas(ref.guia, r);
-            if (!c.operacion.trimmed().isEmpty()) {
-                const QString op = c.operacion.trimmed();
+            const QString op = c.operacion.trimmed();
+            const QString letra = c.tipo_registro.trimmed();
+            const bool sin_letra = letra.isEmpty() || letra == QLatin1String("N");
+            const bool numera = !op.isEmpty() ? op == QLatin1String("P") || op == QLatin1String("E")
+                                              : (envio && sin_letra) || letra == QLatin1String("A") ||
+                                                    letra == QLatin1String("M");
+            if (numera && ref.guia_dna <= 0) {
+                // numbered under a number that does not exist, the waybill
+                // would never be sent again: it stays to be sent, and the
+                // manifest keeps the state it had
+                return QLatin1String(TEXTO_NUMERO_DNA_NO_VALIDO) + ref.guia_dna_texto;
+            }
+            if (!op.isEmpty()) {
                 if (op == QLatin1String("P") || op == QLatin1String("E")) {
                     c.estado = 3;
                     c.Numerado = true;
@@ -111,9 +124,7 @@ QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __c
                                                        : QStringLiteral("Endoso realizado OK");
                 }
             } else {
-                const QString letra = c.tipo_registro.trimmed();
                 // the re-query leaves a waybill without a letter as it is
-                const bool sin_letra = letra.isEmpty() || letra == QLatin1String("N");
                 if ((envio && sin_letra) || letra == QLatin1String("A") || letra == QLatin1String("M")) {
                     c.estado = 3;
                     c.Numerado = true;

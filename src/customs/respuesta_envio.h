@@ -19,6 +19,9 @@ class __manifiesto;
 // that lacks a reference has none, it never borrows the previous entry's.
 struct TReferencias {
     QString guia;
+    // The customs number as the answer wrote it, and read: 0 when it is no
+    // valid customs number (see numero_dna_valido).
+    QString guia_dna_texto;
     int guia_dna = 0;
     QString prefijo;
     QString tipo_tarjeta;
@@ -37,6 +40,9 @@ enum class TModoRespuesta { envio, reconsulta };
 // An answer that is no XML, and one without "Respuestas".
 inline constexpr char TEXTO_SIN_RESPUESTA[] = "No se recibio respuesta desde DNA";
 inline constexpr char TEXTO_SIN_RESPUESTAS[] = "La respuesta de DNA no trae Respuestas";
+// Text of a waybill's acceptance that brings no valid customs number; the
+// number as written follows it. The waybill stays to be sent.
+inline constexpr char TEXTO_NUMERO_DNA_NO_VALIDO[] = "Numero DNA no valido: ";
 // Text of a row whose answer could not be stored.
 inline constexpr char TEXTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en la guia";
 inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en el manifiesto";

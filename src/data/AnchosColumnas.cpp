@@ -44,7 +44,55 @@ int TAnchosColumnas::ancho(const QString& columna) const
 QString TAnchosColumnas::corto(const QString& columna, const QString& texto) const
 {
     const int n = ancho(columna);
-    return n > 0 ? primeros_caracteres(texto, n) : texto;
+    return n > 0 ? corto_columna(tabla_, columna, texto, n) : texto;
+}
+
+QString corto_columna(const QString& tabla, const QString& columna, const QString& texto, int largo)
+{
+    if (largo < 0 || texto.size() <= largo)
+        return texto;
+    QString r = primeros_caracteres(texto, largo);
+    if (r.size() < texto.size())
+        TAnotoRecortes::anoto({tabla, columna, int(texto.toUcs4().size()), largo});
+    return r;
+}
+
+namespace {
+thread_local TAnotoRecortes* g_anotador = nullptr;
+}
+
+TAnotoRecortes::TAnotoRecortes() : anterior_(g_anotador)
+{
+    g_anotador = this;
+}
+
+TAnotoRecortes::~TAnotoRecortes()
+{
+    g_anotador = anterior_;
+}
+
+QList<TRecorte> TAnotoRecortes::tomo()
+{
+    QList<TRecorte> r;
+    r.swap(recortes_);
+    return r;
+}
+
+void TAnotoRecortes::anoto(const TRecorte& r)
+{
+    if (g_anotador)
+        g_anotador->recortes_.append(r);
+}
+
+QStringList describo_recortes(const QString& prefijo, const QList<TRecorte>& recortes)
+{
+    QStringList r;
+    for (const TRecorte& c : recortes)
+        r << QStringLiteral("%1: el campo %2 (%3) tenia %4 caracteres y se guardo con %5")
+                 .arg(prefijo, c.columna, c.tabla)
+                 .arg(c.largo)
+                 .arg(c.ancho);
+    return r;
 }
 
 QString primeros_caracteres(const QString& texto, int largo)

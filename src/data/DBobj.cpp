@@ -395,9 +395,40 @@ void TTransaccion::commit()
     db_->commit();
 }
 
+QString texto_almacenable(const QString& texto)
+{
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    // most texts hold none: they are returned without a copy
+    for (; i < n; ++i) {
+        const QChar c = texto.at(i);
+        if (c.isNull() || c.isSurrogate())
+            break;
+    }
+    if (i == n)
+        return texto;
+    QString r;
+    r.reserve(n);
+    r.append(QStringView(texto).left(i));
+    for (; i < n; ++i) {
+        const QChar c = texto.at(i);
+        if (c.isNull())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && texto.at(i + 1).isLowSurrogate()) {
+            r.append(c);
+            r.append(texto.at(++i));
+            continue;
+        }
+        if (c.isSurrogate())
+            continue;
+        r.append(c);
+    }
+    return r;
+}
+
 QString texto_sql(const QString& texto, bool sin_comillas, bool recortar)
 {
-    QString t = texto;
+    QString t = texto_almacenable(texto);
     t.remove(QLatin1Char('`'));
     t.remove(QLatin1Char('\''));
     if (sin_comillas)

@@ -120,6 +120,12 @@ QString motor_de_origen(const QString& alias);
 QString dialecto_de_descripcion(const QString& descripcion);
 
 QString texto_sql(const QString& texto, bool sin_comillas, bool recortar);
+
+// The text without the characters no engine can store in a text column: NUL
+// (PostgreSQL refuses it, SQLite ends the statement there) and halves of
+// characters (an unpaired surrogate has no UTF-8 form). Every literal
+// builder passes its text through here, so no statement is ever cut.
+QString texto_almacenable(const QString& texto);
 QString espacios_a_ceros_sql(const QString& texto);
 
 // UTF-16 <-> SQLWCHAR (2 bytes on unixODBC)

@@ -4,7 +4,6 @@
 #include "Funciones_Generales.h"
 #include "HttpsClientX.h"
 #include "Registro.h"
-#include "Unzip.h"
 #include "cou_configuracion.h"
 
 #include <QCheckBox>
@@ -301,66 +300,6 @@ bool descargo_tipos_cambio(const QDate& fecha, QString& texto, QString& motivo)
     }
     texto = respuesta;
     return true;
-}
-
-// ------------------------------------------------------------ support tool
-
-bool descargo_herramienta_sql(const QString& carpeta)
-{
-    const QString exe = carpeta + QStringLiteral("/sql.exe");
-    const QString zip = carpeta + QStringLiteral("/sql.zip");
-    if (QFileInfo::exists(exe)) {
-        if (!mensaje_confirmacion(QStringLiteral("Existe una version del SQL en este equipo, ¿Quiere volver a descargarlo?")))
-            return true;
-        cambio_extension(exe, QStringLiteral(".old_") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmm")));
-    }
-
-    THttpsClient cliente;
-    cliente.Proxy = TProxyHttp(); // the file server is reached directly
-    cliente.UserName = QStringLiteral("soporte");
-    cliente.Password = QStringLiteral("TorMiv8Parul");
-    QFile::remove(zip);
-    QByteArray archivo;
-    cliente.Get(QStringLiteral("ftp://") + doy_host_servicios() + QStringLiteral("/programas/sql.zip"), archivo);
-    switch (cliente.UltimaFalla()) {
-    case TFallaHttp::Ninguna:
-        break;
-    case TFallaHttp::Conexion:
-    case TFallaHttp::Tls:
-    case TFallaHttp::Acceso:
-    case TFallaHttp::Url:
-        mensaje_error(QStringLiteral("Error al descargar el EXE, Mensaje: ") + cliente.UltimoError());
-        return false;
-    default:
-        mensaje_error(QStringLiteral("No se pudo obtener archivo del FTP, error: ") + cliente.UltimoError());
-        return false;
-    }
-    QSaveFile f(zip);
-    if (!f.open(QIODevice::WriteOnly) || f.write(archivo) != archivo.size() || !f.commit()) {
-        mensaje_error(QStringLiteral("No se pudo obtener archivo del FTP, error: ") + f.errorString());
-        return false;
-    }
-
-    TUnzip unzip;
-    unzip.ExtractDir = carpeta;
-    unzip.ArchiveFile = zip;
-    unzip.FileSpec << QStringLiteral("*.*");
-    if (!unzip.Extract()) {
-        mensaje_error(QStringLiteral("No se pudo descomprimir, error: ") + unzip.error());
-        return false;
-    }
-    if (!QFileInfo::exists(exe)) {
-        mensaje_error(QStringLiteral("Error al descargar el nuevo .EXE, Mensaje: el archivo sql.zip no contiene sql.exe"));
-        return false;
-    }
-    return true;
-}
-
-void descargo_sql()
-{
-    const QString carpeta = QDir::currentPath();
-    if (descargo_herramienta_sql(carpeta))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(carpeta + QStringLiteral("/sql.exe")));
 }
 
 } // namespace korvanda

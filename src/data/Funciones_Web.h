@@ -68,12 +68,4 @@ bool doy_cantidad_encomiendas(const QString& documento, const QString& ano, QStr
 // client's error, or the status of an answer other than 200).
 bool descargo_tipos_cambio(const QDate& fecha, QString& texto, QString& motivo);
 
-// Downloads the support tool ("programas/sql.zip" by FTP) into the current
-// folder, unpacks it and starts "sql.exe".
-void descargo_sql();
-// The download and unpacking part of descargo_sql, in `carpeta`: true when
-// there is a tool to start (the new one, or the existing one the user chose
-// to keep); every failure is shown with mensaje_error and gives false.
-bool descargo_herramienta_sql(const QString& carpeta);
-
 } // namespace korvanda

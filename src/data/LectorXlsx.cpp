@@ -1,5 +1,7 @@
 #include "LectorXlsx.h"
 
+#include "XmlDoc.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -28,6 +30,10 @@ struct LiberoDoc {
 using Zip = std::unique_ptr<zip_t, CierroZip>;
 using Doc = std::unique_ptr<xmlDoc, LiberoDoc>;
 
+// No part of a real workbook comes near this once inflated; a larger one is
+// refused before it is read, so a small archive cannot fill the memory.
+constexpr zip_uint64_t kMaximoParte = 64ull * 1024 * 1024;
+
 // An entry of the archive; `obligatoria` false gives an empty array when missing.
 QByteArray leo_entrada(zip_t* z, const QString& nombre, bool obligatoria)
 {
@@ -42,6 +48,11 @@ QByteArray leo_entrada(zip_t* z, const QString& nombre, bool obligatoria)
     zip_stat_init(&st);
     if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         throw ErrorLectura{QStringLiteral("no se puede leer la parte %1").arg(nombre)};
+    if (st.size > kMaximoParte)
+        throw ErrorLectura{QStringLiteral("la parte %1 ocupa %2 MB descomprimida, más de los %3 MB que admite un libro")
+                               .arg(nombre)
+                               .arg(st.size / (1024 * 1024))
+                               .arg(kMaximoParte / (1024 * 1024))};
     zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
     if (!f)
         throw ErrorLectura{QStringLiteral("no se puede leer la parte %1").arg(nombre)};
@@ -56,11 +67,10 @@ QByteArray leo_entrada(zip_t* z, const QString& nombre, bool obligatoria)
 
 Doc leo_xml(const QByteArray& datos, const QString& nombre)
 {
-    xmlDoc* d = xmlReadMemory(datos.constData(), int(datos.size()), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                                  XML_PARSE_HUGE);
+    QString error;
+    xmlDoc* d = leo_xml_ajeno(datos, nullptr, XML_PARSE_NOBLANKS, error);
     if (!d)
-        throw ErrorLectura{QStringLiteral("la parte %1 no es XML válido").arg(nombre)};
+        throw ErrorLectura{QStringLiteral("la parte %1 no es XML válido (%2)").arg(nombre, error)};
     return Doc(d);
 }
 
@@ -92,10 +102,7 @@ QString atributo(const xmlNode* n, const char* nombre)
 
 QString texto_nodo(const xmlNode* n)
 {
-    xmlChar* v = xmlNodeGetContent(n);
-    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-    return r;
+    return texto_xml(n);
 }
 
 // The text of a shared or inline string: its runs, without phonetic hints.
@@ -173,7 +180,8 @@ bool TLectorXlsx::leo_referencia(const QString& ref, int& fila, int& columna)
     for (QChar ch : m.captured(1).toUpper())
         c = c * 26 + (ch.unicode() - 'A' + 1);
     const int f = m.captured(2).toInt();
-    if (f < 1 || c < 1)
+    // the sheet's own limits: XFD1048576 is its last cell
+    if (f < 1 || c < 1 || f > 1048576 || c > 16384)
         return false;
     fila = f;
     columna = c;

@@ -31,7 +31,8 @@ public:
     // values "VERDADERO"/"FALSO"; "" for an empty cell.
     QString Texto(int fila, int columna) const;
 
-    // "B12" -> row 12, column 2; false for anything else.
+    // "B12" -> row 12, column 2; false for anything else, and for a cell
+    // beyond the sheet's limits (past row 1048576 or column XFD).
     static bool leo_referencia(const QString& ref, int& fila, int& columna);
 
 private:

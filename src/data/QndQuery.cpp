@@ -576,11 +576,20 @@ int TQndQuery::RecordCount()
 
 QString TQndQuery::StrQuoted(const QString& s, bool, bool) const
 {
-    QString t = s;
+    QString t = texto_almacenable(s);
     if (t.isEmpty() && Driver == QLatin1String("ACCESS"))
         t = QStringLiteral(" ");
     t.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+QString TQndQuery::StrLikeContiene(const QString& s) const
+{
+    QString t = texto_almacenable(s);
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    t.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return StrQuoted(QLatin1Char('%') + t + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
 }
 
 // A value that rounds to zero is written without a sign.

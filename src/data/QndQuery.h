@@ -83,6 +83,10 @@ public:
 
     // literals of the dialect
     QString StrQuoted(const QString& s, bool ReplaceQuote = true, bool btrim = true) const;
+    // The right side of a LIKE that finds `s` anywhere in a column, taken
+    // letter by letter: "%" and "_" typed by the user match only themselves
+    // ("'%50\%%' ESCAPE '\'").
+    QString StrLikeContiene(const QString& s) const;
     static QString FloatToStr(double valor);
     QString fecha_sql(const QDateTime& f) const;
     QString fecha_sql(const QDate& f) const { return fecha_sql(QDateTime(f, QTime(0, 0))); }

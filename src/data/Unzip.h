@@ -1,5 +1,5 @@
 #pragma once
-// Unpacks a zip archive (the support tool's download) with libzip. The archive
+// Unpacks a zip archive with libzip. The archive
 // is read whole into memory and every entry is extracted into the target
 // folder, replacing files of the same name. An archive with an entry that
 // would land outside the target folder (an absolute path, "..", a drive

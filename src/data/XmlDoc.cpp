@@ -7,6 +7,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
+#include <limits>
+#include <memory>
 #include <mutex>
 
 namespace korvanda {
@@ -195,9 +197,44 @@ bool TXmlNodo::es_texto() const
     return true;
 }
 
+namespace {
+
+void junto_texto(const xmlNode* n, QByteArray& r)
+{
+    for (const xmlNode* h = n->children; h; h = h->next) {
+        switch (h->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (h->content)
+                r += reinterpret_cast<const char*>(h->content);
+            break;
+        case XML_ELEMENT_NODE:
+            junto_texto(h, r);
+            break;
+        default:
+            // entity references are never followed: a document without a DTD
+            // has none, and following them is how a small text grows huge
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QString texto_xml(const _xmlNode* nodo)
+{
+    if (!nodo)
+        return {};
+    if (nodo->type == XML_TEXT_NODE || nodo->type == XML_CDATA_SECTION_NODE)
+        return de_xml(nodo->content);
+    QByteArray r;
+    junto_texto(nodo, r);
+    return QString::fromUtf8(r);
+}
+
 QString TXmlNodo::texto() const
 {
-    return nodo_ ? tomo_xml(xmlNodeGetContent(nodo_)) : QString();
+    return texto_xml(nodo_);
 }
 
 void TXmlNodo::fijo_texto(const QString& texto)
@@ -416,38 +453,68 @@ void TXmlDoc::libero()
     doc_ = nullptr;
 }
 
+namespace {
+
+thread_local bool g_trae_dtd = false;
+
+// Called at a DOCTYPE, before any of its declarations is read: the parse
+// stops there.
+void rechazo_dtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    g_trae_dtd = true;
+    xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+}
+
+} // namespace
+
+_xmlDoc* leo_xml_ajeno(const QByteArray& bytes, const char* codificacion, int opciones, QString& error)
+{
+    inicio_libxml();
+    error.clear();
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    if (!ctxt || !ctxt->sax) {
+        error = QStringLiteral("Sin memoria para leer el XML");
+        return nullptr;
+    }
+    ctxt->sax->internalSubset = rechazo_dtd;
+    g_trae_dtd = false;
+    // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: entities stay
+    // unexpanded, nothing is fetched and libxml2 keeps its size limits.
+    opciones &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_HUGE |
+                  XML_PARSE_XINCLUDE | XML_PARSE_RECOVER);
+    opciones |= XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    if (bytes.size() > std::numeric_limits<int>::max()) {
+        error = QStringLiteral("El documento XML es demasiado grande");
+        return nullptr;
+    }
+    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), bytes.constData(), int(bytes.size()), nullptr, codificacion, opciones);
+    const bool trae_dtd = g_trae_dtd;
+    g_trae_dtd = false;
+    if (trae_dtd || !doc || !ctxt->wellFormed || !xmlDocGetRootElement(doc)) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
+        if (trae_dtd)
+            error = QStringLiteral("El documento XML declara un DTD (<!DOCTYPE>), que no se acepta");
+        else if (e && e->message && e->code != XML_ERR_OK)
+            error = QStringLiteral("Linea %1: %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed());
+        else if (doc && !xmlDocGetRootElement(doc))
+            error = QStringLiteral("El documento XML no tiene elemento raiz");
+        else
+            error = QStringLiteral("El documento XML no es valido");
+        if (doc)
+            xmlFreeDoc(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
 bool TXmlDoc::cargo(const QByteArray& bytes, const char* codificacion)
 {
     libero();
     error_.clear();
     codificacion_.clear();
-    xmlParserCtxt* ctxt = xmlNewParserCtxt();
-    if (!ctxt) {
-        error_ = QStringLiteral("Sin memoria para leer el XML");
+    doc_ = leo_xml_ajeno(bytes, codificacion, 0, error_);
+    if (!doc_)
         return false;
-    }
-    // No XML_PARSE_NOENT and no XML_PARSE_DTDLOAD: external entities and DTDs
-    // are never fetched; XML_PARSE_NONET forbids the network besides.
-    const int opciones = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDoc* doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), nullptr, codificacion, opciones);
-    if (!doc || !ctxt->wellFormed) {
-        const xmlError* e = xmlCtxtGetLastError(ctxt);
-        if (e && e->message)
-            error_ = QStringLiteral("Linea %1: %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed());
-        else
-            error_ = QStringLiteral("El documento XML no es valido");
-        if (doc)
-            xmlFreeDoc(doc);
-        xmlFreeParserCtxt(ctxt);
-        return false;
-    }
-    xmlFreeParserCtxt(ctxt);
-    doc_ = doc;
-    if (!xmlDocGetRootElement(doc_)) {
-        libero();
-        error_ = QStringLiteral("El documento XML no tiene elemento raiz");
-        return false;
-    }
     codificacion_ = doc_->encoding ? de_xml(doc_->encoding) : QStringLiteral("UTF-8");
     return true;
 }

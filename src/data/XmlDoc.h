@@ -2,8 +2,10 @@
 // XML documents over libxml2: one owning document class and a light node
 // handle. Only element nodes are seen as children; text, comments and
 // processing instructions stay in the tree (and are written out) but are not
-// listed. Parsing never touches the network and never loads external
-// entities or DTDs, so an answer from outside cannot make us read a file.
+// listed. Parsing never touches the network, never substitutes entities and
+// refuses a document that declares a DTD, with libxml2's size limits on: an
+// answer from outside can neither make us read a file nor grow a text beyond
+// the size of the document it came in.
 //
 // A TXmlNodo is a non-owning handle: it is valid while its document lives.
 // A null handle answers every question with an empty value.
@@ -51,7 +53,8 @@ public:
     // ---- text
     // True for an element that holds only text (or nothing): no child element.
     bool es_texto() const;
-    // All the text inside the element (entities resolved, CDATA included).
+    // All the text inside the element (CDATA included). Only the document's
+    // own characters are gathered: an entity reference adds nothing.
     QString texto() const;
     // Replaces the element's content by one text node; the text is stored as
     // is and escaped when written out.
@@ -88,6 +91,17 @@ public:
 private:
     _xmlNode* nodo_ = nullptr;
 };
+
+// Parses XML that came from outside (an answer, a service, a workbook part):
+// no network, no entity substitution, no DTD loaded and libxml2's default
+// size limits; a document that declares a DTD (internal or external) is
+// refused before its declarations are read. `opciones` adds parser options
+// (XML_PARSE_NOBLANKS). nullptr, with the reason in `error`, when refused or
+// not well-formed; the caller frees the document with xmlFreeDoc.
+_xmlDoc* leo_xml_ajeno(const QByteArray& bytes, const char* codificacion, int opciones, QString& error);
+
+// The text inside a node as TXmlNodo::texto reads it.
+QString texto_xml(const _xmlNode* nodo);
 
 class TXmlDoc {
 public:

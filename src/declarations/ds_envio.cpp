@@ -52,8 +52,8 @@ QString aplico_respuesta_ms(const TRespuestaDna& r, __ds_cabezal& ds, __dss_erro
         return QString::fromUtf8(TEXTO_MS_EN_PROCESO);
     }
     for (const TReferenciaDna& ref : r.Referencias)
-        if (ref.Codigo.trimmed() == QLatin1String("NRO_DS"))
-            nro_ds = ref.Valor.trimmed().toInt();
+        if (ref.Codigo.trimmed() == QLatin1String("NRO_DS") && !numero_dna_valido(ref.Valor, nro_ds))
+            nro_ds = 0;
     QString texto;
     auto guardado = [&](const QString& t) {
         texto = guardo_cabezal(ds) ? t : QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + t;
@@ -429,8 +429,8 @@ void __ds_cabezal::proceso_archivo(const QString& archivo, TXmlDoc& documento, c
             const QString codigo = v("CODIGO_ERROR").trimmed();
             const QString desc = v("DESCRIPCION_ERROR").trimmed();
             errores.agrego_error(id, codigo, desc, desc, v("TIPO_ERROR").trimmed());
-            const int nro_ds = e("NRO_DS");
-            if (nro_ds > 0) {
+            int nro_ds = 0;
+            if (numero_dna_valido(v("NRO_DS"), nro_ds)) {
                 QDate fecha = QDate::fromString(v("FECHA_NUMERACION").trimmed(), QStringLiteral("dd/MM/yyyy"));
                 if (!fecha.isValid())
                     fecha = QDate::currentDate();

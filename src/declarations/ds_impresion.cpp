@@ -268,7 +268,7 @@ void __ds_cabezal::cargo_lista(QTreeWidget* lista, bool todas, const QString& nr
     if (estado != -1)
         sql << QStringLiteral("and estado = ") + QString::number(estado);
     if (!propio.isEmpty())
-        sql << QStringLiteral("and numero like ") + Cons.StrQuoted(QLatin1Char('%') + propio + QLatin1Char('%'));
+        sql << QStringLiteral("and numero like ") + Cons.StrLikeContiene(propio);
     if (!numero_ds.isEmpty()) {
         // the customs number is a number: any other text matches nothing
         // (compared as text, PostgreSQL refuses the query)

@@ -1,5 +1,6 @@
 #include "ds_ppal.h"
 
+#include "AnchosColumnas.h"
 #include "ds_impresion.h"
 
 #include "Controles.h"
@@ -756,9 +757,14 @@ void TDS::Pegar1Click()
     const QString texto = QGuiApplication::clipboard()->text();
     memo->clear();
     memo->setPlainText(texto);
-    pego_lineas_ds(ds_, memo->toPlainText());
+    QStringList recortes;
+    pego_lineas_ds(ds_, memo->toPlainText(), &recortes);
     listo_lineas();
-    mensaje_informacion(QStringLiteral("Proceso finalizado"));
+    // a pasted text longer than its field is kept cut: the user is told which
+    mensaje_informacion(recortes.isEmpty() ? QStringLiteral("Proceso finalizado")
+                                           : QStringLiteral("Proceso finalizado. Estos textos eran mas largos que su "
+                                                            "campo y se guardaron cortados:\n") +
+                                                 recortes.join(QLatin1Char('\n')));
 }
 
 // Puts the place the user chooses in `campo` of every chosen line.
@@ -1050,9 +1056,16 @@ void TDS::botonOkClick()
                             ? g::tipo_transporte_ds->doy_codigo(viaTransporte->currentText())
                             : 0;
     ds_.idtransaccion = txtIdTransaccion->text().trimmed();
-    // Salvo reports its own failure; the window then stays open
+    // Salvo reports its own failure; the window then stays open. Lines
+    // pasted into the declaration may hold texts longer than their columns:
+    // each one stored cut is listed.
+    TAnotoRecortes anotador;
     if (!ds_.Salvo())
         return;
+    const QStringList recortes = describo_recortes(QStringLiteral("Declaracion ") + ds_.numero, anotador.tomo());
+    if (!recortes.isEmpty())
+        mensaje_informacion(QStringLiteral("Estos textos eran mas largos que su campo y se guardaron cortados:\n") +
+                            recortes.join(QLatin1Char('\n')));
     grabo_ini(kVuvuz, QStringLiteral("SETUP"), QStringLiteral("ADUANA"), aduanas->currentText());
     guardo_fijados();
     accept();

@@ -1,5 +1,6 @@
 #include "ds_reglas.h"
 
+#include "AnchosColumnas.h"
 #include "Funciones_Generales.h"
 #include "cg_lugares.h"
 #include "cou_cliente.h"
@@ -46,8 +47,9 @@ static QString campo(const QStringList& f, int n)
     return n <= f.size() ? f.at(n - 1).trimmed() : QString();
 }
 
-int pego_lineas_ds(__ds_cabezal& c, const QString& texto)
+int pego_lineas_ds(__ds_cabezal& c, const QString& texto, QStringList* recortes)
 {
+    TAnotoRecortes anotador;
     if (ds_numerada(c)) {
         for (int i = 0; i < c.lineas->Count(); ++i)
             if (c.lineas->GetItem(i)->TipoReg != QLatin1String("A"))
@@ -59,13 +61,16 @@ int pego_lineas_ds(__ds_cabezal& c, const QString& texto)
     }
     int agregadas = 0;
     const QStringList filas = texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    for (const QString& fila : filas) {
-        const QStringList f = fila.split(QLatin1Char('\t'));
+    for (qsizetype nro = 0; nro < filas.size(); ++nro) {
+        if (recortes)
+            *recortes << describo_recortes(QStringLiteral("Fila %1").arg(nro), anotador.tomo());
+        const QStringList f = filas.at(nro).split(QLatin1Char('\t'));
         if (!(numero_o_cero(campo(f, 3)) > 0))
             continue;
         __ds_linea* l = c.lineas->Add();
-        l->Descripcion = campo(f, 1).left(85);
-        l->Marcas = campo(f, 2).left(60);
+        // the line's fields keep to their widths; a cut is noted for the paste
+        l->Descripcion = corto_columna(QStringLiteral("ds000002"), QStringLiteral("Descripcion"), campo(f, 1), 85);
+        l->Marcas = corto_columna(QStringLiteral("ds000002"), QStringLiteral("MARCAS"), campo(f, 2), 60);
         l->CntBul = numero_o_cero(campo(f, 3));
         l->TpoBul = campo(f, 4);
         l->PesBru = numero_o_cero(campo(f, 5));
@@ -81,7 +86,7 @@ int pego_lineas_ds(__ds_cabezal& c, const QString& texto)
             l->PuerEmb = g::lugares->doy_cod_lugar(campo(f, 7));
             l->PuerDestino = g::lugares->doy_cod_lugar(campo(f, 8));
         }
-        l->ncm = campo(f, 9).left(10);
+        l->ncm = corto_columna(QStringLiteral("ds000002"), QStringLiteral("ncm"), campo(f, 9), 10);
         l->valor = numero_o_cero(campo(f, 10));
         if (g::monedas)
             l->moneda = g::monedas->doy_codigo(campo(f, 11));
@@ -89,6 +94,10 @@ int pego_lineas_ds(__ds_cabezal& c, const QString& texto)
         l->TipoReg = QStringLiteral("A");
         ++agregadas;
     }
+    // (each row's cuts are taken at the start of the next one: "Fila n" is
+    // the row just read, counted from 1)
+    if (recortes)
+        *recortes << describo_recortes(QStringLiteral("Fila %1").arg(filas.size()), anotador.tomo());
     return agregadas;
 }
 

@@ -29,7 +29,9 @@ void elimino_linea_ds(__ds_cabezal& c, int i);
 // N.C.M., value, currency). The current lines go (on a numbered declaration
 // they stay, marked "B"); a row whose packages are not above 0 is skipped;
 // each new line is "A". Numbers are read with a comma or a point. The lines added.
-int pego_lineas_ds(__ds_cabezal& c, const QString& texto);
+// With `recortes`, every text kept cut to its field is listed there, by the
+// pasted row it came in ("Fila 3: el campo Descripcion ...").
+int pego_lineas_ds(__ds_cabezal& c, const QString& texto, QStringList* recortes = nullptr);
 
 // The stock associations whose depot is `deposito` (a depot code that is not
 // a whole number matches nothing).

@@ -87,12 +87,13 @@ void __cliente::salvo()
     auto c = [this](const char* columna, const QString& texto) {
         return cons.StrQuoted(anchos_.corto(QLatin1String(columna), texto));
     };
+    // the name is cut once, so that a cut is noted once and the searched name
+    // is the folded form of what is stored
+    const QString nombre_guardado = anchos_.corto(QStringLiteral("nombre"), nombre);
     try {
-        ejecuto_sentencia(cons, {QStringLiteral("update CLIENTES"), QStringLiteral("set nombre=") + c("nombre", nombre) + QLatin1Char(','),
-                                 QStringLiteral("nombre_busqueda=")
-                                     + c("nombre_busqueda", texto_busqueda(anchos_.corto(QStringLiteral("nombre"), nombre)))
-                                     + QLatin1Char(','),
-                                 QStringLiteral("direccion=") + c("direccion", direccion.left(largo_direccion)) + QLatin1Char(','),
+        ejecuto_sentencia(cons, {QStringLiteral("update CLIENTES"), QStringLiteral("set nombre=") + cons.StrQuoted(nombre_guardado) + QLatin1Char(','),
+                                 QStringLiteral("nombre_busqueda=") + c("nombre_busqueda", texto_busqueda(nombre_guardado)) + QLatin1Char(','),
+                                 QStringLiteral("direccion=") + c("direccion", corto_columna(QStringLiteral("CLIENTES"), QStringLiteral("direccion"), direccion, largo_direccion)) + QLatin1Char(','),
                                  QStringLiteral("numero=") + c("numero", nro_doc) + QLatin1Char(','),
                                  QStringLiteral("telefono=") + c("telefono", telefono) + QLatin1Char(','),
                                  QStringLiteral("mail=") + c("mail", correo) + QLatin1Char(','),
@@ -202,19 +203,26 @@ QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& 
     // The rows are read first and the type names looked up afterwards, so
     // that no other statement runs while this result is still open.
     QList<TFilaCliente> filas;
-    abro_consulta(cons, l);
-    for (; !cons.Eof(); cons.Next()) {
-        TFilaCliente f;
-        f.codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
-        f.nombre = cons.FieldByName(QStringLiteral("nombre")).AsString();
-        f.tipo_doc = cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger();
-        f.numero = cons.FieldByName(QStringLiteral("numero")).AsString();
-        f.direccion = cons.FieldByName(QStringLiteral("direccion")).AsString();
-        f.telefono = cons.FieldByName(QStringLiteral("telefono")).AsString();
-        f.nacimiento = cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString();
-        filas.append(f);
+    try {
+        abro_consulta(cons, l);
+        for (; !cons.Eof(); cons.Next()) {
+            TFilaCliente f;
+            f.codigo = cons.FieldByName(QStringLiteral("codigo")).AsInteger();
+            f.nombre = cons.FieldByName(QStringLiteral("nombre")).AsString();
+            f.tipo_doc = cons.FieldByName(QStringLiteral("tipoDoc")).AsInteger();
+            f.numero = cons.FieldByName(QStringLiteral("numero")).AsString();
+            f.direccion = cons.FieldByName(QStringLiteral("direccion")).AsString();
+            f.telefono = cons.FieldByName(QStringLiteral("telefono")).AsString();
+            f.nacimiento = cons.FieldByName(QStringLiteral("fechaNacimiento")).AsString();
+            filas.append(f);
+        }
+        cons.Close();
+    } catch (const std::exception& e) {
+        // shown as a failed save shows it; the list is then empty
+        error_de_sistema(QStringLiteral("cou_cliente"), QStringLiteral("Error al buscar clientes"), &e, cons.texto());
+        cons.Close();
+        return {};
     }
-    cons.Close();
     QHash<int, QString> tipos; // a few types for hundreds of rows
     for (TFilaCliente& f : filas) {
         auto t = tipos.find(f.tipo_doc);

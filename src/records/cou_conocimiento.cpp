@@ -276,8 +276,8 @@ int __conocimiento::salvo()
 {
     if (quito_espacios_numero())
         numero.remove(QLatin1Char(' '));
-    DireccionConsig = primeros_caracteres(DireccionConsig, 250);
-    CorreoCons = primeros_caracteres(CorreoCons, 250);
+    DireccionConsig = corto_columna(QStringLiteral("CONOCIMIENTOS"), QStringLiteral("DireccionConsig"), DireccionConsig, 250);
+    CorreoCons = corto_columna(QStringLiteral("CONOCIMIENTOS"), QStringLiteral("CorreoCons"), CorreoCons, 250);
 
     const bool con_hijos = !hijos_ajenos_;
     // the widths are read once, before the transaction
@@ -909,12 +909,19 @@ void __conocimiento::cantidadPorTiposDeMercaderia(QTreeWidget* lista, int codigo
 
 // ---------------------------------------------------------------- look-ups
 
+// A look-up that the database refuses shows why, as a save does, and finds
+// nothing: the caller gets its usual answer, never the engine's exception.
 int __conocimiento::existe_conocimiento(const QString& num, int idmanif, int idconoc)
 {
-    return primer_entero(*cons1,
-                         {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
-                          QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)},
-                         QStringLiteral("id"));
+    try {
+        return primer_entero(*cons1,
+                             {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
+                              QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)},
+                             QStringLiteral("id"));
+    } catch (const std::exception& e) {
+        error_de_sistema(modulo, QStringLiteral("Error al buscar el conocimiento ") + num, &e, cons1->texto());
+        return 0;
+    }
 }
 
 int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif)
@@ -929,11 +936,16 @@ int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif
 
 int __conocimiento::doy_id_conoc_busqueda(int idmanif, const QString& nro)
 {
-    return primer_entero(*cons,
-                         {QStringLiteral("select id from CONOCIMIENTOS"),
-                          QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
-                          QStringLiteral("and manifiesto=") + n(idmanif)},
-                         QStringLiteral("id"));
+    try {
+        return primer_entero(*cons,
+                             {QStringLiteral("select id from CONOCIMIENTOS"),
+                              QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
+                              QStringLiteral("and manifiesto=") + n(idmanif)},
+                             QStringLiteral("id"));
+    } catch (const std::exception& e) {
+        error_de_sistema(modulo, QStringLiteral("Error al buscar el conocimiento ") + nro, &e, cons->texto());
+        return 0;
+    }
 }
 
 // ---------------------------------------------------------------- single-column updates

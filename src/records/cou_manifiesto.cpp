@@ -197,10 +197,17 @@ int __manifiesto::doy_codigo_manifiesto(const QString& numero, const QDate& fech
 bool __manifiesto::existe_manifiesto(const QString& nro, const QDate& fecha, int tipo, int id_manif)
 {
     TQndQuery q(g::base_datos);
-    abro_consulta(q, {QStringLiteral("select * from MANIFIESTOS"), QStringLiteral("Where numero_manif=") + q.StrQuoted(nro),
-                      QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha)),
-                      QStringLiteral("and tipo_manif=") + n(tipo), QStringLiteral("and id<>") + n(id_manif)});
-    return !q.Eof();
+    try {
+        abro_consulta(q, {QStringLiteral("select * from MANIFIESTOS"), QStringLiteral("Where numero_manif=") + q.StrQuoted(nro),
+                          QStringLiteral("and fecha=") + q.StrQuoted(fecha_manifiesto(fecha)),
+                          QStringLiteral("and tipo_manif=") + n(tipo), QStringLiteral("and id<>") + n(id_manif)});
+        return !q.Eof();
+    } catch (const std::exception& e) {
+        // shown as a failed save shows it; the caller's answer is "none"
+        error_de_sistema(QStringLiteral("cou_manifiesto"), QStringLiteral("Error al buscar el manifiesto ") + nro, &e,
+                         q.texto());
+        return false;
+    }
 }
 
 void __manifiesto::marco_archivado(bool archivar, int idManif)

@@ -64,6 +64,11 @@ void __tuExportas::inserto_linea(int idCabezal)
                                   QLatin1Char(',') + n(partida) + QLatin1Char(')')});
 }
 
+int __tuExportas::ancho_trac() const
+{
+    return anchos_lin_->ancho(QStringLiteral("trac"));
+}
+
 bool __tuExportas::salvoLineas(int idCabezal)
 {
     try {

@@ -67,6 +67,8 @@ public:
     QStringList objeto(int idCabezal, const QString& correo);
     // The header's state and answer (cut to 200 characters).
     void Seteo_Estado(int idCabezal, const QString& texto, int estado_);
+    // How many characters a line's TRAC column holds (0 when unknown).
+    int ancho_trac() const;
 
 private:
     std::unique_ptr<TAnchosColumnas> anchos_cab_;

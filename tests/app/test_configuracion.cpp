@@ -130,6 +130,8 @@ TEST_P(Configuracion, AceptarGuardaLosDatosDelDeclarante)
     escribo(v->email, "aduana@courierdeleste.com.uy");
     pestana("Envios a DNA");
     escribo(v->txtUsuario, "usuario.dna");
+    // the customs password is typed unseen
+    EXPECT_EQ(v->txtPasswd->echoMode(), QLineEdit::Password);
     escribo(v->txtPasswd, "s3creta'");
     clic(v->salvar_resp);
     pestana("Importacion Datos");

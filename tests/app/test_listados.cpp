@@ -316,6 +316,25 @@ TEST(Velmora, SinPiezasNoMueveLaBarraYElXmlSeBuscaDesdeSuPrimerSigno)
     EXPECT_EQ(xml_de_velmora("nada"), "");
 }
 
+TEST_P(Listados, VelmoraListaLosTextosCortados)
+{
+    manifiesto(1, 0, "VM3", hoy_menos(1));
+    QStringList lineas;
+    QString error;
+    const QByteArray direccion(300, 'd');
+    ASSERT_TRUE(proceso_velmora("<R><Pieces>2</Pieces><vManifiesto><G><nro_cliente>V9</nro_cliente><receptor_direccion>" +
+                                    direccion + "</receptor_direccion></G><G><nro_cliente>V10</nro_cliente></G></vManifiesto></R>",
+                                1, *g::conocimiento, error, [&](const QString& l) { lineas << l; }, [](int) {}));
+    EXPECT_EQ(valor("select DireccionConsig from CONOCIMIENTOS where numero='V9'"), QString(250, 'd'));
+    QStringList cortes;
+    for (const QString& l : lineas)
+        if (l.contains(" caracteres y se guardo con "))
+            cortes << l;
+    ASSERT_EQ(cortes.size(), 1) << lineas.join("\n").toStdString();
+    EXPECT_TRUE(cortes.at(0).startsWith(QString::fromUtf8("Guía V9: el campo "))) << cortes.at(0).toStdString();
+    EXPECT_TRUE(cortes.at(0).contains("tenia 300 caracteres y se guardo con 250")) << cortes.at(0).toStdString();
+}
+
 TEST_P(Listados, VelmoraSinPiezasDejaLaBarra)
 {
     manifiesto(1, 0, "VM2", hoy_menos(1));

@@ -147,20 +147,17 @@ TEST_P(PrincipalOperaciones, TodosLosComandosHabilitados)
         EXPECT_TRUE(w.comando(nullptr, ruta)->isEnabled()) << ruta.join('>').toStdString();
 }
 
-TEST_P(PrincipalOperaciones, IngresoDeSoporte)
+TEST_P(PrincipalOperaciones, SoporteSqlNoDisponible)
 {
     TPrincipal& w = abro();
-    // a user in other case does nothing and says nothing
-    RespondoVentana ingreso("formValidarUsuario", [](QDialog* d) {
-        auto* v = qobject_cast<TformValidarUsuario*>(d);
-        ASSERT_NE(v, nullptr);
-        EXPECT_EQ(v->txtPasword->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(v->txtUsuario, "SYSDBA");
-        QTest::keyClicks(v->txtPasword, "bor4miq**");
-        QTest::keyClick(v->txtPasword, Qt::Key_Return);
-    });
+    // no login is asked and nothing is fetched or opened: the command only
+    // says that the support tool does not run on this system
+    const QString antes = QDir::currentPath();
+    const QStringList archivos = QDir(antes).entryList(QDir::Files);
     w.SQL1Click();
-    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_EQ(Mensajes::textos().at(0), "La herramienta de soporte SQL no esta disponible en este sistema.");
+    EXPECT_EQ(QDir(antes).entryList(QDir::Files), archivos);
 }
 
 TEST_P(PrincipalOperaciones, ReglasDeArrastre)

@@ -15,7 +15,9 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -224,6 +226,51 @@ TEST_P(Verificacion, LibroVacioOAjenoNoCambiaNada)
     EXPECT_EQ(valor("select tipo_registro from CONOCIMIENTOS where id=200"), "");
     // the folder of the workbook is where the next choice starts
     EXPECT_EQ(leo_ini(QString(), "EXCEL", "DIR"), QFileInfo(uno).absolutePath());
+}
+
+TEST_P(Verificacion, LosTextosCortadosSeListanAlTerminar)
+{
+    Mensajes::limpio();
+    verifico(libro({fila("100", 1, "KG", {{"C", QString(80, 'R')}, {"O", QString(400, 'd')}}), fila("101", 1, "KG")},
+                   false));
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
+    EXPECT_EQ(campo("AB100", "NombreRemitente"), QString(50, 'R'));
+    ASSERT_EQ(avisos().size(), 1) << avisos().join("\n").toStdString();
+    const QString aviso = avisos().at(0);
+    EXPECT_TRUE(aviso.startsWith("Estos textos de la planilla eran mas largos que su campo")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("Fila 2, guia AB100: el campo remitente tenia 80 caracteres y se guardo con 50"))
+        << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QRegularExpression("Fila 2, guia AB100: el campo DireccionConsig \\(CONOCIMIENTOS\\) tenia "
+                                                  "400 caracteres y se guardo con \\d+",
+                                                  QRegularExpression::CaseInsensitiveOption)))
+        << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains("AB101"));
+}
+
+TEST_P(Verificacion, UnLibroHostilNoCambiaNada)
+{
+    guia({300, 1, "AB300"});
+    // a shared-strings part that would grow without end: refused before a row is read
+    const QString archivo = carpeta + "/hostil.xlsx";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", R"PY(
+import sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+ent = '<!ENTITY e0 "lol">' + ''.join('<!ENTITY e%d "%s">' % (i, ('&e%d;' % (i - 1)) * 10) for i in range(1, 10))
+z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED)
+z.writestr("xl/workbook.xml", '<workbook %s><sheets><sheet name="H" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns)
+z.writestr("xl/worksheets/sheet1.xml", '<worksheet %s><sheetData><row r="2"><c r="A2" t="s"><v>0</v></c></row></sheetData></worksheet>' % ns)
+z.writestr("xl/sharedStrings.xml", '<?xml version="1.0"?><!DOCTYPE sst [%s]><sst %s><si><t>&e9;</t></si></sst>' % (ent, ns))
+z.close()
+)PY", archivo});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    Mensajes::limpio();
+    verifico(archivo);
+    ASSERT_EQ(avisos().size(), 1) << avisos().join("\n").toStdString();
+    EXPECT_TRUE(avisos().at(0).contains("sharedStrings")) << avisos().at(0).toStdString();
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 1);
+    EXPECT_EQ(valor("select tipo_registro from CONOCIMIENTOS where id=300"), "");
 }
 
 TEST_P(Verificacion, ServicioDeCambioCaidoSeAvisaUnaVez)

@@ -110,6 +110,15 @@ QString FabricaCertificados::pfx(const TEmitido& e, const QString& clave, const 
     return archivo;
 }
 
+void FabricaCertificados::guardo_sin_clave(const TEmitido& e, const QString& almacen)
+{
+    QDir().mkpath(almacen);
+    const int siguiente = int(QDir(almacen).entryList({QStringLiteral("*.pem")}, QDir::Files).size()) + 1;
+    const QString destino = almacen + QStringLiteral("/%1_sin_clave.pem").arg(siguiente, 4, 10, QLatin1Char('0'));
+    QFile::remove(destino);
+    ASSERT_TRUE(QFile::copy(e.certificado, destino)) << destino.toStdString();
+}
+
 QString FabricaCertificados::clave_cifrada(const TEmitido& e, const QString& clave)
 {
     const QString archivo = carpeta_ + QStringLiteral("/k%1.key").arg(++cuenta_);

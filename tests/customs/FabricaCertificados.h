@@ -54,6 +54,11 @@ public:
     // The key encrypted as the store keeps it (PKCS#8, AES-256).
     QString clave_cifrada(const TEmitido& e, const QString& clave);
 
+    // The certificate put in a store folder without its key, as a store
+    // entry whose key file was lost: only its PEM, last in store order (an
+    // import refuses a file without the key).
+    static void guardo_sin_clave(const TEmitido& e, const QString& almacen);
+
     QString carpeta() const { return carpeta_; }
     QString autoridad() const { return carpeta_ + QStringLiteral("/ca.pem"); }
 

@@ -352,9 +352,7 @@ TEST_F(Firma, EntradasMalasNoFirmanYDicenPorQue)
 
     // a certificate without key
     TEmitido sin = fabrica.emito("/C=UY/CN=Sin Clave", "3D");
-    FabricaCertificados::OpcionesPfx o;
-    o.con_clave = false;
-    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(sin, kClave, o), kClave));
+    FabricaCertificados::guardo_sin_clave(sin, almacen.carpeta());
     TX509Certificate cert_sin;
     ASSERT_TRUE(cert_sin.LoadByCommonName("Sin Clave"));
     TX509Signer f_sin;
@@ -446,9 +444,7 @@ TEST_F(Firma, PasoDelCertificadoDeLosEnviosCargaDeNuevoSiCambiaElNombre)
                                                "No cargo Certificado"}));
 
     TEmitido sin = fabrica.emito("/C=UY/CN=CERT213333330011", "2E");
-    FabricaCertificados::OpcionesPfx o;
-    o.con_clave = false;
-    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(sin, kClave, o), kClave));
+    FabricaCertificados::guardo_sin_clave(sin, almacen.carpeta());
     Mensajes::limpio();
     EXPECT_FALSE(preparo_certificado_firma("CERT213333330011"));
     EXPECT_EQ(Mensajes::textos(), QStringList({"Certificado no tiene clave privada"}));

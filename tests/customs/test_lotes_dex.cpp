@@ -180,6 +180,31 @@ TEST_P(LotesDex, GuardarCreaDeclaracionesRemitentesYRespetaLasNumeradas)
     EXPECT_EQ(g9->Operacion, "");
 }
 
+TEST_P(LotesDex, PegarListaLosTextosCortados)
+{
+    const QString pais = g::paises->doy_nombre(840);
+    QStringList filas;
+    filas << linea({"OP 1", "G1", "", pais, QString(5000, 'J'), "5TH AV", "555", "2", "BX", "3.5", "01", "REMERAS", "4",
+                    "KILOGRAMO", "858", "120.50"})
+          << linea({"OP 2", "G2", "", pais, "ANA", "RUA 1", "", "1", "PK", "1"});
+    QApplication::clipboard()->setText(filas.join("\n"));
+    TfrmPegarExcelDEX w(*g::DEX, *g::cliente);
+    muestro(w);
+    w.opPegar->trigger();
+    ASSERT_EQ(w.lista->topLevelItemCount(), 2);
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    ASSERT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join("|").toStdString();
+    const QString aviso = Mensajes::textos().at(0);
+    EXPECT_TRUE(aviso.startsWith("Estos textos pegados eran mas largos que su campo")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("Guia G1: el campo ")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("tenia 5000 caracteres")) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains("G2"));
+    const auto g1 = leo(g::DEX->doy_codigo_por_guia("G1"));
+    EXPECT_LT(g1->DestinatarioNombre.size(), 5000);
+    EXPECT_TRUE(QString(5000, 'J').startsWith(g1->DestinatarioNombre));
+}
+
 TEST_P(LotesDex, AsignarSacaALasMarcadas)
 {
     const int a = declaracion("G1", 11, 0, {1});

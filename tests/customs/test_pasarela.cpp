@@ -145,6 +145,9 @@ TEST_P(Pasarela, ElDeclaranteFirmaPorSiMismo)
     // signed by the declarant: SignDae hands it on as it came
     const QString original = de_latin1(QByteArray::fromBase64(req.toLatin1()));
     EXPECT_EQ(s.SignDae(req), original);
+    // "ÿ" is a letter like any other: it goes on as it came
+    const QString con_ye = QString::fromUtf8("<DAE><Nombre>Ma\u00ff</Nombre></DAE>");
+    EXPECT_EQ(s.SignDae(QString::fromLatin1(a_latin1(con_ye).toBase64())), con_ye);
 }
 
 TEST_P(Pasarela, ClienteAutorizadoYFirmaDelDeclarante)
@@ -298,7 +301,8 @@ TEST_P(Pasarela, NumeraYArchivaLosMensajes)
     EXPECT_EQ(valor("select intercambio" + where), "14");
     EXPECT_EQ(valor("select declarante" + where), "5");
     EXPECT_EQ(valor("select userdna" + where), "usuario'1");
-    EXPECT_EQ(valor("select passdna" + where), "clave");
+    // the customs password is never filed in plain text
+    EXPECT_EQ(valor("select passdna" + where), "");
     EXPECT_EQ(valor("select fecha" + where).size(), 14);
 
     s.salvo_archivo_out("<Respuesta>ñ</Respuesta>", "COURIER");

@@ -18,6 +18,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,27 @@ TEST_P(TuExportas, GuardarControlaLosCamposYGuardaCabezalYLineas)
     EXPECT_EQ(estado_de(id.toInt()), "9");
     EXPECT_EQ(valor("select count(*) from tuExportasLineas where idCabezal=" + id), "2");
     EXPECT_EQ(valor("select partida from tuExportasLineas where trac='1Z888'"), "12");
+}
+
+TEST_P(TuExportas, ElTracNoPasaDeSuColumna)
+{
+    TfrmTuExportas w(*g::tuExportas);
+    muestro(w);
+    EXPECT_EQ(w.txtTrac->maxLength(), 100);
+    w.txtDua->setText("4567");
+    w.txtAno->setText("2024");
+    w.txtPartida->setText("0003");
+    // pasted longer than the column: what the field keeps is what is sent and stored
+    QApplication::clipboard()->setText(QString(150, QLatin1Char('T')));
+    w.txtTrac->setFocus();
+    w.txtTrac->paste();
+    EXPECT_EQ(w.txtTrac->text(), QString(100, QLatin1Char('T')));
+    QTest::mouseClick(w.btnAgregar, Qt::LeftButton);
+    EXPECT_EQ(textos_columna(w.lista, 0), QStringList({QString(100, QLatin1Char('T'))}));
+    QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
+    ASSERT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(valor("select trac from tuExportasLineas where idCabezal=" + QString::number(g::tuExportas->id)),
+              QString(100, QLatin1Char('T')));
 }
 
 TEST_P(TuExportas, UnaLineaQueFallaNoDejaCabezalAMedias)

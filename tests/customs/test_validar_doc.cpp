@@ -245,16 +245,33 @@ TEST_P(ValidarDoc, ModificarGuardaLosDatosYUnaFechaInvalidaNoSeEnvia)
             EXPECT_EQ(m->txtNombre->text(), "Ana Perez");
             m->txtNombre->setText("Ana Maria Perez");
             m->txtDocumento->setText("1.234.567-2");
+            m->txtDireccion->setText("Bv. Artigas 1500");
+            // an impossible or incomplete date is refused, the window stays
+            for (const char* mala : {"31021990", "010319", "3", "29022023", "01019999"}) {
+                Mensajes::limpio();
+                m->txtFechaNacimiento->clear();
+                m->txtFechaNacimiento->setFocus();
+                m->txtFechaNacimiento->home(false);
+                QTest::keyClicks(m->txtFechaNacimiento, mala);
+                QTest::mouseClick(m->btnAceptar, Qt::LeftButton);
+                ASSERT_EQ(Mensajes::textos().size(), 1) << mala;
+                EXPECT_TRUE(Mensajes::textos().at(0).startsWith("La fecha de nacimiento no es valida: ")) << mala;
+                EXPECT_TRUE(m->isVisible()) << mala;
+                EXPECT_EQ(m->result(), QDialog::Rejected) << mala;
+                EXPECT_TRUE(m->txtFechaNacimiento->hasFocus()) << mala;
+            }
+            Mensajes::limpio();
+            m->txtFechaNacimiento->clear();
             m->txtFechaNacimiento->setFocus();
             m->txtFechaNacimiento->home(false);
-            QTest::keyClicks(m->txtFechaNacimiento, "31021990");
-            m->txtDireccion->setText("Bv. Artigas 1500");
+            QTest::keyClicks(m->txtFechaNacimiento, "29021992");
             QTest::mouseClick(m->btnAceptar, Qt::LeftButton);
+            EXPECT_TRUE(Mensajes::textos().isEmpty());
         });
         w->IngresarFecha1->trigger();
     }
     EXPECT_EQ(f->text(1), "Ana Maria Perez");
-    EXPECT_EQ(f->text(3), "31/02/1990");
+    EXPECT_EQ(f->text(3), "29/02/1992");
     EXPECT_EQ(f->text(4), "Bv. Artigas 1500");
     EXPECT_EQ(f->checkState(0), Qt::Checked);
     EXPECT_EQ(imagen_fila(f), 0);
@@ -262,9 +279,10 @@ TEST_P(ValidarDoc, ModificarGuardaLosDatosYUnaFechaInvalidaNoSeEnvia)
     EXPECT_EQ(c->NombreCons, "Ana Maria Perez");
     EXPECT_EQ(c->NumeroCons, "1.234.567-2");
     EXPECT_EQ(c->DireccionConsig, "Bv. Artigas 1500");
-    EXPECT_EQ(c->fechaNacimientoCons, "19900231");
+    EXPECT_EQ(c->fechaNacimientoCons, "19920229");
 
-    // not a date: nothing is posted
+    // a date no day has (as an older run could store it): nothing is posted
+    f->setText(3, "31/02/1990");
     QTest::mouseClick(w->btnValidarDoc, Qt::LeftButton);
     EXPECT_EQ(f->text(5), "Necesita la fecha de nacimiento");
     EXPECT_EQ(imagen_fila(f), 2);

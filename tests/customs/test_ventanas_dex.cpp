@@ -431,6 +431,41 @@ TEST_P(VentanasDex, CanalVacioOPaginaDeErrorNoCambianNada)
     }
 }
 
+TEST_P(VentanasDex, SoloSeGuardaUnCanalConFormaDeCanal)
+{
+    preparo_servicios();
+    const int a = declaracion("G-A", 10, 2024);
+    const QByteArray pagina = "<html><body><h1>Mantenimiento</h1>" + QByteArray(200, 'x') + "</body></html>";
+    struct Caso {
+        QByteArray cuerpo;
+        const char* guardado;
+        bool avisa;
+    } casos[] = {
+        {pagina, "", true},
+        {"Canal: V", "", true},
+        {"V;drop", "", true},
+        {QByteArray(11, 'V'), "", true},
+        {" R2 \r\n", "R2", false},
+    };
+    for (const Caso& c : casos) {
+        ejecuto("update DEX00001 set canal='' where codigo=" + QString::number(a));
+        servicios->olvido_peticiones();
+        servicios->respuestas_en_orden("/ws/dex.exe/canal", {{200, c.cuerpo}});
+        Mensajes::limpio();
+        TfrmAbrirDEX w(*g::DEX);
+        w.cargo_form();
+        QTest::mouseClick(w.btnCanales, Qt::LeftButton);
+        EXPECT_EQ(valor("select canal from DEX00001 where codigo=" + QString::number(a)), c.guardado) << c.cuerpo.toStdString();
+        EXPECT_EQ(fila_con(w.Lista, "G-A")->text(4), c.guardado);
+        ASSERT_EQ(Mensajes::textos().size(), c.avisa ? 1 : 0) << c.cuerpo.toStdString();
+        if (c.avisa) {
+            EXPECT_TRUE(Mensajes::textos().at(0).startsWith("El servicio no respondio un canal"));
+            EXPECT_TRUE(Mensajes::textos().at(0).contains("10/2024"));
+            EXPECT_LT(Mensajes::textos().at(0).size(), 200); // the page is cut, not shown whole
+        }
+    }
+}
+
 TEST_P(VentanasDex, GenerarListadoEscribeElInformeDeLaLista)
 {
     declaracion("G-A", 10, 2024);

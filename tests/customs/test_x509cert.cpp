@@ -104,9 +104,7 @@ TEST_F(Certificados, ImportaExportacionesAntiguasYSinClave)
     ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(e, kClave, legado), kClave)) << almacen.ultimo_error().toStdString();
 
     TEmitido s = fabrica.emito("/C=UY/CN=Sin Clave", "12");
-    FabricaCertificados::OpcionesPfx sin;
-    sin.con_clave = false;
-    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(s, kClave, sin), kClave));
+    FabricaCertificados::guardo_sin_clave(s, almacen.carpeta());
 
     TX509Certificate c;
     ASSERT_TRUE(c.LoadByCommonName("Antiguo"));
@@ -134,6 +132,9 @@ TEST_F(Certificados, ImportacionesFallidasDicenPorQueYNoEscribenNada)
     t.write("esto no es un certificado\n");
     t.close();
     TEmitido vencido = fabrica.emito("/C=UY/CN=Vencido", "21", ahora().addDays(-60), ahora().addDays(-1));
+    TEmitido solo = fabrica.emito("/C=UY/CN=Solo Certificado", "22");
+    FabricaCertificados::OpcionesPfx sin_clave;
+    sin_clave.con_clave = false;
 
     struct Caso {
         QString archivo, clave, mensaje;
@@ -142,6 +143,7 @@ TEST_F(Certificados, ImportacionesFallidasDicenPorQueYNoEscribenNada)
         {cortado, kClave, "no es un certificado PKCS#12"},
         {texto, kClave, "no es un certificado PKCS#12"},
         {fabrica.pfx(vencido, kClave), kClave, "venció"},
+        {fabrica.pfx(solo, kClave, sin_clave), kClave, "no contiene la clave privada"},
         {fabrica.pfx(bueno, ""), "", "no tiene contraseña"},
         {fabrica.carpeta() + "/no-existe.p12", kClave, "No se pudo abrir"},
     };
@@ -154,6 +156,26 @@ TEST_F(Certificados, ImportacionesFallidasDicenPorQueYNoEscribenNada)
         EXPECT_EQ(Mensajes::textos()[0], almacen.ultimo_error());
     }
     EXPECT_TRUE(almacen.certificados().isEmpty());
+}
+
+TEST_F(Certificados, UnoAunNoValidoSeImportaConAviso)
+{
+    const QDateTime desde = ahora().addDays(10);
+    TEmitido futuro = fabrica.emito("/C=UY/CN=Futuro", "23", desde, desde.addDays(30));
+    Mensajes::limpio();
+    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(futuro, kClave), kClave)) << almacen.ultimo_error().toStdString();
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados()[0].tipo, Mensajes::Tipo::Informacion);
+    const QString dia = desde.toLocalTime().toString("dd/MM/yyyy");
+    EXPECT_TRUE(Mensajes::textos()[0].contains("aún no es válido")) << Mensajes::textos()[0].toStdString();
+    EXPECT_TRUE(Mensajes::textos()[0].contains(dia)) << Mensajes::textos()[0].toStdString();
+    ASSERT_EQ(almacen.certificados().size(), 1);
+    EXPECT_TRUE(almacen.certificados()[0].tiene_clave);
+
+    // one valid today says nothing
+    Mensajes::limpio();
+    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(fabrica.emito("/C=UY/CN=Vigente", "24"), kClave), kClave));
+    EXPECT_TRUE(Mensajes::mostrados().isEmpty());
 }
 
 TEST_F(Certificados, BuscaPorNombreComunExactoVigenteYElUltimoGana)
@@ -274,7 +296,8 @@ TEST_F(Certificados, ListaDeLaVentanaDeConfiguracion)
     importo("/C=UY/CN=Alfa", "64");
     importo("/C=UY/CN=Empieza Pronto", "65", ahora().addSecs(3600), ahora().addDays(10));
     importo("/C=UY/CN=Empieza Tarde", "66", ahora().addSecs(5 * 3600), ahora().addDays(10));
-    importo("/C=UY/CN=Sin Clave", "67", ahora().addDays(-1), ahora().addDays(10), false);
+    FabricaCertificados::guardo_sin_clave(fabrica.emito("/C=UY/CN=Sin Clave", "67", ahora().addDays(-1), ahora().addDays(10)),
+                                          almacen.carpeta());
     // ended an hour ago: put in as a file, since the import refuses it
     TEmitido fin = fabrica.emito("/C=UY/CN=Termino", "68", ahora().addDays(-10), ahora().addSecs(-3600));
     QFile::copy(fin.certificado, almacen.carpeta() + "/0099_termino.pem");

@@ -136,10 +136,12 @@ TEST(XmlDoc, NoCargaEntidadesExternasNiDtd)
     const QString texto = QStringLiteral("<!DOCTYPE r SYSTEM \"file://%1\" [<!ENTITY x SYSTEM \"file://%1\">"
                                          "<!ENTITY y \"interna\">]><r><a>&x;</a><b>&y;</b></r>")
                               .arg(secreto);
-    ASSERT_TRUE(d.cargo_texto(texto)) << d.error().toStdString();
-    EXPECT_FALSE(d.raiz().xml().contains("SECRETO"));
-    EXPECT_EQ(xml_doy_texto(d.raiz(), "a"), "");
-    EXPECT_EQ(xml_doy_texto(d.raiz(), "b"), "interna");
+    // a document that declares a DTD is refused whole: no answer has a use
+    // for one, and its entities are how a small document grows huge
+    EXPECT_FALSE(d.cargo_texto(texto));
+    EXPECT_TRUE(d.error().contains("DTD")) << d.error().toStdString();
+    EXPECT_TRUE(d.vacio());
+    EXPECT_FALSE(d.cargo_bytes(texto.toUtf8()));
 }
 
 TEST(XmlDoc, MalFormadoInformaError)

@@ -367,6 +367,28 @@ TEST_P(VentanaDs, PegarLineas)
     EXPECT_EQ(c().lineas->GetItem(2)->TipoReg, QStringLiteral("A"));
 }
 
+TEST_P(VentanaDs, PegarListaLosTextosCortados)
+{
+    TDS v(c());
+    v.cargo_form(false);
+    muestro(v);
+    QGuiApplication::clipboard()->setText(QStringLiteral("CORTA\tS/M\t1\tCJ\t2\n") + QString(100, QLatin1Char('D')) +
+                                          QStringLiteral("\tS/M\t1\tCJ\t2\t\t\t\t84713012345\n"));
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    v.Pegar1Click();
+    ASSERT_EQ(c().lineas->Count(), 2);
+    EXPECT_EQ(c().lineas->GetItem(1)->Descripcion, QString(85, QLatin1Char('D')));
+    const QStringList t = Mensajes::textos();
+    ASSERT_FALSE(t.isEmpty());
+    EXPECT_TRUE(t.last().startsWith("Proceso finalizado. Estos textos")) << t.last().toStdString();
+    EXPECT_TRUE(t.last().contains("Fila 2: el campo Descripcion (ds000002) tenia 100 caracteres y se guardo con 85"))
+        << t.last().toStdString();
+    EXPECT_TRUE(t.last().contains("Fila 2: el campo ncm (ds000002) tenia 11 caracteres y se guardo con 10"))
+        << t.last().toStdString();
+    EXPECT_FALSE(t.last().contains("Fila 1")) << t.last().toStdString();
+}
+
 TEST_P(VentanaDs, MarcarComoNoTocaLasAsociaciones)
 {
     __ds_linea* l = c().lineas->Add();

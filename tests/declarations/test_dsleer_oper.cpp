@@ -155,6 +155,31 @@ TEST_P(ElegirDs, EscribirElNumeroPropioBuscaSinRecargar)
     EXPECT_EQ(textos_columna(v->lista), (QStringList{"X12-VIEJA", "N012"}));
 }
 
+TEST_P(ElegirDs, ElNumeroPropioSeBuscaLetraPorLetra)
+{
+    // "%" and "_" typed in the number are letters of it, not wildcards
+    const QDate hoy = QDate::currentDate();
+    for (const char* n : {"A%1", "A_1", "AB1", "A\\1", "AX%Y", "ZZZ"})
+        guardo_ds(ds(), QString::fromLatin1(n), hoy);
+    auto v = abro();
+    const struct {
+        const char* buscado;
+        QStringList filas;
+    } casos[] = {
+        {"%", {"AX%Y", "A%1"}},
+        {"_", {"A_1"}},
+        {"A_1", {"A_1"}},
+        {"A%", {"A%1"}},
+        {"\\", {"A\\1"}},
+        {"%%", {}},
+    };
+    for (const auto& c : casos) {
+        v->num->setText(QString::fromLatin1(c.buscado));
+        QTest::mouseClick(v->btnBuscar, Qt::LeftButton);
+        EXPECT_EQ(textos_columna(v->lista), c.filas) << c.buscado;
+    }
+}
+
 TEST_P(ElegirDs, ElNumeroDeDsEncuentraYSelecciona)
 {
     const QDate hoy = QDate::currentDate();

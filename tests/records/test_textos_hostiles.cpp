@@ -1,0 +1,176 @@
+// Texts as a paste or an import may bring them (a NUL, half a character,
+// ten thousand characters) through a waybill, a client, a manifest and the
+// searches on both engines: no statement is cut, nothing is thrown to the
+// caller, and a cut to a column's width is noted for the run that made it.
+
+#include "AnchosColumnas.h"
+#include "DBobj.h"
+#include "Mensajes.h"
+#include "QndQuery.h"
+#include "cou_cliente.h"
+#include "cou_manifiesto.h"
+#include "test_conocimiento_comun.h"
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+const QChar kNul(0);
+
+// "AB" NUL "CD", an unpaired high surrogate and a real pair (U+1F600).
+QString con_nul(const QString& base)
+{
+    return base.left(2) + kNul + base.mid(2) + QChar(0xD83D) + QStringLiteral("x") + QString::fromUcs4(U"\U0001F600");
+}
+QString sin_nul(const QString& base)
+{
+    return base + QStringLiteral("x") + QString::fromUcs4(U"\U0001F600");
+}
+
+class TextosHostiles : public PruebaConocimiento {};
+KORVANDA_MOTORES(TextosHostiles);
+
+} // namespace
+
+TEST(TextoAlmacenable, QuitaLoQueNingunMotorGuarda)
+{
+    const struct {
+        QString entra, sale;
+    } casos[] = {
+        {QStringLiteral("normal"), QStringLiteral("normal")},
+        {QString(), QString()},
+        {QStringLiteral("a") + kNul + QStringLiteral("b"), QStringLiteral("ab")},
+        {QString(3, kNul), QString()},
+        {QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b"), QStringLiteral("ab")}, // a lone low half
+        {QStringLiteral("a") + QChar(0xD800), QStringLiteral("a")},                       // a high half at the end
+        {QString::fromUcs4(U"\U0001F600 ñ"), QString::fromUcs4(U"\U0001F600 ñ")},          // a whole pair stays
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(texto_almacenable(c.entra), c.sale) << c.entra.toStdString();
+
+    TQndQuery q(nullptr);
+    EXPECT_EQ(q.StrQuoted(QStringLiteral("O'") + kNul + QStringLiteral("Hara")), "'O''Hara'");
+    EXPECT_EQ(texto_sql(QStringLiteral("a") + kNul + QStringLiteral("b"), false, false), "'ab'");
+    // LIKE wildcards typed by the user match only themselves
+    EXPECT_EQ(q.StrLikeContiene(QStringLiteral("5%_\\")), QStringLiteral("'%5\\%\\_\\\\%' ESCAPE '\\'"));
+}
+
+TEST_P(TextosHostiles, UnaGuiaConNulYTextosLargosSeGuardaEntera)
+{
+    lleno(*c, 7, QStringLiteral("G-NUL"), 1);
+    c->NombreCons = con_nul(QStringLiteral("ABCD"));
+    c->observacion = QString(10000, QLatin1Char('o'));
+    c->DireccionConsig = QString(10000, QLatin1Char('d')) + kNul;
+    TAnotoRecortes anotador;
+    const int id = c->salvo();
+    ASSERT_GT(id, 0) << Mensajes::textos().join("|").toStdString();
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+
+    __conocimiento leida(db.get(), true);
+    ASSERT_TRUE(leida.cargo(id));
+    EXPECT_EQ(leida.NombreCons, sin_nul(QStringLiteral("ABCD")));
+    // the columns' widths hold, and every child row is there
+    EXPECT_LT(leida.observacion.size(), 10000);
+    EXPECT_TRUE(QString(10000, QLatin1Char('o')).startsWith(leida.observacion));
+    EXPECT_EQ(leida.mercaderias->count(), 1);
+    EXPECT_EQ(leida.NumeroDNA, 4711);
+
+    // what was cut is noted, with its column and length
+    const QList<TRecorte> cortes = anotador.tomo();
+    QStringList columnas;
+    for (const TRecorte& r : cortes) {
+        columnas << r.columna.toLower();
+        EXPECT_GT(r.largo, r.ancho);
+        EXPECT_EQ(r.tabla, "CONOCIMIENTOS");
+    }
+    EXPECT_TRUE(columnas.contains("observacion")) << columnas.join(",").toStdString();
+    EXPECT_TRUE(columnas.contains("direccionconsig")) << columnas.join(",").toStdString();
+    const auto direccion = std::find_if(cortes.begin(), cortes.end(),
+                                        [](const TRecorte& r) { return r.columna.toLower() == "direccionconsig"; });
+    ASSERT_NE(direccion, cortes.end());
+    EXPECT_EQ(direccion->largo, 10001);
+    EXPECT_TRUE(anotador.tomo().isEmpty());
+}
+
+TEST_P(TextosHostiles, LasBusquedasConNulOTextosLargosNoLanzan)
+{
+    lleno(*c, 7, QStringLiteral("G-100"), 0);
+    const int id = c->salvo();
+    ASSERT_GT(id, 0);
+    const QString largo(10000, QLatin1Char('9'));
+    for (const QString& buscado : {QStringLiteral("G-") + kNul + QStringLiteral("100"), largo, con_nul(largo)}) {
+        Mensajes::limpio();
+        int encontrada = -1, existe = -1;
+        EXPECT_NO_THROW(encontrada = c->doy_id_conoc_busqueda(7, buscado));
+        EXPECT_NO_THROW(existe = c->existe_conocimiento(buscado, 7, 0));
+        if (buscado.startsWith(QStringLiteral("G-"))) {
+            // the NUL is dropped: the waybill is found as typed without it
+            EXPECT_EQ(encontrada, id);
+            EXPECT_EQ(existe, id);
+        } else {
+            EXPECT_EQ(encontrada, 0);
+            EXPECT_EQ(existe, 0);
+        }
+        __manifiesto m;
+        bool hay = true;
+        EXPECT_NO_THROW(hay = m.existe_manifiesto(buscado, QDate(2024, 1, 2), 0, 0));
+        EXPECT_FALSE(hay);
+        __cliente cli(db.get());
+        QList<TFilaCliente> filas;
+        EXPECT_NO_THROW(filas = cli.leo_lista(buscado, buscado, 0));
+        EXPECT_TRUE(filas.isEmpty());
+        EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+    }
+}
+
+TEST_P(TextosHostiles, UnaBusquedaQueElMotorRechazaAvisaYNoLanza)
+{
+    // the table gone: the engine refuses every look-up; the caller gets its
+    // usual "none" and the user the "Error de sistema" window
+    ejecuto(QStringLiteral("drop table CONOCIMIENTOS"));
+    ejecuto(QStringLiteral("drop table MANIFIESTOS"));
+    ejecuto(QStringLiteral("drop table CLIENTES"));
+    Mensajes::limpio();
+    int r = -1;
+    EXPECT_NO_THROW(r = c->doy_id_conoc_busqueda(7, QStringLiteral("G")));
+    EXPECT_EQ(r, 0);
+    EXPECT_NO_THROW(r = c->existe_conocimiento(QStringLiteral("G"), 7, 0));
+    EXPECT_EQ(r, 0);
+    __manifiesto m;
+    bool hay = true;
+    EXPECT_NO_THROW(hay = m.existe_manifiesto(QStringLiteral("M"), QDate(2024, 1, 2), 0, 0));
+    EXPECT_FALSE(hay);
+    __cliente cli(db.get());
+    QList<TFilaCliente> filas;
+    EXPECT_NO_THROW(filas = cli.leo_lista(QStringLiteral("A"), QString(), 0));
+    EXPECT_TRUE(filas.isEmpty());
+    int sistema = 0;
+    for (const Mensajes::Mostrado& x : Mensajes::mostrados())
+        sistema += x.tipo == Mensajes::Tipo::ErrorSistema;
+    EXPECT_EQ(sistema, 4);
+}
+
+TEST_P(TextosHostiles, UnClienteConNulYTextosLargosSeGuarda)
+{
+    __cliente cli(db.get());
+    cli.inicializo();
+    cli.nombre = con_nul(QStringLiteral("PEREZ"));
+    cli.direccion = QString(10000, QLatin1Char('d'));
+    cli.nro_doc = QStringLiteral("1234") + kNul + QStringLiteral("5678");
+    cli.tipo_doc = 2;
+    cli.telefono = QString(10000, QLatin1Char('7'));
+    TAnotoRecortes anotador;
+    EXPECT_NO_THROW(cli.salvo());
+    ASSERT_GT(cli.id, 0);
+    __cliente leido(db.get());
+    ASSERT_TRUE(leido.cargo(cli.id));
+    EXPECT_EQ(leido.nombre, sin_nul(QStringLiteral("PEREZ")));
+    EXPECT_EQ(leido.nro_doc, "12345678");
+    EXPECT_EQ(leido.direccion, QString(250, QLatin1Char('d')));
+    EXPECT_FALSE(anotador.tomo().isEmpty());
+    // and found by what it holds
+    const QList<TFilaCliente> filas = leido.leo_lista(QStringLiteral("PE") + kNul + QStringLiteral("REZ"), QString(), 0);
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).codigo, cli.id);
+}
