@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace korvanda {
 
@@ -344,6 +345,31 @@ void TQndQuery::Next()
     leo_fila();
 }
 
+// A name as asked against one kept: a Latin-1 or UTF-8 spelling of an ASCII
+// name is compared byte by byte (the usual case: a literal in a reading loop).
+static bool mismo_nombre(const QString& nombre, QAnyStringView otro)
+{
+    return otro.visit([&nombre](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QStringView>) {
+            return QStringView(nombre) == v;
+        } else {
+            const qsizetype n = qMin(nombre.size(), v.size());
+            const QChar* a = nombre.constData();
+            const auto* b = reinterpret_cast<const unsigned char*>(v.data());
+            for (qsizetype i = 0; i < n; ++i) {
+                if (a[i].unicode() >= 128 || b[i] >= 128)
+                    return QAnyStringView::equal(nombre, v);
+                if (a[i].unicode() != b[i])
+                    return false;
+            }
+            if (nombre.size() == v.size())
+                return true;
+            // the longer one may hold a character beyond ASCII that the other spells otherwise
+            return QAnyStringView::equal(nombre, v);
+        }
+    });
+}
+
 int TQndQuery::resuelvo_nombre(QAnyStringView nombre) const
 {
     QString clave = nombre.toString().toUpper();
@@ -357,12 +383,12 @@ int TQndQuery::busco_indice(QAnyStringView nombre) const
     const size_t n = pedidos_.size();
     if (n > 0) {
         const size_t esperado = siguiente_ < n ? siguiente_ : 0;
-        if (QAnyStringView::equal(pedidos_[esperado].nombre, nombre)) {
+        if (mismo_nombre(pedidos_[esperado].nombre, nombre)) {
             siguiente_ = esperado + 1;
             return pedidos_[esperado].indice;
         }
         for (size_t k = 0; k < n; ++k) {
-            if (QAnyStringView::equal(pedidos_[k].nombre, nombre)) {
+            if (mismo_nombre(pedidos_[k].nombre, nombre)) {
                 siguiente_ = k + 1;
                 return pedidos_[k].indice;
             }
@@ -736,8 +762,7 @@ int TQndQuery::proximo_codigo_secuencia(const QString& Tabla, const QString& nom
     } catch (const EDatabaseError&) {
         return 0;
     }
-    // every failure is undone to the savepoint, so the caller's transaction
-    // can still be rolled back as a whole
+    // a failure while the sequence is made is undone to the savepoint
     bool en_punto = false;
     try {
         if (!Database->secuencias_.contains(secuencia)) {
@@ -761,24 +786,22 @@ int TQndQuery::proximo_codigo_secuencia(const QString& Tabla, const QString& nom
         const QString inserto = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave
             + QStringLiteral(") SELECT CASE WHEN s.v >= m.x THEN s.v ELSE setval(") + literal
             + QStringLiteral(", m.x) END FROM (SELECT nextval(") + literal + QStringLiteral(") AS v) s, (SELECT COALESCE(MAX(")
-            + nombre_clave + QStringLiteral("), 0) + 1 AS x FROM ") + Tabla + QStringLiteral(") m RETURNING ") + nombre_clave
-            + QStringLiteral(" AS MaxCodigo");
+            + nombre_clave + QStringLiteral("), 0) + 1 AS x FROM ") + Tabla
+            + QStringLiteral(") m ON CONFLICT DO NOTHING RETURNING ") + nombre_clave + QStringLiteral(" AS MaxCodigo");
+        // A key already taken (written by other means, or still being saved by
+        // another station, which is then waited for) inserts nothing and gives
+        // no row, without an error that would spoil the caller's transaction:
+        // the next number is drawn. Any other failure ends the draw.
         constexpr int intentos = 100;
         for (int i = 0; i < intentos; ++i) {
-            ejecuto(QStringLiteral("SAVEPOINT proximo_codigo"));
-            en_punto = true;
-            int codigo = 0;
-            try {
-                codigo = entero(inserto);
-            } catch (const EDatabaseError& e) {
-                if (!e.es_clave_duplicada())
-                    throw;
-                Close();
-                ejecuto(QStringLiteral("ROLLBACK TO SAVEPOINT proximo_codigo"));
+            Close();
+            SQL = QStringList{inserto};
+            Open();
+            const bool tomada = Eof();
+            const int codigo = tomada ? 0 : Fields(0).AsInteger();
+            Close();
+            if (tomada)
                 continue;
-            }
-            ejecuto(QStringLiteral("RELEASE SAVEPOINT proximo_codigo"));
-            en_punto = false;
             if (codigo <= 0)
                 break;
             Database->commit();
