@@ -71,9 +71,21 @@ void creo_datos()
     sqlite3_close(db);
 }
 
+// The forms in which the program's code spells a column name.
+enum class Forma { literal_qstring, latin1, utf8 };
+
+// Reads every column of every row by name, the names spelt as `forma`.
+template <Forma forma>
 void lectura(benchmark::State& state, DBConn* conexion)
 {
     TQndQuery q(conexion);
+    // a name passed as QLatin1String, or as the bare literal
+    auto campo = [&q](const char* n) -> const TField& {
+        if constexpr (forma == Forma::latin1)
+            return q.FieldByName(QLatin1String(n));
+        else
+            return q.FieldByName(n);
+    };
     for (auto _ : state) {
         Suma s;
         int n = 0;
@@ -82,16 +94,29 @@ void lectura(benchmark::State& state, DBConn* conexion)
         q.SQL << QString::fromLatin1(seleccion);
         q.Open();
         while (!q.Eof()) {
-            s.enteros += q.FieldByName(QStringLiteral("id")).AsInteger();
-            s.caracteres += q.FieldByName(QStringLiteral("numero")).AsString().size();
-            s.enteros += q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
-            s.caracteres += q.FieldByName(QStringLiteral("nombre")).AsString().size();
-            s.caracteres += q.FieldByName(QStringLiteral("direccion")).AsString().size();
-            s.reales += q.FieldByName(QStringLiteral("peso")).AsFloat();
-            s.reales += q.FieldByName(QStringLiteral("valor")).AsFloat();
-            s.caracteres += q.FieldByName(QStringLiteral("fecha")).AsString().size();
-            s.enteros += q.FieldByName(QStringLiteral("estado")).AsInteger();
-            s.caracteres += q.FieldByName(QStringLiteral("observaciones")).AsString().size();
+            if constexpr (forma == Forma::literal_qstring) {
+                s.enteros += q.FieldByName(QStringLiteral("id")).AsInteger();
+                s.caracteres += q.FieldByName(QStringLiteral("numero")).AsString().size();
+                s.enteros += q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
+                s.caracteres += q.FieldByName(QStringLiteral("nombre")).AsString().size();
+                s.caracteres += q.FieldByName(QStringLiteral("direccion")).AsString().size();
+                s.reales += q.FieldByName(QStringLiteral("peso")).AsFloat();
+                s.reales += q.FieldByName(QStringLiteral("valor")).AsFloat();
+                s.caracteres += q.FieldByName(QStringLiteral("fecha")).AsString().size();
+                s.enteros += q.FieldByName(QStringLiteral("estado")).AsInteger();
+                s.caracteres += q.FieldByName(QStringLiteral("observaciones")).AsString().size();
+            } else {
+                s.enteros += campo("id").AsInteger();
+                s.caracteres += campo("numero").AsString().size();
+                s.enteros += campo("manifiesto").AsInteger();
+                s.caracteres += campo("nombre").AsString().size();
+                s.caracteres += campo("direccion").AsString().size();
+                s.reales += campo("peso").AsFloat();
+                s.reales += campo("valor").AsFloat();
+                s.caracteres += campo("fecha").AsString().size();
+                s.enteros += campo("estado").AsInteger();
+                s.caracteres += campo("observaciones").AsString().size();
+            }
             ++n;
             q.Next();
         }
@@ -163,7 +188,15 @@ int main(int argc, char** argv)
         return 1;
     }
     conexion = &db;
-    benchmark::RegisterBenchmark("BM_TQndQuery", [](benchmark::State& st) { lectura(st, conexion); })
+    benchmark::RegisterBenchmark("BM_TQndQuery", [](benchmark::State& st) { lectura<Forma::literal_qstring>(st, conexion); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_TQndQuery_QLatin1String", [](benchmark::State& st) { lectura<Forma::latin1>(st, conexion); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark("BM_TQndQuery_char", [](benchmark::State& st) { lectura<Forma::utf8>(st, conexion); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Repetitions(5);
@@ -181,7 +214,7 @@ int main(int argc, char** argv)
         copio_tabla(origen, "GUIAS", postgres.get());
         sqlite3_close(origen);
         DBConn* c = postgres.get();
-        benchmark::RegisterBenchmark("BM_TQndQuery_PostgreSQL", [c](benchmark::State& st) { lectura(st, c); })
+        benchmark::RegisterBenchmark("BM_TQndQuery_PostgreSQL", [c](benchmark::State& st) { lectura<Forma::literal_qstring>(st, c); })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Repetitions(5);
@@ -194,13 +227,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reportero);
     benchmark::Shutdown();
 
-    const auto q = reportero.tiempos.find("BM_TQndQuery");
-    const auto c = reportero.tiempos.find("BM_sqlite3");
     const auto pgt = reportero.tiempos.find("BM_TQndQuery_PostgreSQL");
     const auto fin = reportero.tiempos.end();
-    if (q != fin && c != fin && c->second.real > 0)
-        std::printf("TQndQuery %.1f ms, sqlite3 %.1f ms: TQndQuery / sqlite3 = %.2f (objetivo: 1.5 o menos)\n", q->second.real,
-                    c->second.real, q->second.real / c->second.real);
+    for (const char* n : {"BM_TQndQuery", "BM_TQndQuery_QLatin1String", "BM_TQndQuery_char"})
+        reportero.imprimo_razon(n, "BM_sqlite3", 1.5);
     if (pgt != fin)
         std::printf("PostgreSQL: TQndQuery %.1f ms\n", pgt->second.real);
     postgres.reset();

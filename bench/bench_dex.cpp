@@ -273,9 +273,7 @@ int main(int argc, char** argv)
             std::printf("%s: pegado %.3f ms por linea, salvo solo %.3f ms por linea (%.2f veces)\n", motor.c_str(),
                         t.at(p).real / lineas, t.at(s).real / lineas, t.at(p).real / t.at(s).real);
     }
-    if (t.count("buscador_5000") && t.count("select_sqlite3_5000") && t.at("select_sqlite3_5000").real > 0)
-        std::printf("buscador: %.1f ms, %.1f veces el SELECT pelado (%.2f ms)\n", t.at("buscador_5000").real,
-                    t.at("buscador_5000").real / t.at("select_sqlite3_5000").real, t.at("select_sqlite3_5000").real);
+    reportero.imprimo_razon("buscador_5000", "select_sqlite3_5000", 2.5);
 
     bases.clear();
     b_lista.db.reset();

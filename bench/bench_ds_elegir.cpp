@@ -133,11 +133,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reportero);
     benchmark::Shutdown();
 
-    const auto& t = reportero.tiempos;
-    if (t.count("elegidor_todas_20000") && t.count("select_sqlite3_20000") && t.at("select_sqlite3_20000").real > 0)
-        std::printf("elegidor con Todas: %.1f ms hasta la lista pintada, %.1f veces el SELECT pelado (%.2f ms)\n",
-                    t.at("elegidor_todas_20000").real, t.at("elegidor_todas_20000").real / t.at("select_sqlite3_20000").real,
-                    t.at("select_sqlite3_20000").real);
+    reportero.imprimo_razon("elegidor_todas_20000", "select_sqlite3_20000", 2.5);
 
     g::base_datos = nullptr;
     db.reset();

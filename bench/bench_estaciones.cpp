@@ -76,7 +76,8 @@ double corro_estaciones(const QString& alias, int procesos)
     return double(reloj.nsecsElapsed()) / 1e9;
 }
 
-void mido(const char* motor, const QString& alias)
+// `objetivo`: the least ratio of four stations' throughput to one's.
+void mido(const char* motor, const QString& alias, double objetivo)
 {
     {
         auto db = conecto(alias);
@@ -85,8 +86,8 @@ void mido(const char* motor, const QString& alias)
     const double una = corro_estaciones(alias, 1);
     const double cuatro = corro_estaciones(alias, 4);
     const double por_seg_una = guias / una, por_seg_cuatro = 4 * guias / cuatro;
-    std::printf("%-10s 1 proceso: %7.1f guias/s   4 procesos: %7.1f guias/s   (x%.2f)\n", motor, por_seg_una,
-                por_seg_cuatro, por_seg_cuatro / por_seg_una);
+    std::printf("RAZON %-10s 1 proceso: %7.1f guias/s   4 procesos: %7.1f guias/s   (x%.2f; objetivo: %.1f o mas)\n", motor,
+                por_seg_una, por_seg_cuatro, por_seg_cuatro / por_seg_una, objetivo);
 }
 
 } // namespace
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
     const QString archivo = carpeta + QLatin1Char('/') + sqlite + QStringLiteral(".db");
     QFile::remove(archivo);
     bench::registro_origen_sqlite(ini, sqlite, archivo);
-    mido("SQLite", sqlite);
+    mido("SQLite", sqlite, 0.9);
     QFile::remove(archivo);
 
     if (qEnvironmentVariable("KORVANDA_PG_PORT").isEmpty()) {
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     const QString pg = QStringLiteral("bench_est_pg_") + sufijo;
     bench::creo_base_postgres(ini, pg);
     try {
-        mido("PostgreSQL", pg);
+        mido("PostgreSQL", pg, 3.0);
     } catch (...) {
         bench::borro_base_postgres(ini, pg);
         throw;

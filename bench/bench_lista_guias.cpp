@@ -281,13 +281,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     const auto& t = reportero.tiempos;
-    if (t.count("BM_select_sqlite3") && t.at("BM_select_sqlite3").real > 0) {
-        const double base = t.at("BM_select_sqlite3").real;
-        for (const char* n : {"BM_lista_guias", "BM_lista_envio"})
-            if (t.count(n))
-                std::printf("%s: %.1f ms, %.1f veces el SELECT pelado (%.2f ms)%s\n", n, t.at(n).real, t.at(n).real / base,
-                            base, std::string(n) == "BM_lista_envio" ? " (objetivo: 500 ms o menos)" : "");
-    }
+    reportero.imprimo_razon("BM_lista_guias", "BM_select_sqlite3", 2.5);
+    // the send list against the SELECT of its rows
+    reportero.imprimo_razon("BM_lista_envio", "BM_select_sqlite3", 3.0);
     for (const char* n : {"BM_lista_guias_PostgreSQL", "BM_lista_envio_PostgreSQL"})
         if (t.count(n))
             std::printf("%s: %.1f ms\n", n, t.at(n).real);

@@ -327,13 +327,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reportero);
     benchmark::Shutdown();
 
-    const auto v = reportero.tiempos.find("BM_principal");
     const auto c = reportero.tiempos.find("BM_sqlite3");
-    if (v != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.real > 0 && c->second.procesador > 0)
-        std::printf("lista pintada %.1f ms, SELECT sqlite3 %.1f ms: ventana / sqlite3 = %.2f (objetivo: 5 o menos); "
-                    "en tiempo de procesador %.1f / %.1f ms = %.2f\n",
-                    v->second.real, c->second.real, v->second.real / c->second.real, v->second.procesador,
-                    c->second.procesador, v->second.procesador / c->second.procesador);
+    reportero.imprimo_razon("BM_principal", "BM_sqlite3", 2.5);
     const auto q = reportero.tiempos.find("BM_TQndQuery");
     if (q != reportero.tiempos.end() && c != reportero.tiempos.end() && c->second.real > 0)
         std::printf("la misma consulta por TQndQuery %.1f ms: TQndQuery / sqlite3 = %.2f\n", q->second.real,

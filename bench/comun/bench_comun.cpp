@@ -240,6 +240,19 @@ void ReporteroMejorTiempo::ReportRuns(const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns(runs);
 }
 
+void ReporteroMejorTiempo::imprimo_razon(const char* medida, const char* ancla, double objetivo) const
+{
+    const auto m = tiempos.find(medida);
+    const auto a = tiempos.find(ancla);
+    if (m == tiempos.end() || a == tiempos.end() || a->second.real <= 0 || a->second.procesador <= 0)
+        return;
+    const double real = m->second.real / a->second.real;
+    const double procesador = m->second.procesador / a->second.procesador;
+    std::printf("RAZON %s / %s: %.1f / %.1f ms = %.2f; en tiempo de procesador %.1f / %.1f ms = %.2f (objetivo: %.2f o menos)\n",
+                medida, ancla, m->second.real, a->second.real, real, m->second.procesador, a->second.procesador,
+                procesador, objetivo);
+}
+
 int corro_en_los_dos_motores(int argc, char** argv, const QString& carpeta, const QString& prefijo, const char* nombre,
                              int iteraciones, const std::function<void(benchmark::State&, const QString& alias)>& medida)
 {

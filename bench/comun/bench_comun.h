@@ -98,6 +98,11 @@ public:
     };
     std::map<std::string, Tiempos> tiempos;
     void ReportRuns(const std::vector<Run>& runs) override;
+    // Prints the ratio of the benchmark `medida` to its anchor `ancla`, both
+    // best times of this run, in real and in processor time (the one to read
+    // when other work loads the machine), against the target `objetivo` (at
+    // most). Nothing when either did not run.
+    void imprimo_razon(const char* medida, const char* ancla, double objetivo) const;
 };
 
 } // namespace korvanda::bench

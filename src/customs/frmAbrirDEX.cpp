@@ -145,8 +145,6 @@ bool TfrmAbrirDEX::cargo_lista()
     const QString formato = QStringLiteral("yyyyMMdd");
     dex_.cargo_lista(Lista, txtDesde->date().toString(formato), txtHasta->date().toString(formato), cmbEstados->currentIndex(),
                      txtguia->text().trimmed());
-    for (int i = 0; i < Lista->topLevelItemCount(); ++i)
-        Lista->topLevelItem(i)->setTextAlignment(colAbNumero, Qt::AlignRight | Qt::AlignVCenter);
     return true;
 }
 

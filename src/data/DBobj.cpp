@@ -285,6 +285,7 @@ bool DBConn::conecto_sqlite(const QString& archivo, const QString& alias)
 
 void DBConn::Disconnect()
 {
+    secuencias_.clear();
     if (sqlite_) {
         // statements are finalized before the database is closed
         for (TQndQuery* q : consultas_)

@@ -4,6 +4,7 @@
 // a data source whose driver is SQLite is opened through sqlite3 itself
 // (MotorSqlite), with the same interface and behaviour.
 
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -94,6 +95,8 @@ private:
     bool anulada_ = false;
     bool getdata_libre_ = false;
     std::vector<TQndQuery*> consultas_;
+    // the key sequences known to exist on this connection's database
+    QSet<QString> secuencias_;
 };
 
 // Begins a transaction on construction and rolls it back on destruction unless

@@ -396,12 +396,35 @@ QString invierto_fecha(const QString& texto, QChar separador)
 
 QDate fecha_de_yyyymmdd(const QString& texto)
 {
+    // read digit by digit: lists turn thousands of these into dates at a time
     if (texto.size() != 8)
         return {};
-    for (QChar c : texto)
-        if (!c.isDigit())
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = texto.at(i).unicode();
+        if (c < u'0' || c > u'9')
             return {};
-    return QDate::fromString(texto, QStringLiteral("yyyyMMdd"));
+        v[i] = c - u'0';
+    }
+    const int ano = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    if (ano == 0)
+        return {};
+    return QDate(ano, v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
+QString dia_mes_ano(const QDate& fecha)
+{
+    if (!fecha.isValid())
+        return {};
+    int d = 0, m = 0, a = 0;
+    fecha.getDate(&a, &m, &d);
+    if (a < 0 || a > 9999)
+        return fecha.toString(QStringLiteral("dd/MM/yyyy"));
+    const char16_t t[10] = {char16_t(u'0' + d / 10), char16_t(u'0' + d % 10), u'/',
+                            char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'/',
+                            char16_t(u'0' + a / 1000), char16_t(u'0' + a / 100 % 10),
+                            char16_t(u'0' + a / 10 % 10), char16_t(u'0' + a % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
 }
 
 QString formato_qt(const QString& f)

@@ -101,6 +101,8 @@ QString recorto(const QString& texto);
 // ---- dates ("yyyyMMdd" texts in the program's tables)
 QString invierto_fecha(const QString& texto, QChar separador);
 QDate fecha_de_yyyymmdd(const QString& texto);
+// The date as "dd/MM/yyyy" ("" for an invalid one), without a format to read.
+QString dia_mes_ano(const QDate& fecha);
 QString fecha_formateada(const QString& texto, const QString& formato);
 QDate primer_dia_mes(int n, const QDate& hoy = QDate::currentDate());
 // The original's date patterns ("nn" minutes, "hh" hours) in Qt's letters.

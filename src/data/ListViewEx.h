@@ -32,6 +32,28 @@ inline constexpr int rol_imagen = Qt::UserRole + 2;
 // row data. Returns the new item, owned by the list.
 QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, const QStringList& subitems = {},
                              int imagen = -1, int id = 0, const QVariant& dato = {});
+// Rows built with agrego_fila(nullptr, ...) before they go into the list,
+// all in one insertion (one by one, each insertion is announced to the view);
+// freed if the fill fails half-way.
+class FilasNuevas {
+public:
+    FilasNuevas() = default;
+    FilasNuevas(const FilasNuevas&) = delete;
+    FilasNuevas& operator=(const FilasNuevas&) = delete;
+    ~FilasNuevas() { qDeleteAll(filas_); }
+    void agrego(QTreeWidgetItem* fila) { filas_.append(fila); }
+    QTreeWidgetItem* ultima() const { return filas_.isEmpty() ? nullptr : filas_.last(); }
+    void paso_a(QTreeWidget* lista)
+    {
+        lista->addTopLevelItems(filas_);
+        filas_.clear();
+    }
+    void reservo(qsizetype n) { filas_.reserve(n); }
+
+private:
+    QList<QTreeWidgetItem*> filas_;
+};
+
 // The record id of a row; 0 for a null item or a row without one.
 int id_fila(const QTreeWidgetItem* item);
 // The row data of a row; an invalid QVariant when none.

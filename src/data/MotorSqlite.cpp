@@ -7,6 +7,7 @@
 #include <odbcinst.h>
 #include <sqlite3.h>
 #include <cmath>
+#include <thread>
 
 namespace korvanda {
 
@@ -42,6 +43,25 @@ OrigenSqlite lee_origen_sqlite(const QString& alias)
     return o;
 }
 
+// Another connection (another station) is writing: this one waits for it in
+// steps of a quarter of a millisecond, up to the data source's time-out. The
+// library's own wait sleeps in steps that grow to 100 ms, and the lock comes
+// free in the meantime with every waiting station asleep: four stations saving
+// at once then saved less than one alone.
+int MotorSqlite::espero_escritor(void* motor, int veces)
+{
+    auto* m = static_cast<MotorSqlite*>(motor);
+    if (m->espera_ms_ <= 0)
+        return 0;
+    const auto ahora = std::chrono::steady_clock::now();
+    if (veces == 0)
+        m->esperando_desde_ = ahora;
+    else if (ahora - m->esperando_desde_ >= std::chrono::milliseconds(m->espera_ms_))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(250));
+    return 1;
+}
+
 std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
 {
     if (origen.archivo.isEmpty())
@@ -61,7 +81,8 @@ std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
                              QStringLiteral("HY000"), rc);
     }
     sqlite3_extended_result_codes(m->db_, 1);
-    sqlite3_busy_timeout(m->db_, origen.espera_ms);
+    m->espera_ms_ = origen.espera_ms;
+    sqlite3_busy_handler(m->db_, &MotorSqlite::espero_escritor, m.get());
     // A file that is not a database opens and fails at its first reading:
     // read it now, so a broken file is refused at start-up.
     try {

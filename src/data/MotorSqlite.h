@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -62,7 +63,11 @@ public:
 private:
     MotorSqlite() = default;
     void ejecuto_preparada(sqlite3_stmt* st);
+    static int espero_escritor(void* motor, int veces);
     sqlite3* db_ = nullptr;
+    // how long a statement waits for another connection's write, and since when it waits
+    int espera_ms_ = 0;
+    std::chrono::steady_clock::time_point esperando_desde_;
     // text -> prepared statement not in use
     QHash<QString, sqlite3_stmt*> cache_;
 };

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace korvanda {
 
@@ -203,8 +204,8 @@ void TQndQuery::setActive(bool valor)
     libero();
     campos_.clear();
     indice_.clear();
-    nombres_pedidos_.clear();
-    recientes_.clear();
+    pedidos_.clear();
+    siguiente_ = 0;
     if (!valor)
         return;
 
@@ -344,38 +345,76 @@ void TQndQuery::Next()
     leo_fila();
 }
 
-int TQndQuery::busco_indice(const QString& nombre) const
+// A name as asked against one kept: a Latin-1 or UTF-8 spelling of an ASCII
+// name is compared byte by byte (the usual case: a literal in a reading loop).
+static bool mismo_nombre(const QString& nombre, QAnyStringView otro)
 {
-    for (const auto& [reciente, i] : recientes_)
-        if (reciente.constData() == nombre.constData() && reciente.size() == nombre.size())
-            return i;
-    int i;
-    auto pedido = nombres_pedidos_.constFind(nombre);
-    if (pedido != nombres_pedidos_.constEnd()) {
-        i = *pedido;
-    } else {
-        QString clave = nombre.toUpper();
-        if (Driver == QLatin1String("DBF"))
-            clave.truncate(10);
-        i = indice_.value(clave, -1);
-        nombres_pedidos_.insert(nombre, i);
+    return otro.visit([&nombre](auto v) {
+        if constexpr (std::is_same_v<decltype(v), QStringView>) {
+            return QStringView(nombre) == v;
+        } else {
+            const qsizetype n = qMin(nombre.size(), v.size());
+            const QChar* a = nombre.constData();
+            const auto* b = reinterpret_cast<const unsigned char*>(v.data());
+            for (qsizetype i = 0; i < n; ++i) {
+                if (a[i].unicode() >= 128 || b[i] >= 128)
+                    return QAnyStringView::equal(nombre, v);
+                if (a[i].unicode() != b[i])
+                    return false;
+            }
+            if (nombre.size() == v.size())
+                return true;
+            // the longer one may hold a character beyond ASCII that the other spells otherwise
+            return QAnyStringView::equal(nombre, v);
+        }
+    });
+}
+
+int TQndQuery::resuelvo_nombre(QAnyStringView nombre) const
+{
+    QString clave = nombre.toString().toUpper();
+    if (Driver == QLatin1String("DBF"))
+        clave.truncate(10);
+    return indice_.value(clave, -1);
+}
+
+int TQndQuery::busco_indice(QAnyStringView nombre) const
+{
+    const size_t n = pedidos_.size();
+    if (n > 0) {
+        const size_t esperado = siguiente_ < n ? siguiente_ : 0;
+        if (mismo_nombre(pedidos_[esperado].nombre, nombre)) {
+            siguiente_ = esperado + 1;
+            return pedidos_[esperado].indice;
+        }
+        for (size_t k = 0; k < n; ++k) {
+            if (mismo_nombre(pedidos_[k].nombre, nombre)) {
+                siguiente_ = k + 1;
+                return pedidos_[k].indice;
+            }
+        }
     }
-    if (recientes_.size() < 32 && !nombre.isNull())
-        recientes_.emplace_back(nombre, i);
+    const int i = resuelvo_nombre(nombre);
+    // a caller that makes up names without end is answered, never remembered
+    constexpr size_t maximo = 512;
+    if (n < maximo) {
+        pedidos_.push_back({nombre.toString(), i});
+        siguiente_ = n + 1;
+    }
     return i;
 }
 
-const TField* TQndQuery::FindField(const QString& nombre) const
+const TField* TQndQuery::FindField(QAnyStringView nombre) const
 {
     const int i = busco_indice(nombre);
     return i < 0 ? nullptr : &campos_[size_t(i)];
 }
 
-const TField& TQndQuery::FieldByName(const QString& nombre) const
+const TField& TQndQuery::FieldByName(QAnyStringView nombre) const
 {
     const TField* f = FindField(nombre);
     if (!f)
-        throw EDatabaseError(QStringLiteral("Campo '%1' no encontrado").arg(nombre));
+        throw EDatabaseError(QStringLiteral("Campo '%1' no encontrado").arg(nombre.toString()));
     return *f;
 }
 
@@ -643,22 +682,15 @@ QDate TQndQuery::strYYYYMMDDtodate(const QString& s)
 
 int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_clave)
 {
-    // Several stations draw keys of one table at once. The key is taken by one
-    // statement that reads the highest key and inserts the next, inside a
-    // transaction that starts with that write: SQLite then waits for another
-    // writer instead of failing on a read lock it cannot raise. PostgreSQL
-    // first takes a lock of its own for this table's keys, held to the end of
-    // the transaction, so the next drawer's statement sees this row committed;
-    // a key inserted by other means may still be taken: that attempt alone is
-    // undone (a savepoint) and the next number tried.
-    const bool postgres = Driver == QLatin1String("POSTGRESQL");
+    if (Driver == QLatin1String("POSTGRESQL"))
+        return proximo_codigo_secuencia(Tabla, nombre_clave);
+    // One writer at a time: the key is taken by one statement that reads the
+    // highest key and inserts the next, inside a transaction that starts with
+    // that write, so another station waits for it instead of failing on a read
+    // lock it cannot raise. A key inserted by other means may still be taken:
+    // the next number is tried.
     const QString inserto = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave
         + QStringLiteral(") SELECT COALESCE(MAX(") + nombre_clave + QStringLiteral("), 0) + 1 FROM ") + Tabla;
-    auto ejecuto = [this](const QString& sql) {
-        Close();
-        SQL = QStringList{sql};
-        ExecSQL();
-    };
     Close();
     try {
         Database->begin();
@@ -666,37 +698,22 @@ int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_cl
         return 0;
     }
     try {
-        if (postgres) {
-            const QByteArray nombre = (Tabla + QLatin1Char('.') + nombre_clave).toLower().toUtf8();
-            SQL = QStringList{QStringLiteral("SELECT pg_advisory_xact_lock(") + QString::number(qChecksum(nombre))
-                              + QStringLiteral(") AS bloqueo")};
-            Open();
-            Close();
-        }
         constexpr int intentos = 100;
         for (int i = 0; i < intentos; ++i) {
             try {
-                if (postgres) {
-                    ejecuto(QStringLiteral("SAVEPOINT proximo_codigo"));
-                    SQL = QStringList{inserto + QStringLiteral(" RETURNING ") + nombre_clave + QStringLiteral(" AS MaxCodigo")};
-                    Open();
-                } else {
-                    ejecuto(inserto);
-                    SQL = QStringList{QStringLiteral("SELECT ") + nombre_clave + QStringLiteral(" AS MaxCodigo FROM ") + Tabla
-                                      + QStringLiteral(" WHERE rowid = last_insert_rowid()")};
-                    Open();
-                }
+                Close();
+                SQL = QStringList{inserto};
+                ExecSQL();
+                SQL = QStringList{QStringLiteral("SELECT ") + nombre_clave + QStringLiteral(" AS MaxCodigo FROM ") + Tabla
+                                  + QStringLiteral(" WHERE rowid = last_insert_rowid()")};
+                Open();
             } catch (const EDatabaseError& e) {
                 if (!e.es_clave_duplicada())
                     throw;
-                if (postgres)
-                    ejecuto(QStringLiteral("ROLLBACK TO SAVEPOINT proximo_codigo"));
                 continue;
             }
-            const int codigo = Eof() ? 0 : FieldByName(QStringLiteral("MaxCodigo")).AsInteger();
+            const int codigo = Eof() ? 0 : FieldByName(QLatin1String("MaxCodigo")).AsInteger();
             Close();
-            if (postgres)
-                ejecuto(QStringLiteral("RELEASE SAVEPOINT proximo_codigo"));
             if (codigo <= 0)
                 break;
             Database->commit();
@@ -706,6 +723,107 @@ int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_cl
         return 0;
     } catch (const EDatabaseError&) {
         Close();
+        Database->rollback();
+        return 0;
+    }
+}
+
+// The name of the sequence that numbers a table's keys: letters, digits and
+// '_' of the two names, in lower case, within PostgreSQL's 63 characters.
+static QString nombre_secuencia(const QString& tabla, const QString& clave)
+{
+    QString n = QStringLiteral("korvanda_") + tabla.toLower() + QLatin1Char('_') + clave.toLower();
+    for (QChar& c : n)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    return n.left(63);
+}
+
+// Several stations draw keys of one table at once, each inside its own save.
+// The number comes from a sequence of the table's keys: PostgreSQL hands out
+// each value once and never makes a drawer wait for another's transaction,
+// and the row that reserves the key is inserted inside the caller's
+// transaction, so a save that fails leaves no row behind (its number is
+// lost: a hole, never a duplicate). The key is never below the table's
+// highest one plus one, so keys written by other means are stepped over and
+// the sequence moved past them. The sequence is made at the table's first
+// draw, under a lock of its own so two stations do not both make it.
+int TQndQuery::proximo_codigo_secuencia(const QString& Tabla, const QString& nombre_clave)
+{
+    const QString secuencia = nombre_secuencia(Tabla, nombre_clave);
+    const QString literal = QLatin1Char('\'') + secuencia + QLatin1Char('\'');
+    auto ejecuto = [this](const QString& sql) {
+        Close();
+        SQL = QStringList{sql};
+        ExecSQL();
+    };
+    auto entero = [this](const QString& sql) {
+        Close();
+        SQL = QStringList{sql};
+        Open();
+        const int v = Eof() ? 0 : Fields(0).AsInteger();
+        Close();
+        return v;
+    };
+    Close();
+    try {
+        Database->begin();
+    } catch (const EDatabaseError&) {
+        return 0;
+    }
+    // a failure while the sequence is made is undone to the savepoint
+    bool en_punto = false;
+    try {
+        if (!Database->secuencias_.contains(secuencia)) {
+            if (entero(QStringLiteral("SELECT CASE WHEN to_regclass(") + literal + QStringLiteral(") IS NULL THEN 0 ELSE 1 END AS hay")) == 1) {
+                // made and committed by someone: it stays
+                Database->secuencias_.insert(secuencia);
+            } else {
+                ejecuto(QStringLiteral("SAVEPOINT proximo_codigo"));
+                en_punto = true;
+                const QByteArray clave = secuencia.toUtf8();
+                Close();
+                SQL = QStringList{QStringLiteral("SELECT pg_advisory_xact_lock(") + QString::number(qChecksum(clave))
+                                  + QStringLiteral(") AS bloqueo")};
+                Open();
+                Close();
+                ejecuto(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS ") + secuencia);
+                ejecuto(QStringLiteral("RELEASE SAVEPOINT proximo_codigo"));
+                en_punto = false;
+            }
+        }
+        const QString inserto = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave
+            + QStringLiteral(") SELECT CASE WHEN s.v >= m.x THEN s.v ELSE setval(") + literal
+            + QStringLiteral(", m.x) END FROM (SELECT nextval(") + literal + QStringLiteral(") AS v) s, (SELECT COALESCE(MAX(")
+            + nombre_clave + QStringLiteral("), 0) + 1 AS x FROM ") + Tabla
+            + QStringLiteral(") m ON CONFLICT DO NOTHING RETURNING ") + nombre_clave + QStringLiteral(" AS MaxCodigo");
+        // A key already taken (written by other means, or still being saved by
+        // another station, which is then waited for) inserts nothing and gives
+        // no row, without an error that would spoil the caller's transaction:
+        // the next number is drawn. Any other failure ends the draw.
+        constexpr int intentos = 100;
+        for (int i = 0; i < intentos; ++i) {
+            Close();
+            SQL = QStringList{inserto};
+            Open();
+            const bool tomada = Eof();
+            const int codigo = tomada ? 0 : Fields(0).AsInteger();
+            Close();
+            if (tomada)
+                continue;
+            if (codigo <= 0)
+                break;
+            Database->commit();
+            return codigo;
+        }
+        Database->rollback();
+        return 0;
+    } catch (const EDatabaseError&) {
+        Close();
+        if (en_punto)
+            ejecuto_sin_error(*this, {QStringLiteral("ROLLBACK TO SAVEPOINT proximo_codigo")});
+        // a sequence that went away is looked for again next time
+        Database->secuencias_.remove(secuencia);
         Database->rollback();
         return 0;
     }

@@ -71,8 +71,9 @@ public:
     void Close() { setActive(false); }
     bool Eof() const { return eof_; }
     void Next();
-    const TField& FieldByName(const QString& nombre) const;
-    const TField* FindField(const QString& nombre) const;
+    // Any string form (QString, QLatin1String, a literal) is found as fast.
+    const TField& FieldByName(QAnyStringView nombre) const;
+    const TField* FindField(QAnyStringView nombre) const;
     const TField& Fields(int i) const;
     int FieldCount() const { return int(campos_.size()); }
     int RecordCount();
@@ -105,21 +106,29 @@ private:
     void ejecuto_en_motor(const QString& t);
     void leo_fila();
     void leo_texto(TField& f, SQLUSMALLINT columna);
-    int busco_indice(const QString& nombre) const;
+    int busco_indice(QAnyStringView nombre) const;
+    int resuelvo_nombre(QAnyStringView nombre) const;
+    // PostgreSQL's draw of a new key (see ProximoCodigo)
+    int proximo_codigo_secuencia(const QString& Tabla, const QString& nombre_clave);
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     // the open result on an SQLite connection
     std::unique_ptr<CursorSqlite> cursor_;
     bool activa_ = false;
     bool eof_ = true;
     std::vector<TField> campos_;
-    // upper-cased name -> column; and the names as callers spell them, so a
-    // loop that reads by name does not upper-case at every row
+    // upper-cased name -> column
     QHash<QString, int> indice_;
-    mutable QHash<QString, int> nombres_pedidos_;
-    // The same name object asked again (a literal in a reading loop) is known
-    // by its character data: the copy kept here holds that data, so it can be
-    // neither freed nor changed while it is kept.
-    mutable std::vector<std::pair<QString, int>> recientes_;
+    // The names asked since the statement opened, as the callers spell them,
+    // in the order first asked, with their columns. A reading loop asks the
+    // same names in the same order at every row: the name after the last one
+    // found is tried first, so a name costs one comparison of its characters
+    // whatever its string form, and is upper-cased and hashed once per statement.
+    struct NombrePedido {
+        QString nombre;
+        int indice;
+    };
+    mutable std::vector<NombrePedido> pedidos_;
+    mutable size_t siguiente_ = 0;
     std::vector<char16_t> buffer_;
 };
 

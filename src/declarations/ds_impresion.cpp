@@ -304,15 +304,18 @@ void __ds_cabezal::cargo_lista(QTreeWidget* lista, bool todas, const QString& nr
             nombres.insert(Cons1.FieldByName(QStringLiteral("codigo")).AsString(), Cons1.FieldByName(QStringLiteral("nombre")).AsString());
     Cons1.Close();
 
-    const QString formato_dia = QStringLiteral("dd/MM/yyyy");
+    FilasNuevas nuevas;
+    nuevas.reservo(qsizetype(filas.size()));
+    const QDate cero(1899, 12, 30);
     for (const Fila& f : filas) {
-        // as fecha_formateada gives it, the pattern read once for every row
+        // as fecha_formateada gives it with "dd/MM/yyyy", without a pattern read for every row
         const QDate d = fecha_de_yyyymmdd(QString::number(f.fecha.trimmed().toLongLong()));
-        const QString fecha = d.isValid() && d > QDate(1899, 12, 30) ? d.toString(formato_dia) : QString();
-        agrego_fila(lista, f.numero,
-                    {nombres.value(f.tpotmt), QString::number(f.ds).rightJustified(10, QLatin1Char(' ')), f.mandes, fecha}, f.estado,
-                    f.id);
+        const QString fecha = d.isValid() && d > cero ? dia_mes_ano(d) : QString();
+        nuevas.agrego(agrego_fila(nullptr, f.numero,
+                                  {nombres.value(f.tpotmt), QString::number(f.ds).rightJustified(10, QLatin1Char(' ')), f.mandes, fecha},
+                                  f.estado, f.id));
     }
+    nuevas.paso_a(lista);
 }
 
 void __ds_cabezal::Listado(QTreeWidget* lista, const QString& operacion, int numeradas, const QString& usuario, const QString& cliente,

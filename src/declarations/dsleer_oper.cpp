@@ -100,6 +100,7 @@ void Tdsleer_oper::creo_lista()
     lista->setSorted(true);
     lista->setHeaderLabels({QStringLiteral("Operacion"), QStringLiteral("Tipo operacion"), QStringLiteral("Numero DS"),
                             QStringLiteral("Manif. Destino"), QStringLiteral("Fecha Ingresado")});
+    // the number column's cells take their header's alignment (the list's delegate)
     lista->headerItem()->setTextAlignment(colLeerDs, Qt::AlignRight | Qt::AlignVCenter);
     lista->setRootIsDecorated(false);
     lista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -173,8 +174,6 @@ void Tdsleer_oper::cargo_operaciones()
     const QString cod = nombre == todas_las_operaciones || nombre.isEmpty() ? QString() : tipos_.doy_codigo(nombre);
     const int estado = __config_ds::doy_estado(filtro->currentText());
     ds_.cargo_lista(lista, todas->isChecked(), nro_ds->text(), num->text(), Hasta->date(), Desde->date(), estado, cod);
-    for (int i = 0; i < lista->topLevelItemCount(); ++i)
-        lista->topLevelItem(i)->setTextAlignment(colLeerDs, Qt::AlignRight | Qt::AlignVCenter);
     setWindowTitle(QStringLiteral("Leer Operacion (") + QString::number(lista->topLevelItemCount()) + QLatin1Char(')'));
 }
 

@@ -83,33 +83,17 @@ std::optional<qint64> en_unidades(double valor, int decimales)
 // Every this many rows a long fill lets the window paint itself.
 constexpr int filas_por_pintado = 250;
 
-// Rows built before they go into the list, freed if the fill fails half-way.
-class FilasNuevas {
-public:
-    ~FilasNuevas() { qDeleteAll(filas_); }
-    void agrego(QTreeWidgetItem* fila) { filas_.append(fila); }
-    QTreeWidgetItem* ultima() const { return filas_.isEmpty() ? nullptr : filas_.last(); }
-    void paso_a(QTreeWidget* lista)
-    {
-        lista->addTopLevelItems(filas_);
-        filas_.clear();
-    }
-    void reservo(int n) { filas_.reserve(n); }
-
-private:
-    QList<QTreeWidgetItem*> filas_;
-};
-
-// The progress bar follows the rows read; it moves only when its percentage
-// changes, since each move repaints it.
+// The progress bar follows the rows read; each move repaints it, so it moves
+// in steps of 5%: at most 21 repaints a filling, whatever its size.
 class Avance {
 public:
+    static constexpr int pasos = 20;
     Avance(QProgressBar* barra, int total) : barra_(barra), total_(total) {}
     void paso(int leidas)
     {
         if (!barra_)
             return;
-        const int pos = total_ > 0 ? int(qint64(qMin(leidas, total_)) * 100 / total_) : 0;
+        const int pos = total_ > 0 ? int(qint64(qMin(leidas, total_)) * pasos / total_) : 0;
         if (pos != ultima_) {
             avanzo_progreso(leidas, total_, barra_);
             ultima_ = pos;
@@ -718,17 +702,11 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
         Avance avance(barraProgreso, total);
         cons->Open();
 
-        // An INT column's text is a function of its whole value alone (a
-        // shipment type, a currency or a document type becomes a name looked up
-        // in its catalogue): each value is looked up once per filling.
-        std::vector<bool> por_valor(size_t(qMax(columnas, 0)), false);
-        std::vector<QString> campos(por_valor.size());
+        // each column's field and kind of text are worked out once per filling
+        std::vector<TColumnaVista> textos;
+        textos.reserve(size_t(qMax(columnas, 0)));
         for (int i = 0; i < columnas; ++i)
-            if (const __cou_vista* v = vistas->getvisible(i)) {
-                por_valor[size_t(i)] = v->tipo == QLatin1String("INT");
-                campos[size_t(i)] = v->campo;
-            }
-        std::vector<QHash<int, QString>> textos_de(por_valor.size());
+            textos.emplace_back(vistas->getvisible(i), *cons);
 
         FilasNuevas filas;
         filas.reservo(total);
@@ -737,21 +715,10 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
             QStringList subitems;
             subitems.reserve(qMax(columnas - 1, 0));
             for (int i = 0; i < columnas; ++i) {
-                QString texto;
-                if (por_valor[size_t(i)]) {
-                    const int valor = cons->FieldByName(campos[size_t(i)]).AsInteger();
-                    QHash<int, QString>& cache = textos_de[size_t(i)];
-                    auto it = cache.constFind(valor);
-                    if (it == cache.constEnd())
-                        it = cache.insert(valor, vistas->doy_texto_item(i, *cons));
-                    texto = *it;
-                } else {
-                    texto = vistas->doy_texto_item(i, *cons);
-                }
                 if (i == 0)
-                    caption = texto;
+                    caption = textos[0].texto(*cons);
                 else
-                    subitems << texto;
+                    subitems << textos[size_t(i)].texto(*cons);
             }
             const int estado_fila = cons->FieldByName(QStringLiteral("estado")).AsInteger();
             const int numerado = cons->FieldByName(QStringLiteral("numerado")).AsInteger();

@@ -7,6 +7,7 @@
 #include "cou_conocimiento.h"
 #include "cou_configuracion.h"
 #include "cou_tipo_envio.h"
+#include "ob_dex.h"
 #include "ob_tipodocdna.h"
 
 #include <QComboBox>
@@ -458,7 +459,21 @@ void __manifiesto::muestro_conocimientos_a_enviar(TListViewEx* lista, int manifi
     // statement per table, not seven statements each.
     QHash<int, int> imagenes;
     {
-        TLectorConocimientos lector(g::base_datos, QStringLiteral("estado=9 and manifiesto=") + n(manifiesto));
+        const QString condicion = QStringLiteral("estado=9 and manifiesto=") + n(manifiesto);
+        // the check of each waybill's export declaration reads them all at once
+        struct Declaraciones {
+            explicit Declaraciones(const QString& c)
+            {
+                if (g::DEX)
+                    g::DEX->conozco_guias(c);
+            }
+            ~Declaraciones()
+            {
+                if (g::DEX)
+                    g::DEX->olvido_guias();
+            }
+        } declaraciones(condicion);
+        TLectorConocimientos lector(g::base_datos, condicion);
         while (lector.siguiente(*conoc)) {
             conoc->tipo = direccion;
             imagenes.insert(conoc->id, conoc->errores_conoc(true));

@@ -90,34 +90,74 @@ bool muestra_nombre(const __cou_vista& columna)
 
 QString __cou_vistas::doy_texto_item(int i, TQndQuery& cons) const
 {
-    const __cou_vista* d = getvisible(i);
+    return TColumnaVista(getvisible(i), cons).texto(cons);
+}
+
+TColumnaVista::TColumnaVista(const __cou_vista* d, const TQndQuery& cons) : d_(d)
+{
     if (!d)
+        return;
+    if (d->tipo == QLatin1String("CHR"))
+        lectura_ = Lectura::texto;
+    else if (d->tipo == QLatin1String("INT"))
+        lectura_ = Lectura::entero;
+    else if (d->tipo == QLatin1String("FLO"))
+        lectura_ = Lectura::real;
+    const QString& c = d->campo;
+    if (c == QLatin1String("TipoEnvio"))
+        nombre_ = Nombre::tipo_envio;
+    else if (c == QLatin1String("monedaflete") || c == QLatin1String("MonedaFOB"))
+        nombre_ = Nombre::moneda;
+    else if (c == QLatin1String("CodDocCons"))
+        nombre_ = Nombre::tipo_doc;
+    else if (c == QLatin1String("noexpresa") || c == QLatin1String("obsequio") || c == QLatin1String("pagoConfirmado"))
+        nombre_ = Nombre::si_no;
+    if (lectura_ != Lectura::ninguna)
+        campo_ = cons.FindField(c);
+}
+
+QString TColumnaVista::nombre_de(int v) const
+{
+    switch (nombre_) {
+    case Nombre::tipo_envio:
+        return g::tipos_envio ? recorto(g::tipos_envio->doy_codigo_dna(v) + QStringLiteral(" - ") + g::tipos_envio->doy_nombre(v))
+                              : QString();
+    case Nombre::moneda:
+        return g::monedas ? recorto(g::monedas->doy_nombre(v)) : QString();
+    case Nombre::tipo_doc:
+        return g::tipo_doc ? recorto(g::tipo_doc->doy_nombre(v)) : QString();
+    case Nombre::si_no:
+        return v == 1 ? QStringLiteral("SI") : QStringLiteral("NO");
+    case Nombre::ninguno:
+        break;
+    }
+    return QString::number(v);
+}
+
+QString TColumnaVista::texto(const TQndQuery& cons)
+{
+    if (!d_)
         return {};
-    QString texto;
-    int v = 0;
-    if (d->tipo == QLatin1String("CHR")) {
-        texto = cons.FieldByName(d->campo).AsString();
-    } else if (d->tipo == QLatin1String("INT")) {
-        v = cons.FieldByName(d->campo).AsInteger();
-        texto = QString::number(v).rightJustified(15);
-    } else if (d->tipo == QLatin1String("FLO")) {
+    // a missing column fails at its first row, as reading it by name does
+    const TField* f = campo_ || lectura_ == Lectura::ninguna ? campo_ : &cons.FieldByName(d_->campo);
+    // only a whole number reaches a name; any other kind names the code 0
+    const int v = lectura_ == Lectura::entero ? f->AsInteger() : 0;
+    if (nombre_ != Nombre::ninguno || lectura_ == Lectura::entero) {
+        auto it = por_valor_.constFind(v);
+        if (it == por_valor_.constEnd())
+            it = por_valor_.insert(v, nombre_de(v));
+        return *it;
+    }
+    switch (lectura_) {
+    case Lectura::texto:
+        return recorto(f->AsString());
+    case Lectura::real:
         // the decimal point never depends on the user's locale: the list's
         // sort reads these texts back with "."
-        texto = QLocale::c().toString(cons.FieldByName(d->campo).AsFloat(), 'f', qMax(0, d->decimales)).rightJustified(15);
+        return QString::number(f->AsFloat(), 'f', qMax(0, d_->decimales));
+    default:
+        return {};
     }
-
-    const QString& c = d->campo;
-    if (c == QLatin1String("TipoEnvio")) {
-        texto = g::tipos_envio ? g::tipos_envio->doy_codigo_dna(v) + QStringLiteral(" - ") + g::tipos_envio->doy_nombre(v)
-                               : QString();
-    } else if (c == QLatin1String("monedaflete") || c == QLatin1String("MonedaFOB")) {
-        texto = g::monedas ? g::monedas->doy_nombre(v) : QString();
-    } else if (c == QLatin1String("CodDocCons")) {
-        texto = g::tipo_doc ? g::tipo_doc->doy_nombre(v) : QString();
-    } else if (c == QLatin1String("noexpresa") || c == QLatin1String("obsequio") || c == QLatin1String("pagoConfirmado")) {
-        texto = v == 1 ? QStringLiteral("SI") : QStringLiteral("NO");
-    }
-    return recorto(texto);
 }
 
 void __cou_vistas::seteo_listview(QTreeWidget* lista) const

@@ -6,6 +6,7 @@
 #include "QndQuery.h"
 #include "catalogo_comun.h"
 
+#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,27 @@ public:
 private:
     std::vector<std::unique_ptr<__cou_vista>> items_;
     TAnchosColumnas anchos_;
+};
+
+// A shown column as a list fills it from a statement: its field is found once
+// and the kind of its text decided once, so a row costs only reading and
+// writing its value; a code shown by its name is looked up once per value.
+// Gives the texts of doy_texto_item.
+class TColumnaVista {
+public:
+    // `d` null: a column that shows nothing.
+    TColumnaVista(const __cou_vista* d, const TQndQuery& cons);
+    QString texto(const TQndQuery& cons);
+
+private:
+    enum class Lectura { ninguna, texto, entero, real };
+    enum class Nombre { ninguno, tipo_envio, moneda, tipo_doc, si_no };
+    QString nombre_de(int v) const;
+    const __cou_vista* d_;
+    Lectura lectura_ = Lectura::ninguna;
+    Nombre nombre_ = Nombre::ninguno;
+    const TField* campo_ = nullptr;
+    QHash<int, QString> por_valor_;
 };
 
 namespace g {

@@ -414,9 +414,37 @@ int __DEX::Nuevo_id_Mensaje()
 
 int __DEX::doy_codigo_por_guia(const QString& NumeroGuia_)
 {
+    if (codigos_por_guia_)
+        return codigos_por_guia_->value(NumeroGuia_, 0);
     return primer_entero(cons, {QStringLiteral("select codigo from DEX00001"),
                                 QStringLiteral("where numeroGuia=") + cons.StrQuoted(NumeroGuia_)},
                          QStringLiteral("codigo"));
+}
+
+void __DEX::conozco_guias(const QString& condicion)
+{
+    codigos_por_guia_.reset();
+    QHash<QString, int> codigos;
+    cons.Close();
+    cons.SQL = QStringList{QStringLiteral("select codigo, numeroGuia from DEX00001"),
+                           QStringLiteral("where numeroGuia in (select numero from CONOCIMIENTOS where ") + condicion
+                               + QLatin1Char(')'),
+                           QStringLiteral("order by codigo")};
+    try {
+        cons.Open();
+        // a waybill with two declarations answers with the first one stored
+        for (; !cons.Eof(); cons.Next()) {
+            const QString guia = cons.Fields(1).AsString();
+            if (!codigos.contains(guia))
+                codigos.insert(guia, cons.Fields(0).AsInteger());
+        }
+    } catch (const EDatabaseError&) {
+        // the look-ups then ask one waybill at a time, as without this
+        cons.Close();
+        return;
+    }
+    cons.Close();
+    codigos_por_guia_ = std::move(codigos);
 }
 
 int __DEX::existe_dex_por_guia(const QString& NroGuia)
@@ -561,12 +589,15 @@ void __DEX::cargo_lista(QTreeWidget* lista, const QString& desde, const QString&
     cons.Close();
     // an office has few senders and many declarations: each name is asked once
     QHash<int, QString> remitentes;
+    FilasNuevas nuevas;
+    nuevas.reservo(filas.size());
     for (const Fila& f : filas) {
         auto r = remitentes.constFind(f.remitente);
         if (r == remitentes.constEnd())
             r = remitentes.insert(f.remitente, nombre_remitente(f.remitente));
-        agrego_fila(lista, f.nombre, {f.numero, *r, f.reg.Guia, f.reg.canal}, -1, f.reg.codigo, dato(f.reg));
+        nuevas.agrego(agrego_fila(nullptr, f.nombre, {f.numero, *r, f.reg.Guia, f.reg.canal}, -1, f.reg.codigo, dato(f.reg)));
     }
+    nuevas.paso_a(lista);
 }
 
 void __DEX::cargo_listaDNA(QTreeWidget* lista, int oper, int codEstado)

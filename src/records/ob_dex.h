@@ -6,9 +6,11 @@
 
 #include "QndQuery.h"
 
+#include <QHash>
 #include <QMetaType>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -110,6 +112,11 @@ public:
     TQndQuery cons;
     TQndQuery consListado;
 
+private:
+    std::optional<QHash<QString, int>> codigos_por_guia_;
+
+public:
+
     int codigo = 0;
     QString Nombre;
     QString NumeroGuia;
@@ -152,6 +159,13 @@ public:
     // are the same look-up.
     int doy_codigo_por_guia(const QString& NumeroGuia_);
     int existe_dex_por_guia(const QString& NroGuia);
+    // A list that checks thousands of waybills asks for the declarations of
+    // all of them at once: the codes of the waybills that `condicion` (a
+    // WHERE of CONOCIMIENTOS, values already literals) picks are read in one
+    // statement, and the two look-ups above answer from them until
+    // olvido_guias.
+    void conozco_guias(const QString& condicion);
+    void olvido_guias() { codigos_por_guia_.reset(); }
     // The "<Declaracion>" body, one element a line, every line ended by CR LF.
     QString xml(const QString& GaranteMail);
     int estado_del_envio(const QString& oper) const;

@@ -43,6 +43,12 @@ void guia_completa(PrincipalPrueba& p, int id, int manif, const QString& numero,
     c.NumeroDNA = dna;
     c.Numerado = dna > 0;
     c.tipo_registro = dna > 0 ? "" : "A";
+    // A row of that id left by an earlier case is written over: a key once
+    // handed out may not come back after its row is deleted.
+    TQndQuery q(g::base_datos);
+    if (abro_consulta(q, {"select id from CONOCIMIENTOS where id=" + QString::number(id)}))
+        c.id = id;
+    q.Close();
     ASSERT_NE(c.salvo(), 0);
     ASSERT_EQ(c.id, id);
 }
@@ -445,7 +451,8 @@ TEST_P(Conocimiento, EntradasDeLasListasHijas)
     int n = 0;
     for (const Caso& k : casos) {
         SCOPED_TRACE("caso " + std::to_string(n++));
-        for (const char* t : {"CONOCIMIENTOS", "CONOC_MERCADERIAS", "CONOC_PAGOS", "CONOC_ASOC", "CONOC_IMAGENES", "CONOC_VUCE"})
+        // the waybill is stored again over its row, its children anew
+        for (const char* t : {"CONOC_MERCADERIAS", "CONOC_PAGOS", "CONOC_ASOC", "CONOC_IMAGENES", "CONOC_VUCE"})
             ejecuto(QString("delete from ") + t + " where 1=1");
         ejecuto("update MANIFIESTOS set estado=1 where id>0");
         guia_con_hijos(*this);

@@ -386,6 +386,11 @@ TEST_P(VentanasDex, BuscadorFechasSeleccionYCanal)
     muestro(w);
     EXPECT_EQ(textos_columna(w.Lista), QStringList({"G-C", "G-B", "G-A"}));
     EXPECT_EQ(textos_columna(w.Lista, 2), QStringList({"TIENDA SA", "TIENDA SA", "TIENDA SA"}));
+    // the declaration number is painted to the right in every row: the column says so
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(alineacion_celda(w.Lista->model()->index(i, 1)) & Qt::AlignRight) << i;
+        EXPECT_FALSE(alineacion_celda(w.Lista->model()->index(i, 0)) & Qt::AlignRight) << i;
+    }
 
     w.txtDesde->setDate(QDate::currentDate().addDays(1));
     QTest::mouseClick(w.btnBuscar, Qt::LeftButton);

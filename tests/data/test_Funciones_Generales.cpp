@@ -108,8 +108,15 @@ TEST(FuncionesGenerales, SeparoLineas)
 TEST(FuncionesGenerales, Fechas)
 {
     EXPECT_EQ(fecha_de_yyyymmdd("20240229"), QDate(2024, 2, 29));
-    for (const char* malo : {"20231301", "20230229", "", "2024022", "2024-2-1"})
-        EXPECT_FALSE(fecha_de_yyyymmdd(malo).isValid()) << malo;
+    EXPECT_EQ(fecha_de_yyyymmdd("00010101"), QDate(1, 1, 1));
+    EXPECT_EQ(fecha_de_yyyymmdd("99991231"), QDate(9999, 12, 31));
+    for (const char* malo : {"20231301", "20230229", "", "2024022", "2024-2-1", "20240100", "20240132", "00000101",
+                             "2024 229", " 2024022", "202402291"})
+        EXPECT_FALSE(fecha_de_yyyymmdd(QLatin1String(malo)).isValid()) << malo;
+    // the date as a list shows it, for every kind of day and month
+    for (const QDate& d : {QDate(2024, 2, 29), QDate(2023, 12, 1), QDate(1, 1, 9), QDate(1899, 12, 31), QDate(9999, 12, 31)})
+        EXPECT_EQ(dia_mes_ano(d), d.toString("dd/MM/yyyy")) << d.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(dia_mes_ano(QDate()), "");
     EXPECT_EQ(fecha_formateada("20230612", "dd/MM/yyyy"), "12/06/2023");
     EXPECT_EQ(fecha_formateada("20230612", "yyyy-mm-dd"), "2023-06-12");
     EXPECT_EQ(fecha_formateada("20231312", "dd/MM/yyyy"), "");

@@ -39,6 +39,64 @@ TEST_P(QndQueryTest, LeeFilasPorNombreYNulos)
     EXPECT_EQ(q.FindField("noexiste"), nullptr);
 }
 
+// A column is found by its name however the caller spells the name's string,
+// whatever order the names come in row after row, and a new statement's
+// columns are never answered from the one before.
+TEST_P(QndQueryTest, NombresEnCualquierFormaYOrden)
+{
+    ejecuto("create table T (a integer, b varchar(10), c integer)");
+    ejecuto("insert into T values (1, 'uno', 10)");
+    ejecuto("insert into T values (2, 'dos', 20)");
+    ejecuto("insert into T values (3, 'tres', 30)");
+    TQndQuery q(db.get());
+    q.SQL << "select a, b, c from T order by a";
+    q.Open();
+    char nombre[4] = "a";
+    const QString b = QStringLiteral("B");
+    for (int fila = 1; fila <= 3; ++fila, q.Next()) {
+        ASSERT_FALSE(q.Eof());
+        // the same answers in each form, and in an order that changes each row
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            const int k = (fila + vuelta) % 3;
+            if (k == 0) {
+                EXPECT_EQ(q.FieldByName(QLatin1String("A")).AsInteger(), fila);
+                EXPECT_EQ(q.FieldByName("a").AsInteger(), fila);
+                EXPECT_EQ(q.FieldByName(QStringView(u"a")).AsInteger(), fila);
+            } else if (k == 1) {
+                EXPECT_EQ(q.FieldByName(b).AsInteger(), 0) << "b es texto";
+                EXPECT_EQ(q.FieldByName(b).AsString(), (QStringList{"uno", "dos", "tres"}[fila - 1]));
+                EXPECT_EQ(q.FieldByName(QString(b)).AsString(), q.FieldByName("b").AsString());
+            } else {
+                EXPECT_EQ(q.FieldByName(QLatin1String("c")).AsInteger(), fila * 10);
+                EXPECT_EQ(q.FindField(QLatin1String("noexiste")), nullptr);
+            }
+        }
+        // one buffer that names another column each time
+        nombre[0] = 'a';
+        EXPECT_EQ(q.FieldByName(QLatin1String(nombre)).AsInteger(), fila);
+        nombre[0] = 'c';
+        EXPECT_EQ(q.FieldByName(QLatin1String(nombre)).AsInteger(), fila * 10);
+        nombre[0] = 'x';
+        EXPECT_EQ(q.FindField(QLatin1String(nombre)), nullptr);
+    }
+    try {
+        q.FieldByName(QLatin1String("noexiste"));
+        ADD_FAILURE() << "un nombre que no es columna se acepto";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains("noexiste")) << e.Message.toStdString();
+    }
+
+    // the same names, other columns
+    q.Close();
+    q.SQL.clear();
+    q.SQL << "select c as a, a as c from T order by a";
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QLatin1String("A")).AsInteger(), 10);
+    EXPECT_EQ(q.FieldByName("c").AsInteger(), 1);
+    EXPECT_EQ(q.FindField(b), nullptr);
+}
+
 TEST_P(QndQueryTest, TiposDeColumna)
 {
     ejecuto("create table T (c smallint, i integer, b bigint, d double precision, t varchar(10), f timestamp)");
@@ -434,6 +492,8 @@ TEST_P(QndQueryTest, ProximoCodigo)
     ejecuto("insert into K values (10, 'x')");
     EXPECT_EQ(q.ProximoCodigo("K", 0, "CODIGO"), 11);
     EXPECT_EQ(entero("select count(*) from K"), 4);
+    // the count goes on from the highest key, not from the last one drawn
+    EXPECT_EQ(q.ProximoCodigo("K", 0, "codigo"), 12);
 
     // a missing table or column gives 0 and shows nothing
     Mensajes::limpio();
@@ -491,6 +551,58 @@ TEST_P(QndQueryTest, ProximoCodigoTomadoPorOtraConexion)
     EXPECT_EQ(codigo, 2);
     EXPECT_EQ(entero("select count(*) from K"), 2);
     EXPECT_EQ(entero("select max(codigo) from K"), 2);
+}
+
+// A key drawn inside a save that is then undone leaves no row behind, and
+// the next draw never repeats a key that is stored.
+TEST_P(QndQueryTest, ProximoCodigoDentroDeUnGuardadoDeshecho)
+{
+    ejecuto("create table K (codigo integer not null, nombre varchar(10))");
+    ejecuto("create unique index KPX on K (codigo)");
+    TQndQuery q(db.get());
+    EXPECT_EQ(q.ProximoCodigo("K", 0, "codigo"), 1);
+    int deshecho = 0;
+    {
+        TTransaccion t(db.get());
+        deshecho = q.ProximoCodigo("K", 0, "codigo");
+        EXPECT_EQ(deshecho, 2);
+        // the transaction is rolled back on leaving
+    }
+    EXPECT_EQ(entero("select count(*) from K"), 1);
+    const int siguiente = q.ProximoCodigo("K", 0, "codigo");
+    EXPECT_GE(siguiente, 2) << "una clave guardada no se repite";
+    EXPECT_EQ(entero("select count(*) from K"), 2);
+    EXPECT_EQ(entero("select count(distinct codigo) from K"), 2);
+}
+
+// Another station's save still open does not hold this station's draw: each
+// gets its own key at once, and both are stored when both commit.
+TEST_P(QndQueryTest, ProximoCodigoNoEsperaElGuardadoDeOtraEstacion)
+{
+    if (!es_postgres())
+        GTEST_SKIP() << "un solo escritor a la vez: solo en el servidor";
+    ejecuto("create table K (codigo integer not null, nombre varchar(10))");
+    ejecuto("create unique index KPX on K (codigo)");
+    TQndQuery q(db.get());
+    EXPECT_EQ(q.ProximoCodigo("K", 0, "codigo"), 1);
+    auto otra = otra_conexion();
+    // a wait would end in an error here instead of hanging the test
+    {
+        TQndQuery espera(otra.get());
+        espera.SQL << "set lock_timeout = '3s'";
+        espera.ExecSQL();
+    }
+    db->begin();
+    const int mia = q.ProximoCodigo("K", 0, "codigo");
+    TQndQuery o(otra.get());
+    otra->begin();
+    const int suya = o.ProximoCodigo("K", 0, "codigo");
+    otra->commit();
+    db->commit();
+    EXPECT_GT(mia, 1);
+    EXPECT_GT(suya, 1);
+    EXPECT_NE(mia, suya);
+    EXPECT_EQ(entero("select count(distinct codigo) from K"), 3);
 }
 
 // ---------------------------------------------------------------- widening columns

@@ -240,6 +240,30 @@ TEST_P(ElegirDs, NumeroDsOrdenaComoNumeroYFechaComoFecha)
         << f1.join(',').toStdString() << " / " << f2.join(',').toStdString();
 }
 
+// The customs number is painted to the right in every row, before and after
+// a sort and a new search: the column says so, not each row.
+TEST_P(ElegirDs, ElNumeroDeDsSePintaALaDerecha)
+{
+    const QDate hoy = QDate::currentDate();
+    guardo_ds(ds(), "UNO", hoy, 3, 7);
+    guardo_ds(ds(), "DOS", hoy, 3, 12345);
+    auto v = abro();
+    auto derecha = [&](int columna) {
+        QList<bool> r;
+        for (int i = 0; i < v->lista->topLevelItemCount(); ++i)
+            r << bool(alineacion_celda(v->lista->model()->index(i, columna)) & Qt::AlignRight);
+        return r;
+    };
+    ASSERT_EQ(v->lista->topLevelItemCount(), 2);
+    EXPECT_EQ(derecha(2), (QList<bool>{true, true}));
+    EXPECT_EQ(derecha(0), (QList<bool>{false, false}));
+    clic_titulo(*v, 0);
+    EXPECT_EQ(derecha(2), (QList<bool>{true, true}));
+    QTest::mouseClick(v->btnBuscar, Qt::LeftButton);
+    EXPECT_EQ(derecha(2), (QList<bool>{true, true}));
+    EXPECT_EQ(textos_columna(v->lista, 4), (QStringList{hoy.toString("dd/MM/yyyy"), hoy.toString("dd/MM/yyyy")}));
+}
+
 TEST_P(ElegirDs, AceptarConYSinFila)
 {
     guardo_ds(ds(), "UNA", QDate::currentDate());

@@ -101,6 +101,25 @@ protected:
 };
 KORVANDA_MOTORES(ListaGuiasTest);
 
+// The progress bar repaints at each move: a long list moves it a bounded
+// number of times, and it still reaches its end and goes back to zero.
+TEST_P(ListaGuiasTest, LaBarraDeAvanceSeMueveUnasPocasVeces)
+{
+    manifiesto(5, "M5", "20260301");
+    TTransaccion t(db.get());
+    for (int i = 1; i <= 1000; ++i)
+        guia({.id = i, .manifiesto = 5, .numero = QString("G-%1").arg(i, 4, 10, QChar('0'))});
+    t.commit();
+    vistas->seteo_listview(&lista);
+    QList<int> valores;
+    QObject::connect(&progreso, &QProgressBar::valueChanged, [&](int v) { valores << v; });
+    lleno_lista(5);
+    ASSERT_EQ(lista.topLevelItemCount(), 1000);
+    EXPECT_LE(valores.size(), 50) << "una vez cada 5%, y el cero del principio y del final";
+    EXPECT_TRUE(valores.contains(100));
+    EXPECT_EQ(progreso.value(), 0);
+}
+
 TEST_P(ListaGuiasTest, ColumnasImagenesYTotalesConUnaGuiaAgrupada)
 {
     manifiesto(5, "M5", "20260301");

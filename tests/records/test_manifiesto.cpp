@@ -14,6 +14,7 @@
 #include "test_conocimiento_comun.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QTreeWidget>
 
 using namespace korvanda;
@@ -429,4 +430,79 @@ TEST_P(ManifiestoTest, ListaDeGuiasAEnviarSoloEstado9ConSuValidacion)
     TListViewEx vacia;
     man.muestro_conocimientos_a_enviar(&vacia, 999);
     EXPECT_EQ(vacia.topLevelItemCount(), 0);
+}
+
+// The send list checks every waybill's export declaration, all read at once:
+// each row's image is the one its waybill's own check gives, and a
+// declaration stored after the list is found by the next check.
+TEST_P(ManifiestoTest, ListaDeEnvioCompruebaLasDeclaracionesDeExportacion)
+{
+    const int m = nuevo_manifiesto("M", QDate(2026, 1, 2), 0);
+    const int otro = nuevo_manifiesto("O", QDate(2026, 1, 2), 0);
+    __operaciones oper(db.get());
+    __tipo_envio tipos(db.get());
+    __configuracion conf(db.get());
+    __DEX dex(db.get());
+    __conocimiento global(db.get(), false);
+    GlobalDePrueba<__operaciones> con_oper(g::oper, &oper);
+    GlobalDePrueba<__tipo_envio> con_tipos(g::tipos_envio, &tipos);
+    GlobalDePrueba<__configuracion> con_conf(g::configuracion, &conf);
+    GlobalDePrueba<__DEX> con_dex(g::DEX, &dex);
+    GlobalDePrueba<__conocimiento> con_conoc(g::conocimiento, &global);
+
+    // declarations: of X-DEX (a weight that differs from its waybill's), and
+    // of a waybill of another manifest with a number that differs only in case
+    auto declaracion = [&](const QString& guia) {
+        dex.inicializo();
+        dex.Nombre = guia;
+        dex.NumeroGuia = guia;
+        dex.PesoBruto = 99.5;
+        dex.salvo();
+        return dex.codigo;
+    };
+    const int de_x = declaracion(QStringLiteral("X-DEX"));
+    declaracion(QStringLiteral("y-sin"));
+    __conocimiento c(db.get(), false);
+    for (const auto& [manif, numero] : std::vector<std::pair<int, QString>>{{m, "X-DEX"}, {m, "Y-SIN"}, {m, "Z-SIN"}, {otro, "y-sin"}}) {
+        lleno(c, manif, numero, 1);
+        c.estado = 9;
+        ASSERT_NE(c.salvo(), 0);
+    }
+    // each waybill checked alone, one look-up each
+    QHash<QString, int> solas;
+    QHash<QString, QStringList> textos;
+    {
+        TQndQuery q(db.get());
+        abro_consulta(q, {QStringLiteral("select id, numero from CONOCIMIENTOS where manifiesto=") + QString::number(m)});
+        std::vector<std::pair<int, QString>> guias;
+        for (; !q.Eof(); q.Next())
+            guias.push_back({q.FieldByName("id").AsInteger(), q.FieldByName("numero").AsString()});
+        q.Close();
+        for (const auto& [id, numero] : guias) {
+            __conocimiento sola(db.get(), false);
+            ASSERT_TRUE(sola.cargo(id));
+            sola.tipo = 0;
+            solas.insert(numero, sola.errores_conoc(true));
+            for (int i = 0; i < sola.errores->count(); ++i)
+                textos[numero] << sola.errores->get_item(i)->texto_error;
+        }
+    }
+    EXPECT_TRUE(textos.value("X-DEX").contains("El peso del conocimiento difiere del peso del Dex"));
+    EXPECT_FALSE(textos.value("Y-SIN").join('|').contains("Dex")) << textos.value("Y-SIN").join('|').toStdString();
+
+    TListViewEx lista;
+    __manifiesto man;
+    man.muestro_conocimientos_a_enviar(&lista, m);
+    ASSERT_EQ(lista.topLevelItemCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QString numero = lista.topLevelItem(i)->text(0);
+        EXPECT_EQ(imagen_fila(lista.topLevelItem(i)), solas.value(numero, -1)) << numero.toStdString();
+    }
+    EXPECT_EQ(imagen_fila(lista.topLevelItem(0)), 1) << "X-DEX difiere de su declaracion";
+
+    // after the list every look-up reads the table again
+    EXPECT_EQ(dex.existe_dex_por_guia(QStringLiteral("X-DEX")), de_x);
+    EXPECT_EQ(dex.existe_dex_por_guia(QStringLiteral("Z-SIN")), 0);
+    const int de_z = declaracion(QStringLiteral("Z-SIN"));
+    EXPECT_EQ(dex.existe_dex_por_guia(QStringLiteral("Z-SIN")), de_z);
 }
