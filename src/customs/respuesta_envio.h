@@ -37,6 +37,11 @@ enum class TModoRespuesta { envio, reconsulta };
 // An answer that is no XML, and one without "Respuestas".
 inline constexpr char TEXTO_SIN_RESPUESTA[] = "No se recibio respuesta desde DNA";
 inline constexpr char TEXTO_SIN_RESPUESTAS[] = "La respuesta de DNA no trae Respuestas";
+// The text of a send that brought no customs answer: why nothing came back
+// from the relay (its certificate refused, its host not found, the connection
+// refused or timed out), or TEXTO_SIN_RESPUESTA when what came back was not a
+// customs answer.
+QString texto_sin_respuesta();
 // Text of a row whose answer could not be stored.
 inline constexpr char TEXTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en la guia";
 inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en el manifiesto";

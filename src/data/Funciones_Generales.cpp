@@ -493,6 +493,19 @@ int objeto_combo(const QComboBox* combo)
     return combo->currentData().toInt();
 }
 
+QString texto_catalogo_vacio(const QString& que, const QString& tabla)
+{
+    return QStringLiteral("No hay ") + que + QStringLiteral(" cargados (tabla ") + tabla + QStringLiteral(" vacia)");
+}
+
+bool marco_catalogo_vacio(QComboBox* combo, const QString& que, const QString& tabla)
+{
+    const bool vacio = combo->count() == 0;
+    combo->setPlaceholderText(vacio ? texto_catalogo_vacio(que, tabla) : QString());
+    combo->setToolTip(vacio ? texto_catalogo_vacio(que, tabla) : QString());
+    return vacio;
+}
+
 void ordeno_combo(QComboBox* combo)
 {
     if (!combo || combo->count() < 2)
