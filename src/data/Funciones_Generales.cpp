@@ -501,7 +501,8 @@ QString texto_catalogo_vacio(const QString& que, const QString& tabla)
 bool marco_catalogo_vacio(QComboBox* combo, const QString& que, const QString& tabla)
 {
     const bool vacio = combo->count() == 0;
-    combo->setPlaceholderText(vacio ? texto_catalogo_vacio(que, tabla) : QString());
+    // short enough for a narrow list; the whole sentence in its tip
+    combo->setPlaceholderText(vacio ? QStringLiteral("Sin datos (tabla ") + tabla + QStringLiteral(" vacia)") : QString());
     combo->setToolTip(vacio ? texto_catalogo_vacio(que, tabla) : QString());
     return vacio;
 }

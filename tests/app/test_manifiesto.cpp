@@ -270,7 +270,8 @@ TEST_P(Manifiestos, SinTipoDeTransporteORecintoNoSeGuarda)
         if (*c.vacio) {
             QComboBox* lista = QLatin1String(c.vacio) == QLatin1String("TIPO_DOC") ? v->tipo_transp : v->recintos;
             EXPECT_EQ(lista->count(), 0);
-            EXPECT_EQ(lista->placeholderText(), QLatin1String(c.mensaje));
+            EXPECT_EQ(lista->placeholderText(), QStringLiteral("Sin datos (tabla ") + QLatin1String(c.vacio) + " vacia)");
+            EXPECT_EQ(lista->toolTip(), QLatin1String(c.mensaje));
         }
         escribo(v->numero, QStringLiteral("CX123"));
         escribo(v->fecha, QStringLiteral("15032024"));
