@@ -279,7 +279,8 @@ void abro_mensaje_envio(QStringList& dae, const __configuracion& conf, const QSt
 
 QString texto_sin_respuesta()
 {
-    const THttpsClient* pag = g::SoapDNA ? g::SoapDNA->pag.get() : nullptr;
+    // a failure of an earlier call says nothing about this one
+    const THttpsClient* pag = g::SoapDNA && g::SoapDNA->posteado ? g::SoapDNA->pag.get() : nullptr;
     if (!pag || pag->UltimaFalla() == TFallaHttp::Ninguna)
         return QString::fromLatin1(TEXTO_SIN_RESPUESTA);
     return QStringLiteral("Sin respuesta del relay ") + doy_host_relay() + QStringLiteral(": ") + pag->motivo_falla();

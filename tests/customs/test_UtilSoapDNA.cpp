@@ -494,6 +494,12 @@ TEST(SoapDNA, CadaFallaDelTransporteTieneSuTexto)
     }
     textos.removeDuplicates();
     EXPECT_EQ(textos.size(), int(std::size(casos)));
+    // a call that posted nothing carries no reason of an earlier one
+    grabo_valor_programa("HOST_RELAY", "relay-inexistente.invalid");
+    EXPECT_EQ(g::SoapDNA->RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false), "");
+    EXPECT_TRUE(texto_sin_respuesta().contains("no se encontro el servidor"));
+    EXPECT_EQ(g::SoapDNA->RequestSoapDna("TIPO_QUE_NO_EXISTE", {"<DAE/>"}, "u", "c", false), "");
+    EXPECT_EQ(texto_sin_respuesta(), QLatin1String(TEXTO_SIN_RESPUESTA));
     delete g::SoapDNA;
     g::SoapDNA = nullptr;
 }
