@@ -503,7 +503,12 @@ bool marco_catalogo_vacio(QComboBox* combo, const QString& que, const QString& t
     const bool vacio = combo->count() == 0;
     // short enough for a narrow list; the whole sentence in its tip
     combo->setPlaceholderText(vacio ? QStringLiteral("Sin datos (tabla ") + tabla + QStringLiteral(" vacia)") : QString());
-    combo->setToolTip(vacio ? texto_catalogo_vacio(que, tabla) : QString());
+    // a tip of the list's own is left alone
+    const QString aviso = texto_catalogo_vacio(que, tabla);
+    if (vacio)
+        combo->setToolTip(aviso);
+    else if (combo->toolTip() == aviso)
+        combo->setToolTip(QString());
     return vacio;
 }
 
