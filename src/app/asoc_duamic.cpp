@@ -20,6 +20,8 @@ namespace korvanda {
 namespace {
 const QString seccion_ini = QStringLiteral("CONFIGURACION");
 const QString clave_aduana = QStringLiteral("ADUANA_DUA");
+const QString catalogo_documentos = QStringLiteral("tipos de documento");
+const QString tabla_documentos = QStringLiteral("DOCDNA");
 } // namespace
 
 Tasoc_duamic::Tasoc_duamic(__tipo_doc_dna& tipos, __aduanas& aduanas, QWidget* parent)
@@ -101,6 +103,8 @@ void Tasoc_duamic::FormCreate()
         selecciono_combo_texto(recordada, adu_doc);
     tipos_.cargo_combo(cod_doc);
     ordeno_combo(cod_doc);
+    marco_catalogo_vacio(cod_doc, catalogo_documentos, tabla_documentos);
+    marco_catalogo_vacio(adu_doc, QStringLiteral("aduanas"), QStringLiteral("ADUANAS"));
     selecciono_combo_objeto(19, cod_doc);
     cod_docChange();
     ano_prese->setText(QDate::currentDate().toString(QStringLiteral("yyyy")));
@@ -163,6 +167,10 @@ void Tasoc_duamic::okClick()
 {
     if (num_doc->text().trimmed().isEmpty()) {
         falla(num_doc, QStringLiteral("Debe ingresar Nro de Documento"));
+        return;
+    }
+    if (cod_doc->count() == 0) {
+        falla(cod_doc, texto_catalogo_vacio(catalogo_documentos, tabla_documentos));
         return;
     }
     if (cod_doc->currentIndex() >= 0 && cod_doc->currentText() == QLatin1String("DUA")) {

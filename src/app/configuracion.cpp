@@ -5,6 +5,7 @@
 #include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
+#include "HttpsClientX.h"
 #include "ListViewEx.h"
 #include "Mensajes.h"
 #include "cou_configuracion.h"
@@ -12,6 +13,7 @@
 #include "cou_vistas.h"
 #include "principal_imagenes.h"
 #include "x509cert.h"
+#include "UtilSoapDNA.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,12 +185,25 @@ QWidget* Tconfiguracion::creo_envios()
     g->addRow(QStringLiteral("&Usuario:"), txtUsuario);
     g->addRow(QStringLiteral("C&ontraseña:"), txtPasswd);
     v->addWidget(grupo);
+
+    auto* relay = new QGroupBox(QStringLiteral("Relay"), p);
+    auto* r = new QFormLayout(relay);
+    txtHostRelay = control<QLineEdit>(relay, "txtHostRelay");
+    txtHostRelay->setPlaceholderText(QString::fromLatin1(HOST_RELAY_DEFECTO));
+    txtHostRelay->setToolTip(QStringLiteral("Servidor (y :puerto) al que se envian los documentos; vacio: ")
+                             + QString::fromLatin1(HOST_RELAY_DEFECTO));
+    r->addRow(QStringLiteral("&Host:"), txtHostRelay);
+    r->addRow(QStringLiteral("Autoridades (&CA):"), con_selector(relay, "txtArchivoCA", txtArchivoCA, "btnArchivoCA", btnArchivoCA));
+    btnArchivoCA->setToolTip(QStringLiteral("Seleccione Archivo"));
+    txtArchivoCA->setPlaceholderText(QStringLiteral("solo las autoridades del sistema"));
+    v->addWidget(relay);
     v->addStretch(1);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &Tconfiguracion::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &Tconfiguracion::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &Tconfiguracion::SpeedButton3Click);
     connect(SpeedButton6, &QToolButton::clicked, this, &Tconfiguracion::SpeedButton6Click);
+    connect(btnArchivoCA, &QToolButton::clicked, this, &Tconfiguracion::btnArchivoCAClick);
     return p;
 }
 
@@ -327,6 +342,8 @@ void Tconfiguracion::FormCreate()
     avisar->setChecked(leo_ini(QString(), QStringLiteral("UPDATE"), QStringLiteral("VERIFICAR")) == QLatin1String("SI"));
     cargo_certificados(leo_valor_programa(QStringLiteral("CERT") + c.ruc));
     salvar_resp->setChecked(c.salvar_resp);
+    txtHostRelay->setText(leo_valor_programa(QStringLiteral("HOST_RELAY")).trimmed());
+    txtArchivoCA->setText(leo_valor_programa(QStringLiteral("CA_FILE")).trimmed());
 }
 
 void Tconfiguracion::cargo_listas()
@@ -462,6 +479,15 @@ void Tconfiguracion::btnImportarCertClick()
         cargo_certificados(certificados->currentText());
 }
 
+void Tconfiguracion::btnArchivoCAClick()
+{
+    QString archivo = txtArchivoCA->text().trimmed().isEmpty() ? QDir::homePath() : txtArchivoCA->text().trimmed();
+    if (Mensajes::elijo_archivo(QStringLiteral("Autoridades del Relay"),
+                                QStringLiteral("Certificados (*.pem *.crt *.cer);;Todos los archivos (*)"), archivo)
+        && !archivo.isEmpty())
+        txtArchivoCA->setText(archivo);
+}
+
 // ---------------------------------------------------------------- saving
 
 void Tconfiguracion::paso_a_registro()
@@ -509,10 +535,29 @@ void Tconfiguracion::salvo_todo()
     grabo_ini(QString(), QStringLiteral("UPDATE"), QStringLiteral("VERIFICAR"),
               avisar->isChecked() ? QStringLiteral("SI") : QStringLiteral("NO"));
     grabo_valor_programa(QStringLiteral("CERT") + configuracion_.ruc, certificados->currentText());
+    // read again by every send: they count from the next one
+    grabo_valor_programa(QStringLiteral("HOST_RELAY"), txtHostRelay->text().trimmed());
+    grabo_valor_programa(QStringLiteral("CA_FILE"), txtArchivoCA->text().trimmed());
 }
 
 void Tconfiguracion::BitBtn1Click()
 {
+    // the field at fault is shown on its own tab before the message
+    auto rechazo = [this](const QString& texto, QWidget* campo) {
+        for (int i = 0; i < PageControl1->count(); ++i)
+            if (PageControl1->widget(i)->isAncestorOf(campo))
+                PageControl1->setCurrentIndex(i);
+        rechazo_campo(texto, campo);
+    };
+    // a host is a name (or address) with an optional port, never a URL
+    const QString host = txtHostRelay->text().trimmed();
+    if (host.contains(QLatin1Char('/')) || host.contains(QLatin1Char(' ')))
+        return rechazo(QStringLiteral("El host del relay debe ser un nombre de servidor, con :puerto si hace falta "
+                                      "(por ejemplo relay.ejemplo.com.uy:8443), sin https:// ni camino"),
+                       txtHostRelay);
+    QString motivo;
+    if (const QString ca = txtArchivoCA->text().trimmed(); !ca.isEmpty() && !es_archivo_autoridades(ca, motivo))
+        return rechazo(motivo, txtArchivoCA);
     // the folders as the INI cache holds them, put back should the save fail
     // after the record has written them
     const QStringList carpetas = {configuracion_.dir_in, configuracion_.dir_out, configuracion_.dir_temp,

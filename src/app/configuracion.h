@@ -57,6 +57,11 @@ public:
     QToolButton* SpeedButton6 = nullptr;
     QLineEdit* txtUsuario = nullptr;
     QLineEdit* txtPasswd = nullptr;
+    // the relay every customs document goes through, and the authorities
+    // that certify it (per-program values "HOST_RELAY" and "CA_FILE")
+    QLineEdit* txtHostRelay = nullptr;
+    QLineEdit* txtArchivoCA = nullptr;
+    QToolButton* btnArchivoCA = nullptr;
     // "Importacion Datos"
     QTreeWidget* validaciones = nullptr;
     QCheckBox* embarque_igual_manif = nullptr;
@@ -91,6 +96,7 @@ public:
     void SpeedButton5Click();
     void btnActHTMLClick();
     void btnImportarCertClick();
+    void btnArchivoCAClick();
     void BitBtn1Click();
 
     // The index of the hidden "Mensajeria" tab.

@@ -75,7 +75,9 @@ bool fecha_nacimiento_a_guardar(const QString& texto, QString& guardada)
 TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimiento& d, const TBanderasConocimiento& b)
 {
     using C = TCampoConocimiento;
-    // 1. the number, once per manifest
+    // 1. the number, once per manifest; customs knows a waybill by it
+    if (d.numero.trimmed().isEmpty())
+        return falla(QStringLiteral("Debe ingresar el numero del conocimiento"), C::Numero);
     c.numero = d.numero;
     const int otro = c.existe_conocimiento(c.numero, c.manifiesto, c.id);
     if (otro != 0 && otro != c.id)

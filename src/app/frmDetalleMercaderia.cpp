@@ -12,6 +12,11 @@
 
 namespace korvanda {
 
+namespace {
+const QString catalogo = QStringLiteral("tipos de mercaderia");
+const QString tabla = QStringLiteral("TIPOS_MERCADERIAS");
+} // namespace
+
 TfrmDetalleMercaderia::TfrmDetalleMercaderia(__tipos_mercaderia& tipos, QWidget* parent)
     : QDialog(parent), tipos_(tipos)
 {
@@ -68,6 +73,8 @@ void TfrmDetalleMercaderia::FormCreate()
     const QSignalBlocker b2(cboTipoMercaderia);
     tipos_.CargoComboCodigo(cboCodTipoMercaderia);
     tipos_.CargoComboNombre(cboTipoMercaderia);
+    marco_catalogo_vacio(cboCodTipoMercaderia, catalogo, tabla);
+    marco_catalogo_vacio(cboTipoMercaderia, catalogo, tabla);
 }
 
 void TfrmDetalleMercaderia::cargoForm()
@@ -109,11 +116,10 @@ void TfrmDetalleMercaderia::cboTipoMercaderiaChange()
 
 void TfrmDetalleMercaderia::BitBtn1Click()
 {
-    if (cboTipoMercaderia->currentIndex() < 0) {
-        mensaje_error(QStringLiteral("Es necesario seleccionar el tipo de mercaderia"));
-        cboTipoMercaderia->setFocus();
-        return;
-    }
+    if (cboTipoMercaderia->currentIndex() < 0)
+        return rechazo_campo(cboTipoMercaderia->count() == 0 ? texto_catalogo_vacio(catalogo, tabla)
+                                                              : QStringLiteral("Es necesario seleccionar el tipo de mercaderia"),
+                             cboTipoMercaderia);
     accept();
 }
 

@@ -77,6 +77,10 @@ void TfrmDetallePago::FormCreate()
     tipos_.cargo_combo_codigo(cboCodFormaPago);
     tipos_.cargo_combo_codigo_emisores(cboEmisor);
     tipos_.cargo_combo_emisores(cboCodEmisor);
+    for (QComboBox* c : {cboFormaPago, cboCodFormaPago})
+        marco_catalogo_vacio(c, QStringLiteral("tipos de tarjeta"), QStringLiteral("TIPOS_TARJETAS"));
+    for (QComboBox* c : {cboEmisor, cboCodEmisor})
+        marco_catalogo_vacio(c, QStringLiteral("emisores de tarjeta"), QStringLiteral("EMISORES_TARJETAS"));
 }
 
 void TfrmDetallePago::sigo(QComboBox* elegido, QComboBox* otro)

@@ -32,6 +32,10 @@ const QString formato_fecha = QStringLiteral("dd/MM/yyyy");
 // premises and transport type of a new manifest
 constexpr int recinto_omision = 2081;
 const QString transporte_omision = QStringLiteral("VIA AEREA");
+const QString catalogo_transportes = QStringLiteral("tipos de transporte");
+const QString tabla_transportes = QStringLiteral("TIPO_DOC");
+const QString catalogo_recintos = QStringLiteral("recintos");
+const QString tabla_recintos = QStringLiteral("RECINTOS");
 
 // The text in a combo: its item when it has one, else typed in (free-text
 // combos) or nothing selected.
@@ -184,8 +188,10 @@ void TfrmManifiesto::conecto()
 void TfrmManifiesto::lleno_combos()
 {
     tipos_.cargo_combo(tipo_transp);
+    marco_catalogo_vacio(tipo_transp, catalogo_transportes, tabla_transportes);
     recintos_.cargo_combo(recintos, 0, false);
     ordeno_combo(recintos);
+    marco_catalogo_vacio(recintos, catalogo_recintos, tabla_recintos);
     lugares_.cargo_combo(partida);
     ordeno_combo(partida);
     {
@@ -237,6 +243,7 @@ void TfrmManifiesto::cargo_existente()
     selecciono_combo_texto(tipos_.doy_nombre(manifiesto_.tipo_transp), tipo_transp);
     recintos_.cargo_combo(recintos, 0, false);
     ordeno_combo(recintos);
+    marco_catalogo_vacio(recintos, catalogo_recintos, tabla_recintos);
     selecciono_combo_texto(recintos_.doy_nombre(manifiesto_.recinto.trimmed().toInt()), recintos);
     {
         const QSignalBlocker bloqueo(transportista);
@@ -408,6 +415,15 @@ void TfrmManifiesto::BitBtn1Click()
             return rechazo_campo(QStringLiteral("Debe especificar el numero de vuelo"), numero);
         if (transportista->currentIndex() < 0)
             return rechazo_campo(QStringLiteral("Debe especificar el ruc del transportista"), transportista);
+        // customs refuses a manifest without them; a numbered one keeps its own
+        if (tipo_transp->isEnabled() && tipo_transp->currentIndex() < 0)
+            return rechazo_campo(tipo_transp->count() == 0 ? texto_catalogo_vacio(catalogo_transportes, tabla_transportes)
+                                                           : QStringLiteral("Debe seleccionar el tipo de transporte"),
+                                 tipo_transp);
+        if (recintos->isEnabled() && recintos->currentIndex() < 0)
+            return rechazo_campo(recintos->count() == 0 ? texto_catalogo_vacio(catalogo_recintos, tabla_recintos)
+                                                        : QStringLiteral("Debe seleccionar el recinto"),
+                                 recintos);
         paso_a_manifiesto(manifiesto_, datos(), tipos_, recintos_, transportistas_);
         if (manifiesto_.existe_manifiesto(manifiesto_.numero_manif, manifiesto_.arribo, manifiesto_.tipo_manif, manifiesto_.id))
             return rechazo_campo(QStringLiteral("Manifiesto ya existe"), numero);

@@ -1,6 +1,8 @@
 // Korvanda: the program's entry.
 #include "Funciones_Generales.h"
 #include "Unit1.h"
+#include "datos_referencia.h"
+#include "DBobj.h"
 #include "inicio.h"
 #include "tablas.h"
 
@@ -14,6 +16,12 @@ int main(int argc, char* argv[])
     korvanda::fijo_formatos_proceso();
     QApplication::setOrganizationName(QStringLiteral("Quendari"));
     QApplication::setApplicationName(QStringLiteral("korvanda"));
+
+    // "/CARGAR_REFERENCIAS=<archivo>": loads an office's reference catalogues
+    // into the database and ends, without any window of its own.
+    const QStringList parametros = QCoreApplication::arguments().mid(1);
+    if (const QStringList archivos = korvanda::archivos_a_cargar(parametros); !archivos.isEmpty())
+        return korvanda::corro_carga_referencias(parametros, archivos);
 
     // the splash is a plain window, never the main one
     auto* inicio = new korvanda::Tinicio();

@@ -1,6 +1,7 @@
 #include "tablas.h"
 
 #include "DBobj.h"
+#include "datos_referencia.h"
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
@@ -52,6 +53,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QtEndian>
+#include <optional>
 #include <vector>
 
 namespace korvanda {
@@ -766,54 +768,16 @@ void creo_tablas_base(DBConn* db)
     creo_tablas_faltantes(db);
 }
 
-namespace {
-
-// A new office's schema is a few hundred statements, each committed on its
-// own; on SQLite each commit waits for the disk. Nothing of value is in the
-// database yet, so those waits are left out while it is built.
-class SinEsperaDeDisco {
-public:
-    explicit SinEsperaDeDisco(DBConn* db) : q_(db)
-    {
-        if (db->TipoMotor != QLatin1String("SQLITE"))
-            return;
-        try {
-            q_.SQL = QStringList{QStringLiteral("PRAGMA synchronous")};
-            q_.Open();
-            anterior_ = q_.Fields(0).AsString();
-            q_.Close();
-            q_.SQL = QStringList{QStringLiteral("PRAGMA synchronous=OFF")};
-            q_.ExecSQL();
-        } catch (const EDatabaseError&) {
-            anterior_.clear();
-        }
-    }
-    ~SinEsperaDeDisco()
-    {
-        if (anterior_.isEmpty())
-            return;
-        try {
-            q_.Close();
-            q_.SQL = QStringList{QStringLiteral("PRAGMA synchronous=") + anterior_};
-            q_.ExecSQL();
-        } catch (const EDatabaseError&) {
-        }
-    }
-
-private:
-    TQndQuery q_;
-    QString anterior_;
-};
-
-} // namespace
-
 void preparo_base_nueva(DBConn* db)
 {
-    std::unique_ptr<SinEsperaDeDisco> rapido;
+    // A new office's schema is a few hundred statements; one transaction
+    // makes them one commit (one wait for the disk) instead of one each.
+    // Nothing is stored in the database yet, so a failure leaves it empty.
+    std::optional<TTransaccion> nueva;
     {
         TQndQuery probe(db);
         if (!existe_tabla(&probe, QStringLiteral("CONFIG01")))
-            rapido = std::make_unique<SinEsperaDeDisco>(db);
+            nueva.emplace(db);
     }
     const QSet<QString> creadas = creo_tablas_faltantes(db);
     TQndQuery q(db);
@@ -834,6 +798,9 @@ void preparo_base_nueva(DBConn* db)
     }
     if (creadas.contains(QStringLiteral("PAISES")))
         completo_paises(db);
+    q.Close();
+    if (nueva)
+        nueva->commit();
 }
 
 QString doy_alias(const QStringList& parametros)
@@ -897,6 +864,12 @@ int Tt::FormCreate()
                       + QStringLiteral("\nLa base de datos no es de este programa"));
         return 1;
     }
+    // A new office's first start (schema, reference catalogues and the
+    // tables the objects create) is one transaction: one wait for the disk,
+    // and a start that fails half-way leaves the database empty for the next.
+    std::optional<TTransaccion> nueva;
+    if (!existe_tabla(Cons_Act.get(), QStringLiteral("CONFIG01")) && !existe_tabla(Cons_Act.get(), QStringLiteral("CONOCIMIENTOS")))
+        nueva.emplace(conexion_.get());
     // The program cannot run on a schema it could not read or record: stop
     // here instead of failing later in the middle of the user's work.
     try {
@@ -923,6 +896,15 @@ int Tt::FormCreate()
         mensaje_error(QStringLiteral("No se pudieron crear los objetos del programa\n") + QString::fromUtf8(e.what()));
         return 3;
     }
+    if (nueva) {
+        try {
+            nueva->commit();
+        } catch (const std::exception& e) {
+            mensaje_error(QStringLiteral("No se pudo guardar la base de datos nueva - Alias: ") + alias_ + QLatin1Char('\n')
+                          + QString::fromUtf8(e.what()));
+            return 2;
+        }
+    }
     return 0;
 }
 
@@ -931,8 +913,10 @@ int Tt::doy_ult_act()
     DBConn* db = Cons_Act->Database;
     if (!existe_tabla(Cons_Act.get(), QStringLiteral("CONFIG01"))) {
         if (!existe_tabla(Cons_Act.get(), QStringLiteral("CONOCIMIENTOS"))) {
-            // A new office: the whole schema in this one start.
+            // A new office: the whole schema and the reference catalogues
+            // that come with the program, in this one start.
             preparo_base_nueva(db);
+            cargo_referencias_base(db);
             base_nueva_ = true;
         } else {
             // An office's tables without their version: the missing tables

@@ -311,7 +311,7 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
     const bool es_xml = !respuesta.trimmed().isEmpty() && XML.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(XML.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        const QString texto = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        const QString texto = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
         for (QTreeWidgetItem* f : filas)
             f->setText(colDexRespuesta, texto);
         return;

@@ -414,7 +414,7 @@ void TfrmTuExportasEnviar::proceso_respuesta(const QString& respuesta, const Cab
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        muestro(QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA));
+        muestro(es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta());
         return;
     }
     for (const TRespuestaDna& r : respuestas.entradas) {

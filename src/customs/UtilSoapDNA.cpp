@@ -293,6 +293,7 @@ QString TSoapDNA::RequestSoapDna(const QString& tipo, const QStringList& Dae, co
     const TCursorRelay cursor;
     httpRes = 0;
     ResponseStream.clear();
+    posteado = false;
 
     const QString t = tipo.toUpper();
     const QString direccion = doy_direccion(t, Desa || es_desarrollo());
@@ -313,6 +314,7 @@ QString TSoapDNA::RequestSoapDna(const QString& tipo, const QStringList& Dae, co
     }
 
     pag->PostFile(direccion, cuerpo, nombre);
+    posteado = true;
     ResponseStream = pag->OutputBytes();
     httpRes = pag->httpRes();
     // the answer is read in the encoding it declares, not the client's default

@@ -135,8 +135,11 @@ public:
 
     int httpRes = 0;
     QByteArray ResponseStream;
+    // The last call did post to the relay (pag's failure, if any, is its own).
+    bool posteado = false;
     // kept between calls: it holds the User-Agent and content type of the last
-    // request, and the proxy and authorities read at creation
+    // request and the proxy read at creation; the authorities are read again
+    // at every request
     std::unique_ptr<THttpsClient> pag;
 
     // ==== relay gateway operations (UtilSoapDNA_pasarela.cpp) ====

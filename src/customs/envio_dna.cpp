@@ -496,7 +496,7 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        const QString texto = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        const QString texto = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
         for (QTreeWidgetItem* fila : filas) {
             log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
             fila->setText(colEnvioRespuesta, texto);

@@ -146,8 +146,12 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        resultado.mensaje = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
-                                   : QStringLiteral("No se recibio respuesta Valida desde DNA");
+        // a relay that could not be reached says why; an answer that is not
+        // one of customs keeps this window's own words
+        const QString motivo = texto_sin_respuesta();
+        resultado.mensaje = es_xml                                             ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                            : motivo != QLatin1String(TEXTO_SIN_RESPUESTA) ? motivo
+                                                                           : QStringLiteral("No se recibio respuesta Valida desde DNA");
         return resultado;
     }
     static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",

@@ -11,6 +11,7 @@
 
 #include "ArchivosSalida.h"
 #include "Codificacion.h"
+#include "HttpsClientX.h"
 #include "UtilSoapDNA.h"
 #include "x509cert.h"
 
@@ -204,7 +205,7 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        resultado.error = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        resultado.error = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
         return resultado;
     }
     resultado.valida = true;
@@ -285,6 +286,15 @@ void abro_mensaje_envio(QStringList& dae, const __configuracion& conf, const QSt
     cabezal.CodigoIntercambio = intercambio;
     cabezal.NroTransaccion = transaccion;
     abro_dae(dae, cabezal);
+}
+
+QString texto_sin_respuesta()
+{
+    // a failure of an earlier call says nothing about this one
+    const THttpsClient* pag = g::SoapDNA && g::SoapDNA->posteado ? g::SoapDNA->pag.get() : nullptr;
+    if (!pag || pag->UltimaFalla() == TFallaHttp::Ninguna)
+        return QString::fromLatin1(TEXTO_SIN_RESPUESTA);
+    return QStringLiteral("Sin respuesta del relay ") + doy_host_relay() + QStringLiteral(": ") + pag->motivo_falla();
 }
 
 QString envio_firmado(const __configuracion& conf, const QString& tipo, const QString& firmado, bool depuro,

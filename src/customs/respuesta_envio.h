@@ -43,6 +43,11 @@ inline constexpr char TEXTO_SIN_RESPUESTAS[] = "La respuesta de DNA no trae Resp
 // Text of a waybill's acceptance that brings no valid customs number; the
 // number as written follows it. The waybill stays to be sent.
 inline constexpr char TEXTO_NUMERO_DNA_NO_VALIDO[] = "Numero DNA no valido: ";
+// The text of a send that brought no customs answer: why nothing came back
+// from the relay (its certificate refused, its host not found, the connection
+// refused or timed out), or TEXTO_SIN_RESPUESTA when what came back was not a
+// customs answer.
+QString texto_sin_respuesta();
 // Text of a row whose answer could not be stored.
 inline constexpr char TEXTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en la guia";
 inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en el manifiesto";

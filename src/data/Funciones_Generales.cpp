@@ -545,6 +545,25 @@ int objeto_combo(const QComboBox* combo)
     return combo->currentData().toInt();
 }
 
+QString texto_catalogo_vacio(const QString& que, const QString& tabla)
+{
+    return QStringLiteral("No hay ") + que + QStringLiteral(" cargados (tabla ") + tabla + QStringLiteral(" vacia)");
+}
+
+bool marco_catalogo_vacio(QComboBox* combo, const QString& que, const QString& tabla)
+{
+    const bool vacio = combo->count() == 0;
+    // short enough for a narrow list; the whole sentence in its tip
+    combo->setPlaceholderText(vacio ? QStringLiteral("Sin datos (tabla ") + tabla + QStringLiteral(" vacia)") : QString());
+    // a tip of the list's own is left alone
+    const QString aviso = texto_catalogo_vacio(que, tabla);
+    if (vacio)
+        combo->setToolTip(aviso);
+    else if (combo->toolTip() == aviso)
+        combo->setToolTip(QString());
+    return vacio;
+}
+
 void ordeno_combo(QComboBox* combo)
 {
     if (!combo || combo->count() < 2)

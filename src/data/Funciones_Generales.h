@@ -138,6 +138,12 @@ int objeto_combo(const QComboBox* combo);
 // each with its data; the selected item stays selected.
 void ordeno_combo(QComboBox* combo);
 void selecciono_combo_texto(const QString& texto, QComboBox* combo);
+// A list filled from a reference catalogue that came out empty says which
+// catalogue is empty (`que`, the catalogue in plural, and its table) instead
+// of offering nothing. Answers true when the list is empty.
+bool marco_catalogo_vacio(QComboBox* combo, const QString& que, const QString& tabla);
+// "No hay <que> cargados (tabla <tabla> vacia)"
+QString texto_catalogo_vacio(const QString& que, const QString& tabla);
 void selecciono_combo_objeto(int objeto, QComboBox* combo);
 void marco_todos(QTreeWidget* lista, bool marcar);
 void intercambio_items(QTreeWidgetItem* a, QTreeWidgetItem* b);

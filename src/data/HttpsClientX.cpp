@@ -12,7 +12,9 @@
 #include <curl/curl.h>
 #include <mutex>
 #include <openssl/ssl.h>
+#include <openssl/err.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 namespace korvanda {
 
@@ -125,6 +127,34 @@ struct Recursos {
 
 } // namespace
 
+// ---------------------------------------------------------------- trusted authorities
+
+bool es_archivo_autoridades(const QString& archivo, QString& motivo)
+{
+    const QFileInfo info(archivo);
+    if (!info.isFile() || !info.isReadable()) {
+        motivo = QStringLiteral("No se puede leer el archivo ") + archivo;
+        return false;
+    }
+    // loaded exactly as a request loads it
+    X509_STORE* almacen = X509_STORE_new();
+    const bool cargado = almacen && X509_STORE_load_file(almacen, QFile::encodeName(archivo).constData()) == 1;
+    int certificados = 0;
+    if (cargado) {
+        STACK_OF(X509_OBJECT)* objetos = X509_STORE_get0_objects(almacen);
+        for (int i = 0; i < sk_X509_OBJECT_num(objetos); ++i)
+            if (X509_OBJECT_get_type(sk_X509_OBJECT_value(objetos, i)) == X509_LU_X509)
+                ++certificados;
+    }
+    X509_STORE_free(almacen);
+    ERR_clear_error();
+    if (certificados == 0) {
+        motivo = QStringLiteral("El archivo ") + archivo + QStringLiteral(" no contiene certificados de autoridades (PEM)");
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- proxy
 
 bool leo_proxy_registro(TProxyHttp& proxy)
@@ -167,7 +197,7 @@ THttpsClient::THttpsClient()
 {
     inicio_curl();
     UserAgent = QStringLiteral("Korvanda/" KORVANDA_VERSION);
-    ArchivoCA = leo_valor_programa(QStringLiteral("CA_FILE")).trimmed();
+    ArchivoCA = ca_programa_ = leo_valor_programa(QStringLiteral("CA_FILE")).trimmed();
     seteo_proxy();
 }
 
@@ -182,7 +212,42 @@ QString THttpsClient::motivo_falla() const
 {
     if (exito())
         return {};
-    return res_ != 0 ? QStringLiteral("respuesta %1").arg(res_) : error_;
+    if (falla_ == TFallaHttp::Ninguna)
+        return res_ != 0 ? QStringLiteral("respuesta %1").arg(res_) : error_;
+    QString que;
+    switch (CURLcode(codigo_curl_)) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        que = QStringLiteral("el certificado del servidor fue rechazado");
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        que = QStringLiteral("el archivo de autoridades (CA) no se pudo usar");
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        que = QStringLiteral("no se encontro el servidor");
+        break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        que = QStringLiteral("no se encontro el proxy");
+        break;
+    case CURLE_COULDNT_CONNECT:
+        que = QStringLiteral("el servidor rechazo la conexion");
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        que = QStringLiteral("se agoto el tiempo de espera");
+        break;
+    default:
+        switch (falla_) {
+        case TFallaHttp::Tls: que = QStringLiteral("fallo la conexion segura"); break;
+        case TFallaHttp::Conexion: que = QStringLiteral("no se pudo conectar"); break;
+        case TFallaHttp::TiempoAgotado: que = QStringLiteral("se agoto el tiempo de espera"); break;
+        default: break;
+        }
+    }
+    if (que.isEmpty())
+        return error_;
+    return error_.isEmpty() ? que : que + QStringLiteral(" (") + error_ + QLatin1Char(')');
 }
 
 QString THttpsClient::OutputString() const
@@ -256,7 +321,10 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
     salida_.clear();
     error_.clear();
     falla_ = TFallaHttp::Ninguna;
+    codigo_curl_ = 0;
     encabezados_.clear();
+    if (ArchivoCA == ca_programa_)
+        ArchivoCA = ca_programa_ = leo_valor_programa(QStringLiteral("CA_FILE")).trimmed();
 
     auto fallo = [this](TFallaHttp f, const QString& texto) {
         falla_ = f;
@@ -301,8 +369,10 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray archivo_ca = QFile::encodeName(ArchivoCA);
     if (!ArchivoCA.isEmpty()) {
-        if (!QFileInfo(ArchivoCA).isReadable())
+        if (!QFileInfo(ArchivoCA).isReadable()) {
+            codigo_curl_ = CURLE_SSL_CACERT_BADFILE;
             return fallo(TFallaHttp::Tls, QStringLiteral("No se puede leer el archivo de autoridades ") + ArchivoCA);
+        }
         curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, agrego_autoridades);
         curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, &archivo_ca);
@@ -428,6 +498,7 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
         const QString detalle = QString::fromUtf8(error_curl).trimmed();
         if (!detalle.isEmpty() && detalle != texto)
             texto += QStringLiteral(": ") + detalle;
+        codigo_curl_ = int(resultado);
         return fallo(clasifico(resultado), texto);
     }
     long estado = 0;

@@ -13,7 +13,8 @@
 //
 // Server certificates are verified against the system's trusted authorities
 // and, when the per-program value "CA_FILE" names one, the authorities in that
-// PEM file as well (a privately certified relay). Every request has a connect
+// PEM file as well (a privately certified relay); the value is read again at
+// every request, so a change in the settings counts from the next one. Every request has a connect
 // time-out and is abandoned when nothing arrives for `TiempoSinDatos` seconds;
 // there is no total time-out, so a slow but living customs answer is never cut.
 // While waiting, the calling thread's Qt events are processed except user
@@ -52,6 +53,11 @@ struct TProxyHttp {
     QString User;
     QString Pass;
 };
+
+// True when the file can serve as "CA_FILE": readable, and holding at least
+// one certificate in PEM form as the client loads it; otherwise `motivo` says
+// why not.
+bool es_archivo_autoridades(const QString& archivo, QString& motivo);
 
 // Reads (creating what is missing) the proxy key of the registry; false, and
 // an empty proxy, when the key cannot be opened.
@@ -100,8 +106,10 @@ public:
     TFallaHttp UltimaFalla() const { return falla_; }
     // An answer arrived with status 200.
     bool exito() const { return falla_ == TFallaHttp::Ninguna && res_ == 200; }
-    // Why the last call did not succeed: the client's error, or "respuesta N"
-    // for an answer of another status; empty after a success.
+    // Why the last call did not succeed, in words for the user: the server's
+    // certificate refused, its host not found, the connection refused, the
+    // time-out, followed by the client's own error; "respuesta N" for an answer
+    // of another status; empty after a success.
     QString motivo_falla() const;
     // Headers of the answer, in order, and one by name (without regard to case).
     const QList<QPair<QByteArray, QByteArray>>& EncabezadosRespuesta() const { return encabezados_; }
@@ -114,6 +122,10 @@ private:
     QByteArray salida_;
     QString error_;
     TFallaHttp falla_ = TFallaHttp::Ninguna;
+    int codigo_curl_ = 0;
+    // the "CA_FILE" read last: ArchivoCA follows the setting while nobody
+    // has set it to something else
+    QString ca_programa_;
     QList<QPair<QByteArray, QByteArray>> encabezados_;
     bool ocupado_ = false;
 };

@@ -370,10 +370,11 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        QString t = QLatin1String(es_xml ? TEXTO_SIN_RESPUESTAS : TEXTO_SIN_RESPUESTA);
+        QString t = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
         const int http = g::SoapDNA->httpRes;
         if (!es_xml && http != 200)
-            t += http == 0 ? QStringLiteral(" (sin conexion)") : QStringLiteral(" (HTTP %1)").arg(http);
+            t += http == 0 ? (t == QLatin1String(TEXTO_SIN_RESPUESTA) ? QStringLiteral(" (sin conexion)") : QString())
+                           : QStringLiteral(" (HTTP %1)").arg(http);
         fila->setText(colMsResultado, t);
         fila->setToolTip(colMsResultado, t);
         return;

@@ -82,6 +82,8 @@ Tds_formmanif::Tds_formmanif(__ds_cabezal& ds, QWidget* parent) : QDialog(parent
         g::tipo_transporte_ds->cargo_combo(tipo_trans);
     if (g::recintos_ds)
         g::recintos_ds->cargo_combo(dep_entr, ds_.CodAdu, false);
+    marco_catalogo_vacio(tipo_trans, QStringLiteral("tipos de transporte"), QStringLiteral("TIPO_DOC"));
+    marco_catalogo_vacio(dep_entr, QStringLiteral("recintos"), QStringLiteral("RECINTOS"));
     resize(440, 560);
 }
 

@@ -76,6 +76,8 @@ Tds_frmstock::Tds_frmstock(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
         g::recintos_ds->cargo_combo(depo, ds_.CodAdu, false);
         g::recintos_ds->cargo_combo_codigo(coddepo, ds_.CodAdu);
     }
+    marco_catalogo_vacio(depo, QStringLiteral("recintos"), QStringLiteral("RECINTOS"));
+    marco_catalogo_vacio(coddepo, QStringLiteral("recintos"), QStringLiteral("RECINTOS"));
     depo->setCurrentIndex(-1);
     coddepo->setCurrentIndex(-1);
     ano_mov->setText(QString::number(QDate::currentDate().year()));

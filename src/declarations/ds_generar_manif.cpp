@@ -277,6 +277,8 @@ void Tds_frmGNManif::FormCreate()
         g::recintos_ds->cargo_combo(dep_entr, 0, false);
         ordeno_combo(dep_entr);
     }
+    marco_catalogo_vacio(tipo_trans, QStringLiteral("tipos de transporte"), QStringLiteral("TIPO_DOC"));
+    marco_catalogo_vacio(dep_entr, QStringLiteral("recintos"), QStringLiteral("RECINTOS"));
     for (QComboBox* c : {destino, descarga})
         if (g::lugares) {
             g::lugares->cargo_combo(c);

@@ -6,12 +6,15 @@
 #include "ayuda_combos.h"
 #include "FabricaCertificados.h"
 #include "configuracion.h"
+#include "HttpsClientX.h"
+#include "UtilSoapDNA.h"
 #include "cou_tipo_envio.h"
 #include "cou_vistas.h"
 #include "test_principal_comun.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -633,3 +636,107 @@ TEST(ElijoArchivo, DesdeLaColaYCancelado)
 }
 
 } // namespace
+
+namespace {
+
+const QByteArray respuesta_relay = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<Respuesta><Respuestas><Respuesta>"
+                                   "<Tipo>A</Tipo><Codigo>2472</Codigo></Respuesta></Respuestas></Respuesta>\r\n";
+
+} // namespace
+
+// The relay's host and its authorities typed in the window reach the next
+// send of the program's own relay client, created before: no restart.
+TEST_P(Configuracion, HostYAutoridadesDelRelayValenDesdeElProximoEnvio)
+{
+    const CertificadosPrueba cert = creo_certificados(carpeta_vacia("relay"));
+    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+    ServidorPrueba relay(ServidorPrueba::Modo::Https);
+    relay.certificado(cert.cert, cert.clave);
+    relay.respuesta("/soap/ascourier.exe", 200, respuesta_relay, {{"Content-Type", "text/xml"}});
+    ASSERT_TRUE(relay.inicio()) << relay.error().toStdString();
+    const QString cerrado = QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado());
+    grabo_valor_programa("HOST_RELAY", cerrado);
+    grabo_valor_programa("CA_FILE", "");
+    delete g::SoapDNA;
+    g::SoapDNA = new TSoapDNA();
+    EXPECT_EQ(g::SoapDNA->RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false), "");
+
+    abro_config();
+    pestana("Envios a DNA");
+    EXPECT_EQ(v->txtHostRelay->text(), cerrado);
+    EXPECT_TRUE(v->txtArchivoCA->text().isEmpty());
+    escribo(v->txtHostRelay, relay.host());
+    Mensajes::proximo_texto(cert.ca);
+    clic(v->btnArchivoCA);
+    EXPECT_EQ(v->txtArchivoCA->text(), cert.ca);
+    clic(v->BitBtn1);
+    ASSERT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(leo_valor_programa("HOST_RELAY"), relay.host());
+    EXPECT_EQ(leo_valor_programa("CA_FILE"), cert.ca);
+
+    EXPECT_TRUE(g::SoapDNA->RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false).contains("2472"));
+    EXPECT_EQ(g::SoapDNA->httpRes, 200);
+    EXPECT_EQ(relay.peticiones().size(), 1);
+
+    // the authorities taken away again: the relay's certificate is refused
+    v.reset();
+    abro_config();
+    pestana("Envios a DNA");
+    v->txtArchivoCA->clear();
+    clic(v->BitBtn1);
+    ASSERT_EQ(v->result(), QDialog::Accepted);
+    EXPECT_EQ(g::SoapDNA->RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false), "");
+    EXPECT_EQ(g::SoapDNA->pag->UltimaFalla(), TFallaHttp::Tls);
+    EXPECT_EQ(relay.peticiones().size(), 1);
+}
+
+// What cannot serve as the relay's authorities, or as its host, is refused on
+// its tab with the focus on it; nothing is stored.
+TEST_P(Configuracion, ArchivoDeAutoridadesQueNoEsCertificadoSeRechaza)
+{
+    grabo_valor_programa("HOST_RELAY", "relay.ejemplo.com.uy");
+    grabo_valor_programa("CA_FILE", "");
+    const QString carpeta = carpeta_vacia("autoridades");
+    auto escribo_archivo = [&](const QString& nombre, const QByteArray& contenido) {
+        QFile f(carpeta + "/" + nombre);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenido);
+        return f.fileName();
+    };
+    struct Caso {
+        const char* nombre;
+        QString host;
+        QString ca;
+        const char* mensaje; // part of it
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"texto cualquiera", "relay.ejemplo.com.uy", escribo_archivo("texto.pem", "no soy un certificado\n"),
+         "no contiene certificados", "txtArchivoCA"},
+        {"clave privada sola", "relay.ejemplo.com.uy",
+         escribo_archivo("clave.pem", "-----BEGIN PRIVATE KEY-----\nMIIB\n-----END PRIVATE KEY-----\n"),
+         "no contiene certificados", "txtArchivoCA"},
+        {"archivo que no existe", "relay.ejemplo.com.uy", carpeta + "/no-existe.pem", "No se puede leer el archivo",
+         "txtArchivoCA"},
+        {"una URL como host", "https://relay.ejemplo.com.uy/soap", QString(), "El host del relay", "txtHostRelay"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Mensajes::limpio();
+        abro_config();
+        pestana("Declarante");
+        v->txtHostRelay->setText(c.host);
+        v->txtArchivoCA->setText(c.ca);
+        escribo(v->casilla, "ZZ99");
+        clic(v->BitBtn1);
+        ASSERT_EQ(Mensajes::textos().size(), 1);
+        EXPECT_TRUE(Mensajes::textos().first().contains(QLatin1String(c.mensaje))) << Mensajes::textos().first().toStdString();
+        EXPECT_TRUE(v->isVisible());
+        EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), c.campo);
+        EXPECT_EQ(v->PageControl1->tabText(v->PageControl1->currentIndex()), QStringLiteral("Envios a DNA"));
+        EXPECT_EQ(leo_valor_programa("HOST_RELAY"), "relay.ejemplo.com.uy");
+        EXPECT_EQ(leo_valor_programa("CA_FILE"), "");
+        EXPECT_NE(cfg("lugar"), "ZZ99");
+        v.reset();
+    }
+}

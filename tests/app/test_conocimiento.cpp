@@ -58,7 +58,8 @@ TEST_P(Conocimiento, LasNegativasEnSuOrdenSinGuardarNada)
     guia_completa(*this, 1, 7, "DUP1", 0, 0);
     guia_completa(*this, 2, 8, "OTRO8", 0, 0);
     TfrmConocimiento& w = ventana(0);
-    escribo(w.conocimiento, "DUP1");
+    // blanks only: no number at all
+    escribo(w.conocimiento, "   ");
     elijo(w.tipo_envio, "ENVIOS CON FRANQUICIA");
     escribo(w.fob, "250");
     w.PageControl1->setCurrentIndex(2);
@@ -70,6 +71,7 @@ TEST_P(Conocimiento, LasNegativasEnSuOrdenSinGuardarNada)
         std::function<void()> arreglo;
     };
     const Paso pasos[] = {
+        {"Debe ingresar el numero del conocimiento", w.conocimiento, [&] { escribo(w.conocimiento, "DUP1"); }},
         {"Conocimiento ya Existe", w.conocimiento, [&] { escribo(w.conocimiento, "OTRO8"); }},
         {"Para envios tipo G, es necesario el documento del consignatario", w.edtDocumento,
          [&] { escribo(w.edtDocumento, "12345672"); }},

@@ -1024,3 +1024,46 @@ TEST_P(DialogosGuiaTest, TabRecorreLosCamposEnOrdenDeLectura)
 }
 
 } // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- empty catalogues
+
+// A list whose catalogue is empty names it, in the list and in the refusal,
+// instead of offering nothing to choose.
+TEST_P(DialogosGuiaTest, ListasDeCatalogosVaciosLosNombran)
+{
+    for (const char* tabla : {"TIPOS_MERCADERIAS", "DOCDNA", "TIPOS_TARJETAS", "EMISORES_TARJETAS"})
+        ejecuto(QStringLiteral("delete from ") + QLatin1String(tabla));
+    const QString sin_tipos = QStringLiteral("No hay tipos de mercaderia cargados (tabla TIPOS_MERCADERIAS vacia)");
+    {
+        TfrmDetalleMercaderia v(*g::tipos_mercaderia);
+        muestro(v);
+        EXPECT_EQ(v.cboTipoMercaderia->toolTip(), sin_tipos);
+        EXPECT_EQ(v.cboCodTipoMercaderia->placeholderText(), QStringLiteral("Sin datos (tabla TIPOS_MERCADERIAS vacia)"));
+        clic(v.BitBtn1);
+        EXPECT_EQ(Mensajes::textos(), QStringList{sin_tipos});
+        EXPECT_EQ(v.focusWidget(), v.cboTipoMercaderia);
+        EXPECT_TRUE(v.isVisible());
+    }
+    Mensajes::limpio();
+    {
+        auto v = asociacion();
+        EXPECT_EQ(v->cod_doc->toolTip(), QStringLiteral("No hay tipos de documento cargados (tabla DOCDNA vacia)"));
+        v->num_doc->setText("123456");
+        clic(v->ok);
+        EXPECT_EQ(Mensajes::textos(), QStringList{"No hay tipos de documento cargados (tabla DOCDNA vacia)"});
+        EXPECT_EQ(v->focusWidget(), v->cod_doc);
+        EXPECT_TRUE(v->isVisible());
+    }
+    {
+        TfrmDetallePago v(*g::tipo_pagos);
+        muestro(v);
+        for (QComboBox* c : {v.cboFormaPago, v.cboCodFormaPago})
+            EXPECT_EQ(c->toolTip(), QStringLiteral("No hay tipos de tarjeta cargados (tabla TIPOS_TARJETAS vacia)"));
+        for (QComboBox* c : {v.cboEmisor, v.cboCodEmisor})
+            EXPECT_EQ(c->toolTip(), QStringLiteral("No hay emisores de tarjeta cargados (tabla EMISORES_TARJETAS vacia)"));
+    }
+}
+
+} // namespace

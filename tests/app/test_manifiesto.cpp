@@ -240,6 +240,59 @@ TEST_P(Manifiestos, ComprobacionesAlAceptar)
     EXPECT_EQ(entero("select count(*) from MANIFIESTOSDECLARADOS"), 4);
 }
 
+// Customs refuses a manifest without a transport type or a premises: the
+// window does first, and an empty catalogue is named instead of an empty list.
+TEST_P(Manifiestos, SinTipoDeTransporteORecintoNoSeGuarda)
+{
+    struct Caso {
+        const char* nombre;
+        const char* vacio;      // the catalogue emptied first ("" none)
+        bool sin_transporte;    // no transport type chosen
+        bool sin_recinto;       // no premises chosen
+        const char* mensaje;
+        const char* foco;
+    };
+    const Caso casos[] = {
+        {"sin tipo de transporte", "", true, false, "Debe seleccionar el tipo de transporte", "tipo_transp"},
+        {"sin recinto", "", false, true, "Debe seleccionar el recinto", "recintos"},
+        {"sin ninguno", "", true, true, "Debe seleccionar el tipo de transporte", "tipo_transp"},
+        {"sin recintos cargados", "RECINTOS", false, false, "No hay recintos cargados (tabla RECINTOS vacia)", "recintos"},
+        // the premises are still missing: the transport type is named first
+        {"sin tipos de transporte cargados", "TIPO_DOC", false, false,
+         "No hay tipos de transporte cargados (tabla TIPO_DOC vacia)", "tipo_transp"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (*c.vacio)
+            ejecuto(QStringLiteral("delete from ") + QLatin1String(c.vacio));
+        Mensajes::limpio();
+        auto v = nuevo(0);
+        if (*c.vacio) {
+            QComboBox* lista = QLatin1String(c.vacio) == QLatin1String("TIPO_DOC") ? v->tipo_transp : v->recintos;
+            EXPECT_EQ(lista->count(), 0);
+            EXPECT_EQ(lista->placeholderText(), QStringLiteral("Sin datos (tabla ") + QLatin1String(c.vacio) + " vacia)");
+            EXPECT_EQ(lista->toolTip(), QLatin1String(c.mensaje));
+        }
+        escribo(v->numero, QStringLiteral("CX123"));
+        escribo(v->fecha, QStringLiteral("15032024"));
+        elijo(v->transportista, QStringLiteral("COPA AIRLINES"));
+        if (c.sin_transporte)
+            v->tipo_transp->setCurrentIndex(-1);
+        if (c.sin_recinto)
+            v->recintos->setCurrentIndex(-1);
+        v->observa->setFocus();
+        acepto(*v);
+        EXPECT_EQ(Mensajes::textos(), QStringList({c.mensaje}));
+        EXPECT_TRUE(v->isVisible());
+        QWidget* foco = v->focusWidget();
+        ASSERT_NE(foco, nullptr);
+        const QString nombre = foco->objectName().isEmpty() && foco->parentWidget() ? foco->parentWidget()->objectName()
+                                                                                   : foco->objectName();
+        EXPECT_EQ(nombre, c.foco);
+        EXPECT_EQ(manifiestos(), 0);
+    }
+}
+
 TEST_P(Manifiestos, NuevoDesdeLaListaDeExportacion)
 {
     TPrincipal& w = abro();

@@ -7,6 +7,7 @@
 #include "Registro.h"
 #include "ServidorPrueba.h"
 #include "UtilSoapDNA.h"
+#include "respuesta_envio.h"
 #include "cou_configuracion.h"
 
 #include <QApplication>
@@ -443,4 +444,62 @@ TEST(SoapDNA, ZipEnMemoria)
     zip_error_fini(&ze);
     // an empty document is still one entry
     EXPECT_FALSE(TSoapDNA::comprimo("DSCA.xml", QByteArray()).isEmpty());
+}
+
+// A send that got no customs answer says why in its row: each way of failing
+// before customs answers has its own words, and "No se recibio respuesta
+// desde DNA" is left for what came back but was no customs answer.
+TEST(SoapDNA, CadaFallaDelTransporteTieneSuTexto)
+{
+    Relay relay;
+    relay.servidor.respuesta("/soap/ascourier.exe", 200, "<html><body>Mantenimiento</body></html>",
+                             {{"Content-Type", "text/html"}});
+    relay.servidor.colgar("/soap/asDex.exe");
+    ASSERT_TRUE(relay.inicio()) << relay.error();
+    const QString ca = leo_valor_programa("CA_FILE");
+    delete g::SoapDNA;
+    g::SoapDNA = new TSoapDNA();
+    g::SoapDNA->pag->TiempoConexion = 2;
+    g::SoapDNA->pag->TiempoSinDatos = 1;
+
+    struct Caso {
+        const char* nombre;
+        QString host;
+        QString archivo_ca;
+        const char* tipo;
+        QString esperado; // contained in the row's text
+    };
+    const Caso casos[] = {
+        {"certificado rechazado", relay.servidor.host(), QString(), "COURIER", "el certificado del servidor fue rechazado"},
+        {"servidor no encontrado", "relay-inexistente.invalid", ca, "COURIER", "no se encontro el servidor"},
+        {"conexion rechazada", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()), ca, "COURIER",
+         "el servidor rechazo la conexion"},
+        {"tiempo agotado", relay.servidor.host(), ca, "DEX", "se agoto el tiempo de espera"},
+        {"respuesta que no es de aduana", relay.servidor.host(), ca, "COURIER", QLatin1String(TEXTO_SIN_RESPUESTA)},
+    };
+    QStringList textos;
+    for (const Caso& c : casos) {
+        grabo_valor_programa("HOST_RELAY", c.host);
+        grabo_valor_programa("CA_FILE", c.archivo_ca);
+        EXPECT_EQ(g::SoapDNA->RequestSoapDna(c.tipo, {"<DAE/>"}, "u", "c", false), "") << c.nombre;
+        const QString texto = texto_sin_respuesta();
+        EXPECT_TRUE(texto.contains(c.esperado)) << c.nombre << ": " << texto.toStdString();
+        if (c.esperado != QLatin1String(TEXTO_SIN_RESPUESTA)) {
+            EXPECT_TRUE(texto.startsWith("Sin respuesta del relay " + c.host + ": ")) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QLatin1String(TEXTO_SIN_RESPUESTA))) << c.nombre;
+        } else {
+            EXPECT_EQ(texto, c.esperado);
+        }
+        textos << texto;
+    }
+    textos.removeDuplicates();
+    EXPECT_EQ(textos.size(), int(std::size(casos)));
+    // a call that posted nothing carries no reason of an earlier one
+    grabo_valor_programa("HOST_RELAY", "relay-inexistente.invalid");
+    EXPECT_EQ(g::SoapDNA->RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false), "");
+    EXPECT_TRUE(texto_sin_respuesta().contains("no se encontro el servidor"));
+    EXPECT_EQ(g::SoapDNA->RequestSoapDna("TIPO_QUE_NO_EXISTE", {"<DAE/>"}, "u", "c", false), "");
+    EXPECT_EQ(texto_sin_respuesta(), QLatin1String(TEXTO_SIN_RESPUESTA));
+    delete g::SoapDNA;
+    g::SoapDNA = nullptr;
 }

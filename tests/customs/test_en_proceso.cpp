@@ -247,7 +247,10 @@ TEST_P(EnProceso, LoQueNoEsRespuestaNoCambiaNadaYLaTransaccionSigue)
     auto w = ventana();
     clic_fila(w->lista, w->lista->topLevelItem(0));
     QTest::mouseClick(w->procesar, Qt::LeftButton);
-    EXPECT_EQ(avisos(), QStringList({"No se recibio respuesta desde DNA"}));
+    // why nothing came back, not that customs did not answer
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().startsWith("Sin respuesta del relay ")) << avisos().first().toStdString();
+    EXPECT_TRUE(avisos().first().contains("el servidor rechazo la conexion")) << avisos().first().toStdString();
     EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
 }
 

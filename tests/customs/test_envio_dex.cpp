@@ -293,7 +293,10 @@ TEST_P(EnvioDex, RelayCaidoLaFilaLoDice)
     auto w = ventana(1);
     w->MercarTodos1->trigger();
     QTest::mouseClick(w->enviows, Qt::LeftButton);
-    EXPECT_EQ(fila_con(w->Lista, "G1")->text(colDexRespuesta), TEXTO_SIN_RESPUESTA);
+    // the row says why nothing came back
+    const QString texto = fila_con(w->Lista, "G1")->text(colDexRespuesta);
+    EXPECT_TRUE(texto.startsWith("Sin respuesta del relay ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("el servidor rechazo la conexion")) << texto.toStdString();
     EXPECT_EQ(leo(a)->Operacion, "A");
 }
 

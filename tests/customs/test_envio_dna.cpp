@@ -443,8 +443,14 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
     EXPECT_EQ(entero("select count(*) from NUMERACION"), 2);
     for (int id : ids)
         EXPECT_EQ(leo(id)->estado, 9);
-    EXPECT_EQ(textos_columna(w->lista, 4), QStringList(25, "No se recibio respuesta desde DNA"));
+    // every row, and its line of the answers' log, says why nothing came back
+    const QStringList filas = textos_columna(w->lista, 4);
+    ASSERT_EQ(filas.size(), 25);
+    EXPECT_TRUE(filas.first().startsWith("Sin respuesta del relay ")) << filas.first().toStdString();
+    EXPECT_TRUE(filas.first().contains("el servidor rechazo la conexion")) << filas.first().toStdString();
+    EXPECT_EQ(filas, QStringList(25, filas.first()));
     EXPECT_EQ(w->log.size(), 25);
+    EXPECT_TRUE(w->log.first().endsWith(filas.first())) << w->log.first().toStdString();
 }
 
 TEST_P(EnvioDna, SinTildesNoSeEnviaNada)

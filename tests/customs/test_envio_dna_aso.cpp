@@ -258,7 +258,10 @@ TEST_P(EnvioAsociaciones, RespuestasQueNoSirvenNoCambianNada)
     Mensajes::limpio();
     auto w = ventana();
     QTest::mouseClick(w->enviows, Qt::LeftButton);
-    EXPECT_EQ(avisos(), QStringList({"No se recibio respuesta Valida desde DNA"}));
+    // why nothing came back, not that customs' answer was no good
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos().first().startsWith("Sin respuesta del relay ")) << avisos().first().toStdString();
+    EXPECT_TRUE(avisos().first().contains("el servidor rechazo la conexion")) << avisos().first().toStdString();
     EXPECT_EQ(aso(id, 0)->estado, 9);
 }
 

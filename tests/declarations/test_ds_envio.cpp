@@ -808,7 +808,9 @@ TEST_P(EnvioMs, RelayCaidoDejaLaDeclaracionComoEstaba)
     auto w = ventana();
     marco(*w, {"MS-1"});
     envio(*w);
-    EXPECT_EQ(fila(*w, "MS-1")->text(colMsResultado), QLatin1String(TEXTO_SIN_RESPUESTA) + " (sin conexion)");
+    // the row says why nothing came back
+    EXPECT_TRUE(fila(*w, "MS-1")->text(colMsResultado).startsWith(QStringLiteral("Sin respuesta del relay ")));
+    EXPECT_TRUE(fila(*w, "MS-1")->text(colMsResultado).contains(QStringLiteral("el servidor rechazo la conexion")));
     EXPECT_EQ(entero(QStringLiteral("select estado from ds000001 where id=%1").arg(id)), 0);
     EXPECT_EQ(campo(id, "idtransaccion"), fila(*w, "MS-1")->text(colMsMensaje));
     EXPECT_FALSE(campo(id, "idtransaccion").isEmpty());

@@ -1,0 +1,339 @@
+#include "datos_referencia.h"
+
+#include "DBobj.h"
+#include "QndQuery.h"
+#include "tablas.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
+#include <QTextStream>
+#include <vector>
+
+namespace korvanda {
+
+ErrorReferencias::ErrorReferencias(const QString& texto) : std::runtime_error(texto.toStdString()), Message(texto) {}
+
+namespace {
+
+struct Columna {
+    const char* nombre;
+    // 0: an integer; otherwise the most characters a text holds
+    int ancho;
+};
+
+struct TablaReferencia {
+    const char* nombre;
+    // the code first
+    std::vector<Columna> columnas;
+};
+
+// The columns as the schema creates them (the base tables and step 23).
+const std::vector<TablaReferencia>& tablas()
+{
+    static const std::vector<TablaReferencia> t = {
+        {"TIPO_DOC", {{"codigo", 0}, {"nombre", 100}}},
+        {"RECINTOS", {{"codigo", 0}, {"nombre", 100}, {"aduana", 0}, {"htoh", 1}}},
+        {"TIPOS_MERCADERIAS", {{"codigo", 4}, {"fechaIni", 8}, {"fechaFin", 8}, {"descripcion", 100}}},
+        {"DOCDNA", {{"codigo", 0}, {"nombre", 100}}},
+        {"TIPOS_TARJETAS", {{"codigo", 1}, {"descripcion", 100}}},
+        {"EMISORES_TARJETAS", {{"codigo", 4}, {"fechaIni", 8}, {"fechaFin", 8}, {"descripcion", 100}}},
+    };
+    return t;
+}
+
+const TablaReferencia* busco_tabla(const QString& nombre)
+{
+    for (const TablaReferencia& t : tablas())
+        if (nombre.compare(QLatin1String(t.nombre), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QStringList nombres_columnas(const TablaReferencia& t)
+{
+    QStringList r;
+    for (const Columna& c : t.columnas)
+        r << QString::fromLatin1(c.nombre).toLower();
+    return r;
+}
+
+bool mismas_columnas(QStringList a, QStringList b)
+{
+    a.sort();
+    b.sort();
+    return a == b;
+}
+
+// The fields of one line; false when a quoted field is left open.
+bool separo_campos(const QString& linea, QStringList& campos)
+{
+    campos.clear();
+    QString campo;
+    bool entre_comillas = false;
+    bool fue_citado = false;
+    for (qsizetype i = 0; i < linea.size(); ++i) {
+        const QChar c = linea.at(i);
+        if (entre_comillas) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < linea.size() && linea.at(i + 1) == QLatin1Char('"')) {
+                    campo += c;
+                    ++i;
+                } else {
+                    entre_comillas = false;
+                }
+            } else {
+                campo += c;
+            }
+        } else if (c == QLatin1Char('"') && campo.trimmed().isEmpty()) {
+            campo.clear();
+            entre_comillas = true;
+            fue_citado = true;
+        } else if (c == QLatin1Char(',')) {
+            campos << (fue_citado ? campo : campo.trimmed());
+            campo.clear();
+            fue_citado = false;
+        } else {
+            campo += c;
+        }
+    }
+    if (entre_comillas)
+        return false;
+    campos << (fue_citado ? campo : campo.trimmed());
+    return true;
+}
+
+struct FilaLeida {
+    int linea;
+    QStringList valores; // in the table's column order
+};
+
+struct ArchivoLeido {
+    const TablaReferencia* tabla;
+    std::vector<FilaLeida> filas;
+};
+
+// Reads and checks a whole file; nothing of it reaches the database when any
+// line is wrong.
+ArchivoLeido leo_archivo(const QString& nombre_mostrado, const TablaReferencia& tabla, const QByteArray& bytes)
+{
+    auto falla = [&](int linea, const QString& texto) {
+        return ErrorReferencias(QStringLiteral("Archivo ") + nombre_mostrado + QStringLiteral(", linea ") + QString::number(linea)
+                                + QStringLiteral(": ") + texto);
+    };
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString texto = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw ErrorReferencias(QStringLiteral("Archivo ") + nombre_mostrado + QStringLiteral(": no esta escrito en UTF-8"));
+    if (texto.startsWith(QChar(0xFEFF)))
+        texto.remove(0, 1);
+    const QStringList lineas = texto.split(QLatin1Char('\n'));
+
+    ArchivoLeido r{&tabla, {}};
+    const QStringList propias = nombres_columnas(tabla);
+    QList<int> posicion; // for each of the table's columns, its field in the file
+    QHash<QString, int> codigos; // code -> line
+    bool cabecera_leida = false;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const int n = int(i) + 1;
+        QString linea = lineas.at(i);
+        if (linea.endsWith(QLatin1Char('\r')))
+            linea.chop(1);
+        if (linea.trimmed().isEmpty())
+            continue;
+        QStringList campos;
+        if (!separo_campos(linea, campos))
+            throw falla(n, QStringLiteral("faltan las comillas que cierran un campo"));
+        if (!cabecera_leida) {
+            cabecera_leida = true;
+            QStringList cabecera;
+            for (const QString& c : campos)
+                cabecera << c.toLower();
+            if (!mismas_columnas(cabecera, propias)) {
+                for (const TablaReferencia& otra : tablas())
+                    if (&otra != &tabla && mismas_columnas(cabecera, nombres_columnas(otra)))
+                        throw falla(n, QStringLiteral("la cabecera es la de la tabla ") + QLatin1String(otra.nombre)
+                                           + QStringLiteral(", no la de ") + QLatin1String(tabla.nombre));
+            }
+            for (const QString& c : cabecera)
+                if (!propias.contains(c))
+                    throw falla(n, QStringLiteral("la columna \"") + c + QStringLiteral("\" no es de la tabla ")
+                                       + QLatin1String(tabla.nombre));
+            for (const QString& c : propias) {
+                if (cabecera.count(c) != 1)
+                    throw falla(n, (cabecera.contains(c) ? QStringLiteral("la columna \"") + c + QStringLiteral("\" esta repetida")
+                                                         : QStringLiteral("falta la columna \"") + c + QLatin1Char('"')));
+                posicion << int(cabecera.indexOf(c));
+            }
+            continue;
+        }
+        if (campos.size() != posicion.size())
+            throw falla(n, QStringLiteral("tiene ") + QString::number(campos.size()) + QStringLiteral(" campos y la cabecera ")
+                               + QString::number(posicion.size()));
+        FilaLeida fila{n, {}};
+        for (qsizetype k = 0; k < qsizetype(tabla.columnas.size()); ++k) {
+            const Columna& col = tabla.columnas[size_t(k)];
+            QString v = campos.at(posicion.at(k));
+            if (col.ancho == 0) {
+                bool ok = false;
+                const int entero = v.toInt(&ok);
+                if (!ok)
+                    throw falla(n, QStringLiteral("\"") + QLatin1String(col.nombre) + QStringLiteral("\" debe ser un numero entero: \"")
+                                       + v + QLatin1Char('"'));
+                v = QString::number(entero);
+            } else if (v.size() > col.ancho) {
+                throw falla(n, QStringLiteral("\"") + QLatin1String(col.nombre) + QStringLiteral("\" tiene ") + QString::number(v.size())
+                                   + QStringLiteral(" caracteres y admite ") + QString::number(col.ancho));
+            }
+            if (k == 0 && v.isEmpty())
+                throw falla(n, QStringLiteral("falta el codigo"));
+            fila.valores << v;
+        }
+        const QString codigo = fila.valores.first();
+        if (codigos.contains(codigo))
+            throw falla(n, QStringLiteral("el codigo ") + codigo + QStringLiteral(" ya esta en la linea ")
+                               + QString::number(codigos.value(codigo)));
+        codigos.insert(codigo, n);
+        r.filas.push_back(fila);
+    }
+    if (!cabecera_leida)
+        throw ErrorReferencias(QStringLiteral("Archivo ") + nombre_mostrado + QStringLiteral(": esta vacio, falta la cabecera"));
+    return r;
+}
+
+ArchivoLeido leo_archivo(const QString& ruta)
+{
+    const QFileInfo info(ruta);
+    const TablaReferencia* tabla = busco_tabla(info.completeBaseName());
+    if (!tabla)
+        throw ErrorReferencias(QStringLiteral("Archivo ") + ruta + QStringLiteral(": su nombre no es el de una tabla de referencia (")
+                               + tablas_de_referencia().join(QStringLiteral(", ")) + QLatin1Char(')'));
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ErrorReferencias(QStringLiteral("Archivo ") + ruta + QStringLiteral(": no se pudo leer (") + f.errorString()
+                               + QLatin1Char(')'));
+    return leo_archivo(ruta, *tabla, f.readAll());
+}
+
+QString literal(const TQndQuery& q, const Columna& c, const QString& v)
+{
+    return c.ancho == 0 ? v : q.StrQuoted(v, true, false);
+}
+
+void guardo(TQndQuery& q, const ArchivoLeido& a, ResultadoReferencias& r)
+{
+    const TablaReferencia& t = *a.tabla;
+    const QString tabla = QLatin1String(t.nombre);
+    const Columna& clave = t.columnas.front();
+    for (const FilaLeida& fila : a.filas) {
+        const QString donde = QStringLiteral("where ") + QLatin1String(clave.nombre) + QLatin1Char('=')
+                              + literal(q, clave, fila.valores.first());
+        q.Close();
+        q.SQL = QStringList{QStringLiteral("select * from ") + tabla, donde};
+        q.Open();
+        if (q.Eof()) {
+            q.Close();
+            QStringList columnas, valores;
+            for (size_t k = 0; k < t.columnas.size(); ++k) {
+                columnas << QLatin1String(t.columnas[k].nombre);
+                valores << literal(q, t.columnas[k], fila.valores.at(qsizetype(k)));
+            }
+            q.SQL = QStringList{QStringLiteral("insert into ") + tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(','))
+                                + QStringLiteral(") values (") + valores.join(QLatin1Char(',')) + QLatin1Char(')')};
+            q.ExecSQL();
+            ++r.nuevas;
+            continue;
+        }
+        QStringList cambios;
+        for (size_t k = 1; k < t.columnas.size(); ++k) {
+            const Columna& c = t.columnas[k];
+            const QString guardado = c.ancho == 0 ? QString::number(q.FieldByName(QLatin1String(c.nombre)).AsInteger())
+                                                  : q.FieldByName(QLatin1String(c.nombre)).AsString();
+            if (guardado != fila.valores.at(qsizetype(k)))
+                cambios << QLatin1String(c.nombre) + QLatin1Char('=') + literal(q, c, fila.valores.at(qsizetype(k)));
+        }
+        q.Close();
+        if (cambios.isEmpty()) {
+            ++r.iguales;
+            continue;
+        }
+        q.SQL = QStringList{QStringLiteral("update ") + tabla + QStringLiteral(" set ") + cambios.join(QLatin1Char(',')), donde};
+        q.ExecSQL();
+        ++r.cambiadas;
+    }
+}
+
+ResultadoReferencias guardo_todo(DBConn* db, const std::vector<ArchivoLeido>& leidos)
+{
+    ResultadoReferencias r;
+    TQndQuery q(db);
+    TTransaccion tr(db);
+    for (const ArchivoLeido& a : leidos)
+        guardo(q, a, r);
+    q.Close();
+    tr.commit();
+    return r;
+}
+
+} // namespace
+
+QStringList tablas_de_referencia()
+{
+    QStringList r;
+    for (const TablaReferencia& t : tablas())
+        r << QLatin1String(t.nombre);
+    return r;
+}
+
+ResultadoReferencias cargo_referencias(DBConn* db, const QStringList& archivos)
+{
+    std::vector<ArchivoLeido> leidos;
+    for (const QString& a : archivos)
+        leidos.push_back(leo_archivo(a));
+    return guardo_todo(db, leidos);
+}
+
+ResultadoReferencias cargo_referencias_base(DBConn* db)
+{
+    std::vector<ArchivoLeido> leidos;
+    for (const TablaReferencia& t : tablas()) {
+        const QString ruta = QStringLiteral(":/referencias/") + QLatin1String(t.nombre) + QStringLiteral(".csv");
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly))
+            throw ErrorReferencias(QStringLiteral("Falta el archivo de referencias ") + ruta + QStringLiteral(" en el programa"));
+        leidos.push_back(leo_archivo(ruta, t, f.readAll()));
+    }
+    return guardo_todo(db, leidos);
+}
+
+QStringList archivos_a_cargar(const QStringList& parametros)
+{
+    static const QString prefijo = QStringLiteral("/CARGAR_REFERENCIAS=");
+    QStringList r;
+    for (const QString& p : parametros)
+        if (p.startsWith(prefijo, Qt::CaseInsensitive))
+            r << p.mid(prefijo.size());
+    return r;
+}
+
+int corro_carga_referencias(const QStringList& parametros, const QStringList& archivos)
+{
+    Tt t(parametros);
+    if (const int codigo = t.FormCreate(); codigo != 0)
+        return codigo;
+    QTextStream salida(stdout), errores(stderr);
+    try {
+        const ResultadoReferencias r = cargo_referencias(g::base_datos, archivos);
+        salida << "Referencias cargadas: " << r.nuevas << " filas nuevas, " << r.cambiadas << " cambiadas, " << r.iguales
+               << " sin cambios\n";
+        return 0;
+    } catch (const ErrorReferencias& e) {
+        errores << e.Message << "\nNo se cargo ninguna referencia.\n";
+    } catch (const EDatabaseError& e) {
+        errores << "Error de la base de datos: " << e.Message << "\nNo se cargo ninguna referencia.\n";
+    }
+    return 4;
+}
+
+} // namespace korvanda
