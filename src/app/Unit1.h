@@ -307,6 +307,9 @@ private:
     QCursor cursor_relay_;
     bool primera_vez_ = true;
     bool columnas_puestas_ = false;
+    // the waybill list's widths are the user's (stored) or were sized to the
+    // rows once: later fills leave them alone
+    bool anchos_fijados_ = false;
     bool terminacion_pedida_ = false;
 };
 

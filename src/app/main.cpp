@@ -12,6 +12,7 @@ int main(int argc, char* argv[])
     // Qt takes the locale from the environment; numbers written into SQL,
     // documents and files must never follow it.
     korvanda::fijo_formatos_proceso();
+    korvanda::cargo_traducciones_qt();
     QApplication::setOrganizationName(QStringLiteral("Quendari"));
     QApplication::setApplicationName(QStringLiteral("korvanda"));
 

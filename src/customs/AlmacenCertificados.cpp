@@ -356,6 +356,7 @@ bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& cl
             throw EFirma(QStringLiteral("No se pudo guardar la clave privada en %1.").arg(carpeta_));
         if (!escribo(base + QStringLiteral(".pem"), pem, false))
             throw EFirma(QStringLiteral("No se pudo guardar el certificado en %1.").arg(carpeta_));
+        importado_ = TEntradaAlmacen{base, h, pfx.certificado, pfx.nombre_amigable, bool(pfx.clave)};
         return true;
     } catch (const EFirma& e) {
         error_ = e.Message;

@@ -1,6 +1,10 @@
 #include "Controles.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 
 namespace korvanda {
 
@@ -18,7 +22,82 @@ void convierto(QLineEdit* edit, bool a_mayusculas)
     });
 }
 
+// Letters a keyboard types with Alt alone: plain ASCII letters and digits.
+bool letra_de_atajo(QChar c)
+{
+    return c.unicode() < 128 && c.isLetterOrNumber();
+}
+
+// Where the Alt letter goes: word-initial letters first, in reading order.
+qsizetype lugar_atajo(const QString& t, const QSet<QChar>& usadas)
+{
+    for (int pasada = 0; pasada < 2; ++pasada)
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const bool inicio = i == 0 || !t.at(i - 1).isLetterOrNumber();
+            if ((pasada == 0 && !inicio) || !letra_de_atajo(t.at(i)) || usadas.contains(t.at(i).toLower()))
+                continue;
+            return i;
+        }
+    return -1;
+}
+
+void atajos_de(const QList<QAction*>& acciones)
+{
+    QSet<QChar> usadas;
+    for (const QAction* a : acciones)
+        if (const QString l = letra_atajo(a->text()); !l.isEmpty())
+            usadas.insert(l.at(0));
+    for (QAction* a : acciones) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        if (letra_atajo(a->text()).isEmpty()) {
+            const QString t = a->text();
+            const qsizetype i = lugar_atajo(t, usadas);
+            if (i >= 0) {
+                usadas.insert(t.at(i).toLower());
+                a->setText(t.left(i) + QLatin1Char('&') + t.mid(i));
+            }
+        }
+        if (a->menu())
+            atajos_de(a->menu()->actions());
+    }
+}
+
 } // namespace
+
+void pongo_atajos(QMenuBar* barra)
+{
+    atajos_de(barra->actions());
+}
+
+void pongo_atajos(QMenu* menu)
+{
+    atajos_de(menu->actions());
+}
+
+QString sin_atajo(const QString& caption)
+{
+    QString t;
+    t.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        t += caption.at(i);
+    }
+    return t;
+}
+
+QString letra_atajo(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) != QLatin1Char('&'))
+            return caption.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
 
 void mayusculas(QLineEdit* edit)
 {

@@ -74,6 +74,23 @@ private:
 // Lets the windows paint themselves during a long fill (user input waits).
 void dejo_pintar();
 
+// ---------------------------------------------------------------- columns
+//
+// The columns of a list as the user left them: widths and order, kept per
+// list (`nombre`) in the program's settings and found again by caption, so
+// that a column added to or taken from the list later does not shift the
+// others.
+
+// Stores the widths and the order of the list's columns.
+void salvo_columnas(const QTreeWidget* lista, const QString& nombre);
+// Gives the columns the widths and order stored under `nombre`; false (the
+// list unchanged) when nothing is stored for it.
+bool restauro_columnas(QTreeWidget* lista, const QString& nombre);
+// Sizes every column to its caption and its rows. When they do not all fit
+// in `ancho` pixels, the widest are narrowed to one common width, so that the
+// narrow ones stay whole and the last ones stay in view.
+void ajusto_columnas(QTreeWidget* lista, int ancho);
+
 // ---------------------------------------------------------------- sorting
 
 // Kind of a column, its "tag": how a header click sorts it.

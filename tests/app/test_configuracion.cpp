@@ -295,13 +295,21 @@ TEST_P(Configuracion, ImportaUnP12YLoLista)
     EXPECT_EQ(v->certificados->count(), 0);
     importo(p12("COURIER DEL ESTE SA", "0A1B"));
     EXPECT_EQ(textos(*v->certificados), QStringList{"COURIER DEL ESTE SA"});
-    EXPECT_TRUE(Mensajes::mostrados().last().tipo == Mensajes::Tipo::Entrada);
+    // the import says what it stored, and the list shows it chosen
+    const QString hasta = TAlmacenCertificados().certificados().value(0).certificado
+        ? ssl::valido_hasta(TAlmacenCertificados().certificados().value(0).certificado.get()).toString("dd/MM/yyyy")
+        : QString();
+    ASSERT_FALSE(hasta.isEmpty());
+    ASSERT_EQ(Mensajes::mostrados().last().tipo, Mensajes::Tipo::Informacion);
+    EXPECT_EQ(Mensajes::mostrados().last().texto,
+              QString::fromUtf8("Certificado importado: COURIER DEL ESTE SA\nVálido hasta el ") + hasta);
+    EXPECT_EQ(v->certificados->currentText(), "COURIER DEL ESTE SA");
 
-    // a second one joins the list, sorted; the choice stays
-    elijo(v->certificados, 0);
+    // a second one joins the list, sorted, and is the one chosen
     importo(p12("ADUANERA SRL", "0A1C"));
     EXPECT_EQ(textos(*v->certificados), (QStringList{"ADUANERA SRL", "COURIER DEL ESTE SA"}));
-    EXPECT_EQ(v->certificados->currentText(), "COURIER DEL ESTE SA");
+    EXPECT_EQ(v->certificados->currentText(), "ADUANERA SRL");
+    EXPECT_TRUE(Mensajes::mostrados().last().texto.startsWith("Certificado importado: ADUANERA SRL\n"));
 
     // a wrong password: the reason is shown, the list stays as it was
     Mensajes::limpio();
