@@ -90,6 +90,17 @@ bool existe_fila(const QString& tabla, int id)
 }
 
 
+// Fields of the waybill a person writes at length (names, addresses,
+// descriptions, remarks): the columns that may be cut to make room. Numbers,
+// codes and catalogue names are read whole.
+bool es_texto_libre(const QString& campo)
+{
+    static const QStringList campos{QStringLiteral("NombreCons"), QStringLiteral("Descripcion"),
+                                    QStringLiteral("DireccionConsig"), QStringLiteral("NombreRemitente"),
+                                    QStringLiteral("observacion")};
+    return campos.contains(campo, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -574,6 +585,17 @@ void TPrincipal::error_datos(const QString& descripcion, const std::exception& e
 
 // ---------------------------------------------------------------- lists
 
+QList<int> TPrincipal::columnas_de_texto_libre() const
+{
+    QList<int> r;
+    if (!g::cou_vistas)
+        return r;
+    for (int k = 0; k < conocimientos->columnCount(); ++k)
+        if (const __cou_vista* d = g::cou_vistas->getvisible(k); d && es_texto_libre(d->campo))
+            r << k;
+    return r;
+}
+
 void TPrincipal::cargo_manifiestos()
 {
     if (terminacion_pedida_)
@@ -660,7 +682,7 @@ void TPrincipal::cargo_conocimientos(bool click)
                                         ascend, ver_agrupadas, barraProcesos, QString());
         // the first rows shown size the columns, unless the user already has
         if (!anchos_fijados_ && columnas_puestas_ && conocimientos->topLevelItemCount() > 0) {
-            ajusto_columnas(conocimientos, conocimientos->viewport()->width());
+            ajusto_columnas(conocimientos, conocimientos->viewport()->width(), columnas_de_texto_libre());
             anchos_fijados_ = true;
         }
     } catch (const std::exception& e) {

@@ -310,6 +310,7 @@ private:
     // the waybill list's widths are the user's (stored) or were sized to the
     // rows once: later fills leave them alone
     bool anchos_fijados_ = false;
+    QList<int> columnas_de_texto_libre() const;
     bool terminacion_pedida_ = false;
 };
 

@@ -94,6 +94,22 @@ int descargo_html_programa(const QString& carpeta, const QString& programa)
     return escritos;
 }
 
+// Why a service of the maker's host could not be asked, in a clerk's words
+// (the status bar shows it).
+static QString motivo_servicio(const THttpsClient& cliente)
+{
+    switch (cliente.UltimaFalla()) {
+    case TFallaHttp::Conexion:
+        return QStringLiteral("sin conexion con ") + doy_host_servicios();
+    case TFallaHttp::TiempoAgotado:
+        return doy_host_servicios() + QStringLiteral(" no respondio a tiempo");
+    case TFallaHttp::Tls:
+        return QStringLiteral("el certificado de ") + doy_host_servicios() + QStringLiteral(" no es de confianza");
+    default:
+        return cliente.motivo_falla();
+    }
+}
+
 // ------------------------------------------------------------ updates
 
 int doy_ultima_version(const QString& programa, QString* motivo)
@@ -107,7 +123,7 @@ int doy_ultima_version(const QString& programa, QString* motivo)
                                                                      + codifico_valor_url(programa_o_clave(programa))));
     if (!cliente.exito()) {
         if (motivo)
-            *motivo = cliente.motivo_falla();
+            *motivo = motivo_servicio(cliente);
         return 0;
     }
     static const QRegularExpression numero(QStringLiteral("^[ \\t]*([+-]?\\d+)"));
@@ -202,7 +218,7 @@ QString aviso_version_nueva(bool solo_si_nueva)
     } else if (solo_si_nueva) {
         // At start-up a service that is down must not greet the user with an
         // error page at every start: the notice waits for the next one.
-        return cliente.motivo_falla();
+        return motivo_servicio(cliente);
     } else {
         const QString motivo = cliente.httpRes() != 0
             ? QStringLiteral("El servidor respondio %1").arg(cliente.httpRes())

@@ -60,7 +60,7 @@ bool restauro_columnas(QTreeWidget* lista, const QString& nombre)
     return true;
 }
 
-void ajusto_columnas(QTreeWidget* lista, int ancho)
+void ajusto_columnas(QTreeWidget* lista, int ancho, const QList<int>& recortables)
 {
     const int n = lista->columnCount();
     if (n == 0)
@@ -72,26 +72,36 @@ void ajusto_columnas(QTreeWidget* lista, int ancho)
         anchos[k] = lista->columnWidth(k);
         total += anchos[k];
     }
-    if (total > ancho) {
-        // the common width of the widest: the largest that makes the sum fit
-        QList<int> orden = anchos;
-        std::sort(orden.begin(), orden.end());
-        int resto = ancho;
-        int tope = 0;
-        for (int i = 0; i < n; ++i) {
-            const int quedan = n - i;
-            if (orden[i] * quedan >= resto) {
-                tope = resto / quedan;
-                break;
-            }
-            resto -= orden[i];
-        }
-        // never narrower than a caption can be read
-        tope = std::max(tope, lista->fontMetrics().averageCharWidth() * 8);
+    if (total <= ancho)
+        return;
+    QList<int> cuales = recortables;
+    if (cuales.isEmpty())
         for (int k = 0; k < n; ++k)
-            if (anchos[k] > tope)
-                lista->setColumnWidth(k, tope);
+            cuales << k;
+    // what the columns that may be narrowed have between them, and the
+    // largest common width that makes them fit in it
+    int resto = ancho;
+    QList<int> orden;
+    for (int k = 0; k < n; ++k) {
+        if (cuales.contains(k))
+            orden << anchos[k];
+        else
+            resto -= anchos[k];
     }
+    std::sort(orden.begin(), orden.end());
+    int tope = 0;
+    for (qsizetype i = 0; i < orden.size(); ++i) {
+        const int quedan = int(orden.size() - i);
+        if (qint64(orden[i]) * quedan >= resto) {
+            tope = resto / quedan;
+            break;
+        }
+        resto -= orden[i];
+    }
+    tope = std::max(tope, lista->fontMetrics().averageCharWidth() * 14);
+    for (int k : cuales)
+        if (k >= 0 && k < n && anchos[k] > tope)
+            lista->setColumnWidth(k, tope);
 }
 
 // ---------------------------------------------------------------- rows

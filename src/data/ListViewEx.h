@@ -87,9 +87,10 @@ void salvo_columnas(const QTreeWidget* lista, const QString& nombre);
 // list unchanged) when nothing is stored for it.
 bool restauro_columnas(QTreeWidget* lista, const QString& nombre);
 // Sizes every column to its caption and its rows. When they do not all fit
-// in `ancho` pixels, the widest are narrowed to one common width, so that the
-// narrow ones stay whole and the last ones stay in view.
-void ajusto_columnas(QTreeWidget* lista, int ancho);
+// in `ancho` pixels, the widest of the columns `recortables` (every column
+// when empty) are narrowed to one common width, never below what shows a
+// short word, so that the others stay whole and the last ones in view.
+void ajusto_columnas(QTreeWidget* lista, int ancho, const QList<int>& recortables = {});
 
 // ---------------------------------------------------------------- sorting
 

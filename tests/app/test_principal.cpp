@@ -470,7 +470,7 @@ TEST_P(Principal, ColumnasComoLasDejaElUsuario)
         EXPECT_LE(h->sectionViewportPosition(dna) + h->sectionSize(dna), h->viewport()->width());
         const QTreeWidgetItem* fila = fila_con(l, "G1");
         ASSERT_NE(fila, nullptr);
-        for (const char* caption : {"Tipo de Envio", "Moneda", "Nro. DNA"}) {
+        for (const char* caption : {"Guia", "Tipo de Envio", "Moneda", "Nro. DNA"}) {
             const int k = columna(l, caption);
             ASSERT_GE(k, 0) << caption;
             EXPECT_FALSE(fila->text(k).isEmpty()) << caption;

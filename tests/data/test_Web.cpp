@@ -196,10 +196,11 @@ TEST_F(WebSeguro, UltimaVersion)
     EXPECT_EQ(doy_ultima_version(QString(), &motivo), 0);
     EXPECT_EQ(motivo, "respuesta 500");
 
-    grabo_valor_programa("HOST_SERVICIOS", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
+    const QString cerrado = QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado());
+    grabo_valor_programa("HOST_SERVICIOS", cerrado);
     EXPECT_EQ(doy_ultima_version(), 0);
     EXPECT_EQ(doy_ultima_version(QString(), &motivo), 0);
-    EXPECT_FALSE(motivo.isEmpty());
+    EXPECT_EQ(motivo, "sin conexion con " + cerrado);
 }
 
 TEST_F(WebSeguro, ListaDeActualizacion)
@@ -365,7 +366,7 @@ TEST(WebAviso, AvisoDeVersionNueva)
     grabo_valor_programa("VersionNotificada", "1.0.0.0");
     {
         NingunaVentana ninguna("Actualizaciones");
-        EXPECT_FALSE(aviso_version_nueva(true).isEmpty());
+        EXPECT_EQ(aviso_version_nueva(true), "el certificado de " + s.host() + " no es de confianza");
     }
     {
         LeoAviso aviso;
