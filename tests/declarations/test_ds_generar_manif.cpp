@@ -552,6 +552,8 @@ TEST_P(DialogoManif, NuevoLugarRecargaLaListaYLoElige)
 
 TEST_P(DialogoManif, TecladoTabEnterYEscape)
 {
+    // the place window is there, so its buttons are enabled
+    abridores().elijo_lugar = [](QWidget*, const QString&) { return QString(); };
     Tds_frmGNManif d;
     muestro(d);
     d.tipo_trans->setFocus();
