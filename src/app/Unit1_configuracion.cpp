@@ -28,13 +28,13 @@ void TPrincipal::Configuracion1Click()
     Tconfiguracion ventana(*g::configuracion, *g::tipos_envio, *g::cou_vistas, this);
     if (ventana.exec() != QDialog::Accepted)
         return;
-    // the columns the user arranged keep their widths and order when the
-    // layout is built again
+    // the columns keep the widths the user gave them; their order is the one
+    // just set in the window
     if (columnas_puestas_)
         salvo_columnas(conocimientos, conocimientos->objectName());
     g::cou_vistas->seteo_listview(conocimientos);
     columnas_puestas_ = true;
-    anchos_fijados_ = restauro_columnas(conocimientos, conocimientos->objectName());
+    anchos_fijados_ = restauro_columnas(conocimientos, conocimientos->objectName(), false);
     if (con_manifiesto)
         cargo_conocimientos(false);
 }

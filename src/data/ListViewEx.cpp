@@ -34,7 +34,7 @@ void salvo_columnas(const QTreeWidget* lista, const QString& nombre)
     grabo_valor_programa(valor_columnas(nombre), filas.join(QLatin1Char('\n')));
 }
 
-bool restauro_columnas(QTreeWidget* lista, const QString& nombre)
+bool restauro_columnas(QTreeWidget* lista, const QString& nombre, bool orden)
 {
     const QString guardado = leo_valor_programa(valor_columnas(nombre));
     if (guardado.isEmpty())
@@ -50,12 +50,13 @@ bool restauro_columnas(QTreeWidget* lista, const QString& nombre)
         const QString caption = fila.left(tab);
         int k = -1;
         for (int i = 0; i < lista->columnCount() && k < 0; ++i)
-            if (lista->headerItem()->text(i).simplified() == caption && cab->visualIndex(i) >= visual)
+            if (lista->headerItem()->text(i).simplified() == caption && (!orden || cab->visualIndex(i) >= visual))
                 k = i;
         if (k < 0)
             continue;
         cab->resizeSection(k, ancho);
-        cab->moveSection(cab->visualIndex(k), visual++);
+        if (orden)
+            cab->moveSection(cab->visualIndex(k), visual++);
     }
     return true;
 }

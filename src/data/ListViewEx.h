@@ -83,9 +83,9 @@ void dejo_pintar();
 
 // Stores the widths and the order of the list's columns.
 void salvo_columnas(const QTreeWidget* lista, const QString& nombre);
-// Gives the columns the widths and order stored under `nombre`; false (the
-// list unchanged) when nothing is stored for it.
-bool restauro_columnas(QTreeWidget* lista, const QString& nombre);
+// Gives the columns the widths and (with `orden`) the order stored under
+// `nombre`; false (the list unchanged) when nothing is stored for it.
+bool restauro_columnas(QTreeWidget* lista, const QString& nombre, bool orden = true);
 // Sizes every column to its caption and its rows. When they do not all fit
 // in `ancho` pixels, the widest of the columns `recortables` (every column
 // when empty) are narrowed to one common width, never below what shows a

@@ -545,6 +545,9 @@ TEST_P(Configuracion, VistasDesdeLaVentanaPrincipal)
     abro();
     clic_manifiesto("2026-0001");
     ASSERT_EQ(p->conocimientos->topLevelItemCount(), 1);
+    // what the user did on the header before: a width, and a column moved
+    p->conocimientos->header()->resizeSection(0, 199);
+    p->conocimientos->header()->moveSection(2, 0);
     QStringList mostradas;
     {
         RespondoVentana r("Tconfiguracion", [&](QDialog* d) {
@@ -571,6 +574,10 @@ TEST_P(Configuracion, VistasDesdeLaVentanaPrincipal)
     for (int i = 0; i < p->conocimientos->columnCount(); ++i)
         encabezados << p->conocimientos->headerItem()->text(i);
     EXPECT_EQ(encabezados, mostradas);
+    // shown in the order just chosen, the width the user gave kept
+    for (int i = 0; i < p->conocimientos->columnCount(); ++i)
+        EXPECT_EQ(p->conocimientos->header()->visualIndex(i), i) << encabezados[i].toStdString();
+    EXPECT_EQ(p->conocimientos->columnWidth(0), 199);
     ASSERT_EQ(p->conocimientos->topLevelItemCount(), 1);
     EXPECT_EQ(p->conocimientos->topLevelItem(0)->text(1), "1234567");
     // nothing in the table until the main window closes
