@@ -1,4 +1,5 @@
 // Korvanda: the program's entry.
+#include "Controles.h"
 #include "Funciones_Generales.h"
 #include "Unit1.h"
 #include "inicio.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     // documents and files must never follow it.
     korvanda::fijo_formatos_proceso();
     korvanda::cargo_traducciones_qt();
+    korvanda::pongo_tamano_justo();
     QApplication::setOrganizationName(QStringLiteral("Quendari"));
     QApplication::setApplicationName(QStringLiteral("korvanda"));
 

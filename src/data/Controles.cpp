@@ -1,9 +1,17 @@
 #include "Controles.h"
 
+#include <algorithm>
+
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 
 namespace korvanda {
@@ -63,7 +71,52 @@ void atajos_de(const QList<QAction*>& acciones)
     }
 }
 
+// A list, table or text area of the dialog itself (a drop-down list's popup
+// is a window of its own and does not count).
+bool tiene_area_que_crece(const QDialog* d)
+{
+    const QList<QAbstractScrollArea*> areas = d->findChildren<QAbstractScrollArea*>();
+    return std::any_of(areas.begin(), areas.end(), [d](const QAbstractScrollArea* a) { return a->window() == d; });
+}
+
+class TTamanoJusto : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        // before the window is mapped: the window manager reads its size
+        // limits then
+        if (evento->type() == QEvent::Polish) {
+            auto* d = qobject_cast<QDialog*>(objeto);
+            // a message box sizes itself to its text
+            if (d && d->isWindow() && !d->inherits("QMessageBox") && d->layout()
+                && d->layout()->sizeConstraint() != QLayout::SetFixedSize && !tiene_area_que_crece(d)) {
+                d->layout()->setSizeConstraint(QLayout::SetFixedSize);
+                d->layout()->activate();
+            }
+        }
+        return false;
+    }
+};
+
+QPointer<TTamanoJusto> tamano_justo;
+
 } // namespace
+
+void pongo_tamano_justo()
+{
+    if (tamano_justo || !qApp)
+        return;
+    tamano_justo = new TTamanoJusto(qApp);
+    qApp->installEventFilter(tamano_justo);
+}
+
+void quito_tamano_justo()
+{
+    delete tamano_justo.data();
+}
 
 void pongo_atajos(QMenuBar* barra)
 {

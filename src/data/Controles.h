@@ -75,6 +75,14 @@ QString mascara_qt(const QString& mascara_original);
 // date), where Qt's text() drops them ("//").
 QString texto_con_mascara(const QLineEdit* edit);
 
+// Dialogs that hold only fields and buttons (no list, table or text area)
+// keep the size of their contents from the moment they are shown: nothing in
+// them could use more room, and a window manager draws the resize handle of a
+// resizable window as an empty strip under the buttons. Installed once on the
+// application at start-up; `quito_tamano_justo` takes it off again.
+void pongo_tamano_justo();
+void quito_tamano_justo();
+
 // Menus reached from the keyboard: every item of the bar, and of every menu
 // under it, gets an Alt letter ("&") of its own within its menu. An item that
 // already has one keeps it; the others take the first free letter that starts

@@ -4,7 +4,13 @@
 
 #include "Controles.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -106,6 +112,43 @@ TEST(Controles, LetrasDeAtajoPorMenu)
     EXPECT_EQ(archivo->actions().at(0)->text(), "&Clientes");
     EXPECT_EQ(archivo->actions().at(0)->menu()->actions().at(0)->text(), "&Nuevo");
     EXPECT_EQ(archivo->actions().at(1)->text(), "&Nuevo");
+}
+
+// A dialog of fields and buttons keeps the size of its contents (a window
+// manager then draws no resize handle under its buttons); one with a list can
+// still be made larger, and a message box is left to size itself.
+TEST(Controles, TamanoJustoDeLosDialogosSinListas)
+{
+    pongo_tamano_justo();
+    QDialog campos;
+    auto* v = new QVBoxLayout(&campos);
+    v->addWidget(new QLineEdit(&campos));
+    auto* lista_desplegable = new QComboBox(&campos); // its popup list is no list of the dialog
+    lista_desplegable->setEditable(true);
+    v->addWidget(lista_desplegable);
+    v->addWidget(new QPushButton("Aceptar", &campos));
+    campos.show();
+    QDialog con_lista;
+    auto* w = new QVBoxLayout(&con_lista);
+    w->addWidget(new QTreeWidget(&con_lista));
+    w->addWidget(new QPushButton("Aceptar", &con_lista));
+    con_lista.show();
+    QMessageBox caja(QMessageBox::Information, "t", "texto");
+    caja.show();
+    const QLayout::SizeConstraint de_la_caja = caja.layout()->sizeConstraint();
+    quito_tamano_justo();
+    // and once taken off, a new dialog of fields is left as it is
+    QDialog despues;
+    auto* x = new QVBoxLayout(&despues);
+    x->addWidget(new QLineEdit(&despues));
+    despues.show();
+
+    EXPECT_EQ(campos.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_EQ(campos.minimumSize(), campos.maximumSize());
+    EXPECT_NE(con_lista.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_NE(con_lista.minimumSize(), con_lista.maximumSize());
+    EXPECT_NE(de_la_caja, QLayout::SetFixedSize);
+    EXPECT_NE(despues.layout()->sizeConstraint(), QLayout::SetFixedSize);
 }
 
 } // namespace
