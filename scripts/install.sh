@@ -5,7 +5,7 @@ paquetes=(g++ cmake ninja-build pkg-config libgtest-dev libbenchmark-dev qt6-bas
   unixodbc unixodbc-dev odbcinst odbc-postgresql postgresql
   libxml2-dev libxmlsec1-dev xmlsec1 libssl-dev openssl ca-certificates libcurl4-openssl-dev libzip-dev
   libxlsxwriter-dev libsqlite3-dev iso-codes xvfb xauth fonts-dejavu-core python3-openpyxl locales
-  libfreexl-dev python3-xlwt)
+  libfreexl-dev python3-xlwt qt6-translations-l10n)
 faltan=()
 for p in "${paquetes[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")

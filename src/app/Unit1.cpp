@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Controles.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
 #include "ListViewEx.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QGuiApplication>
 #include <QSplitter>
 #include <QStatusBar>
@@ -80,6 +82,17 @@ bool existe_fila(const QString& tabla, int id)
     return abro_consulta(q, {QStringLiteral("select id from ") + tabla, QStringLiteral("where id=") + QString::number(id)});
 }
 
+
+// Fields of the waybill a person writes at length (names, addresses,
+// descriptions, remarks): the columns that may be cut to make room. Numbers,
+// codes and catalogue names are read whole.
+bool es_texto_libre(const QString& campo)
+{
+    static const QStringList campos{QStringLiteral("NombreCons"), QStringLiteral("Descripcion"),
+                                    QStringLiteral("DireccionConsig"), QStringLiteral("NombreRemitente"),
+                                    QStringLiteral("observacion")};
+    return campos.contains(campo, Qt::CaseInsensitive);
+}
 
 } // namespace
 
@@ -225,6 +238,15 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
             [this](const QPoint& p) { wmodal->popup(conocimientos->viewport()->mapToGlobal(p)); });
 
     conecto_comandos();
+    pongo_atajos(menuBar());
+    // F10 opens the menu bar on its first menu, as on other desktops
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("atajo_menu"));
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty())
+            menuBar()->setActiveAction(menus.first());
+    });
     FormCreate();
 }
 
@@ -235,7 +257,7 @@ QAction* TPrincipal::comando(const QMenu* menu, const QStringList& ruta) const
     for (const QString& caption : ruta) {
         hallado = nullptr;
         for (QAction* a : acciones)
-            if (a->text() == caption) {
+            if (sin_atajo(a->text()) == caption) {
                 hallado = a;
                 break;
             }
@@ -512,7 +534,9 @@ void TPrincipal::FormActivate()
     if (g::cou_vistas) {
         g::cou_vistas->seteo_listview(conocimientos);
         columnas_puestas_ = true;
+        anchos_fijados_ = restauro_columnas(conocimientos, conocimientos->objectName());
     }
+    restauro_columnas(manif, manif->objectName());
     registro_version();
     ver_agrupadas = false;
     try {
@@ -521,7 +545,10 @@ void TPrincipal::FormActivate()
         error_datos(QStringLiteral("Tipos de envio"), e);
     }
     menDescargarVelmora->setVisible(g::configuracion && g::configuracion->tieneVelmora);
-    aviso_version_nueva(true);
+    if (const QString motivo = aviso_version_nueva(true); !motivo.isEmpty()) {
+        fijo_panel(0, QStringLiteral("Aviso de version no disponible"));
+        panel0_->setToolTip(motivo);
+    }
 }
 
 void TPrincipal::closeEvent(QCloseEvent* e)
@@ -534,6 +561,8 @@ void TPrincipal::FormClose()
 {
     if (!columnas_puestas_ || terminacion_pedida_ || !g::cou_vistas)
         return;
+    salvo_columnas(manif, manif->objectName());
+    salvo_columnas(conocimientos, conocimientos->objectName());
     try {
         g::cou_vistas->salvo_listview(conocimientos);
     } catch (const std::exception& e) {
@@ -548,6 +577,17 @@ void TPrincipal::error_datos(const QString& descripcion, const std::exception& e
 }
 
 // ---------------------------------------------------------------- lists
+
+QList<int> TPrincipal::columnas_de_texto_libre() const
+{
+    QList<int> r;
+    if (!g::cou_vistas)
+        return r;
+    for (int k = 0; k < conocimientos->columnCount(); ++k)
+        if (const __cou_vista* d = g::cou_vistas->getvisible(k); d && es_texto_libre(d->campo))
+            r << k;
+    return r;
+}
 
 void TPrincipal::cargo_manifiestos()
 {
@@ -633,6 +673,11 @@ void TPrincipal::cargo_conocimientos(bool click)
             cod = g::tipos_envio->doy_codigo(tipo_envio->currentText(), tipo->currentIndex());
         g::conocimiento->cargo_listview(conocimientos, id, nullptr, nullptr, master->currentText(), cod, panel1_, orden,
                                         ascend, ver_agrupadas, barraProcesos, QString());
+        // the first rows shown size the columns, unless the user already has
+        if (!anchos_fijados_ && columnas_puestas_ && conocimientos->topLevelItemCount() > 0) {
+            ajusto_columnas(conocimientos, conocimientos->viewport()->width(), columnas_de_texto_libre());
+            anchos_fijados_ = true;
+        }
     } catch (const std::exception& e) {
         error_datos(QStringLiteral("Lista de guias"), e);
     }
@@ -893,7 +938,13 @@ int TPrincipal::actualizo_online()
     if (terminacion_pedida_)
         return 0;
     TCursorEspera espera(cursor_reloj_);
-    const int ultima = doy_ultima_version();
+    QString motivo;
+    const int ultima = doy_ultima_version(QString(), &motivo);
+    if (!motivo.isEmpty()) {
+        // not asked is not the same as nothing pending
+        fijo_panel(1, QStringLiteral("No se pudo consultar si hay actualizaciones (") + motivo + QLatin1Char(')'));
+        return 0;
+    }
     const int actual = doy_ultima_act_online();
     const int pendientes = ultima - actual;
     if (pendientes <= 0) {

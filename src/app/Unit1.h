@@ -307,6 +307,10 @@ private:
     QCursor cursor_relay_;
     bool primera_vez_ = true;
     bool columnas_puestas_ = false;
+    // the waybill list's widths are the user's (stored) or were sized to the
+    // rows once: later fills leave them alone
+    bool anchos_fijados_ = false;
+    QList<int> columnas_de_texto_libre() const;
     bool terminacion_pedida_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 
+#include "ListViewEx.h"
 #include "configuracion.h"
 #include "cou_configuracion.h"
 #include "cou_tipo_envio.h"
@@ -27,8 +28,13 @@ void TPrincipal::Configuracion1Click()
     Tconfiguracion ventana(*g::configuracion, *g::tipos_envio, *g::cou_vistas, this);
     if (ventana.exec() != QDialog::Accepted)
         return;
+    // the columns keep the widths the user gave them; their order is the one
+    // just set in the window
+    if (columnas_puestas_)
+        salvo_columnas(conocimientos, conocimientos->objectName());
     g::cou_vistas->seteo_listview(conocimientos);
     columnas_puestas_ = true;
+    anchos_fijados_ = restauro_columnas(conocimientos, conocimientos->objectName(), false);
     if (con_manifiesto)
         cargo_conocimientos(false);
 }

@@ -37,7 +37,10 @@ namespace korvanda {
 namespace {
 
 const QColor celeste(0xA6, 0xCA, 0xF0); // sky blue
-const QColor plateado(0xC0, 0xC0, 0xC0); // silver
+// The boxes of the party abroad (the sender of an entry, the consignee of an
+// exit): set apart by a pale tint, not the silver of a disabled box, since
+// they are still typed in.
+const QColor aparte(0xFF, 0xF8, 0xDC);
 
 QString numero_alineado(double v, int decimales)
 {
@@ -441,9 +444,9 @@ void TfrmConocimiento::direccion(int tipo_manif)
     labelpais->setText(salida ? QStringLiteral("Pais Destino") : QStringLiteral("Pais Origen"));
     const QColor ventana = palette().color(QPalette::Base);
     for (QLineEdit* e : {DirRemitente, TelRemitente})
-        fondo(e, salida ? ventana : plateado);
+        fondo(e, salida ? ventana : aparte);
     for (QLineEdit* e : {DireccionConsig, TelefonoCons})
-        fondo(e, salida ? plateado : ventana);
+        fondo(e, salida ? aparte : ventana);
 }
 
 void TfrmConocimiento::cargo_form()

@@ -475,8 +475,14 @@ void Tconfiguracion::btnImportarCertClick()
         TCursorEspera espera;
         importado = almacen.importo_pfx(archivo, clave); // a failure has shown its reason
     }
-    if (importado)
-        cargo_certificados(certificados->currentText());
+    if (!importado)
+        return;
+    // what was imported is what the user means to sign with
+    X509* x = almacen.ultimo_importado().certificado.get();
+    const QString nombre = ssl::nombre_comun(x);
+    cargo_certificados(nombre);
+    mensaje_informacion(QStringLiteral("Certificado importado: ") + nombre + QStringLiteral("\nVálido hasta el ")
+                        + ssl::valido_hasta(x).toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void Tconfiguracion::btnArchivoCAClick()

@@ -58,7 +58,7 @@ void TfrmCantidadDeEncomiendas::creo_controles()
         lista->setColumnWidth(i, anchos[i]);
     btnExcel = control<QPushButton>(this, "btnExcel", QStringLiteral("Exportar"));
     btnWeb = control<QPushButton>(this, "btnWeb", QStringLiteral("Exportar"));
-    iconos_exportar(btnExcel, btnWeb);
+    botones_exportar(btnExcel, btnWeb);
     barra = control<QProgressBar>(this, "barra");
     barra->setRange(0, 100);
     barra->setValue(0);

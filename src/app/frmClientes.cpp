@@ -115,7 +115,7 @@ void TfrmClientes::creo_botones()
     barra->setTextVisible(false);
     btnExcel = control<QPushButton>(this, "btnExcel", QStringLiteral("Exportar"));
     btnWeb = control<QPushButton>(this, "btnWeb", QStringLiteral("Exportar"));
-    iconos_exportar(btnExcel, btnWeb);
+    botones_exportar(btnExcel, btnWeb);
     for (QPushButton* b : {btnExcel, btnWeb})
         b->setAutoDefault(false);
     connect(btnExcel, &QPushButton::clicked, this, &TfrmClientes::btnExcelClick);

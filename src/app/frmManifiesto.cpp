@@ -325,14 +325,17 @@ void TfrmManifiesto::btnNuevoTranspClick()
     Tnuevo_transp v(transportistas_, this);
     if (v.exec() != QDialog::Accepted)
         return;
-    (void)guardo(objectName(), QStringLiteral("Error al salvar el transportista"),
-                 [&] { (void)transportistas_.salvo(v.nombre->text(), v.ruc->text(), v.prefijo->text()); });
+    const QString antes = transportista->currentText();
+    const bool salvado = guardo(objectName(), QStringLiteral("Error al salvar el transportista"),
+                                [&] { (void)transportistas_.salvo(v.nombre->text(), v.ruc->text(), v.prefijo->text()); });
     try {
         const QSignalBlocker bloqueo(transportista);
         transportistas_.cargo_combo(transportista);
         ordeno_combo(transportista);
-        transportista->setCurrentIndex(-1);
-        ruct->clear();
+        // the carrier just added is the one the user meant for this manifest
+        const QString elegido = salvado ? transportistas_.doy_nombre(v.ruc->text()) : antes;
+        transportista->setCurrentIndex(elegido.isEmpty() ? -1 : transportista->findText(elegido, Qt::MatchExactly));
+        refresco_ruc();
     } catch (const std::exception& e) {
         error_de_sistema(objectName(), QStringLiteral("Lista de transportistas"), &e, QString());
     }

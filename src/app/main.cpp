@@ -1,4 +1,5 @@
 // Korvanda: the program's entry.
+#include "Controles.h"
 #include "Funciones_Generales.h"
 #include "Unit1.h"
 #include "datos_referencia.h"
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
     // Qt takes the locale from the environment; numbers written into SQL,
     // documents and files must never follow it.
     korvanda::fijo_formatos_proceso();
+    korvanda::cargo_traducciones_qt();
+    korvanda::pongo_tamano_justo();
     QApplication::setOrganizationName(QStringLiteral("Quendari"));
     QApplication::setApplicationName(QStringLiteral("korvanda"));
 

@@ -657,6 +657,10 @@ void corro_paso(int n, TQndQuery* q)
         run({QStringLiteral("ALTER TABLE CONFIGURACION add cantEnvios int")});
         break;
     case 29:
+        // A new database has no declarations' tables yet: their own upgrade
+        // creates them later, with the column, and nothing is there to mend.
+        if (!existe_tabla(q, QStringLiteral("DS000001")))
+            break;
         run({QStringLiteral("alter table DS000001 add fechaIngresado varchar(8)")});
         // only the declarations without an entry date: the dates the
         // declarations' own upgrade wrote must stay

@@ -361,6 +361,7 @@ bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& cl
             throw EFirma(QStringLiteral("No se pudo guardar la clave privada en %1.").arg(carpeta_));
         if (!escribo(base + QStringLiteral(".pem"), pem, false))
             throw EFirma(QStringLiteral("No se pudo guardar el certificado en %1.").arg(carpeta_));
+        importado_ = TEntradaAlmacen{base, h, pfx.certificado, pfx.nombre_amigable, bool(pfx.clave)};
         const QDateTime desde = ssl::valido_desde(x);
         if (desde > QDateTime::currentDateTime())
             mensaje_informacion(QStringLiteral("El certificado %1 se importó, pero aún no es válido: lo será desde el %2. "

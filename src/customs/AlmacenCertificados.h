@@ -92,6 +92,8 @@ public:
     // is written then.
     bool importo_pfx(const QString& archivo, const QString& clave);
     const QString& ultimo_error() const { return error_; }
+    // What the last successful import stored (empty before one).
+    const TEntradaAlmacen& ultimo_importado() const { return importado_; }
 
     // The decrypted private key of a stored certificate. The password is asked
     // (hidden) the first time in the run; the key then stays in memory. Raises
@@ -102,6 +104,7 @@ public:
 private:
     QString carpeta_;
     QString error_;
+    TEntradaAlmacen importado_;
 };
 
 } // namespace korvanda

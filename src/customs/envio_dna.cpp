@@ -372,6 +372,8 @@ void Tenvio_dna::enviowsClick()
     conf.cargo();
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
 
+    // nothing is sent yet, whatever a fill or a send before left on the bar
+    bar->setValue(0);
     if (!preparo_firma_envio(conf))
         return;
 
@@ -390,7 +392,9 @@ void Tenvio_dna::enviowsClick()
         ~TFin() { activo = false; }
     } fin{enviando_};
 
-    const int total = lista->topLevelItemCount();
+    // the bar counts the waybills whose message has gone and been answered:
+    // building and signing a message (the key's password) is not yet work done
+    int hechas = 0;
     QString final = QStringLiteral("Proceso finalizado");
     for (int i = 1; i <= mensajes; ++i) {
         const QList<QTreeWidgetItem*> filas = marcadas.mid((i - 1) * b, b);
@@ -421,7 +425,6 @@ void Tenvio_dna::enviowsClick()
                 }
                 dae << guia;
                 enviadas << fila;
-                avanzo_progreso(lista->indexOfTopLevelItem(fila) + 1, total, bar);
             }
         } catch (const std::exception& e) {
             // a waybill that cannot be read: this message and the next ones stay unsent
@@ -474,10 +477,13 @@ void Tenvio_dna::enviowsClick()
             error_de_sistema(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
                              transaccion);
         }
+        hechas += int(filas.size());
+        avanzo_progreso(hechas, n, bar);
         lista->viewport()->update();
         QCoreApplication::processEvents();
     }
-    bar->setValue(0);
+    if (final == QLatin1String("Proceso finalizado"))
+        bar->setValue(bar->maximum());
     estado(final);
 }
 

@@ -2,8 +2,20 @@
 
 #include "Funciones_Generales.h"
 
+#include <algorithm>
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
 #include <QStandardItemModel>
 
 namespace korvanda {
@@ -58,7 +70,127 @@ void convierto(QLineEdit* edit, bool a_mayusculas)
     });
 }
 
+// Letters a keyboard types with Alt alone: plain ASCII letters and digits.
+bool letra_de_atajo(QChar c)
+{
+    return c.unicode() < 128 && c.isLetterOrNumber();
+}
+
+// Where the Alt letter goes: word-initial letters first, in reading order.
+qsizetype lugar_atajo(const QString& t, const QSet<QChar>& usadas)
+{
+    for (int pasada = 0; pasada < 2; ++pasada)
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const bool inicio = i == 0 || !t.at(i - 1).isLetterOrNumber();
+            if ((pasada == 0 && !inicio) || !letra_de_atajo(t.at(i)) || usadas.contains(t.at(i).toLower()))
+                continue;
+            return i;
+        }
+    return -1;
+}
+
+void atajos_de(const QList<QAction*>& acciones)
+{
+    QSet<QChar> usadas;
+    for (const QAction* a : acciones)
+        if (const QString l = letra_atajo(a->text()); !l.isEmpty())
+            usadas.insert(l.at(0));
+    for (QAction* a : acciones) {
+        if (a->isSeparator() || a->text().isEmpty())
+            continue;
+        if (letra_atajo(a->text()).isEmpty()) {
+            const QString t = a->text();
+            const qsizetype i = lugar_atajo(t, usadas);
+            if (i >= 0) {
+                usadas.insert(t.at(i).toLower());
+                a->setText(t.left(i) + QLatin1Char('&') + t.mid(i));
+            }
+        }
+        if (a->menu())
+            atajos_de(a->menu()->actions());
+    }
+}
+
+// A list, table or text area of the dialog itself (a drop-down list's popup
+// is a window of its own and does not count).
+bool tiene_area_que_crece(const QDialog* d)
+{
+    const QList<QAbstractScrollArea*> areas = d->findChildren<QAbstractScrollArea*>();
+    return std::any_of(areas.begin(), areas.end(), [d](const QAbstractScrollArea* a) { return a->window() == d; });
+}
+
+class TTamanoJusto : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        // before the window is mapped: the window manager reads its size
+        // limits then
+        if (evento->type() == QEvent::Polish) {
+            auto* d = qobject_cast<QDialog*>(objeto);
+            // a message box sizes itself to its text
+            if (d && d->isWindow() && !d->inherits("QMessageBox") && d->layout()
+                && d->layout()->sizeConstraint() != QLayout::SetFixedSize && !tiene_area_que_crece(d)) {
+                d->layout()->setSizeConstraint(QLayout::SetFixedSize);
+                d->layout()->activate();
+            }
+        }
+        return false;
+    }
+};
+
+QPointer<TTamanoJusto> tamano_justo;
+
 } // namespace
+
+void pongo_tamano_justo()
+{
+    if (tamano_justo || !qApp)
+        return;
+    tamano_justo = new TTamanoJusto(qApp);
+    qApp->installEventFilter(tamano_justo);
+}
+
+void quito_tamano_justo()
+{
+    delete tamano_justo.data();
+}
+
+void pongo_atajos(QMenuBar* barra)
+{
+    atajos_de(barra->actions());
+}
+
+void pongo_atajos(QMenu* menu)
+{
+    atajos_de(menu->actions());
+}
+
+QString sin_atajo(const QString& caption)
+{
+    QString t;
+    t.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        t += caption.at(i);
+    }
+    return t;
+}
+
+QString letra_atajo(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) != QLatin1Char('&'))
+            return caption.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
 
 void mayusculas(QLineEdit* edit)
 {

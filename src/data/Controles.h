@@ -12,7 +12,10 @@
 #include <utility>
 
 class QComboBox;
+class QAction;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 
 namespace korvanda {
 
@@ -33,11 +36,14 @@ inline QLabel* etiqueta(QWidget* padre, const QString& texto, QWidget* amigo)
     return l;
 }
 
-// The two "Exportar" buttons of a list told apart: the workbook and the page.
-inline void iconos_exportar(QPushButton* planilla, QPushButton* pagina)
+// The two export buttons of a list told apart by caption and picture: the
+// workbook and the page.
+inline void botones_exportar(QPushButton* planilla, QPushButton* pagina)
 {
+    planilla->setText(QStringLiteral("Exportar a &Planilla"));
     planilla->setIcon(planilla->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     planilla->setToolTip(QStringLiteral("Planilla de calculo"));
+    pagina->setText(QStringLiteral("Exportar a &HTML"));
     pagina->setIcon(pagina->style()->standardIcon(QStyle::SP_FileDialogContentsView));
     pagina->setToolTip(QStringLiteral("Pagina HTML"));
 }
@@ -74,5 +80,24 @@ QString mascara_qt(const QString& mascara_original);
 // literals kept, unfilled positions as blanks ("  /  /    " for an empty
 // date), where Qt's text() drops them ("//").
 QString texto_con_mascara(const QLineEdit* edit);
+
+// Dialogs that hold only fields and buttons (no list, table or text area)
+// keep the size of their contents from the moment they are shown: nothing in
+// them could use more room, and a window manager draws the resize handle of a
+// resizable window as an empty strip under the buttons. Installed once on the
+// application at start-up; `quito_tamano_justo` takes it off again.
+void pongo_tamano_justo();
+void quito_tamano_justo();
+
+// Menus reached from the keyboard: every item of the bar, and of every menu
+// under it, gets an Alt letter ("&") of its own within its menu. An item that
+// already has one keeps it; the others take the first free letter that starts
+// a word of their caption, else any free letter or digit of it.
+void pongo_atajos(QMenuBar* barra);
+void pongo_atajos(QMenu* menu);
+// A caption without its Alt letter: "&Archivo" reads "Archivo" ("&&" is "&").
+QString sin_atajo(const QString& caption);
+// The Alt letter of a caption, in lower case; empty when it has none.
+QString letra_atajo(const QString& caption);
 
 } // namespace korvanda

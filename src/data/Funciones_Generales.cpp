@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
@@ -28,6 +30,17 @@ void fijo_formatos_proceso()
     const char* juego = nl_langinfo(CODESET);
     if (!juego || QByteArray(juego).toUpper().replace("-", "") != "UTF8")
         std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+bool cargo_traducciones_qt()
+{
+    auto* qt = new QTranslator(QCoreApplication::instance());
+    if (!qt->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(qt)) {
+        delete qt;
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- messages

@@ -22,6 +22,11 @@ namespace korvanda {
 // created: numbers always with a point (LC_NUMERIC "C"), and a UTF-8 character
 // type so that the ODBC drivers convert text without loss.
 void fijo_formatos_proceso();
+// Qt's own texts (standard buttons, file and input dialogs) in Spanish,
+// whatever the desktop's language: Qt's translations ("qtbase_es") from
+// where Qt keeps them. False when they are not installed; the texts then stay
+// Qt's English ones.
+bool cargo_traducciones_qt();
 
 // ---- messages
 void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,

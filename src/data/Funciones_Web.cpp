@@ -93,21 +93,45 @@ int descargo_html_programa(const QString& carpeta, const QString& programa)
     return escritos;
 }
 
+// Why a service of the maker's host could not be asked, in a clerk's words
+// (the status bar shows it).
+static QString motivo_servicio(const THttpsClient& cliente)
+{
+    switch (cliente.UltimaFalla()) {
+    case TFallaHttp::Conexion:
+        return QStringLiteral("sin conexion con ") + doy_host_servicios();
+    case TFallaHttp::TiempoAgotado:
+        return doy_host_servicios() + QStringLiteral(" no respondio a tiempo");
+    case TFallaHttp::Tls:
+        return QStringLiteral("el certificado de ") + doy_host_servicios() + QStringLiteral(" no es de confianza");
+    default:
+        return cliente.motivo_falla();
+    }
+}
+
 // ------------------------------------------------------------ updates
 
-int doy_ultima_version(const QString& programa)
+int doy_ultima_version(const QString& programa, QString* motivo)
 {
+    if (motivo)
+        motivo->clear();
     THttpsClient cliente;
     // over https, the certificate verified: what the update service names
     // decides which scripts run on the office database
     const QString r = cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/update.exe?PROGRAMA=")
                                                                      + codifico_valor_url(programa_o_clave(programa))));
-    if (!cliente.exito())
+    if (!cliente.exito()) {
+        if (motivo)
+            *motivo = motivo_servicio(cliente);
         return 0;
+    }
     static const QRegularExpression numero(QStringLiteral("^[ \\t]*([+-]?\\d+)"));
     const auto m = numero.match(r);
-    if (!m.hasMatch())
+    if (!m.hasMatch()) {
+        if (motivo)
+            *motivo = QStringLiteral("respuesta sin numero de actualizacion");
         return 0;
+    }
     bool ok = false;
     const int n = m.captured(1).toInt(&ok);
     return ok ? n : 0;
@@ -175,12 +199,12 @@ static QString pagina_html(const THttpsClient& cliente)
     return QString::fromUtf8(bytes);
 }
 
-void aviso_version_nueva(bool solo_si_nueva)
+QString aviso_version_nueva(bool solo_si_nueva)
 {
     const QString version = version_programa();
     const QString notificada = leo_valor_programa(QStringLiteral("VersionNotificada"));
     if (solo_si_nueva && version == notificada)
-        return;
+        return {};
     const QString p = QString::fromLatin1(doy_clave_programa().toUtf8().toBase64());
     const QString url = servicio(QStringLiteral("https"), QStringLiteral("/versiones/web/index.php?p=")
                                                             + codifico_valor_url(p) + QStringLiteral("&v=")
@@ -193,8 +217,7 @@ void aviso_version_nueva(bool solo_si_nueva)
     } else if (solo_si_nueva) {
         // At start-up a service that is down must not greet the user with an
         // error page at every start: the notice waits for the next one.
-        qWarning("Aviso de version no disponible: %s", qUtf8Printable(cliente.UltimoError()));
-        return;
+        return motivo_servicio(cliente);
     } else {
         const QString motivo = cliente.httpRes() != 0
             ? QStringLiteral("El servidor respondio %1").arg(cliente.httpRes())
@@ -230,6 +253,7 @@ void aviso_version_nueva(bool solo_si_nueva)
     ventana.exec();
     if (borrar->isChecked())
         grabo_valor_programa(QStringLiteral("VersionNotificada"), version);
+    return {};
 }
 
 // ------------------------------------------------------------ look-up URLs

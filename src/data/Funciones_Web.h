@@ -35,8 +35,10 @@ QString codifico_valor_url(const QString& valor);
 int descargo_html_programa(const QString& carpeta, const QString& programa = QString());
 
 // The number of the latest database update; 0 when the request fails, the
-// status is not 200 or the answer does not begin with a number.
-int doy_ultima_version(const QString& programa = QString());
+// status is not 200 or the answer does not begin with a number. Then
+// `motivo`, when given, says why the service could not be asked (empty when
+// it answered).
+int doy_ultima_version(const QString& programa = QString(), QString* motivo = nullptr);
 
 // The script of update `n`, one statement per line (a byte-order mark decides
 // the encoding, else Windows-1252). False, with an empty list, when the
@@ -45,8 +47,10 @@ bool doy_lista_actualizacion(int n, QStringList& lista, const QString& programa 
 
 // Shows the page of news of this version ("Actualizaciones"), unless
 // `solo_si_nueva` and the user already asked not to see it for this version
-// ("VersionNotificada").
-void aviso_version_nueva(bool solo_si_nueva);
+// ("VersionNotificada"). At start-up (`solo_si_nueva`) a page that cannot be
+// fetched shows nothing: the answer is then why, for the caller to show
+// quietly; otherwise it is empty.
+QString aviso_version_nueva(bool solo_si_nueva);
 
 // Look-up URLs, trimmed, with every value percent-encoded.
 QString url_conocimiento(const QString& num_manif, const QString& recinto, const QString& arribo,

@@ -1,12 +1,109 @@
 #include "ListViewEx.h"
 
 #include "Funciones_Generales.h"
+#include "cou_configuracion.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <algorithm>
 
 namespace korvanda {
+
+// ---------------------------------------------------------------- columns
+
+namespace {
+
+QString valor_columnas(const QString& nombre)
+{
+    return QStringLiteral("COLUMNAS_") + nombre.toUpper();
+}
+
+} // namespace
+
+void salvo_columnas(const QTreeWidget* lista, const QString& nombre)
+{
+    const QHeaderView* cab = lista->header();
+    QStringList filas;
+    for (int visual = 0; visual < cab->count(); ++visual) {
+        const int k = cab->logicalIndex(visual);
+        // a caption never holds a line break or a tab: the settings value is
+        // one line per column, caption and width
+        const QString caption = lista->headerItem()->text(k).simplified();
+        filas << caption + QLatin1Char('\t') + QString::number(cab->sectionSize(k));
+    }
+    grabo_valor_programa(valor_columnas(nombre), filas.join(QLatin1Char('\n')));
+}
+
+bool restauro_columnas(QTreeWidget* lista, const QString& nombre, bool orden)
+{
+    const QString guardado = leo_valor_programa(valor_columnas(nombre));
+    if (guardado.isEmpty())
+        return false;
+    QHeaderView* cab = lista->header();
+    int visual = 0;
+    for (const QString& fila : guardado.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype tab = fila.lastIndexOf(QLatin1Char('\t'));
+        bool ok = false;
+        const int ancho = tab > 0 ? fila.mid(tab + 1).toInt(&ok) : 0;
+        if (!ok || ancho <= 0)
+            continue;
+        const QString caption = fila.left(tab);
+        int k = -1;
+        for (int i = 0; i < lista->columnCount() && k < 0; ++i)
+            if (lista->headerItem()->text(i).simplified() == caption && (!orden || cab->visualIndex(i) >= visual))
+                k = i;
+        if (k < 0)
+            continue;
+        cab->resizeSection(k, ancho);
+        if (orden)
+            cab->moveSection(cab->visualIndex(k), visual++);
+    }
+    return true;
+}
+
+void ajusto_columnas(QTreeWidget* lista, int ancho, const QList<int>& recortables)
+{
+    const int n = lista->columnCount();
+    if (n == 0)
+        return;
+    QList<int> anchos(n);
+    int total = 0;
+    for (int k = 0; k < n; ++k) {
+        lista->resizeColumnToContents(k);
+        anchos[k] = lista->columnWidth(k);
+        total += anchos[k];
+    }
+    if (total <= ancho)
+        return;
+    QList<int> cuales = recortables;
+    if (cuales.isEmpty())
+        for (int k = 0; k < n; ++k)
+            cuales << k;
+    // what the columns that may be narrowed have between them, and the
+    // largest common width that makes them fit in it
+    int resto = ancho;
+    QList<int> orden;
+    for (int k = 0; k < n; ++k) {
+        if (cuales.contains(k))
+            orden << anchos[k];
+        else
+            resto -= anchos[k];
+    }
+    std::sort(orden.begin(), orden.end());
+    int tope = 0;
+    for (qsizetype i = 0; i < orden.size(); ++i) {
+        const int quedan = int(orden.size() - i);
+        if (qint64(orden[i]) * quedan >= resto) {
+            tope = resto / quedan;
+            break;
+        }
+        resto -= orden[i];
+    }
+    tope = std::max(tope, lista->fontMetrics().averageCharWidth() * 14);
+    for (int k : cuales)
+        if (k >= 0 && k < n && anchos[k] > tope)
+            lista->setColumnWidth(k, tope);
+}
 
 // ---------------------------------------------------------------- rows
 

@@ -96,6 +96,24 @@ private:
 // Lets the windows paint themselves during a long fill (user input waits).
 void dejo_pintar();
 
+// ---------------------------------------------------------------- columns
+//
+// The columns of a list as the user left them: widths and order, kept per
+// list (`nombre`) in the program's settings and found again by caption, so
+// that a column added to or taken from the list later does not shift the
+// others.
+
+// Stores the widths and the order of the list's columns.
+void salvo_columnas(const QTreeWidget* lista, const QString& nombre);
+// Gives the columns the widths and (with `orden`) the order stored under
+// `nombre`; false (the list unchanged) when nothing is stored for it.
+bool restauro_columnas(QTreeWidget* lista, const QString& nombre, bool orden = true);
+// Sizes every column to its caption and its rows. When they do not all fit
+// in `ancho` pixels, the widest of the columns `recortables` (every column
+// when empty) are narrowed to one common width, never below what shows a
+// short word, so that the others stay whole and the last ones in view.
+void ajusto_columnas(QTreeWidget* lista, int ancho, const QList<int>& recortables = {});
+
 // ---------------------------------------------------------------- sorting
 
 // Kind of a column, its "tag": how a header click sorts it.

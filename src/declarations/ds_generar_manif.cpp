@@ -254,18 +254,18 @@ void Tds_frmGNManif::creo_disposicion()
     v->addLayout(gr);
     v->addSpacing(8);
     v->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
-    // the place buttons are reached with the mouse; Tab goes field to field
+    // each place button right after its list, so the keyboard reaches it too
     setTabOrder(tipo_trans, nro_manif);
     setTabOrder(nro_manif, fecha);
     setTabOrder(fecha, nro_conoc);
     setTabOrder(nro_conoc, linea);
     setTabOrder(linea, dep_entr);
     setTabOrder(dep_entr, destino);
-    setTabOrder(destino, descarga);
-    setTabOrder(descarga, BitBtn1);
+    setTabOrder(destino, SpeedButton1);
+    setTabOrder(SpeedButton1, descarga);
+    setTabOrder(descarga, SpeedButton2);
+    setTabOrder(SpeedButton2, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
-    SpeedButton1->setFocusPolicy(Qt::ClickFocus);
-    SpeedButton2->setFocusPolicy(Qt::ClickFocus);
     resize(420, sizeHint().height());
 }
 

@@ -300,13 +300,21 @@ TEST_P(Configuracion, ImportaUnP12YLoLista)
     EXPECT_EQ(v->certificados->count(), 0);
     importo(p12("COURIER DEL ESTE SA", "0A1B"));
     EXPECT_EQ(textos(*v->certificados), QStringList{"COURIER DEL ESTE SA"});
-    EXPECT_TRUE(Mensajes::mostrados().last().tipo == Mensajes::Tipo::Entrada);
+    // the import says what it stored, and the list shows it chosen
+    const QString hasta = TAlmacenCertificados().certificados().value(0).certificado
+        ? ssl::valido_hasta(TAlmacenCertificados().certificados().value(0).certificado.get()).toString("dd/MM/yyyy")
+        : QString();
+    ASSERT_FALSE(hasta.isEmpty());
+    ASSERT_EQ(Mensajes::mostrados().last().tipo, Mensajes::Tipo::Informacion);
+    EXPECT_EQ(Mensajes::mostrados().last().texto,
+              QString::fromUtf8("Certificado importado: COURIER DEL ESTE SA\nVálido hasta el ") + hasta);
+    EXPECT_EQ(v->certificados->currentText(), "COURIER DEL ESTE SA");
 
-    // a second one joins the list, sorted; the choice stays
-    elijo(v->certificados, 0);
+    // a second one joins the list, sorted, and is the one chosen
     importo(p12("ADUANERA SRL", "0A1C"));
     EXPECT_EQ(textos(*v->certificados), (QStringList{"ADUANERA SRL", "COURIER DEL ESTE SA"}));
-    EXPECT_EQ(v->certificados->currentText(), "COURIER DEL ESTE SA");
+    EXPECT_EQ(v->certificados->currentText(), "ADUANERA SRL");
+    EXPECT_TRUE(Mensajes::mostrados().last().texto.startsWith("Certificado importado: ADUANERA SRL\n"));
 
     // a wrong password: the reason is shown, the list stays as it was
     Mensajes::limpio();
@@ -542,6 +550,9 @@ TEST_P(Configuracion, VistasDesdeLaVentanaPrincipal)
     abro();
     clic_manifiesto("2026-0001");
     ASSERT_EQ(p->conocimientos->topLevelItemCount(), 1);
+    // what the user did on the header before: a width, and a column moved
+    p->conocimientos->header()->resizeSection(0, 199);
+    p->conocimientos->header()->moveSection(2, 0);
     QStringList mostradas;
     {
         RespondoVentana r("Tconfiguracion", [&](QDialog* d) {
@@ -568,6 +579,10 @@ TEST_P(Configuracion, VistasDesdeLaVentanaPrincipal)
     for (int i = 0; i < p->conocimientos->columnCount(); ++i)
         encabezados << p->conocimientos->headerItem()->text(i);
     EXPECT_EQ(encabezados, mostradas);
+    // shown in the order just chosen, the width the user gave kept
+    for (int i = 0; i < p->conocimientos->columnCount(); ++i)
+        EXPECT_EQ(p->conocimientos->header()->visualIndex(i), i) << encabezados[i].toStdString();
+    EXPECT_EQ(p->conocimientos->columnWidth(0), 199);
     ASSERT_EQ(p->conocimientos->topLevelItemCount(), 1);
     EXPECT_EQ(p->conocimientos->topLevelItem(0)->text(1), "1234567");
     // nothing in the table until the main window closes

@@ -725,8 +725,10 @@ TEST_P(Manifiestos, NuevoTransportistaDesdeElManifiesto)
     EXPECT_EQ(valor("select prefijo from TRANSPORTISTAS where nombre='IBERIA CARGO'"), "IB");
     EXPECT_EQ(textos(*v->transportista),
               QStringList({"AMERICAN AIRLINES", "COPA AIRLINES", "IBERIA CARGO", "LATAM CARGO"}));
-    EXPECT_EQ(v->transportista->currentIndex(), -1);
-    EXPECT_EQ(v->ruct->text(), "");
+    // the carrier just added is the one chosen, with its tax number
+    EXPECT_EQ(v->transportista->currentText(), "IBERIA CARGO");
+    EXPECT_EQ(v->ruct->text(), "215678900011");
+    elijo(v->transportista, "COPA AIRLINES");
     escribo(v->numero, "IB");
     EXPECT_EQ(v->transportista->currentText(), "IBERIA CARGO");
 }

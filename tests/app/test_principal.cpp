@@ -5,11 +5,14 @@
 
 #include "test_principal_comun.h"
 
+#include "Controles.h"
 #include "Registro.h"
 #include "UtilSoapDNA.h"
 #include "cou_vistas.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -333,8 +336,8 @@ TEST_P(Principal, PrimeraActivacionYCierre)
     w.FormActivate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vigilado.isNull());
-    // the service is down: nothing pending, and the program goes on
-    EXPECT_EQ(w.panel(1), "No hay actualizaciones pendientes");
+    // the service is down: the status bar says so, and the program goes on
+    EXPECT_TRUE(w.panel(1).startsWith("No se pudo consultar si hay actualizaciones (")) << w.panel(1).toStdString();
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
 
     // the stored layout
@@ -379,6 +382,160 @@ TEST_P(Principal, VelmoraSegunLaConfiguracion)
     g::configuracion->cargo();
     TPrincipal& w = abro();
     EXPECT_TRUE(w.menDescargarVelmora->isVisible());
+}
+
+// ---------------------------------------------------------------- keyboard
+
+// Every menu of the bar and every item under it has an Alt letter, one per
+// letter within its menu; F10 and Alt with a letter open the bar's menus.
+TEST_P(Principal, MenusDesdeElTeclado)
+{
+    TPrincipal& w = abro();
+    std::function<void(const QList<QAction*>&, const QString&)> reviso = [&](const QList<QAction*>& acciones,
+                                                                           const QString& ruta) {
+        QStringList letras;
+        for (const QAction* a : acciones) {
+            if (a->isSeparator())
+                continue;
+            const QString donde = ruta + " > " + sin_atajo(a->text());
+            const QString letra = letra_atajo(a->text());
+            EXPECT_EQ(letra.size(), 1) << donde.toStdString();
+            EXPECT_EQ(a->text().count('&') - 2 * a->text().count("&&"), 1) << donde.toStdString();
+            EXPECT_FALSE(letras.contains(letra)) << donde.toStdString() << " repite " << letra.toStdString();
+            letras << letra;
+            if (a->menu())
+                reviso(a->menu()->actions(), donde);
+        }
+    };
+    ASSERT_GE(w.menuBar()->actions().size(), 7);
+    reviso(w.menuBar()->actions(), "barra");
+
+    // the commands are still found by their captions
+    EXPECT_EQ(w.comando(nullptr, {"Archivo", "Salir"}), w.menSalir);
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QMenu* archivo = w.menuBar()->actions().first()->menu();
+    QTest::keyClick(&w, Qt::Key_F10);
+    QTRY_COMPARE(QApplication::activePopupWidget(), archivo);
+    QTest::keyClick(archivo, Qt::Key_Escape);
+    QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QMenu* listados = w.comando(nullptr, {"Listados"})->menu();
+    ASSERT_NE(listados, nullptr);
+    const QString letra = letra_atajo(listados->menuAction()->text());
+    QTest::keyClick(&w, Qt::Key(Qt::Key_A + (letra.at(0).unicode() - 'a')), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), listados);
+    listados->hide();
+}
+
+// ---------------------------------------------------------------- columns
+
+namespace {
+
+int columna(const QTreeWidget* lista, const QString& caption)
+{
+    for (int k = 0; k < lista->columnCount(); ++k)
+        if (lista->headerItem()->text(k) == caption)
+            return k;
+    return -1;
+}
+
+} // namespace
+
+// On a screen of 1366 pixels the first rows size the columns so that the
+// names of the send type and the currency are whole and "Nro. DNA" is in
+// view; the widths and the order the user then sets, in both lists, are
+// there again after the window is closed and opened again.
+TEST_P(Principal, ColumnasComoLasDejaElUsuario)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1", .dna = 4455667});
+    guia({.id = 2, .manifiesto = 1, .numero = "G2"});
+    ejecuto(QString::fromUtf8("update CONOCIMIENTOS set NombreCons='MARÍA ÑÚÑEZ DE LOS SANTOS RODRÍGUEZ', "
+                              "Descripcion='ROPA Y CALZADO DEPORTIVO USADO PARA USO PERSONAL DEL VIAJERO', "
+                              "MonedaFOB=840 where id=1"));
+    {
+        TPrincipal& w = abro();
+        w.resize(1366, 768);
+        QApplication::processEvents();
+        clic_manifiesto("AA100");
+        QTreeWidget* l = w.conocimientos;
+        const QHeaderView* h = l->header();
+        const int dna = columna(l, "Nro. DNA");
+        ASSERT_GE(dna, 0);
+        EXPECT_LE(h->sectionViewportPosition(dna) + h->sectionSize(dna), h->viewport()->width());
+        const QTreeWidgetItem* fila = fila_con(l, "G1");
+        ASSERT_NE(fila, nullptr);
+        for (const char* caption : {"Guia", "Tipo de Envio", "Moneda", "Nro. DNA"}) {
+            const int k = columna(l, caption);
+            ASSERT_GE(k, 0) << caption;
+            EXPECT_FALSE(fila->text(k).isEmpty()) << caption;
+            EXPECT_GT(l->columnWidth(k), l->fontMetrics().horizontalAdvance(fila->text(k))) << caption;
+        }
+
+        // the user's widths and order
+        l->header()->resizeSection(0, 222);
+        l->header()->moveSection(h->visualIndex(dna), 1);
+        w.manif->header()->resizeSection(0, 161);
+        EXPECT_TRUE(w.close());
+        p.reset();
+    }
+    TPrincipal& w = abro();
+    QTreeWidget* l = w.conocimientos;
+    const int dna = columna(l, "Nro. DNA");
+    EXPECT_EQ(l->columnWidth(0), 222);
+    EXPECT_EQ(l->header()->visualIndex(dna), 1);
+    EXPECT_EQ(l->header()->visualIndex(0), 0);
+    EXPECT_EQ(w.manif->columnWidth(0), 161);
+    // the rows shown later leave them as they are
+    clic_manifiesto("AA100");
+    EXPECT_EQ(l->columnWidth(0), 222);
+    EXPECT_EQ(l->header()->visualIndex(dna), 1);
+    EXPECT_EQ(w.conocimientos->topLevelItemCount(), 2);
+}
+
+// ---------------------------------------------------------------- maker's host down
+
+namespace {
+
+QStringList* salida_terminal = nullptr;
+
+void anoto_salida(QtMsgType, const QMessageLogContext&, const QString& texto)
+{
+    // what the offscreen platform of the tests says of itself is not the program's
+    if (salida_terminal && !texto.contains("propagateSizeHints"))
+        *salida_terminal << texto;
+}
+
+} // namespace
+
+// When the maker's host cannot be reached at start-up, the status bar says
+// that neither the updates nor the version notice could be asked (never
+// that nothing is pending), and nothing is written on the terminal.
+TEST_P(Principal, HostDelFabricanteCaidoEnLaBarraDeEstado)
+{
+    grabo_valor_programa("VersionNotificada", "1.0.0.0");
+    QStringList salida;
+    salida_terminal = &salida;
+    const QtMessageHandler anterior = qInstallMessageHandler(anoto_salida);
+    {
+        NingunaVentana ninguna("Actualizaciones");
+        abro();
+    }
+    qInstallMessageHandler(anterior);
+    salida_terminal = nullptr;
+    TPrincipal& w = *p;
+    EXPECT_TRUE(salida.isEmpty()) << salida.join("|").toStdString();
+    EXPECT_TRUE(w.panel(1).startsWith("No se pudo consultar si hay actualizaciones (")) << w.panel(1).toStdString();
+    EXPECT_EQ(w.panel(0), "Aviso de version no disponible");
+    const QLabel* panel0 = w.findChild<QLabel*>("panel0");
+    ASSERT_NE(panel0, nullptr);
+    EXPECT_FALSE(panel0->toolTip().isEmpty());
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
 }
 
 } // namespace

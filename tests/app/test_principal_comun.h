@@ -42,6 +42,9 @@ protected:
             return;
         grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"), QStringLiteral("127.0.0.1:") + QString::number(puerto_cerrado()));
         grabo_valor_programa(QStringLiteral("VersionNotificada"), doy_version(4));
+        // no column arrangement left by an earlier test
+        for (const char* lista : {"COLUMNAS_MANIF", "COLUMNAS_CONOCIMIENTOS"})
+            grabo_valor_programa(QLatin1String(lista), QString());
         for (const char* clave : {"ZOOM", "VIAJES", "PREALERTAS", "ESHOP"})
             grabo_ini(QString(), QStringLiteral("DHL"), QLatin1String(clave), QStringLiteral("NO"));
     }

@@ -153,15 +153,16 @@ TEST_P(PrincipalEnLinea, LoQueNoEsUnGuionNoSeEjecuta)
         EXPECT_TRUE(filas().isEmpty()) << c.que;
         EXPECT_EQ(w.panel(1), "Se procesaron 0 actualizaciones") << c.que;
     }
-    // a service that answers nothing useful, or is not there at all
+    // a service that answers nothing useful, or is not there at all: the
+    // status bar says it could not ask, never that nothing is pending
     for (const QByteArray& respuesta : {QByteArray("sin numero"), QByteArray()}) {
         s.respuesta("/ws/update.exe?PROGRAMA=Korvanda", 200, respuesta);
         w.btnActualizar->click();
-        EXPECT_EQ(w.panel(1), "No hay actualizaciones pendientes");
+        EXPECT_EQ(w.panel(1), "No se pudo consultar si hay actualizaciones (respuesta sin numero de actualizacion)");
     }
     s.detengo();
     w.btnActualizar->click();
-    EXPECT_EQ(w.panel(1), "No hay actualizaciones pendientes");
+    EXPECT_TRUE(w.panel(1).startsWith("No se pudo consultar si hay actualizaciones (")) << w.panel(1).toStdString();
     EXPECT_EQ(contador(), 3);
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
 }

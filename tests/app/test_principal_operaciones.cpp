@@ -15,6 +15,7 @@
 #include "Unit3.h"
 #include "dialogos_operaciones.h"
 #include "impresion_manifiesto.h"
+#include "Controles.h"
 #include "ob_dex.h"
 #include "proceso_actualiz.h"
 
@@ -134,7 +135,7 @@ TEST_P(PrincipalOperaciones, TodosLosComandosHabilitados)
                                     QStringList{"REDUR", "Nueva", "Desde Manifiesto de Carga"}})
         EXPECT_NE(w.comando(nullptr, ruta)->toolTip(), "Disponible en una próxima versión") << ruta.join('>').toStdString();
     for (QAction* a : w.menuBar()->actions())
-        if (a->text() == "REDUR" && a->menu()) {
+        if (sin_atajo(a->text()) == "REDUR" && a->menu()) {
             a->menu()->popup(w.mapToGlobal(QPoint(300, 30)));
             capturo(a->menu(), "menu_redur");
             a->menu()->hide();

@@ -353,7 +353,9 @@ TEST_P(Esquema, ElPaso29SinLaTablaDeDeclaracionesSoloGrabaLaVersion)
     Tt t(parametros());
     ASSERT_EQ(arranco(t), 0);
     EXPECT_EQ(version(), 29);
-    EXPECT_EQ(omitidas.size(), 2);
+    // nothing is tried on a table that is not there, so nothing reaches the
+    // terminal at the first start of a new office
+    EXPECT_TRUE(omitidas.isEmpty()) << omitidas.join("|").toStdString();
 }
 
 TEST_P(Esquema, ElPaso32FijaLaVigenciaDeLosTipos)

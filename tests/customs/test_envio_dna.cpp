@@ -314,14 +314,22 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
     for (int i = 0; i < 45; ++i)
         ASSERT_EQ(w->lista->topLevelItem(i)->checkState(0), Qt::Checked) << i;
     QStringList estados;
-    QObject::connect(w->status, &QStatusBar::messageChanged, [&](const QString& t) { estados << t; });
+    // the bar as each status shows: the work done, none before the first
+    // message goes (the key's password is asked before it), all at the end
+    QList<int> avance;
+    QObject::connect(w->status, &QStatusBar::messageChanged, [&](const QString& t) {
+        estados << t;
+        avance << w->bar->value();
+    });
+    w->bar->setValue(100); // what an earlier fill or send may have left
     Mensajes::proximo_texto(kClaveCert);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(estados, QStringList({"Enviando mensaje: 1/3", "Enviando mensaje: 2/3", "Enviando mensaje: 3/3",
                                     "Proceso finalizado"}));
+    EXPECT_EQ(avance, QList<int>({0, 20 * 100 / 45, 40 * 100 / 45, 100}));
     EXPECT_FALSE(w->enviows->isEnabled());
-    EXPECT_EQ(w->bar->value(), 0);
+    EXPECT_EQ(w->bar->value(), 100);
 
     const QJsonArray enviados = posts();
     ASSERT_EQ(enviados.size(), 3);
@@ -515,6 +523,8 @@ TEST_P(EnvioDna, UnaFirmaFallidaSeInformaYNoSeEnviaNadaMas)
 
     EXPECT_EQ(posts().size(), 1);
     EXPECT_EQ(w->texto_estado(), "Proceso interrumpido: no se pudo firmar el mensaje 2/2");
+    EXPECT_EQ(w->bar->value(), 20 * 100 / 30); // what was sent, not the whole
+
     ASSERT_EQ(Mensajes::mostrados().size(), 1);
     EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::Error);
     EXPECT_TRUE(Mensajes::textos().at(0).startsWith("No se pudo firmar el mensaje 2/2: ")) << Mensajes::textos().at(0).toStdString();

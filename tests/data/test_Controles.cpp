@@ -1,10 +1,18 @@
 // The small pieces every window built in code uses: masks of the original
-// forms in Qt's letters, the text such a masked edit reports, and edits that
-// change letter case as the user types.
+// forms in Qt's letters, the text such a masked edit reports, edits that
+// change letter case as the user types, and the Alt letters of menus.
 
 #include "Controles.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,6 +67,88 @@ TEST(Controles, MayusculasYMinusculasAlEscribir)
     // text set by the program is left as it is
     may.setText(QStringLiteral("sin cambio"));
     EXPECT_EQ(may.text(), QStringLiteral("sin cambio"));
+}
+
+// Each menu's items get letters of their own, word starts first; a letter
+// already given stays, and only letters a keyboard types with Alt are used.
+TEST(Controles, LetrasDeAtajoPorMenu)
+{
+    struct Caso {
+        QStringList captions;
+        QStringList esperados;
+    };
+    const Caso casos[] = {
+        {{"Nuevo", "Nueva repetitiva", "Modificar", "Eliminar"}, {"&Nuevo", "Nueva &repetitiva", "&Modificar", "&Eliminar"}},
+        {{"Nueva", "Nuevo"}, {"&Nueva", "N&uevo"}},                    // no word start left: the next free letter
+        {{"Salir", "&Configuracion", "Cambio"}, {"&Salir", "&Configuracion", "C&ambio"}},   // a given letter stays
+        {{"Érase", "DEX según mercadería"}, {"É&rase", "&DEX según mercadería"}},           // never an accented letter
+        {{"A", "a"}, {"&A", "a"}},                                       // nothing left: no letter rather than a repeat
+    };
+    for (const Caso& c : casos) {
+        QMenu menu;
+        for (const QString& t : c.captions)
+            menu.addAction(t);
+        menu.addSeparator();
+        pongo_atajos(&menu);
+        QStringList puestos;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                puestos << a->text();
+        EXPECT_EQ(puestos, c.esperados) << c.captions.join('|').toStdString();
+    }
+    EXPECT_EQ(sin_atajo("Te&xto && mas"), "Texto & mas");
+    EXPECT_EQ(letra_atajo("Te&xto && mas"), "x");
+    EXPECT_EQ(letra_atajo("A && B"), "");
+
+    // the bar and the menus under it, each level on its own
+    QMenuBar barra;
+    QMenu* archivo = barra.addMenu("Archivo");
+    archivo->addMenu("Clientes")->addAction("Nuevo");
+    archivo->addAction("Nuevo");
+    barra.addMenu("Acerca de...");
+    pongo_atajos(&barra);
+    EXPECT_EQ(barra.actions().at(0)->text(), "&Archivo");
+    EXPECT_EQ(barra.actions().at(1)->text(), "Acerca &de...");
+    EXPECT_EQ(archivo->actions().at(0)->text(), "&Clientes");
+    EXPECT_EQ(archivo->actions().at(0)->menu()->actions().at(0)->text(), "&Nuevo");
+    EXPECT_EQ(archivo->actions().at(1)->text(), "&Nuevo");
+}
+
+// A dialog of fields and buttons keeps the size of its contents (a window
+// manager then draws no resize handle under its buttons); one with a list can
+// still be made larger, and a message box is left to size itself.
+TEST(Controles, TamanoJustoDeLosDialogosSinListas)
+{
+    pongo_tamano_justo();
+    QDialog campos;
+    auto* v = new QVBoxLayout(&campos);
+    v->addWidget(new QLineEdit(&campos));
+    auto* lista_desplegable = new QComboBox(&campos); // its popup list is no list of the dialog
+    lista_desplegable->setEditable(true);
+    v->addWidget(lista_desplegable);
+    v->addWidget(new QPushButton("Aceptar", &campos));
+    campos.show();
+    QDialog con_lista;
+    auto* w = new QVBoxLayout(&con_lista);
+    w->addWidget(new QTreeWidget(&con_lista));
+    w->addWidget(new QPushButton("Aceptar", &con_lista));
+    con_lista.show();
+    QMessageBox caja(QMessageBox::Information, "t", "texto");
+    caja.show();
+    const QLayout::SizeConstraint de_la_caja = caja.layout()->sizeConstraint();
+    quito_tamano_justo();
+    // and once taken off, a new dialog of fields is left as it is
+    QDialog despues;
+    auto* x = new QVBoxLayout(&despues);
+    x->addWidget(new QLineEdit(&despues));
+    despues.show();
+
+    EXPECT_EQ(campos.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_EQ(campos.minimumSize(), campos.maximumSize());
+    EXPECT_NE(con_lista.layout()->sizeConstraint(), QLayout::SetFixedSize);
+    EXPECT_NE(con_lista.minimumSize(), con_lista.maximumSize());
+    EXPECT_NE(de_la_caja, QLayout::SetFixedSize);
+    EXPECT_NE(despues.layout()->sizeConstraint(), QLayout::SetFixedSize);
 }
 
 } // namespace

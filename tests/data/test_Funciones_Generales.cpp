@@ -2,6 +2,7 @@
 // progress bars, the message boxes and the "Error de sistema" window.
 
 #include "Funciones_Generales.h"
+#include "Controles.h"
 #include "BaseDePrueba.h"
 #include "Codificacion.h"
 #include "Funciones_Xml.h"
@@ -10,6 +11,14 @@
 #include "ayuda_combos.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -214,6 +223,43 @@ TEST(FuncionesGenerales, LocaleNumericoDelProceso)
     EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
     std::setlocale(LC_ALL, "");
     fijo_formatos_proceso();
+}
+
+// Qt's own dialogs and buttons speak the program's language, whatever the
+// desktop's.
+TEST(FuncionesGenerales, TextosDeQtEnCastellano)
+{
+    ASSERT_TRUE(cargo_traducciones_qt()) << "faltan las traducciones de Qt (qt6-translations-l10n)";
+    QMessageBox caja(QMessageBox::Question, "t", "x", QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes);
+    QInputDialog entrada;
+    entrada.setTextEchoMode(QLineEdit::Password);
+    entrada.show(); // its buttons are made when it is first shown
+    QFileDialog archivos;
+    archivos.setOption(QFileDialog::DontUseNativeDialog);
+    const QLabel* buscar_en = archivos.findChild<QLabel*>("lookInLabel");
+    const QLabel* nombre = archivos.findChild<QLabel*>("fileNameLabel");
+    const QString aceptar = sin_atajo(caja.button(QMessageBox::Ok)->text());
+    const QString cancelar = sin_atajo(caja.button(QMessageBox::Cancel)->text());
+    const QString si = sin_atajo(caja.button(QMessageBox::Yes)->text());
+    QStringList botones_entrada;
+    for (const QPushButton* b : entrada.findChildren<QPushButton*>())
+        botones_entrada << sin_atajo(b->text());
+    const QString texto_buscar = buscar_en ? buscar_en->text() : QString();
+    const QString texto_nombre = nombre ? nombre->text() : QString();
+    entrada.hide();
+    // the translations leave with the test: the others read Qt's own texts
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    EXPECT_EQ(aceptar, "Aceptar");
+    EXPECT_EQ(cancelar, "Cancelar");
+    EXPECT_EQ(si, QString::fromUtf8("Sí"));
+    botones_entrada.sort();
+    EXPECT_EQ(botones_entrada, QStringList({"Aceptar", "Cancelar"}));
+    EXPECT_FALSE(texto_buscar.isEmpty());
+    EXPECT_FALSE(texto_buscar.startsWith("Look in")) << texto_buscar.toStdString();
+    EXPECT_FALSE(texto_nombre.startsWith("File name")) << texto_nombre.toStdString();
 }
 
 // ---------------------------------------------------------------- files and folders

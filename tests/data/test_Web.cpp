@@ -184,8 +184,23 @@ TEST_F(WebSeguro, UltimaVersion)
     doy_ultima_version("Otro Prog");
     EXPECT_EQ(s.ultima_peticion()["consulta"].toObject()["PROGRAMA"].toString(), "Otro Prog");
 
-    grabo_valor_programa("HOST_SERVICIOS", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado()));
+    // why it could not be asked, for the status bar; nothing when it answered
+    QString motivo = "viejo";
+    s.respuesta("/ws/update.exe", 200, "17\r\n");
+    EXPECT_EQ(doy_ultima_version(QString(), &motivo), 17);
+    EXPECT_TRUE(motivo.isEmpty());
+    s.respuesta("/ws/update.exe", 200, "<html></html>");
+    EXPECT_EQ(doy_ultima_version(QString(), &motivo), 0);
+    EXPECT_EQ(motivo, "respuesta sin numero de actualizacion");
+    s.respuesta("/ws/update.exe", 500, "17");
+    EXPECT_EQ(doy_ultima_version(QString(), &motivo), 0);
+    EXPECT_EQ(motivo, "respuesta 500");
+
+    const QString cerrado = QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado());
+    grabo_valor_programa("HOST_SERVICIOS", cerrado);
     EXPECT_EQ(doy_ultima_version(), 0);
+    EXPECT_EQ(doy_ultima_version(QString(), &motivo), 0);
+    EXPECT_EQ(motivo, "sin conexion con " + cerrado);
 }
 
 TEST_F(WebSeguro, ListaDeActualizacion)
@@ -319,7 +334,7 @@ TEST(WebAviso, AvisoDeVersionNueva)
     grabo_valor_programa("VersionNotificada", version);
     {
         NingunaVentana ninguna("Actualizaciones");
-        aviso_version_nueva(true);
+        EXPECT_TRUE(aviso_version_nueva(true).isEmpty());
         EXPECT_TRUE(s.peticiones().isEmpty());
     }
     // "Novedades" shows it anyway; closed without ticking changes nothing
@@ -351,7 +366,7 @@ TEST(WebAviso, AvisoDeVersionNueva)
     grabo_valor_programa("VersionNotificada", "1.0.0.0");
     {
         NingunaVentana ninguna("Actualizaciones");
-        aviso_version_nueva(true);
+        EXPECT_EQ(aviso_version_nueva(true), "el certificado de " + s.host() + " no es de confianza");
     }
     {
         LeoAviso aviso;

@@ -552,16 +552,19 @@ TEST_P(DialogoManif, NuevoLugarRecargaLaListaYLoElige)
 
 TEST_P(DialogoManif, TecladoTabEnterYEscape)
 {
+    // the place window is there, so its buttons are enabled
+    abridores().elijo_lugar = [](QWidget*, const QString&) { return QString(); };
     Tds_frmGNManif d;
     muestro(d);
     d.tipo_trans->setFocus();
     QList<QWidget*> orden;
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 11; ++i) {
         orden << QApplication::focusWidget();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
+    // the place buttons too: every button is reached from the keyboard
     EXPECT_EQ(orden, (QList<QWidget*>{d.tipo_trans, d.nro_manif, d.fecha, d.nro_conoc, d.linea, d.dep_entr, d.destino,
-                                      d.descarga, d.BitBtn1}));
+                                      d.SpeedButton1, d.descarga, d.SpeedButton2, d.BitBtn1}));
     completo(d);
     d.linea->setFocus();
     QTest::keyClick(d.linea, Qt::Key_Return);
