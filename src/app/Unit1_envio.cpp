@@ -247,8 +247,12 @@ void TPrincipal::Enviaradna1Click()
         return;
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura del manifiesto"), [&] { return g::manifiesto->cargo(id); }))
         return;
-    if (g::manifiesto->estado != kEstadoAEnviar)
+    if (g::manifiesto->estado != kEstadoAEnviar) {
+        mensaje_informacion(QStringLiteral("El manifiesto %1 no tiene nada para enviar a DNA: ninguna guia ni el "
+                                           "manifiesto estan marcados para enviar.")
+                                .arg(g::manifiesto->numero_manif.trimmed()));
         return;
+    }
     envio_a_aduana(id);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Funciones_Generales.h"
 #include "LectorPlanilla.h"
+#include "ListViewEx.h"
 #include "Mensajes.h"
 #include "Unit1.h"
 #include "cg_lugares.h"
@@ -142,11 +143,17 @@ void TPrincipal::Verificacion1Click()
         barra_verif->repaint();
         QApplication::processEvents();
     };
-    v.ejecuto(id, filas);
+    const TResultadoVerificacion r = v.ejecuto(id, filas);
     barra_verif->setValue(0);
     barra_verif->setStyleSheet(QString());
     barra_verif->setPalette(QPalette());
     barra_verif->hide();
+    if (r.creadas > 0 || r.retiradas > 0) {
+        const QList<QTreeWidgetItem*> sel = manif->selectedItems();
+        if (!sel.isEmpty() && id_fila(sel.first()) == id)
+            fijo_imagen_fila(sel.first(), 2);
+    }
+    mensaje_informacion(texto_resultado(r));
     // the waybills just created, changed or deleted, as they now are
     recargo_guias_en_su_lugar();
 }

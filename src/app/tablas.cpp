@@ -655,6 +655,10 @@ void corro_paso(int n, TQndQuery* q)
         run({QStringLiteral("ALTER TABLE CONFIGURACION add cantEnvios int")});
         break;
     case 29:
+        // the declarations' table is made later, by the declarations' own
+        // upgrade, already with this column: nothing to do before it exists
+        if (!existe_tabla(q, QStringLiteral("DS000001")))
+            break;
         run({QStringLiteral("alter table DS000001 add fechaIngresado varchar(8)")});
         // only the declarations without an entry date: the dates the
         // declarations' own upgrade wrote must stay

@@ -107,6 +107,9 @@ QList<QStringList> filas_pegadas(const QString& texto, bool sin_espacios_guia)
 
 QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente)
 {
+    // every row or none: a failure half-way must leave nothing stored, or the
+    // rows saved before it would get their goods lines again on the next try
+    TTransaccion transaccion(dex.cons.Database);
     QStringList pasadas;
     for (qsizetype i = 0; i < filas.size(); ++i) {
         QStringList f = filas.at(i);
@@ -142,6 +145,7 @@ QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __
         dex.estado = 9;
         dex.salvo();
     }
+    transaccion.commit();
     return pasadas;
 }
 
@@ -229,8 +233,10 @@ void TfrmPegarExcelDEX::BitBtn1Click()
     QStringList pasadas;
     TCursorEspera espera;
     if (!guardo(QStringLiteral("TfrmPegarExcelDEX"), QStringLiteral("Error al guardar las declaraciones"),
-                [&] { pasadas = guardo_filas_pegadas(filas, dex_, cliente_); }))
+                [&] { pasadas = guardo_filas_pegadas(filas, dex_, cliente_); })) {
+        mensaje_error(QStringLiteral("No se guardo ninguna de las lineas: corrija el problema y pulse Guardar de nuevo."));
         return;
+    }
     if (!pasadas.isEmpty())
         mensaje_informacion(QStringLiteral("Estas lineas no se guardaron: su declaracion ya esta numerada por DNA\n") +
                             pasadas.join(QLatin1Char('\n')));

@@ -95,10 +95,9 @@ TEST_P(Esquema, UnaBaseNuevaLlegaALaVersion40ConSusDatos)
 
     EXPECT_EQ(version(), 40);
     EXPECT_EQ(entero(QStringLiteral("select count(*) from CONFIG01")), 1);
-    // only the simplified declarations' table is missing at step 29 (its own
-    // classes create it later)
-    for (const QString& o : omitidas)
-        EXPECT_TRUE(o.contains(QLatin1String("DS000001"))) << o.toStdString();
+    // the simplified declarations' table is missing at step 29 (its own
+    // classes create it later, with the step's column): nothing is skipped
+    EXPECT_TRUE(omitidas.isEmpty()) << omitidas.join(QLatin1Char('\n')).toStdString();
 
     // shipment types: the rows of the steps, with their weight bands and dates
     struct Fila {
@@ -318,7 +317,8 @@ TEST_P(Esquema, ElPaso29SinLaTablaDeDeclaracionesSoloGrabaLaVersion)
     Tt t(parametros());
     ASSERT_EQ(arranco(t), 0);
     EXPECT_EQ(version(), 29);
-    EXPECT_EQ(omitidas.size(), 2);
+    // quietly: no statement of a table that is not there is tried
+    EXPECT_TRUE(omitidas.isEmpty()) << omitidas.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(Esquema, ElPaso32FijaLaVigenciaDeLosTipos)
