@@ -253,7 +253,9 @@ public:
     QMimeData* datos_arrastre_guias() const;
     // Whether manifest row `fila` takes the dragged `datos`.
     bool acepto_en_manifiestos(const QTreeWidgetItem* fila, const QMimeData* datos) const;
-    // The waybills `guias` dropped on the manifest row of id `destino`.
+    // The waybills `guias` dropped on the manifest row of id `destino`, all
+    // of them or none; refused, before anything changes, when one would go
+    // over a numbered waybill of the same number there.
     void manifDragDrop(int destino, const QList<int>& guias);
     void Eliminar5Click();
     void AenviaraDNA1Click();

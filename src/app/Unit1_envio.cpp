@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <optional>
@@ -43,14 +44,23 @@ constexpr int kEstadoAEnviar = 2;
 // with its button down, and takes drops on the operations bar's icons.
 class TArrastre : public QObject {
 public:
-    explicit TArrastre(TPrincipal* ventana) : QObject(ventana), v_(ventana) {}
+    explicit TArrastre(TPrincipal* ventana)
+        : QObject(ventana), v_(ventana), vista_manif_(ventana->manif->viewport()),
+          vista_operaciones_(ventana->operaciones->viewport())
+    {
+    }
 
 protected:
+    // While the window is being destroyed its lists go before this filter and
+    // their viewports still send it events: it compares the object with the
+    // viewports it was installed on and never reads the lists to tell them.
     bool eventFilter(QObject* objeto, QEvent* e) override
     {
-        if (objeto == v_->manif->viewport())
+        if (!vista_manif_ || !vista_operaciones_)
+            return false;
+        if (objeto == vista_manif_.data())
             return en_manifiestos(e);
-        if (objeto == v_->operaciones->viewport())
+        if (objeto == vista_operaciones_.data())
             return en_operaciones(e);
         return false;
     }
@@ -140,6 +150,8 @@ private:
     }
 
     TPrincipal* v_;
+    QPointer<QWidget> vista_manif_;
+    QPointer<QWidget> vista_operaciones_;
     std::optional<QPoint> inicio_;
 };
 
@@ -247,8 +259,12 @@ void TPrincipal::Enviaradna1Click()
         return;
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura del manifiesto"), [&] { return g::manifiesto->cargo(id); }))
         return;
-    if (g::manifiesto->estado != kEstadoAEnviar)
+    if (g::manifiesto->estado != kEstadoAEnviar) {
+        mensaje_informacion(QStringLiteral("El manifiesto %1 no tiene nada para enviar a DNA: ninguna guia ni el "
+                                           "manifiesto estan marcados para enviar.")
+                                .arg(g::manifiesto->numero_manif.trimmed()));
         return;
+    }
     envio_a_aduana(id);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Funciones_Generales.h"
 #include "LectorPlanilla.h"
+#include "ListViewEx.h"
 #include "Mensajes.h"
 #include "Unit1.h"
 #include "cg_lugares.h"
@@ -142,15 +143,22 @@ void TPrincipal::Verificacion1Click()
         barra_verif->repaint();
         QApplication::processEvents();
     };
-    const TResultadoVerificacion resultado = v.ejecuto(id, filas);
+    const TResultadoVerificacion r = v.ejecuto(id, filas);
     barra_verif->setValue(0);
     barra_verif->setStyleSheet(QString());
     barra_verif->setPalette(QPalette());
     barra_verif->hide();
-    if (!resultado.recortes.isEmpty())
-        mensaje_informacion(QStringLiteral("Estos textos de la planilla eran mas largos que su campo y se guardaron "
-                                           "cortados:\n") +
-                            resultado.recortes.join(QLatin1Char('\n')));
+    if (r.creadas > 0 || r.retiradas > 0) {
+        const QList<QTreeWidgetItem*> sel = manif->selectedItems();
+        if (!sel.isEmpty() && id_fila(sel.first()) == id)
+            fijo_imagen_fila(sel.first(), 2);
+    }
+    // one closing word: what the run did, then any text it had to store cut
+    QString cierre = texto_resultado(r);
+    if (!r.recortes.isEmpty())
+        cierre += QStringLiteral("\n\nEstos textos de la planilla eran mas largos que su campo y se guardaron cortados:\n") +
+                  r.recortes.join(QLatin1Char('\n'));
+    mensaje_informacion(cierre);
     // the waybills just created, changed or deleted, as they now are
     recargo_guias_en_su_lugar();
 }

@@ -7,9 +7,11 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
+#include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
 #include "ListViewEx.h"
+#include "QndQuery.h"
 #include "cg_lugares.h"
 #include "cou_cliente.h"
 #include "cou_configuracion.h"
@@ -36,8 +38,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QTreeWidget>
+#include <functional>
 #include <optional>
 
 namespace korvanda {
@@ -107,14 +111,22 @@ std::optional<int> manifiesto_arrastrado(const QMimeData* datos)
 // the manifest rows.
 class TArrastreGuias : public QObject {
 public:
-    explicit TArrastreGuias(TPrincipal* v) : QObject(v), v_(v) {}
+    explicit TArrastreGuias(TPrincipal* v)
+        : QObject(v), v_(v), vista_guias_(v->conocimientos->viewport()), vista_manif_(v->manif->viewport())
+    {
+    }
 
 protected:
+    // While the window is being destroyed the lists go before this filter and
+    // their viewports still send it events: it compares the object with the
+    // viewports it was installed on and never reads the lists to tell them.
     bool eventFilter(QObject* objeto, QEvent* e) override
     {
-        if (objeto == v_->conocimientos->viewport())
+        if (!vista_guias_ || !vista_manif_)
+            return false;
+        if (objeto == vista_guias_.data())
             return en_guias(e);
-        if (objeto == v_->manif->viewport())
+        if (objeto == vista_manif_.data())
             return en_manifiestos(e);
         return false;
     }
@@ -206,6 +218,8 @@ private:
     }
 
     TPrincipal* v_;
+    QPointer<QWidget> vista_guias_;
+    QPointer<QWidget> vista_manif_;
     std::optional<QPoint> inicio_;
     QTreeWidgetItem* retenida_ = nullptr;
 };
@@ -219,6 +233,49 @@ bool manifiesto_editable(__manifiesto& m, int id)
     }
     return true;
 }
+
+// A change of several waybills is stored as one transaction: all of them or
+// none, so a failure half-way never leaves some changed and others not.
+// `paso` answers false when a waybill could not be stored (the record has
+// already said why) and keeps in `guia` the number of the waybill in hand, so
+// the user learns which one stopped the change.
+bool todas_o_ninguna(const QString& que, QString& guia, const std::function<bool()>& paso)
+{
+    guia.clear();
+    const bool ok = guardo(QLatin1String(kModulo), que, [&] {
+        TTransaccion t(g::base_datos);
+        if (!paso())
+            return false;
+        t.commit();
+        return true;
+    });
+    if (!ok)
+        mensaje_error(guia.isEmpty()
+                          ? QStringLiteral("%1: no se grabo ningun cambio.").arg(que)
+                          : QStringLiteral("%1: no se pudo grabar la guia %2. No se cambio ninguna de las guias "
+                                           "seleccionadas.")
+                                .arg(que, guia));
+    return ok;
+}
+
+// The manifest's number as the user knows it; the pools by their caption.
+QString nombre_manifiesto(int id)
+{
+    if (id <= 0)
+        return QStringLiteral("Pendientes");
+    TQndQuery q(g::base_datos);
+    if (!abro_consulta(q, {QStringLiteral("select numero_manif from MANIFIESTOS"),
+                           QStringLiteral("where id=") + QString::number(id)}))
+        return QString::number(id);
+    return q.FieldByName(QStringLiteral("numero_manif")).AsString().trimmed();
+}
+
+// A waybill whose change is owed to customs, shown as such once stored.
+struct TGuiaAEnviar {
+    int id;
+    int estado;
+    int manifiesto;
+};
 
 } // namespace
 
@@ -381,43 +438,49 @@ void TPrincipal::Eliminar1Click()
     if (!existe)
         return;
     __conocimiento& c = *g::conocimiento;
-    int ultimo = id_m;
     try {
         if (!manifiesto_editable(*g::manifiesto, id_m))
             return;
-        const QList<int> ids = guias_seleccionadas();
-        if (ids.isEmpty())
-            return;
-        if (!mensaje_confirmacion(QStringLiteral("Seguro desea eliminar las Guias Seleccionadas?")))
-            return;
-        QStringList perdidas;
+    } catch (const std::exception& e) {
+        error_datos(QStringLiteral("Eliminar guias"), e);
+        return;
+    }
+    const QList<int> ids = guias_seleccionadas();
+    if (ids.isEmpty())
+        return;
+    if (!mensaje_confirmacion(QStringLiteral("Seguro desea eliminar las Guias Seleccionadas?")))
+        return;
+    QStringList perdidas;
+    bool retiradas = false;
+    QString guia;
+    const bool ok = todas_o_ninguna(QStringLiteral("Eliminar guias"), guia, [&] {
+        perdidas.clear();
+        retiradas = false;
         for (int id : ids) {
             if (!c.cargo(id)) {
                 perdidas << QString::number(id);
                 continue;
             }
-            ultimo = c.manifiesto;
+            guia = c.numero;
             if (c.Numerado) {
                 c.estado = 9;
                 c.operacion.clear();
                 c.tipo_registro = QStringLiteral("B");
-                if (!guardo(QLatin1String(kModulo), QStringLiteral("Baja de la guia"), [&] { return c.salvo(); }))
-                    continue;
-                if (c.manifiesto > 0) {
-                    g::manifiesto->modifico_estado(c.manifiesto, 2);
-                    if (!manif->selectedItems().isEmpty())
-                        fijo_imagen_fila(manif->selectedItems().first(), 2);
-                }
-            } else {
-                c.baja(id);
+                if (c.salvo() <= 0)
+                    return false;
+                g::manifiesto->modifico_estado(c.manifiesto, 2);
+                retiradas = true;
+            } else if (!c.baja(id)) {
+                return false;
             }
         }
-        if (!perdidas.isEmpty())
-            mensaje_error(QStringLiteral("Algunas guias ya no existen: fueron eliminadas desde otro puesto."));
-    } catch (const std::exception& e) {
-        error_datos(QStringLiteral("Eliminar guias"), e);
-    }
-    (void)ultimo;
+        guia.clear();
+        return true;
+    });
+    if (ok && retiradas && id_m > 0 && !manif->selectedItems().isEmpty())
+        fijo_imagen_fila(manif->selectedItems().first(), 2);
+    if (ok && !perdidas.isEmpty())
+        mensaje_error(QStringLiteral("Algunas guias ya no existen: fueron eliminadas desde otro puesto."));
     recargo_guias_en_su_lugar();
 }
 
@@ -427,12 +490,20 @@ void TPrincipal::Marcar(int Estado)
     const int id_m = doy_manifiesto_seleccionado(existe);
     if (!existe || id_m == 0)
         return;
-    try {
-        for (int id : guias_seleccionadas())
+    const QList<int> ids = guias_seleccionadas();
+    // waybills to send make their manifest to send, or "Enviar a dna" would
+    // find nothing to send
+    const bool a_enviar = Estado == 9 && id_m > 0 && !ids.isEmpty();
+    QString guia;
+    const bool ok = todas_o_ninguna(QStringLiteral("Marcar guias"), guia, [&] {
+        for (int id : ids)
             g::conocimiento->cambio_estado(id, Estado);
-    } catch (const std::exception& e) {
-        error_datos(QStringLiteral("Marcar guias"), e);
-    }
+        if (a_enviar)
+            g::manifiesto->modifico_estado(id_m, 2);
+        return true;
+    });
+    if (ok && a_enviar && !manif->selectedItems().isEmpty())
+        fijo_imagen_fila(manif->selectedItems().first(), 2);
     cargo_conocimientos(true);
 }
 
@@ -453,21 +524,22 @@ void TPrincipal::operacion(const QString& letra)
     if (!existe)
         return;
     __conocimiento& c = *g::conocimiento;
-    try {
+    const QList<int> ids = guias_seleccionadas();
+    QString guia;
+    (void)todas_o_ninguna(QStringLiteral("Operacion de las guias"), guia, [&] {
         if (id_m != 0) {
-            for (int id : guias_seleccionadas()) {
+            for (int id : ids) {
                 c.cambio_operacion(id, letra);
                 c.mercaderias->cambio_operacion(id, 9, 0);
                 c.pagos->cambio_operacion(id, 9, 0);
                 c.Asoc->cambio_operacion(id, 9, letra);
+                c.cambio_estado(id, 9);
             }
-            Marcar(9);
         }
         if (id_m > 0)
             g::manifiesto->modifico_estado(id_m, 2);
-    } catch (const std::exception& e) {
-        error_datos(QStringLiteral("Operacion de las guias"), e);
-    }
+        return true;
+    });
     cargo_manifiestos();
 }
 
@@ -488,15 +560,14 @@ void TPrincipal::Modificacion1Click()
 
 namespace {
 
-// After a change that leaves a numbered waybill to send: its row shows 9, and
-// its manifest (stored and shown) is to send.
-void marco_para_enviar(TPrincipal* v, const __conocimiento& c)
+// After a change that leaves a numbered waybill to send, stored: its row shows
+// its state, and its manifest's row shows 2.
+void muestro_para_enviar(TPrincipal* v, const TGuiaAEnviar& c)
 {
     for (int i = 0; i < v->conocimientos->topLevelItemCount(); ++i)
         if (id_fila(v->conocimientos->topLevelItem(i)) == c.id)
             fijo_imagen_fila(v->conocimientos->topLevelItem(i), c.estado);
     if (c.manifiesto > 0) {
-        g::manifiesto->modifico_estado(c.manifiesto, 2);
         const QList<QTreeWidgetItem*> sel = v->manif->selectedItems();
         if (!sel.isEmpty() && id_fila(sel.first()) > 0)
             fijo_imagen_fila(sel.first(), 2);
@@ -521,23 +592,34 @@ void TPrincipal::AsignarMaster1Click()
     if (v.exec() != QDialog::Accepted)
         return;
     const QString nuevo = v.master->currentText().trimmed();
-    int ultimo = c.manifiesto;
-    for (int g_id : guias_seleccionadas()) {
-        if (!c.cargo(g_id))
-            continue;
-        ultimo = c.manifiesto;
-        c.master = nuevo;
-        if (c.Numerado) {
-            c.tipo_registro = QStringLiteral("M");
-            c.operacion = QStringLiteral("P");
-            c.estado = 9;
+    const QList<int> ids = guias_seleccionadas();
+    QList<TGuiaAEnviar> a_enviar;
+    QString guia;
+    const bool ok = todas_o_ninguna(QStringLiteral("Asignar master"), guia, [&] {
+        a_enviar.clear();
+        for (int g_id : ids) {
+            if (!c.cargo(g_id))
+                continue;
+            guia = c.numero;
+            c.master = nuevo;
+            if (c.Numerado) {
+                c.tipo_registro = QStringLiteral("M");
+                c.operacion = QStringLiteral("P");
+                c.estado = 9;
+            }
+            if (c.salvo() <= 0)
+                return false;
+            if (c.Numerado) {
+                g::manifiesto->modifico_estado(c.manifiesto, 2);
+                a_enviar.append({c.id, c.estado, c.manifiesto});
+            }
         }
-        if (!guardo(QLatin1String(kModulo), QStringLiteral("Asignar master"), [&] { return c.salvo(); }))
-            continue;
-        if (c.Numerado)
-            marco_para_enviar(this, c);
-    }
-    (void)ultimo;
+        guia.clear();
+        return true;
+    });
+    if (ok)
+        for (const TGuiaAEnviar& e : a_enviar)
+            muestro_para_enviar(this, e);
     recargo_guias_en_su_lugar();
 }
 
@@ -584,9 +666,19 @@ void TPrincipal::Acta1Click()
     } else {
         return;
     }
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Acta de la guia"), [&] { return c.salvo(); }))
+    // the manifest is to send together with its waybill, so that "Enviar a
+    // dna" finds the acta
+    QString guia;
+    if (!todas_o_ninguna(QStringLiteral("Acta de la guia"), guia, [&] {
+            guia = c.numero;
+            if (c.salvo() <= 0)
+                return false;
+            g::manifiesto->modifico_estado(c.manifiesto, 2);
+            guia.clear();
+            return true;
+        }))
         return;
-    marco_para_enviar(this, c);
+    muestro_para_enviar(this, {c.id, c.estado, c.manifiesto});
 }
 
 void TPrincipal::Endoso1Click()
@@ -622,9 +714,14 @@ void TPrincipal::Endoso1Click()
         error_datos(QStringLiteral("Endoso"), e);
         return;
     }
-    for (int g_id : ids) {
+    QList<TGuiaAEnviar> a_enviar;
+    QString guia;
+    const bool ok = todas_o_ninguna(QStringLiteral("Endoso"), guia, [&] {
+      a_enviar.clear();
+      for (int g_id : ids) {
         if (!c.cargo(g_id))
             continue;
+        guia = c.numero;
         c.CodDocCons = cli.tipo_doc;
         c.NumeroCons = cli.nro_doc;
         if (g::manifiesto->doy_tipo(c.manifiesto) != 0) {
@@ -641,11 +738,19 @@ void TPrincipal::Endoso1Click()
             c.estado = 9;
             c.tipo_registro = QStringLiteral("M");
         }
-        if (!guardo(QLatin1String(kModulo), QStringLiteral("Endoso"), [&] { return c.salvo(); }))
-            continue;
-        if (c.Numerado)
-            marco_para_enviar(this, c);
-    }
+        if (c.salvo() <= 0)
+            return false;
+        if (c.Numerado) {
+            g::manifiesto->modifico_estado(c.manifiesto, 2);
+            a_enviar.append({c.id, c.estado, c.manifiesto});
+        }
+      }
+      guia.clear();
+      return true;
+    });
+    if (ok)
+        for (const TGuiaAEnviar& e : a_enviar)
+            muestro_para_enviar(this, e);
     recargo_guias_en_su_lugar();
 }
 
@@ -732,26 +837,37 @@ void TPrincipal::Agrupar_conocimientos()
     if (v.exec() != QDialog::Accepted)
         return;
     const int padre = c.id;
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Agrupar guias"), [&] {
+    QString guia;
+    if (!todas_o_ninguna(QStringLiteral("Agrupar guias"), guia, [&] {
             for (int h : hijos)
                 c.seteo_padre(h, padre);
-        }))
+            return true;
+        })) {
+        // the window stored the new waybill on its own: without its children
+        // it is no grouping, and it goes again
+        if (padre > 0)
+            (void)c.baja(padre);
+        cargo_conocimientos(true);
         return;
+    }
     cargo_conocimientos(true);
     grabo_ini(QString(), QStringLiteral("AGRUPAR"), QStringLiteral("DESCRIPCION"), c.Descripcion);
 }
 
 void TPrincipal::DesagruparClick()
 {
-    try {
-        for (QTreeWidgetItem* f : conocimientos->selectedItems())
-            if (imagen_fila(f) == 10) {
+    QList<QTreeWidgetItem*> filas;
+    for (QTreeWidgetItem* f : conocimientos->selectedItems())
+        if (imagen_fila(f) == 10)
+            filas << f;
+    QString guia;
+    if (todas_o_ninguna(QStringLiteral("Desagrupar"), guia, [&] {
+            for (QTreeWidgetItem* f : filas)
                 g::conocimiento->desagrupar_guia(id_fila(f));
-                fijo_imagen_fila(f, 0);
-            }
-    } catch (const std::exception& e) {
-        error_datos(QStringLiteral("Desagrupar"), e);
-    }
+            return true;
+        }))
+        for (QTreeWidgetItem* f : filas)
+            fijo_imagen_fila(f, 0);
     cargo_conocimientos(true);
 }
 
@@ -767,13 +883,20 @@ void TPrincipal::CambiarTipoClick()
         return;
     const int nuevo = v.tipo->currentIndex() == 0 ? 0 : -1;
     __conocimiento& c = *g::conocimiento;
-    for (int id : guias_seleccionadas()) {
-        if (!c.cargo(id))
-            continue;
-        c.manifiesto = nuevo;
-        if (!guardo(QLatin1String(kModulo), QStringLiteral("Cambiar tipo"), [&] { return c.salvo(); }))
-            break;
-    }
+    const QList<int> ids = guias_seleccionadas();
+    QString guia;
+    (void)todas_o_ninguna(QStringLiteral("Cambiar tipo"), guia, [&] {
+        for (int id : ids) {
+            if (!c.cargo(id))
+                continue;
+            guia = c.numero;
+            c.manifiesto = nuevo;
+            if (c.salvo() <= 0)
+                return false;
+        }
+        guia.clear();
+        return true;
+    });
     cargo_conocimientos(true);
 }
 
@@ -781,21 +904,35 @@ void TPrincipal::Cambio_tipo_de_envio(int envio)
 {
     __conocimiento& c = *g::conocimiento;
     int manif_encontrado = 0;
-    for (int id : guias_seleccionadas()) {
-        if (!c.cargo(id))
-            continue;
-        if (manif_encontrado == 0)
-            manif_encontrado = c.manifiesto;
-        c.seteo_tipo_envio(envio == 0 ? 0 : c.TipoEnvio);
-        if (c.Numerado) {
-            c.tipo_registro = QStringLiteral("M");
-            c.estado = 9;
+    const QList<int> ids = guias_seleccionadas();
+    QList<TGuiaAEnviar> a_enviar;
+    QString guia;
+    const bool ok = todas_o_ninguna(QStringLiteral("Cambiar tipo de envio"), guia, [&] {
+        a_enviar.clear();
+        for (int id : ids) {
+            if (!c.cargo(id))
+                continue;
+            guia = c.numero;
+            if (manif_encontrado == 0)
+                manif_encontrado = c.manifiesto;
+            c.seteo_tipo_envio(envio == 0 ? 0 : c.TipoEnvio);
+            if (c.Numerado) {
+                c.tipo_registro = QStringLiteral("M");
+                c.estado = 9;
+            }
+            if (c.salvo() <= 0)
+                return false;
+            if (c.Numerado) {
+                g::manifiesto->modifico_estado(c.manifiesto, 2);
+                a_enviar.append({c.id, c.estado, c.manifiesto});
+            }
         }
-        if (!guardo(QLatin1String(kModulo), QStringLiteral("Cambiar tipo de envio"), [&] { return c.salvo(); }))
-            continue;
-        if (c.Numerado)
-            marco_para_enviar(this, c);
-    }
+        guia.clear();
+        return true;
+    });
+    if (ok)
+        for (const TGuiaAEnviar& e : a_enviar)
+            muestro_para_enviar(this, e);
     if (manif_encontrado != 0)
         recargo_guias_en_su_lugar();
 }
@@ -826,64 +963,98 @@ void TPrincipal::Pagos1Click()
 void TPrincipal::manifDragDrop(int destino, const QList<int>& guias)
 {
     __conocimiento& c = *g::conocimiento;
-    int origen = 0;
-    bool movida = false;
-    for (int id : guias) {
-        if (!c.cargo(id))
-            continue;
-        origen = c.manifiesto;
-        c.manifiesto = destino;
-        if (destino != 0) {
-            // a copy: over the waybill of that number in the target, or a new one
-            int existente = 0;
-            try {
-                existente = c.existe_conocimiento(c.numero, destino, 0);
-            } catch (const std::exception& e) {
-                error_datos(QStringLiteral("Mover guias"), e);
-                return;
+    // A copy onto a manifest goes over the waybill of the same number there.
+    // When that one is numbered, the copy would take its customs number away
+    // and send it again as new: the drop is refused before anything changes.
+    if (destino != 0) {
+        QStringList choques;
+        try {
+            TQndQuery q(g::base_datos);
+            for (int id : guias) {
+                if (!c.cargo(id))
+                    continue;
+                const int existente = c.existe_conocimiento(c.numero, destino, 0);
+                if (existente <= 0 || existente == id)
+                    continue;
+                if (!abro_consulta(q, {QStringLiteral("select numerado,numerodna from CONOCIMIENTOS"),
+                                       QStringLiteral("where id=") + QString::number(existente)}))
+                    continue;
+                const int dna = q.FieldByName(QStringLiteral("numerodna")).AsInteger();
+                if (q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1 || dna > 0)
+                    choques << QStringLiteral("la guia %1 del manifiesto %2 iria sobre la guia %1 del manifiesto %3, "
+                                              "numerada en DNA con el numero %4")
+                                   .arg(c.numero, nombre_manifiesto(c.manifiesto), nombre_manifiesto(destino))
+                                   .arg(dna);
             }
-            c.id = existente > 0 ? existente : 0;
-            c.estado = 9;
-            c.tipo_registro = QStringLiteral("A");
-            c.Numerado = false;
-            c.operacion.clear();
-            c.opera = 1;
-        } else {
-            c.estado = 0;
-            c.operacion.clear();
-            c.tipo_registro = QStringLiteral("A");
-            c.opera = 0;
+        } catch (const std::exception& e) {
+            error_datos(QStringLiteral("Mover guias"), e);
+            return;
         }
-        c.NumeroDNA = 0;
-        for (int i = 0; i < c.pagos->Count(); ++i) {
-            c.pagos->get_item(i)->tipo_registro = QStringLiteral("A");
-            c.pagos->get_item(i)->estado = 9;
-            c.pagos->get_item(i)->numerado = false;
+        if (!choques.isEmpty()) {
+            mensaje_error(QStringLiteral("No se movio ninguna guia: ") + choques.join(QStringLiteral("; "))
+                          + QStringLiteral(". Esa guia perderia su numero de DNA."));
+            return;
         }
-        for (int i = 0; i < c.mercaderias->Count(); ++i) {
-            c.mercaderias->get_item(i)->tipo_registro = QStringLiteral("A");
-            c.mercaderias->get_item(i)->estado = 9;
-            c.mercaderias->get_item(i)->numerado = false;
-        }
-        if (guardo(QLatin1String(kModulo), QStringLiteral("Mover guias"), [&] { return c.salvo(); }))
-            movida = true;
     }
-    if (!movida)
-        return;
-    try {
-        if (destino != 0) {
+    bool movida = false;
+    QString guia;
+    const bool ok = todas_o_ninguna(QStringLiteral("Mover guias"), guia, [&] {
+        movida = false;
+        for (int id : guias) {
+            if (!c.cargo(id))
+                continue;
+            guia = c.numero;
+            c.manifiesto = destino;
+            if (destino != 0) {
+                // a copy: over the waybill of that number in the target, or a new one
+                const int existente = c.existe_conocimiento(c.numero, destino, 0);
+                c.id = existente > 0 ? existente : 0;
+                c.estado = 9;
+                c.tipo_registro = QStringLiteral("A");
+                c.Numerado = false;
+                c.operacion.clear();
+                c.opera = 1;
+            } else {
+                c.estado = 0;
+                c.operacion.clear();
+                c.tipo_registro = QStringLiteral("A");
+                c.opera = 0;
+            }
+            c.NumeroDNA = 0;
+            for (int i = 0; i < c.pagos->Count(); ++i) {
+                c.pagos->get_item(i)->tipo_registro = QStringLiteral("A");
+                c.pagos->get_item(i)->estado = 9;
+                c.pagos->get_item(i)->numerado = false;
+            }
+            for (int i = 0; i < c.mercaderias->Count(); ++i) {
+                c.mercaderias->get_item(i)->tipo_registro = QStringLiteral("A");
+                c.mercaderias->get_item(i)->estado = 9;
+                c.mercaderias->get_item(i)->numerado = false;
+            }
+            if (c.salvo() <= 0)
+                return false;
+            movida = true;
+        }
+        guia.clear();
+        if (movida && destino != 0)
             g::manifiesto->modifico_estado(destino, 2);
+        return true;
+    });
+    if (!ok || !movida) {
+        recargo_guias_en_su_lugar();
+        return;
+    }
+    try {
+        if (destino != 0)
             for (int i = 0; i < manif->topLevelItemCount(); ++i)
                 if (id_fila(manif->topLevelItem(i)) == destino)
                     fijo_imagen_fila(manif->topLevelItem(i), 2);
-        }
         const QList<QTreeWidgetItem*> sel = manif->selectedItems();
         if (!sel.isEmpty() && id_fila(sel.first()) > 0)
             fijo_imagen_fila(sel.first(), g::manifiesto->doy_estado(id_fila(sel.first())));
     } catch (const std::exception& e) {
         error_datos(QStringLiteral("Mover guias"), e);
     }
-    (void)origen;
     recargo_guias_en_su_lugar();
 }
 
@@ -950,17 +1121,25 @@ void TPrincipal::Eliminar5Click()
     if (!mensaje_confirmacion(QStringLiteral("Confirma eliminar el Manifiesto ") + m.numero_manif + QStringLiteral(" ")
                               + m.arribo.toString(QStringLiteral("dd/MM/yyyy"))))
         return;
+    // Both steps or neither: the waybills go to the pool first, and only those
+    // still in the manifest then (their number is already in the pool) lose
+    // their customs number with it; a move that fails must stop the delete.
+    const bool numerado = m.numerado;
+    const int pendientes = m.tipo_manif == 1 ? -1 : 0;
     const bool ok = guardo(QLatin1String(kModulo), QStringLiteral("Eliminar manifiesto"), [&] {
-        if (m.numerado) {
+        TTransaccion t(g::base_datos);
+        if (numerado) {
             m.modifico_operacion(id, QStringLiteral("B"));
             m.modifico_estado(id, 2);
-            return;
+        } else {
+            m.modifico_conocimientos(id, pendientes);
+            m.bajo(id);
         }
-        const int pendientes = m.tipo_manif == 1 ? -1 : 0;
-        m.modifico_conocimientos(id, pendientes);
-        m.bajo(id);
+        t.commit();
     });
-    (void)ok;
+    if (!ok)
+        mensaje_error(QStringLiteral("No se pudo eliminar el manifiesto %1: no se cambio ni el manifiesto ni sus guias.")
+                          .arg(m.numero_manif));
     cargo_manifiestos();
 }
 

@@ -22,13 +22,14 @@
 namespace korvanda {
 
 namespace {
-// 0 not asked, 1 asking, 2 declared, 3 not declared, 4 changed
+// 0 not asked, 1 asking, 2 declared, 3 not declared, 4 changed, 5 not changed
 const QList<QIcon>& imagenes_h()
 {
     static const QList<QIcon> imagenes = [] {
         QStyle* s = QApplication::style();
         return QList<QIcon>{QIcon(), s->standardIcon(QStyle::SP_BrowserReload), s->standardIcon(QStyle::SP_DialogApplyButton),
-                            s->standardIcon(QStyle::SP_MessageBoxWarning), s->standardIcon(QStyle::SP_DialogSaveButton)};
+                            s->standardIcon(QStyle::SP_MessageBoxWarning), s->standardIcon(QStyle::SP_DialogSaveButton),
+                            s->standardIcon(QStyle::SP_MessageBoxCritical)};
     }();
     return imagenes;
 }
@@ -47,12 +48,17 @@ bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respues
     return true;
 }
 
-QString convierto_en_h(__conocimiento& conoc, int id)
+QString convierto_en_h(__conocimiento& conoc, int id, bool* cambiada)
 {
+    if (cambiada)
+        *cambiada = false;
     if (!conoc.cargo(id))
         return QStringLiteral("La guia ya no existe");
-    if (conoc.TipoEnvio == 9)
+    if (conoc.TipoEnvio == 9) {
+        if (cambiada)
+            *cambiada = true;
         return QStringLiteral("La guia ya es tipo ") + QStringLiteral("H");
+    }
     if (conoc.Numerado) {
         // a numbered waybill goes to customs again as a modification
         conoc.estado = 9;
@@ -60,8 +66,21 @@ QString convierto_en_h(__conocimiento& conoc, int id)
     }
     conoc.TipoEnvio = 9;
     conoc.pagoConfirmado = true;
-    const bool guardada =
-        guardo(QStringLiteral("frmVerificarEnviosH"), QStringLiteral("Convertir en H"), [&] { return conoc.salvo() > 0; });
+    // the modification goes to customs only when its manifest is to send too
+    const bool guardada = guardo(QStringLiteral("frmVerificarEnviosH"), QStringLiteral("Convertir en H"), [&] {
+        TTransaccion t(conoc.cons->Database);
+        if (conoc.salvo() <= 0)
+            return false;
+        if (conoc.Numerado && conoc.manifiesto > 0) {
+            TQndQuery q(conoc.cons->Database);
+            ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"), QStringLiteral("set estado=2"),
+                                  QStringLiteral("where id=") + QString::number(conoc.manifiesto)});
+        }
+        t.commit();
+        return true;
+    });
+    if (cambiada)
+        *cambiada = guardada;
     return guardada ? QStringLiteral("Guia modificada") : QStringLiteral("No se pudo grabar la guia");
 }
 
@@ -179,14 +198,23 @@ void TfrmVerificarEnviosH::btnConsultarClick()
 
 void TfrmVerificarEnviosH::btnConvertirClick()
 {
+    // each waybill is its own step: the end names those left as they were
+    QStringList no_cambiadas;
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* f = lista->topLevelItem(i);
         if (imagen_fila(f) != hDeclarada)
             continue;
         const TDatosConoc d = dato_fila(f).value<TDatosConoc>();
-        muestroInformacion(f, convierto_en_h(conoc_, d.id), hCambiada);
+        bool cambiada = false;
+        const QString texto = convierto_en_h(conoc_, d.id, &cambiada);
+        muestroInformacion(f, texto, cambiada ? hCambiada : hNoCambiada);
+        if (!cambiada)
+            no_cambiadas << d.numero + QStringLiteral(" (") + texto + QLatin1Char(')');
     }
-    mensaje_informacion(QStringLiteral("Proceso finalizado"));
+    if (no_cambiadas.isEmpty())
+        mensaje_informacion(QStringLiteral("Proceso finalizado"));
+    else
+        mensaje_error(QStringLiteral("Proceso finalizado. No se convirtieron en H: ") + no_cambiadas.join(QStringLiteral(", ")));
 }
 
 } // namespace korvanda

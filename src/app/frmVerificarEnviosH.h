@@ -23,16 +23,17 @@ struct TDatosConoc {
 };
 
 // Row images of the list.
-enum : int { hNoConsultada = 0, hConsultando = 1, hDeclarada = 2, hNoDeclarada = 3, hCambiada = 4 };
+enum : int { hNoConsultada = 0, hConsultando = 1, hDeclarada = 2, hNoDeclarada = 3, hCambiada = 4, hNoCambiada = 5 };
 
 // The service's answer for a waybill: "S", "N" or whatever else it said;
 // false, with the reason, when no answer came.
 bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respuesta, QString& error);
 
 // Turns waybill `id` into send type H (9) with its payment confirmed; a
-// numbered one is marked to send as a modification. The text to show on its
-// row.
-QString convierto_en_h(__conocimiento& conoc, int id);
+// numbered one is marked to send as a modification, and its manifest stored
+// as to send with it. The text to show on its row; `cambiada` false when the
+// waybill is not of type H now (gone, or its save failed).
+QString convierto_en_h(__conocimiento& conoc, int id, bool* cambiada = nullptr);
 
 class TfrmVerificarEnviosH : public QDialog {
     Q_OBJECT

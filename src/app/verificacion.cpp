@@ -266,7 +266,8 @@ void TVerificacion::nueva_guia(const TFilaVerificacion& f)
     agrego_pago(f, nullptr);
     agrego_mercaderias(f, nullptr);
     double dolares = conoc_.ValorFOB;
-    if (conoc_.MonedaFOB != 840) {
+    // a row without a currency has no rate to ask for
+    if (conoc_.MonedaFOB != 840 && !f.moneda.isEmpty()) {
         const double tasa = cotizaciones_.cotizacion(f.moneda);
         if (tasa > 0)
             dolares = conoc_.ValorFOB / tasa;
@@ -334,6 +335,44 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         res_.cancelado = true;
         return res_;
     }
+
+    // What the second pass would withdraw and delete is counted, and the user
+    // asked, before the first pass stores anything: a wrong workbook answered
+    // No leaves the manifest as it was.
+    QSet<QString> numeros;
+    for (const TFilaVerificacion& f : filas)
+        numeros.insert(f.numero);
+    struct TAusente {
+        int id;
+        bool numerada;
+    };
+    QList<TAusente> ausentes;
+    {
+        TQndQuery& q = *conoc_.cons;
+        abro_consulta(q, {QStringLiteral("select numero,numerodna,id from CONOCIMIENTOS"),
+                          QStringLiteral("where manifiesto=") + QString::number(manif_.id)});
+        for (; !q.Eof(); q.Next())
+            if (!numeros.contains(q.FieldByName(QStringLiteral("numero")).AsString()))
+                ausentes.append({q.FieldByName(QStringLiteral("id")).AsInteger(),
+                                 q.FieldByName(QStringLiteral("numerodna")).AsInteger() > 0});
+        q.Close();
+    }
+    if (!ausentes.isEmpty()) {
+        int numeradas = 0;
+        for (const TAusente& a : ausentes)
+            numeradas += a.numerada ? 1 : 0;
+        const QString pregunta =
+            QStringLiteral("%1 guias del manifiesto no estan en la planilla: %2 numeradas se daran de baja en DNA y %3 "
+                           "sin numerar se eliminaran. ¿Continua?")
+                .arg(ausentes.size())
+                .arg(numeradas)
+                .arg(ausentes.size() - numeradas);
+        if (!mensaje_confirmacion(pregunta)) {
+            res_.cancelado = true;
+            return res_;
+        }
+    }
+
     // a text longer than its column is stored cut: the run lists each one
     TAnotoRecortes anotador;
     for (qsizetype i = 0; i < filas.size(); ++i) {
@@ -346,44 +385,8 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         if (avance)
             avance(false, int((i + 1) * 100 / filas.size()));
     }
-
-    QSet<QString> numeros;
-    for (const TFilaVerificacion& f : filas)
-        numeros.insert(f.numero);
-    struct TAusente {
-        int id;
-        bool numerada;
-    };
-    QList<TAusente> ausentes;
-    int total = 0;
-    {
-        TQndQuery& q = *conoc_.cons;
-        abro_consulta(q, {QStringLiteral("select numero,numerodna,id from CONOCIMIENTOS"),
-                          QStringLiteral("where manifiesto=") + QString::number(manif_.id)});
-        for (; !q.Eof(); q.Next()) {
-            ++total;
-            if (!numeros.contains(q.FieldByName(QStringLiteral("numero")).AsString()))
-                ausentes.append({q.FieldByName(QStringLiteral("id")).AsInteger(),
-                                 q.FieldByName(QStringLiteral("numerodna")).AsInteger() > 0});
-        }
-    }
     if (avance)
         avance(true, 0);
-    if (ausentes.isEmpty())
-        return res_;
-    int numeradas = 0;
-    for (const TAusente& a : ausentes)
-        numeradas += a.numerada ? 1 : 0;
-    const QString pregunta =
-        QStringLiteral("%1 guias del manifiesto no estan en la planilla: %2 numeradas se daran de baja en DNA y %3 sin "
-                       "numerar se eliminaran. ¿Continua?")
-            .arg(ausentes.size())
-            .arg(numeradas)
-            .arg(ausentes.size() - numeradas);
-    if (!mensaje_confirmacion(pregunta)) {
-        res_.cancelado = true;
-        return res_;
-    }
     int hechas = 0;
     for (const TAusente& a : ausentes) {
         if (a.numerada) {
@@ -400,7 +403,28 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         if (avance)
             avance(true, int(hechas * 100 / ausentes.size()));
     }
+    // new waybills and withdrawals are to send: so is their manifest, or
+    // "Enviar a dna" would find nothing to send
+    if (res_.creadas > 0 || res_.retiradas > 0) {
+        try {
+            manif_.modifico_estado(manif_.id, 2);
+        } catch (const std::exception& e) {
+            error_de_sistema(QStringLiteral("Verificacion"), QStringLiteral("Estado del manifiesto"), &e, QString());
+        }
+    }
     return res_;
+}
+
+QString texto_resultado(const TResultadoVerificacion& r)
+{
+    if (r.cancelado)
+        return QStringLiteral("Verificacion cancelada: no se cambio ninguna guia del manifiesto.");
+    return QStringLiteral("Verificacion terminada: %1 guias creadas, %2 filas agregadas a guias existentes, %3 guias "
+                          "dadas de baja en DNA y %4 guias eliminadas.")
+        .arg(r.creadas)
+        .arg(r.modificadas)
+        .arg(r.retiradas)
+        .arg(r.borradas);
 }
 
 } // namespace korvanda

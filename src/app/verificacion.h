@@ -82,11 +82,14 @@ struct TResultadoVerificacion {
     int modificadas = 0; // rows added to a waybill
     int retiradas = 0;   // numbered, marked "B"
     int borradas = 0;
-    bool cancelado = false; // nothing done, or the second pass refused
+    bool cancelado = false; // nothing done: no rows, or the user said No
     // Every text of the workbook that was stored cut: which row and waybill,
     // which field, how long it was.
     QStringList recortes;
 };
+
+// What a run did, in the words shown to the user at its end.
+QString texto_resultado(const TResultadoVerificacion& r);
 
 class TVerificacion {
 public:
@@ -98,8 +101,9 @@ public:
     std::function<void(bool segunda, int porcentaje)> avance;
 
     // Both passes over the rows for manifest `id_manif` (loaded into the
-    // manifest record). With no row nothing changes; before withdrawing or
-    // deleting any waybill the user is asked, with their counts.
+    // manifest record). With no row nothing changes; when some waybill would
+    // be withdrawn or deleted the user is asked once, with their counts,
+    // before anything is stored, and No changes nothing.
     TResultadoVerificacion ejecuto(int id_manif, const QList<TFilaVerificacion>& filas);
 
 private:

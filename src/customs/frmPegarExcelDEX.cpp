@@ -110,6 +110,9 @@ QList<QStringList> filas_pegadas(const QString& texto, bool sin_espacios_guia)
 
 QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente, QStringList* recortes)
 {
+    // every row or none: a failure half-way must leave nothing stored, or the
+    // rows saved before it would get their goods lines again on the next try
+    TTransaccion transaccion(dex.cons.Database);
     QStringList pasadas;
     TAnotoRecortes anotador;
     for (qsizetype i = 0; i < filas.size(); ++i) {
@@ -149,6 +152,7 @@ QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __
         if (recortes)
             *recortes << cortados;
     }
+    transaccion.commit();
     return pasadas;
 }
 
@@ -236,8 +240,10 @@ void TfrmPegarExcelDEX::BitBtn1Click()
     QStringList pasadas, recortes;
     TCursorEspera espera;
     if (!guardo(QStringLiteral("TfrmPegarExcelDEX"), QStringLiteral("Error al guardar las declaraciones"),
-                [&] { pasadas = guardo_filas_pegadas(filas, dex_, cliente_, &recortes); }))
+                [&] { pasadas = guardo_filas_pegadas(filas, dex_, cliente_, &recortes); })) {
+        mensaje_error(QStringLiteral("No se guardo ninguna de las lineas: corrija el problema y pulse Guardar de nuevo."));
         return;
+    }
     if (!pasadas.isEmpty())
         mensaje_informacion(QStringLiteral("Estas lineas no se guardaron: su declaracion ya esta numerada por DNA\n") +
                             pasadas.join(QLatin1Char('\n')));

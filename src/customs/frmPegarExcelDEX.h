@@ -24,7 +24,8 @@ QList<QStringList> filas_pegadas(const QString& texto, bool sin_espacios_guia);
 // Stores the rows in order (two rows of one waybill give one declaration
 // with two goods lines). A declaration that customs already numbered is left
 // alone: its rows are returned, as "waybill - name", and nothing of them is
-// stored.
+// stored. All or nothing: one transaction, and a failure raises having
+// stored no row.
 // A text longer than its column is stored cut; with `recortes`, each cut is
 // listed there ("Guia <numero>: el campo ... tenia N caracteres ...").
 QStringList guardo_filas_pegadas(const QList<QStringList>& filas, __DEX& dex, __cliente& cliente,

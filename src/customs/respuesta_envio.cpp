@@ -213,6 +213,7 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     g::errores->elimino_errores_anteriores(QStringLiteral("M"), m.id, nro_envio);
 
     QStringList vistas;
+    QStringList no_guardadas;
     bool en_proceso = false;
     const int total = int(respuestas.entradas.size());
     for (int i = 0; i < total; ++i) {
@@ -230,7 +231,11 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
                 g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
                 vistas << ref.guia;
             }
-            aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
+            const QString texto = aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
+            if ((texto == QLatin1String(TEXTO_NO_GUARDADO) || texto.contains(QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO))
+                 || texto.endsWith(QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA)))
+                && !no_guardadas.contains(ref.guia, Qt::CaseInsensitive))
+                no_guardadas << ref.guia;
         } else if (r.Codigo == QLatin1String("DD13")) {
             en_proceso = true;
         }
@@ -242,7 +247,14 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
 
     if (g::configuracion && g::configuracion->salvar_resp)
         g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
-    if (resultado.aplicadas > 0) {
+    // the answer of a waybill that could not be stored is asked for again:
+    // its customs number is only in that answer
+    if (!no_guardadas.isEmpty()) {
+        const QString aviso = QStringLiteral("No se pudo guardar la respuesta de DNA en las guias %1: la transaccion %2 "
+                                             "queda en proceso para volver a consultarla.")
+                                  .arg(no_guardadas.join(QStringLiteral(", ")), idTransaccion);
+        resultado.error = resultado.error.isEmpty() ? aviso : resultado.error + QLatin1Char('\n') + aviso;
+    } else if (resultado.aplicadas > 0) {
         m.elimino_transaccion(idTransaccion);
         resultado.resuelta = true;
     }

@@ -85,7 +85,7 @@ struct TResultadoReconsulta {
 // up in the database by its number. `avance(hechas, total)` is called after
 // each entry. The answer log is emptied first and, when the settings ask,
 // written at the end; the transaction leaves PENDIENTES when at least one
-// entry matched a waybill.
+// entry matched a waybill and every waybill it matched was stored.
 TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio, const QString& idTransaccion,
                                         __manifiesto& m, __conocimiento& c,
                                         const std::function<void(int, int)>& avance = {});

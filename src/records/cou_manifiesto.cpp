@@ -129,7 +129,7 @@ void __manifiesto::bajo(int idManif)
 void __manifiesto::modifico_conocimientos(int idManif, int idNuevoManif)
 {
     TQndQuery q(g::base_datos);
-    ejecuto_sin_error(q, {QStringLiteral("Update CONOCIMIENTOS"), QStringLiteral("Set Manifiesto=") + n(idNuevoManif),
+    ejecuto_sentencia(q, {QStringLiteral("Update CONOCIMIENTOS"), QStringLiteral("Set Manifiesto=") + n(idNuevoManif),
                           QStringLiteral("Where Manifiesto=") + n(idManif),
                           QStringLiteral("and numero not in (select numero from CONOCIMIENTOS where Manifiesto=")
                               + n(idNuevoManif) + QLatin1Char(')')});

@@ -52,6 +52,8 @@ public:
     // Deletes the manifest and sends its waybills back to the pending list of
     // its kind, in one transaction; the kind is read from the stored row.
     void bajo(int idManif);
+    // Moves the manifest's waybills to another (a pool) but those whose number
+    // is already there; raises when the move fails.
     void modifico_conocimientos(int idManif, int idNuevoManif);
     void modifico_estado(int idmanif, int est);
     void modifico_operacion(int idmanif, const QString& oper);

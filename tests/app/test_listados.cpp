@@ -274,6 +274,46 @@ TEST_P(Listados, ChequeoDeEnviosH)
     });
 }
 
+// Each waybill is its own step: one whose save fails shows the "not changed"
+// picture and is named at the end; the others are H, and a numbered one
+// leaves its manifest to send.
+TEST_P(Listados, ConvertirEnHQueNoSeGrabaLoMuestraYLoDice)
+{
+    manifiesto(1, 0, "M1", hoy_menos(1), 3);
+    guia({1, 1, "H1"});
+    guia({2, 1, "H2", 1, 1, 3, 1, {}, 2, 78});
+    guia({3, 1, "H3", 1, 1, 3, 1, {}, 2, 79});
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'H2'");
+    ServidorPrueba s;
+    for (const char* g : {"H1", "H2", "H3"})
+        s.respuesta(QStringLiteral("/ws/guiascourierh.exe?guia=%1&cert=QIVU").arg(QLatin1String(g)), 200, "S");
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    TPrincipal& w = abro();
+    clic_manifiesto("M1");
+    abro_ventana<TfrmVerificarEnviosH>(w.comando(w.popmanif, {"Verificar envios H"}), "TfrmVerificarEnviosH",
+                                       [&](TfrmVerificarEnviosH& v) {
+        v.pausa_ms = 10;
+        QTest::mouseClick(v.btnConsultar, Qt::LeftButton);
+        ASSERT_TRUE(v.btnConvertir->isEnabled());
+        Mensajes::limpio();
+        QTest::mouseClick(v.btnConvertir, Qt::LeftButton);
+        QList<int> imagenes;
+        for (int i = 0; i < 3; ++i)
+            imagenes << imagen_fila(v.lista->topLevelItem(i));
+        EXPECT_EQ(imagenes, (QList<int>{hCambiada, hNoCambiada, hCambiada}));
+        EXPECT_EQ(v.lista->topLevelItem(1)->text(1), "No se pudo grabar la guia");
+        EXPECT_TRUE(Mensajes::textos().contains("Proceso finalizado. No se convirtieron en H: H2 (No se pudo grabar la guia)"))
+            << Mensajes::textos().join('\n').toStdString();
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=2"), 2);
+        EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=2"), 3);
+        EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=2"), 78);
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=3"), 9);
+        EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=3"), 9);
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 2);
+    });
+}
+
 TEST_P(Listados, DescargaDeVelmora)
 {
     manifiesto(1, 0, "VM1", hoy_menos(1));

@@ -146,7 +146,9 @@ TEST_P(PrincipalEnvio, EnviarADnaSoloConElManifiestoEnEstadoDos)
         NingunaVentana ninguna("envio_dna");
         elijo(w.manif, w.popmanif, fila_con(w.manif, "Pendientes"), "Enviar a dna");
     }
-    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    // a manifest with nothing to send says so; "Pendientes" is none
+    const QString nada = QStringLiteral("no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan marcados para enviar.");
+    EXPECT_EQ(Mensajes::textos(), QStringList({"El manifiesto BB200 " + nada, "El manifiesto AA100 " + nada}));
 }
 
 TEST_P(PrincipalEnvio, ManifiestoEliminadoDesdeOtroPuesto)

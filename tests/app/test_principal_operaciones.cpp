@@ -9,6 +9,7 @@
 #include "LectorXlsx.h"
 #include "ArchivosSalida.h"
 #include "PlanillaCalculo.h"
+#include "QndQuery.h"
 #include "cou_conoc_listas.h"
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
@@ -102,6 +103,28 @@ protected:
         return valor(QStringLiteral("select %1 from CONOCIMIENTOS where id=%2").arg(c).arg(id)).trimmed();
     }
     int estado_manif(int id) { return entero(QStringLiteral("select estado from MANIFIESTOS where id=%1").arg(id)); }
+    // Every stored waybill and manifest, one line each: what an operation
+    // that stores nothing must leave exactly as it was.
+    QStringList guardado()
+    {
+        QStringList r;
+        TQndQuery q(db.get());
+        q.SQL << "select id,manifiesto,numero,estado,tipo_registro,operacion,master,Numerado,NumeroDNA,NombreCons,"
+                 "TipoEnvio,padre from CONOCIMIENTOS order by id";
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            QStringList f;
+            for (int i = 0; i < 12; ++i)
+                f << q.Fields(i).AsString().trimmed();
+            r << f.join('|');
+        }
+        q.Close();
+        q.SQL = QStringList{"select id,estado,operacion from MANIFIESTOS order by id"};
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            r << "M" + q.Fields(0).AsString() + "|" + q.Fields(1).AsString() + "|" + q.Fields(2).AsString().trimmed();
+        return r;
+    }
 };
 KORVANDA_MOTORES(PrincipalOperaciones);
 
@@ -387,6 +410,226 @@ TEST_P(PrincipalOperaciones, GuiaSoltadaSobreOtroManifiesto)
     EXPECT_EQ(estado_manif(8), 2);
     EXPECT_EQ(campo(1, "manifiesto"), "7");
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 2);
+}
+
+TEST_P(PrincipalOperaciones, SoltarSobreUnaGuiaNumeradaDelMismoNumeroNoLeQuitaSuNumero)
+{
+    manifiesto(7, 0, "SIETE", "20240301", 1);
+    manifiesto(8, 0, "OCHO", "20240302", 3);
+    guia({.id = 1, .manifiesto = 7, .numero = "123", .bultos = 3});
+    guia({.id = 5, .manifiesto = 7, .numero = "456"});
+    guia({.id = 2, .manifiesto = 8, .numero = "123", .estado = 3, .numerado = 1, .dna = 99});
+    const QStringList antes = guardado();
+    TPrincipal& w = abro();
+    clic_manifiesto("SIETE");
+    elijo_guias({"123", "456"});
+    std::unique_ptr<QMimeData> datos(w.datos_arrastre_guias());
+    Mensajes::limpio();
+    EXPECT_TRUE(a_manifiesto("OCHO", datos.get(), true));
+    QApplication::processEvents();
+    // neither waybill moved: the one of the other number waits with the first
+    EXPECT_EQ(guardado(), antes);
+    EXPECT_EQ(campo(2, "NumeroDNA"), "99");
+    EXPECT_EQ(campo(2, "NombreCons"), "CONSIGNATARIO 2");
+    ASSERT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join('\n').toStdString();
+    const QString texto = Mensajes::textos().first();
+    EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
+    EXPECT_TRUE(texto.startsWith("No se movio ninguna guia: la guia 123 del manifiesto SIETE iria sobre la guia 123 del "
+                                 "manifiesto OCHO, numerada en DNA con el numero 99"))
+        << texto.toStdString();
+}
+
+// One waybill of the selection cannot be stored (the engine refuses it): the
+// operation stores nothing for any of them and names the one that failed.
+TEST_P(PrincipalOperaciones, UnaOperacionSobreVariasGuiasEsTodoONada)
+{
+    manifiesto(1, 0, "AA100", "20240301", 3);
+    ejecuto("insert into CLIENTES (codigo,nombre,direccion,tipodoc,numero,telefono) values (77,'NUEVO DUENO','RAMBLA 1',2,'3456789','099')");
+    const auto respondo_master = [](QDialog* d) {
+        auto* v = qobject_cast<Tasigno_master*>(d);
+        ASSERT_NE(v, nullptr);
+        v->master->setCurrentText("M9");
+        QTest::keyClick(v->master, Qt::Key_Return);
+    };
+    const auto respondo_endoso = [](QDialog* d) {
+        auto* c = d->findChild<QComboBox*>("clientes");
+        c->setCurrentIndex(c->findText("NUEVO DUENO", Qt::MatchStartsWith));
+        QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    };
+    const struct {
+        const char* caso;
+        const char* evento; // what the engine refuses on B2
+        QStringList ruta;   // the waybill pop-up's item
+        const char* ventana;
+        std::function<void(QDialog*)> respuesta;
+        QString aviso;
+    } casos[] = {
+        {"eliminar", "update", {"Eliminar"}, nullptr, {},
+         "Eliminar guias: no se pudo grabar la guia B2. No se cambio ninguna de las guias seleccionadas."},
+        {"eliminar sin numero", "delete", {"Eliminar"}, nullptr, {},
+         "Eliminar guias: no se pudo grabar la guia B2. No se cambio ninguna de las guias seleccionadas."},
+        {"master", "update", {"Asignar Master"}, "asigno_master", respondo_master,
+         "Asignar master: no se pudo grabar la guia B2. No se cambio ninguna de las guias seleccionadas."},
+        {"endoso", "update", {"Endoso"}, "Tendoso", respondo_endoso,
+         "Endoso: no se pudo grabar la guia B2. No se cambio ninguna de las guias seleccionadas."},
+        {"tipo de envio", "update", {"Cambiar Tipo de Envio", "Documentos"}, nullptr, {},
+         "Cambiar tipo de envio: no se pudo grabar la guia B2. No se cambio ninguna de las guias seleccionadas."},
+        {"marcar", "update", {"Marcar como...", "A enviar a DNA"}, nullptr, {}, "Marcar guias: no se grabo ningun cambio."},
+        {"operacion", "update", {"Modificar Operacion", "Baja"}, nullptr, {},
+         "Operacion de las guias: no se grabo ningun cambio."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from CONOCIMIENTOS");
+        ejecuto("update MANIFIESTOS set estado=3");
+        guia({.id = 1, .manifiesto = 1, .numero = "B1", .estado = 3, .numerado = 1, .dna = 11});
+        const bool sin_numero = QLatin1String(c.evento) == QLatin1String("delete");
+        guia({.id = 2, .manifiesto = 1, .numero = "B2", .estado = sin_numero ? 0 : 3, .numerado = sin_numero ? 0 : 1,
+              .dna = sin_numero ? 0 : 22});
+        guia({.id = 3, .manifiesto = 1, .numero = "B3"});
+        rechazo_en("CONOCIMIENTOS", c.evento, "old.numero = 'B2'");
+        const QStringList antes = guardado();
+        TPrincipal& w = abro();
+        clic_manifiesto("AA100");
+        elijo_guias({"B1", "B2", "B3"});
+        Mensajes::limpio();
+        Mensajes::proxima_respuesta(true);
+        {
+            std::unique_ptr<RespondoVentana> ventana;
+            if (c.ventana)
+                ventana = std::make_unique<RespondoVentana>(c.ventana, c.respuesta);
+            elijo(w.conocimientos, w.wmodal, c.ruta);
+        }
+        EXPECT_EQ(guardado(), antes);
+        EXPECT_EQ(campo(1, "NumeroDNA"), "11");
+        EXPECT_TRUE(Mensajes::textos().contains(c.aviso)) << Mensajes::textos().join('\n').toStdString();
+        p.reset();
+        ejecuto(QStringLiteral("drop trigger rechazo_CONOCIMIENTOS_%1%2")
+                    .arg(QLatin1String(c.evento), es_postgres() ? " on CONOCIMIENTOS" : ""));
+    }
+}
+
+TEST_P(PrincipalOperaciones, AgruparQueNoSeGrabaNoDejaLaGuiaNueva)
+{
+    manifiesto(1, 0, "AA100", "20240301", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "D1", .master = "M1", .tipoenvio = 1});
+    guia({.id = 2, .manifiesto = 1, .numero = "D2", .master = "M1", .tipoenvio = 1});
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'D2' and new.estado = 10");
+    const QStringList antes = guardado();
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    elijo_guias({"D1", "D2"});
+    RespondoVentana ventana("TfrmConocimiento", [&](QDialog* d) {
+        g::conocimiento->numero = "AGR1";
+        ASSERT_NE(g::conocimiento->salvo(), 0);
+        d->accept();
+    });
+    Mensajes::limpio();
+    w.Agrupar_conocimientos();
+    EXPECT_EQ(guardado(), antes);
+    EXPECT_TRUE(Mensajes::textos().contains("Agrupar guias: no se grabo ningun cambio."))
+        << Mensajes::textos().join('\n').toStdString();
+}
+
+TEST_P(PrincipalOperaciones, SoltarVariasGuiasEnPendientesEsTodoONada)
+{
+    manifiesto(1, 0, "AA100", "20240301", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "B1"});
+    guia({.id = 2, .manifiesto = 1, .numero = "B2"});
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'B2'");
+    const QStringList antes = guardado();
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    elijo_guias({"B1", "B2"});
+    std::unique_ptr<QMimeData> datos(w.datos_arrastre_guias());
+    Mensajes::limpio();
+    EXPECT_TRUE(a_manifiesto("Pendientes", datos.get(), true));
+    QApplication::processEvents();
+    EXPECT_EQ(guardado(), antes);
+    EXPECT_TRUE(Mensajes::textos().contains(
+        "Mover guias: no se pudo grabar la guia B2. No se cambio ninguna de las guias seleccionadas."))
+        << Mensajes::textos().join('\n').toStdString();
+}
+
+// Deleting a manifest that customs never numbered moves its waybills to the
+// pool and then deletes it; when either step fails, neither is stored and no
+// waybill loses its customs number.
+TEST_P(PrincipalOperaciones, EliminarUnManifiestoSinNumeroEsTodoONada)
+{
+    const struct {
+        const char* caso;
+        const char* tabla;
+        const char* evento;
+        const char* condicion;
+    } casos[] = {
+        {"no se mueven las guias", "CONOCIMIENTOS", "update", "old.numero = 'X1'"},
+        {"no se borra el manifiesto", "MANIFIESTOS", "delete", "old.id = 2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from CONOCIMIENTOS");
+        ejecuto("delete from MANIFIESTOS");
+        manifiesto(2, 0, "LIBRE", "20240302", 1);
+        guia({.id = 1, .manifiesto = 2, .numero = "X1", .dna = 7});
+        guia({.id = 2, .manifiesto = 2, .numero = "X2", .dna = 8});
+        guia({.id = 3, .manifiesto = 0, .numero = "X2", .dna = 9});
+        rechazo_en(c.tabla, c.evento, c.condicion);
+        const QStringList antes = guardado();
+        TPrincipal& w = abro();
+        clic_manifiesto("LIBRE");
+        Mensajes::limpio();
+        Mensajes::proxima_respuesta(true);
+        elijo(w.manif, w.popmanif, {"Eliminar"});
+        EXPECT_EQ(guardado(), antes);
+        EXPECT_EQ(campo(1, "NumeroDNA"), "7");
+        EXPECT_EQ(campo(2, "NumeroDNA"), "8");
+        EXPECT_TRUE(Mensajes::textos().contains(
+            "No se pudo eliminar el manifiesto LIBRE: no se cambio ni el manifiesto ni sus guias."))
+            << Mensajes::textos().join('\n').toStdString();
+        p.reset();
+        ejecuto(QStringLiteral("drop trigger rechazo_%1_%2%3")
+                    .arg(QLatin1String(c.tabla), QLatin1String(c.evento),
+                         es_postgres() ? QStringLiteral(" on ") + QLatin1String(c.tabla) : QString()));
+    }
+}
+
+TEST_P(PrincipalOperaciones, MarcarYActaDejanElManifiestoParaEnviarYEnviarADnaSinNadaLoDice)
+{
+    ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado) "
+            "values (1,1,0,'NUM1','20240301',1,3,'M',0)");
+    guia({.id = 1, .manifiesto = 1, .numero = "N1", .bultos = 4, .peso = 10, .estado = 3, .numerado = 1, .dna = 5});
+    TPrincipal& w = abro();
+    // nothing to send yet: the user is told so
+    clic_manifiesto("NUM1");
+    Mensajes::limpio();
+    {
+        NingunaVentana ninguna("envio_dna");
+        elijo(w.manif, w.popmanif, {"Enviar a dna"});
+    }
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"El manifiesto NUM1 no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan "
+                           "marcados para enviar."}));
+    // marked to send, the waybill takes its manifest with it
+    clic_manifiesto("NUM1");
+    elijo_guias({"N1"});
+    elijo(w.conocimientos, w.wmodal, {"Marcar como...", "A enviar a DNA"});
+    EXPECT_EQ(campo(1, "estado"), "9");
+    EXPECT_EQ(estado_manif(1), 2);
+    // an acta leaves the waybill and its manifest to send
+    ejecuto("update MANIFIESTOS set estado=3");
+    ejecuto("update CONOCIMIENTOS set estado=3");
+    clic_manifiesto("NUM1");
+    elijo_guias({"N1"});
+    Mensajes::proxima_respuesta(true);
+    RespondoVentana acta("frmacta", [](QDialog* d) {
+        auto* v = qobject_cast<Tfrmacta*>(d);
+        ASSERT_NE(v, nullptr);
+        v->bultos_resultantes->setText("3");
+        QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    });
+    w.Acta1Click();
+    EXPECT_EQ(campo(1, "estado"), "9");
+    EXPECT_EQ(estado_manif(1), 2);
 }
 
 TEST_P(PrincipalOperaciones, EndosoDeGuiaNumerada)

@@ -96,10 +96,9 @@ TEST_P(Esquema, UnaBaseNuevaLlegaALaUltimaVersionConSusDatos)
 
     EXPECT_EQ(version(), version_ultima);
     EXPECT_EQ(entero(QStringLiteral("select count(*) from CONFIG01")), 1);
-    // only the simplified declarations' table is missing at step 29 (its own
-    // classes create it later)
-    for (const QString& o : omitidas)
-        EXPECT_TRUE(o.contains(QLatin1String("DS000001"))) << o.toStdString();
+    // the simplified declarations' table is missing at step 29 (its own
+    // classes create it later, with the step's column): nothing is skipped
+    EXPECT_TRUE(omitidas.isEmpty()) << omitidas.join(QLatin1Char('\n')).toStdString();
 
     // shipment types: the rows of the steps, with their weight bands and dates
     struct Fila {
@@ -353,9 +352,8 @@ TEST_P(Esquema, ElPaso29SinLaTablaDeDeclaracionesSoloGrabaLaVersion)
     Tt t(parametros());
     ASSERT_EQ(arranco(t), 0);
     EXPECT_EQ(version(), 29);
-    // nothing is tried on a table that is not there, so nothing reaches the
-    // terminal at the first start of a new office
-    EXPECT_TRUE(omitidas.isEmpty()) << omitidas.join("|").toStdString();
+    // quietly: no statement of a table that is not there is tried
+    EXPECT_TRUE(omitidas.isEmpty()) << omitidas.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(Esquema, ElPaso32FijaLaVigenciaDeLosTipos)

@@ -139,8 +139,12 @@ TEST_P(Verificacion, ReconciliaXlsxYXls)
         Mensajes::limpio();
         Mensajes::proxima_respuesta(true); // withdraw AB200, delete AB300
         verifico(archivo);
-        EXPECT_TRUE(avisos().join("\n").contains("2 guias del manifiesto no estan en la planilla"))
-            << avisos().join("\n").toStdString();
+        EXPECT_EQ(avisos(), QStringList({"2 guias del manifiesto no estan en la planilla: 1 numeradas se daran de baja "
+                                         "en DNA y 1 sin numerar se eliminaran. ¿Continua?",
+                                         "Verificacion terminada: 3 guias creadas, 1 filas agregadas a guias existentes, "
+                                         "1 guias dadas de baja en DNA y 1 guias eliminadas."}));
+        // new waybills and a withdrawal to send: the manifest is to send
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 2);
 
         const int g100 = id_de("AB100");
         ASSERT_GT(g100, 0);
@@ -183,7 +187,7 @@ TEST_P(Verificacion, ReconciliaXlsxYXls)
 
         // the same workbook again: nothing doubles
         Mensajes::limpio();
-        Mensajes::proxima_respuesta(false);
+        Mensajes::proxima_respuesta(true);
         verifico(archivo);
         EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1 and numero='AB100'"), 1);
         EXPECT_NEAR(campo("AB100", "PesoBruto").toDouble(), 12.27, 0.001);
@@ -217,13 +221,19 @@ TEST_P(Verificacion, LibroVacioOAjenoNoCambiaNada)
         EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
         EXPECT_EQ(valor("select tipo_registro from CONOCIMIENTOS where id=200"), "");
     }
-    // the user keeps the waybills the workbook does not list
-    const QString uno = libro({fila("100", 1, "KG")}, false, "uno.xlsx");
+    // asked before anything is stored: No keeps the manifest as it was, the
+    // workbook's own waybill not created either
+    const QString uno = libro({fila("100", 1, "KG"), fila("300", 4, "KG")}, false, "uno.xlsx");
     Mensajes::limpio();
     Mensajes::proxima_respuesta(false);
     verifico(uno);
-    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 3);
+    EXPECT_EQ(avisos(), QStringList({"1 guias del manifiesto no estan en la planilla: 1 numeradas se daran de baja en DNA "
+                                     "y 0 sin numerar se eliminaran. ¿Continua?",
+                                     "Verificacion cancelada: no se cambio ninguna guia del manifiesto."}));
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
+    EXPECT_EQ(campo("AB300", "PesoBruto").toDouble(), 1.0);
     EXPECT_EQ(valor("select tipo_registro from CONOCIMIENTOS where id=200"), "");
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 1);
     // the folder of the workbook is where the next choice starts
     EXPECT_EQ(leo_ini(QString(), "EXCEL", "DIR"), QFileInfo(uno).absolutePath());
 }
@@ -237,7 +247,8 @@ TEST_P(Verificacion, LosTextosCortadosSeListanAlTerminar)
     EXPECT_EQ(campo("AB100", "NombreRemitente"), QString(50, 'R'));
     ASSERT_EQ(avisos().size(), 1) << avisos().join("\n").toStdString();
     const QString aviso = avisos().at(0);
-    EXPECT_TRUE(aviso.startsWith("Estos textos de la planilla eran mas largos que su campo")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.startsWith("Verificacion terminada: 2 guias creadas")) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains("\n\nEstos textos de la planilla eran mas largos que su campo")) << aviso.toStdString();
     EXPECT_TRUE(aviso.contains("Fila 2, guia AB100: el campo remitente tenia 80 caracteres y se guardo con 50"))
         << aviso.toStdString();
     EXPECT_TRUE(aviso.contains(QRegularExpression("Fila 2, guia AB100: el campo DireccionConsig \\(CONOCIMIENTOS\\) tenia "
@@ -302,6 +313,24 @@ TEST_P(Verificacion, CadaMonedaSePideUnaVezPorCorrida)
     Mensajes::limpio();
     verifico(libro(filas, true));
     EXPECT_EQ(s.peticiones().size(), 2);
-    EXPECT_TRUE(avisos().isEmpty()) << avisos().join("\n").toStdString();
+    EXPECT_EQ(avisos(), QStringList({"Verificacion terminada: 6 guias creadas, 0 filas agregadas a guias existentes, 0 "
+                                     "guias dadas de baja en DNA y 0 guias eliminadas."}));
     EXPECT_EQ(campo("AB700", "TipoEnvio").toInt(), g::tipos_envio->tipo_envio(100.0, 0, 0, QDate::currentDate()));
+}
+
+// A row with its value in a currency column but no currency named has no
+// rate to ask for: the service is not called, and the value counts as it is.
+TEST_P(Verificacion, UnaFilaSinMonedaNoPideCotizacion)
+{
+    ServidorPrueba s;
+    s.respuesta("/ws/tipocamb.exe/arb?moneda=", 200, "<tc>0.5</tc>");
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    Mensajes::limpio();
+    verifico(libro({fila("800", 1, "KG", {{"AC", 0.0}, {"AE", 100.0}})}, false));
+    EXPECT_EQ(s.peticiones().size(), 0);
+    EXPECT_NEAR(campo("AB800", "ValorFOB").toDouble(), 100.0, 0.001);
+    EXPECT_EQ(campo("AB800", "TipoEnvio").toInt(), g::tipos_envio->tipo_envio(100.0, 0, 0, QDate::currentDate()));
+    EXPECT_EQ(avisos(), QStringList({"Verificacion terminada: 1 guias creadas, 0 filas agregadas a guias existentes, 0 "
+                                     "guias dadas de baja en DNA y 0 guias eliminadas."}));
 }

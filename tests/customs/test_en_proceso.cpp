@@ -176,6 +176,42 @@ TEST_P(EnProceso, ReconsultaFirmadaSinObjetoQueNumeraYBorraSoloErroresAnteriores
     EXPECT_EQ(g::Courier_Log_Resp->get_item(0)->Conocimiento, "G001");
 }
 
+// The customs number of a waybill whose save failed is only in this answer:
+// the transaction stays in process to be asked again, and the user is told.
+TEST_P(EnProceso, UnaGuiaQueNoSeGrabaDejaLaTransaccionEnProceso)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int id = guia("G001");
+    const int otra = guia("G002");
+    pendiente();
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'G002'");
+    relay->respuesta(kCourier, 200, respuesta_dna({guia_dna("2472", "G001", 4321), guia_dna("2472", "G002", 99)}));
+    Mensajes::proximo_texto(kClaveSeg);
+    auto w = ventana();
+    clic_fila(w->lista, w->lista->topLevelItem(0));
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_TRUE(avisos().contains("No se pudo guardar la respuesta de DNA en las guias G002: la transaccion " + kTransaccion +
+                                  " queda en proceso para volver a consultarla."))
+        << avisos().join(" | ").toStdString();
+    EXPECT_EQ(leo(id)->NumeroDNA, 4321);
+    EXPECT_EQ(leo(otra)->NumeroDNA, 0);
+    EXPECT_EQ(leo(otra)->estado, 9);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+
+    // mended, the same re-query numbers it and the transaction is done
+    ejecuto(es_postgres() ? "drop trigger rechazo_CONOCIMIENTOS_update on CONOCIMIENTOS"
+                          : "drop trigger rechazo_CONOCIMIENTOS_update");
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveSeg);
+    w = ventana();
+    clic_fila(w->lista, w->lista->topLevelItem(0));
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" | ").toStdString();
+    EXPECT_EQ(leo(otra)->NumeroDNA, 99);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+}
+
 TEST_P(EnProceso, PendienteErrorYCasillaLarga)
 {
     preparo_certificado();

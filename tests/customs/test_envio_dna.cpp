@@ -606,21 +606,6 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
     }
 }
 
-// The engine refuses every update of one table's rows that match `condicion`.
-static void rechazo_updates(bool postgres, const QString& tabla, const QString& condicion,
-                     const std::function<void(const QString&)>& ejecuto)
-{
-    if (postgres) {
-        ejecuto("create or replace function rechazo_" + tabla + "() returns trigger as $$ begin raise exception "
-                "'fila bloqueada'; end $$ language plpgsql");
-        ejecuto("create trigger rechazo_" + tabla + " before update on " + tabla + " for each row when (" + condicion +
-                ") execute function rechazo_" + tabla + "()");
-    } else {
-        ejecuto("create trigger rechazo_" + tabla + " before update on " + tabla + " when " + condicion +
-                " begin select raise(abort, 'fila bloqueada'); end");
-    }
-}
-
 TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
 {
     const struct {
@@ -644,7 +629,7 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
          {"A", "2472", "Pago", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "P"}, {"TIPOTARJETA", "C"},
                                     {"EMISORTARJETA", "VISA"}, {"ULTIMOSDIGITOSTARJETA", "1234"}}}},
     };
-    rechazo_updates(es_postgres(), "CONOCIMIENTOS", "old.numero = 'B1'", [this](const QString& s) { ejecuto(s); });
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'B1'");
     int nro = 20;
     for (const auto& c : casos) {
         ejecuto("delete from CONOCIMIENTOS");
@@ -677,8 +662,7 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
 
 TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
 {
-    rechazo_updates(es_postgres(), "MANIFIESTOS", "old.id = " + QString::number(id_manif),
-                    [this](const QString& s) { ejecuto(s); });
+    rechazo_en("MANIFIESTOS", "update", "old.id = " + QString::number(id_manif));
     const struct {
         const char* caso;
         std::function<void(__conocimiento&)> guia;

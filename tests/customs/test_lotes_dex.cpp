@@ -205,6 +205,47 @@ TEST_P(LotesDex, PegarListaLosTextosCortados)
     EXPECT_TRUE(QString(5000, 'J').startsWith(g1->DestinatarioNombre));
 }
 
+// A row that cannot be stored leaves none stored and the window open; once
+// mended, "Guardar" again adds each goods line once (no doubled value).
+TEST_P(LotesDex, GuardarEsTodoONadaYRepetirloNoDuplica)
+{
+    const int g1 = declaracion("G1", 0, 0, {10});
+    const int antes = entero("select count(*) from DEX00001");
+    const QString pais = g::paises->doy_nombre(840);
+    QStringList filas;
+    filas << linea({"OP 1", "G1", "", pais, "JOHN", "", "", "1", "PK", "1", "01", "MAS", "1", "UNIDAD", "840", "5"})
+          << linea({"OP 2", "G2", "", pais, "ANA", "", "", "1", "PK", "1", "01", "COSA", "1", "UNIDAD", "840", "7"})
+          << linea({"OP 3", "G3", "", pais, "EVA", "", "", "1", "PK", "1", "01", "OTRA", "1", "UNIDAD", "840", "9"});
+    QApplication::clipboard()->setText(filas.join("\n"));
+    rechazo_en("DEX00001", "update", "new.nombre = 'OP 3'");
+    TfrmPegarExcelDEX w(*g::DEX, *g::cliente);
+    muestro(w);
+    w.opPegar->trigger();
+    ASSERT_EQ(w.lista->topLevelItemCount(), 3);
+    Mensajes::limpio();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(Mensajes::textos().contains("No se guardo ninguna de las lineas: corrija el problema y pulse Guardar de nuevo."))
+        << Mensajes::textos().join('\n').toStdString();
+    EXPECT_EQ(entero("select count(*) from DEX00001"), antes);
+    EXPECT_EQ(leo(g1)->Mercaderias.Count(), 1);
+    EXPECT_EQ(g::DEX->doy_codigo_por_guia("G2"), 0);
+
+    ejecuto(es_postgres() ? "drop trigger rechazo_DEX00001_update on DEX00001" : "drop trigger rechazo_DEX00001_update");
+    Mensajes::limpio();
+    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    const auto primera = leo(g1);
+    ASSERT_EQ(primera->Mercaderias.Count(), 2);
+    double fob = 0;
+    for (int i = 0; i < primera->Mercaderias.Count(); ++i)
+        fob += primera->Mercaderias.get_item(i)->Valor;
+    EXPECT_DOUBLE_EQ(fob, 15.0);
+    EXPECT_EQ(entero("select count(*) from DEX00001"), antes + 2);
+    EXPECT_EQ(leo(g::DEX->doy_codigo_por_guia("G3"))->Mercaderias.Count(), 1);
+}
+
 TEST_P(LotesDex, AsignarSacaALasMarcadas)
 {
     const int a = declaracion("G1", 11, 0, {1});

@@ -155,6 +155,21 @@ QString BaseDePrueba::valor(const QString& sql)
     return q.Eof() ? QString() : q.Fields(0).AsString();
 }
 
+void BaseDePrueba::rechazo_en(const QString& tabla, const QString& evento, const QString& condicion)
+{
+    const QString nombre = QStringLiteral("rechazo_") + tabla + QLatin1Char('_') + evento;
+    if (es_postgres()) {
+        ejecuto(QStringLiteral("create or replace function %1() returns trigger as $$ begin raise exception "
+                               "'fila bloqueada'; end $$ language plpgsql")
+                    .arg(nombre));
+        ejecuto(QStringLiteral("create trigger %1 before %2 on %3 for each row when (%4) execute function %1()")
+                    .arg(nombre, evento, tabla, condicion));
+    } else {
+        ejecuto(QStringLiteral("create trigger %1 before %2 on %3 when %4 begin select raise(abort, 'fila bloqueada'); end")
+                    .arg(nombre, evento, tabla, condicion));
+    }
+}
+
 std::unique_ptr<DBConn> BaseDePrueba::otra_conexion()
 {
     auto c = std::make_unique<DBConn>();

@@ -39,6 +39,11 @@ protected:
     // First column of the first row, as text ("" when no row).
     QString valor(const QString& sql);
     int entero(const QString& sql) { return valor(sql).toInt(); }
+    // The fault a test injects: from now on the engine refuses every
+    // `evento` ("update" or "delete") of a row of `tabla` that matches
+    // `condicion` (written over "old." or, for an update, "new."), with the
+    // error "fila bloqueada". The trigger is named rechazo_<tabla>_<evento>.
+    void rechazo_en(const QString& tabla, const QString& evento, const QString& condicion);
     // Drops and reconnects: a fresh connection on the same database.
     std::unique_ptr<DBConn> otra_conexion();
 
