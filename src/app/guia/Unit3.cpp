@@ -1,3 +1,9 @@
+// The waybill window (TfrmConocimiento, Unit3.h): its controls, filled from
+// the waybill and read back, and "Aceptar" (BitBtn1Click), which checks them
+// through conocimiento_reglas and stores the waybill with its child rows.
+// Its child lists are in Unit3_listas.cpp, the windows it opens in
+// Unit3_ventanas.cpp.
+
 #include "Unit3.h"
 
 #include "Controles.h"

@@ -1,5 +1,6 @@
-// The manifest's print-out ("Impresion" icon) and its workbooks ("Excel
-// Reducida", "Excel Completa"): a new file in the temporary folder, opened.
+// The main window's print-out of a manifest ("Impresion" icon) and its
+// workbooks ("Excel Reducida", "Excel Completa"): a new file in the temporary
+// folder, opened.
 
 #include "Unit1.h"
 #include "impresion_manifiesto.h"

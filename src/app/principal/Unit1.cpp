@@ -1,3 +1,8 @@
+// The main window (TPrincipal, Unit1.h): its menus, tool bar and operations
+// bar, the manifest and waybill lists with their filters, sorting and sums,
+// the first activation and the online database update. Its commands live
+// beside it, one file per group (Unit1_<group>.cpp).
+
 #include "Unit1.h"
 
 #include "Controles.h"

@@ -1,6 +1,6 @@
-// The main window's commands that read a courier's workbook into a manifest,
-// list waybills for the office, and check or bring waybills from outside
-// services.
+// The main window's commands that read a courier's workbook into a manifest
+// ("Verificacion"), list waybills for the office, and check or bring waybills
+// from outside services.
 
 #include "Funciones_Generales.h"
 #include "LectorPlanilla.h"

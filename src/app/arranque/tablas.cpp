@@ -1,3 +1,6 @@
+// The start form and the database schema (tablas.h): the base tables of a new
+// office, the numbered schema steps and the creation of the global objects.
+
 #include "tablas.h"
 
 #include "DBobj.h"
