@@ -277,6 +277,15 @@ struct TGuiaAEnviar {
     int manifiesto;
 };
 
+// A numbered waybill just stored in state 9 is owed to customs: its manifest
+// becomes one to send in the same transaction, and the row is noted to be
+// shown as such once the transaction holds.
+void queda_para_enviar(const __conocimiento& c, QList<TGuiaAEnviar>& a_enviar)
+{
+    g::manifiesto->modifico_estado(c.manifiesto, 2);
+    a_enviar.append({c.id, c.estado, c.manifiesto});
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- wiring
@@ -609,10 +618,8 @@ void TPrincipal::AsignarMaster1Click()
             }
             if (c.salvo() <= 0)
                 return false;
-            if (c.Numerado) {
-                g::manifiesto->modifico_estado(c.manifiesto, 2);
-                a_enviar.append({c.id, c.estado, c.manifiesto});
-            }
+            if (c.Numerado)
+                queda_para_enviar(c, a_enviar);
         }
         guia.clear();
         return true;
@@ -717,36 +724,34 @@ void TPrincipal::Endoso1Click()
     QList<TGuiaAEnviar> a_enviar;
     QString guia;
     const bool ok = todas_o_ninguna(QStringLiteral("Endoso"), guia, [&] {
-      a_enviar.clear();
-      for (int g_id : ids) {
-        if (!c.cargo(g_id))
-            continue;
-        guia = c.numero;
-        c.CodDocCons = cli.tipo_doc;
-        c.NumeroCons = cli.nro_doc;
-        if (g::manifiesto->doy_tipo(c.manifiesto) != 0) {
-            c.NombreRemitente = cli.nombre;
-            c.DirRemitente = cli.direccion;
-            c.TelRemitente = cli.telefono;
-        } else {
-            c.NombreCons = cli.nombre;
-            c.DireccionConsig = cli.direccion;
-            c.TelefonoCons = cli.telefono;
+        a_enviar.clear();
+        for (int g_id : ids) {
+            if (!c.cargo(g_id))
+                continue;
+            guia = c.numero;
+            c.CodDocCons = cli.tipo_doc;
+            c.NumeroCons = cli.nro_doc;
+            if (g::manifiesto->doy_tipo(c.manifiesto) != 0) {
+                c.NombreRemitente = cli.nombre;
+                c.DirRemitente = cli.direccion;
+                c.TelRemitente = cli.telefono;
+            } else {
+                c.NombreCons = cli.nombre;
+                c.DireccionConsig = cli.direccion;
+                c.TelefonoCons = cli.telefono;
+            }
+            if (c.Numerado) {
+                c.operacion = codigo;
+                c.estado = 9;
+                c.tipo_registro = QStringLiteral("M");
+            }
+            if (c.salvo() <= 0)
+                return false;
+            if (c.Numerado)
+                queda_para_enviar(c, a_enviar);
         }
-        if (c.Numerado) {
-            c.operacion = codigo;
-            c.estado = 9;
-            c.tipo_registro = QStringLiteral("M");
-        }
-        if (c.salvo() <= 0)
-            return false;
-        if (c.Numerado) {
-            g::manifiesto->modifico_estado(c.manifiesto, 2);
-            a_enviar.append({c.id, c.estado, c.manifiesto});
-        }
-      }
-      guia.clear();
-      return true;
+        guia.clear();
+        return true;
     });
     if (ok)
         for (const TGuiaAEnviar& e : a_enviar)
@@ -922,10 +927,8 @@ void TPrincipal::Cambio_tipo_de_envio(int envio)
             }
             if (c.salvo() <= 0)
                 return false;
-            if (c.Numerado) {
-                g::manifiesto->modifico_estado(c.manifiesto, 2);
-                a_enviar.append({c.id, c.estado, c.manifiesto});
-            }
+            if (c.Numerado)
+                queda_para_enviar(c, a_enviar);
         }
         guia.clear();
         return true;
