@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
@@ -27,6 +28,15 @@ namespace {
 class TModeloSinAcentos : public QStandardItemModel {
 public:
     using QStandardItemModel::QStandardItemModel;
+
+    // the folded name, for the completion of an editable list
+    QVariant data(const QModelIndex& i, int rol) const override
+    {
+        if (rol == kRolPlegado)
+            return texto_busqueda(QStandardItemModel::data(i, Qt::DisplayRole).toString());
+        return QStandardItemModel::data(i, rol);
+    }
+    static constexpr int kRolPlegado = Qt::UserRole + 0x4b4f;
 
     QModelIndexList match(const QModelIndex& inicio, int rol, const QVariant& valor, int cuantos,
                           Qt::MatchFlags banderas) const override
@@ -56,6 +66,17 @@ public:
         }
         return r;
     }
+};
+
+// The completion of an editable list of names: what is typed and each name are
+// compared folded, so "maria" offers "MARÍA ÑÚÑEZ"; the name is put back into
+// the edit as it is written, never folded.
+class TCompletaSinAcentos : public QCompleter {
+public:
+    using QCompleter::QCompleter;
+
+    QStringList splitPath(const QString& camino) const override { return {texto_busqueda(camino)}; }
+    QString pathFromIndex(const QModelIndex& i) const override { return i.data(Qt::DisplayRole).toString(); }
 };
 
 void convierto(QLineEdit* edit, bool a_mayusculas)
@@ -237,7 +258,18 @@ QString texto_con_mascara(const QLineEdit* edit)
 
 void busqueda_sin_acentos(QComboBox* combo)
 {
-    combo->setModel(new TModeloSinAcentos(combo));
+    auto* modelo = new TModeloSinAcentos(combo);
+    combo->setModel(modelo);
+    if (!combo->isEditable())
+        return;
+    // typed names are completed from a list: the matching ones are offered,
+    // whole and as written, wherever the letters fall in them
+    auto* c = new TCompletaSinAcentos(modelo, combo);
+    c->setCompletionRole(TModeloSinAcentos::kRolPlegado);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setFilterMode(Qt::MatchContains);
+    c->setCompletionMode(QCompleter::PopupCompletion);
+    combo->setCompleter(c);
 }
 
 } // namespace korvanda

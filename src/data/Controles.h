@@ -69,6 +69,8 @@ void minusculas(QLineEdit* edit);
 // The letters typed on a list of names (the combo closed or open) find the
 // name without minding accents or case, as the name searches do: "nu" goes
 // to "ÑUÑEZ". Call before the combo is filled: it gets a model of its own.
+// An editable combo (call after setEditable) offers, as letters are typed, the
+// names that hold them, folded the same way.
 void busqueda_sin_acentos(QComboBox* combo);
 
 // An input mask of the original forms ("!99/99/9999;1;_") in Qt's letters:

@@ -4,7 +4,9 @@
 
 #include "Controles.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -152,3 +154,30 @@ TEST(Controles, TamanoJustoDeLosDialogosSinListas)
 }
 
 } // namespace
+
+// An editable list of names offers, as letters are typed, the names holding
+// them whatever their accents or case, and puts the chosen one back whole and
+// as written.
+TEST(Controles, NombreEscritoSeCompletaSinAcentos)
+{
+    QDialog d;
+    auto* combo = new QComboBox(&d);
+    combo->setEditable(true);
+    busqueda_sin_acentos(combo);
+    combo->addItems({QString::fromUtf8("MARÍA ÑÚÑEZ"), QString::fromUtf8("JUAN PÉREZ"), QStringLiteral("ANA NUNES")});
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    combo->setFocus();
+    combo->clearEditText();
+    QTest::keyClicks(combo->lineEdit(), "nun");
+    QCompleter* c = combo->completer();
+    ASSERT_NE(c, nullptr);
+    QStringList ofrecidos;
+    for (int i = 0; c->setCurrentRow(i); ++i)
+        ofrecidos << c->currentCompletion();
+    EXPECT_EQ(ofrecidos, QStringList({QString::fromUtf8("MARÍA ÑÚÑEZ"), QStringLiteral("ANA NUNES")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->popup()->isVisible(); }));
+    QTest::keyClick(c->popup(), Qt::Key_Down);
+    QTest::keyClick(c->popup(), Qt::Key_Return);
+    EXPECT_EQ(combo->currentText(), QString::fromUtf8("MARÍA ÑÚÑEZ"));
+}

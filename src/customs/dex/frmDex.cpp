@@ -117,6 +117,7 @@ void TfrmDex::creo_destinatario()
     nombredest = control<QComboBox>(destinatario, "nombredest");
     nombredest->setEditable(true);
     nombredest->setInsertPolicy(QComboBox::NoInsert);
+    busqueda_sin_acentos(nombredest);
     direcciondest = control<QLineEdit>(destinatario, "direcciondest");
     telefonodest = control<QLineEdit>(destinatario, "telefonodest");
     g1->addWidget(etiqueta(destinatario, QStringLiteral("N&ombre:"), nombredest), 0, 0);
