@@ -277,13 +277,18 @@ struct TGuiaAEnviar {
     int manifiesto;
 };
 
-// A numbered waybill just stored in state 9 is owed to customs: its manifest
+// Stores the waybill. A numbered one is then owed to customs: its manifest
 // becomes one to send in the same transaction, and the row is noted to be
-// shown as such once the transaction holds.
-void queda_para_enviar(const __conocimiento& c, QList<TGuiaAEnviar>& a_enviar)
+// shown as such once the transaction holds. False when the save failed.
+bool salvo_para_enviar(__conocimiento& c, QList<TGuiaAEnviar>& a_enviar)
 {
-    g::manifiesto->modifico_estado(c.manifiesto, 2);
-    a_enviar.append({c.id, c.estado, c.manifiesto});
+    if (c.salvo() <= 0)
+        return false;
+    if (c.Numerado) {
+        g::manifiesto->modifico_estado(c.manifiesto, 2);
+        a_enviar.append({c.id, c.estado, c.manifiesto});
+    }
+    return true;
 }
 
 } // namespace
@@ -616,10 +621,8 @@ void TPrincipal::AsignarMaster1Click()
                 c.operacion = QStringLiteral("P");
                 c.estado = 9;
             }
-            if (c.salvo() <= 0)
+            if (!salvo_para_enviar(c, a_enviar))
                 return false;
-            if (c.Numerado)
-                queda_para_enviar(c, a_enviar);
         }
         guia.clear();
         return true;
@@ -745,10 +748,8 @@ void TPrincipal::Endoso1Click()
                 c.estado = 9;
                 c.tipo_registro = QStringLiteral("M");
             }
-            if (c.salvo() <= 0)
+            if (!salvo_para_enviar(c, a_enviar))
                 return false;
-            if (c.Numerado)
-                queda_para_enviar(c, a_enviar);
         }
         guia.clear();
         return true;
@@ -925,10 +926,8 @@ void TPrincipal::Cambio_tipo_de_envio(int envio)
                 c.tipo_registro = QStringLiteral("M");
                 c.estado = 9;
             }
-            if (c.salvo() <= 0)
+            if (!salvo_para_enviar(c, a_enviar))
                 return false;
-            if (c.Numerado)
-                queda_para_enviar(c, a_enviar);
         }
         guia.clear();
         return true;
