@@ -243,11 +243,14 @@ bool marco_cambio_tabla(DBConn* db, const QString& tabla)
         q.Close();
         const QString formato = QStringLiteral("yyyyMMddhhmmsszzz");
         QDateTime ahora = QDateTime::currentDateTime();
-        QString sello = ahora.toString(formato);
-        // two changes within one millisecond (or a clock set back to that
-        // very moment) must still be told apart
-        if (sello == anterior)
-            sello = ahora.addMSecs(1).toString(formato);
+        // The stamp only ever grows. Changes within one millisecond, or a
+        // clock set back, must never give a stamp that a copy may already
+        // hold: three changes in one millisecond once gave the first's stamp
+        // back, and a copy loaded between them missed the last.
+        const QDateTime previo = QDateTime::fromString(anterior, formato);
+        if (previo.isValid() && ahora <= previo)
+            ahora = previo.addMSecs(1);
+        const QString sello = ahora.toString(formato);
         if (existe)
             q.SQL = QStringList{QStringLiteral("update TABLESUPDATE set FECHA=") + q.StrQuoted(sello)
                                 + QStringLiteral(" where TABLA=") + q.StrQuoted(nombre)};

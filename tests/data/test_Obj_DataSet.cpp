@@ -251,6 +251,14 @@ TEST_P(DataSetTest, OtraOficinaCambiaLaTablaYLaCopiaSeRecarga)
     EXPECT_NE(doy_sello_tabla(db.get(), "MONEDAS"), primero);
     EXPECT_EQ(entero("select count(*) from TABLESUPDATE where TABLA = 'MONEDAS'"), 1);
     EXPECT_TRUE(g::qnd_dataset.ValidData(m.get()));
+
+    // stamps only grow: after one ahead of the clock (another station's clock,
+    // or this one set back), the next change still gives a new, later stamp
+    ejecuto("update TABLESUPDATE set FECHA = '20991231235959998' where TABLA = 'MONEDAS'");
+    ASSERT_TRUE(marco_cambio_tabla(db.get(), "MONEDAS"));
+    EXPECT_EQ(doy_sello_tabla(db.get(), "MONEDAS"), "20991231235959999");
+    ASSERT_TRUE(marco_cambio_tabla(db.get(), "MONEDAS"));
+    EXPECT_EQ(doy_sello_tabla(db.get(), "MONEDAS"), "21000101000000000");
 }
 
 // Only the table's own stamp reloads a copy, and a reload that fails keeps
