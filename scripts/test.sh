@@ -35,5 +35,5 @@ export KORVANDA_PG_HOST=127.0.0.1
 export KORVANDA_PG_PORT=$puerto
 export LANG=es_UY.UTF-8
 cd "$raiz/build"
-[ -n "${KORVANDA_SHELL:-}" ] && exec bash -c "$KORVANDA_SHELL"
+if [ -n "${KORVANDA_SHELL:-}" ]; then bash -c "$KORVANDA_SHELL"; exit; fi
 ctest --output-on-failure -j "$(nproc)" "$@"
