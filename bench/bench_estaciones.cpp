@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -25,7 +26,7 @@ using bench::conecto;
 namespace {
 
 const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
-constexpr int guias = 200;
+constexpr int guias = 1000;
 
 // One station: `cuantas` new waybills with three rows in each list.
 int estacion(const QString& alias, int cuantas)
@@ -76,15 +77,20 @@ double corro_estaciones(const QString& alias, int procesos)
     return double(reloj.nsecsElapsed()) / 1e9;
 }
 
-// `objetivo`: the least ratio of four stations' throughput to one's.
+// `objetivo`: the least ratio of four stations' throughput to one's. One
+// station and four take turns three times, and the best run of each counts:
+// other work on the machine only ever slows a run down.
 void mido(const char* motor, const QString& alias, double objetivo)
 {
     {
         auto db = conecto(alias);
         preparo_base_nueva(db.get());
     }
-    const double una = corro_estaciones(alias, 1);
-    const double cuatro = corro_estaciones(alias, 4);
+    double una = 1e9, cuatro = 1e9;
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        una = std::min(una, corro_estaciones(alias, 1));
+        cuatro = std::min(cuatro, corro_estaciones(alias, 4));
+    }
     const double por_seg_una = guias / una, por_seg_cuatro = 4 * guias / cuatro;
     std::printf("RAZON %-10s 1 proceso: %7.1f guias/s   4 procesos: %7.1f guias/s   (x%.2f; objetivo: %.1f o mas)\n", motor,
                 por_seg_una, por_seg_cuatro, por_seg_cuatro / por_seg_una, objetivo);

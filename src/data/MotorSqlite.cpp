@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <odbcinst.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -62,6 +63,31 @@ int MotorSqlite::espero_escritor(void* motor, int veces)
     return 1;
 }
 
+// After a commit, once the write-ahead log holds this many pages, it is
+// copied into the database and started again from its beginning.
+constexpr int paginas_registro = 1000;
+
+// The library's own check after a commit copies what it can of the log into
+// the database but never waits for a reader, so while other stations keep
+// reading and writing the log is never started again: it grew without end
+// (175 MB for 2.6 MB of data after four stations saved 4,000 waybills), and
+// every commit and every page read went through it. This one waits for the
+// readers of the moment (they are short) so that the next writer starts the
+// log from its beginning. The save is already stored: a reader that does not
+// let go within a tenth of a second (a list being read in this same program)
+// leaves the log as it is, and a later commit tries again.
+int MotorSqlite::vacio_registro(void* motor, sqlite3* db, const char* base, int paginas)
+{
+    if (paginas < paginas_registro)
+        return SQLITE_OK;
+    auto* m = static_cast<MotorSqlite*>(motor);
+    const int espera = m->espera_ms_;
+    m->espera_ms_ = std::min(espera, 100);
+    sqlite3_wal_checkpoint_v2(db, base, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    m->espera_ms_ = espera;
+    return SQLITE_OK;
+}
+
 std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
 {
     if (origen.archivo.isEmpty())
@@ -83,6 +109,7 @@ std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
     sqlite3_extended_result_codes(m->db_, 1);
     m->espera_ms_ = origen.espera_ms;
     sqlite3_busy_handler(m->db_, &MotorSqlite::espero_escritor, m.get());
+    sqlite3_wal_hook(m->db_, &MotorSqlite::vacio_registro, m.get());
     // A file that is not a database opens and fails at its first reading:
     // read it now, so a broken file is refused at start-up.
     try {

@@ -64,6 +64,7 @@ private:
     MotorSqlite() = default;
     void ejecuto_preparada(sqlite3_stmt* st);
     static int espero_escritor(void* motor, int veces);
+    static int vacio_registro(void* motor, sqlite3* db, const char* base, int paginas);
     sqlite3* db_ = nullptr;
     // how long a statement waits for another connection's write, and since when it waits
     int espera_ms_ = 0;

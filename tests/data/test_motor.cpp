@@ -9,7 +9,10 @@
 
 #include <QFile>
 #include <sqlite3.h>
+#include <QFileInfo>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -371,4 +374,42 @@ TEST(MotorSqlite, BaseBloqueadaMasAllaDelTiempoDeEspera)
     ASSERT_TRUE(abro_consulta(q, {"select count(*) as n, sum(x) as s from T"}));
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
     EXPECT_EQ(q.FieldByName("s").AsInteger(), 5);
+}
+
+TEST(MotorSqlite, RegistroDeEscrituraNoCreceConOtroLeyendoSinPausa)
+{
+    // another station reads all the time while this one saves: the
+    // write-ahead log must still start again from its beginning now and then
+    // instead of growing with every save of the day
+    const QString carpeta = carpeta_vacia(QStringLiteral("registro"));
+    const QString archivo = carpeta + QStringLiteral("/base.db");
+    registro_origen(QStringLiteral("registro"), {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
+                                                 QStringLiteral("Timeout=5000")});
+    DBConn c;
+    TDBParameters p;
+    p.Alias = QStringLiteral("registro");
+    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    TQndQuery q(&c);
+    ejecuto_sentencia(q, {"create table T (x integer, relleno varchar(5000))"});
+
+    std::atomic<bool> fin{false};
+    std::thread lector([&] {
+        sqlite3* otro = nullptr;
+        sqlite3_open(archivo.toUtf8().constData(), &otro);
+        sqlite3_busy_timeout(otro, 5000);
+        while (!fin)
+            sqlite3_exec(otro, "select count(*) from T", nullptr, nullptr, nullptr);
+        sqlite3_close(otro);
+    });
+    const QString relleno = QString(4000, QLatin1Char('k'));
+    for (int i = 0; i < 4000; ++i)
+        ejecuto_sentencia(q, {QStringLiteral("insert into T values (%1, '%2')").arg(i).arg(relleno)});
+    fin = true;
+    lector.join();
+
+    // a log started again stays near the thousand pages after which it is
+    // copied into the database; the 4,000 saves wrote over 8,000
+    EXPECT_LT(QFileInfo(archivo + QStringLiteral("-wal")).size(), 2000 * (4096 + 24));
+    ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from T"}));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 4000);
 }
