@@ -758,6 +758,19 @@ void corro_paso(int n, TQndQuery* q)
             qWarning("Nombres de busqueda de CLIENTES no completados: %s", qUtf8Printable(e.Message));
         }
         break;
+    case 42:
+        // a waybill's goods, payments, images and permits are read, and
+        // deleted before each save, by its id: without these every load and
+        // every save went over the rows of all the office's waybills
+        run({QStringLiteral("create index CONOC_MERCADERIASX01 on CONOC_MERCADERIAS (idCono, orden)")});
+        run({QStringLiteral("create index CONOC_PAGOSX01 on CONOC_PAGOS (idCono, orden)")});
+        run({QStringLiteral("create index CONOC_IMAGENESX01 on CONOC_IMAGENES (idCono, secuencial)")});
+        run({QStringLiteral("create index CONOC_VUCEX01 on CONOC_VUCE (idCono)")});
+        // the waybills of a manifest in a state (those to send) are picked
+        // by this index alone, in the order of their id, without reading
+        // each waybill to see its state
+        run({QStringLiteral("create index CONOCIMIENTOSX03 on CONOCIMIENTOS (manifiesto, estado, id)")});
+        break;
     default:
         break;
     }
@@ -966,7 +979,7 @@ void Tt::aplico_paso(int n)
         &Tt::actualizacion_24, &Tt::actualizacion_25, &Tt::actualizacion_26, &Tt::actualizacion_27, &Tt::actualizacion_28,
         &Tt::actualizacion_29, &Tt::actualizacion_30, &Tt::actualizacion_31, &Tt::actualizacion_32, &Tt::actualizacion_33,
         &Tt::actualizacion_34, &Tt::actualizacion_35, &Tt::actualizacion_36, &Tt::actualizacion_37, &Tt::actualizacion_38,
-        &Tt::actualizacion_39, &Tt::actualizacion_40, &Tt::actualizacion_41,
+        &Tt::actualizacion_39, &Tt::actualizacion_40, &Tt::actualizacion_41, &Tt::actualizacion_42,
     };
     if (n >= 14 && n <= version_ultima)
         (this->*pasos[n - 14])();
@@ -1006,6 +1019,7 @@ KORVANDA_PASO(38)
 KORVANDA_PASO(39)
 KORVANDA_PASO(40)
 KORVANDA_PASO(41)
+KORVANDA_PASO(42)
 #undef KORVANDA_PASO
 
 // ---------------------------------------------------------------- global objects

@@ -1,6 +1,6 @@
 #pragma once
 // The start form and the database schema: the base tables of a new office,
-// the numbered schema steps 14 to 41, and the creation of the global objects.
+// the numbered schema steps 14 to 42, and the creation of the global objects.
 
 #include <QDateTime>
 #include <QString>
@@ -12,9 +12,9 @@ namespace korvanda {
 class DBConn;
 class TQndQuery;
 
-// Version 13 is the base schema; the numbered steps lead to version 41.
+// Version 13 is the base schema; the numbered steps lead to version 42.
 constexpr int version_base = 13;
-constexpr int version_ultima = 41;
+constexpr int version_ultima = 42;
 
 // The base tables at version 13 with the reference rows of a new office
 // (CONFIG01 holding version 13). Only missing tables are created, and only the
@@ -22,11 +22,11 @@ constexpr int version_ultima = 41;
 void creo_tablas_base(DBConn* db);
 
 // What a new office gets in one start: the base tables, then every numbered
-// step up to version 41, without any message. On a database that already has
+// step up to version 42, without any message. On a database that already has
 // its schema version it runs the missing steps only.
 void preparo_base_nueva(DBConn* db);
 
-// The statements of step n (14..41), each tried on its own; a failing one is
+// The statements of step n (14..42), each tried on its own; a failing one is
 // logged with its SQL and skipped. The version is not written here.
 void corro_paso(int n, TQndQuery* q);
 // "update CONFIG01 set ult_act=" n, "where 1=1"; a failure raises.
@@ -82,6 +82,7 @@ public:
     void actualizacion_39();
     void actualizacion_40();
     void actualizacion_41();
+    void actualizacion_42();
 
     std::unique_ptr<TQndQuery> Cons_Act;
 

@@ -224,6 +224,32 @@ TEST_P(Esquema, CadaInicioAplicaUnPasoDeLaVersionGuardada)
     EXPECT_FALSE(hay_columna(QStringLiteral("PENDIENTES"), QStringLiteral("*")));
 }
 
+TEST_P(Esquema, ElPaso42IndexaLasFilasDeCadaGuiaPorSuGuia)
+{
+    base_en_version(41);
+    ejecuto("insert into CONOC_MERCADERIAS (idCono, orden, descripcion) values (7, 1, 'ROPA')");
+    ejecuto("insert into CONOC_MERCADERIAS (idCono, orden, descripcion) values (7, 1, 'REPETIDA')");
+    Tt t(parametros());
+    ASSERT_EQ(arranco(t), 0);
+    EXPECT_EQ(t.paso_aplicado(), 42);
+    EXPECT_EQ(version(), 42);
+    // rows already stored, even with a repeated line, stay as they were
+    EXPECT_EQ(entero("select count(*) from CONOC_MERCADERIAS where idCono=7"), 2);
+    for (const char* indice : {"conoc_mercaderiasx01", "conoc_pagosx01", "conoc_imagenesx01", "conoc_vucex01", "conocimientosx03"}) {
+        const QString sql = es_postgres()
+            ? QStringLiteral("select count(*) from pg_indexes where lower(indexname)='%1'").arg(QLatin1String(indice))
+            : QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)='%1'").arg(QLatin1String(indice));
+        EXPECT_EQ(entero(sql), 1) << indice;
+    }
+    if (!es_postgres()) {
+        // a waybill's goods are found through the index, not by reading them all
+        TQndQuery q(db.get());
+        ASSERT_TRUE(abro_consulta(q, {"explain query plan select * from CONOC_MERCADERIAS where idCono=7 order by idCono, Orden"}));
+        EXPECT_TRUE(q.FieldByName("detail").AsString().contains(QStringLiteral("CONOC_MERCADERIASX01")))
+            << q.FieldByName("detail").AsString().toStdString();
+    }
+}
+
 TEST_P(Esquema, ElPaso41CompletaLosNombresDeBusquedaDeLosClientesGuardados)
 {
     base_en_version(40);
