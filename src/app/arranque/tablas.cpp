@@ -4,6 +4,7 @@
 #include "tablas.h"
 
 #include "DBobj.h"
+#include "MotorSqlite.h"
 #include "datos_referencia.h"
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
@@ -54,6 +55,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QResource>
 #include <QSet>
 #include <QtEndian>
 #include <optional>
@@ -775,6 +777,46 @@ void creo_tablas_base(DBConn* db)
     creo_tablas_faltantes(db);
 }
 
+QByteArray guion_base_nueva()
+{
+    // compiled in uncompressed: its bytes are read where they lie
+    const QResource r(QStringLiteral(":/esquema/base_nueva.sql"));
+    if (!r.isValid())
+        return {};
+    if (r.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
+    return r.uncompressedData();
+}
+
+QStringList tablas_con_filas_de_la_maquina()
+{
+    return {QStringLiteral("PAISES"), QStringLiteral("LUGARES")};
+}
+
+namespace {
+
+// A new office's SQLite database from the script of its final shape, then
+// the rows of the machine's country list as the base tables and step 26 give
+// them. False, and nothing done, where there is no script or no SQLite.
+bool creo_base_de_guion(DBConn* db)
+{
+    MotorSqlite* motor = db->sqlite();
+    if (!motor)
+        return false;
+    const QByteArray guion = guion_base_nueva();
+    if (guion.isEmpty())
+        return false;
+    motor->ejecuto(QString::fromUtf8(guion));
+    TQndQuery q(db);
+    for (const QString& tabla : tablas_con_filas_de_la_maquina())
+        for (const QString& fila : filas_base(tabla, q))
+            corro(&q, fila);
+    completo_paises(db);
+    return true;
+}
+
+} // namespace
+
 void preparo_base_nueva(DBConn* db)
 {
     // A new office's schema is a few hundred statements; one transaction
@@ -921,9 +963,13 @@ int Tt::doy_ult_act()
     if (!existe_tabla(Cons_Act.get(), QStringLiteral("CONFIG01"))) {
         if (!existe_tabla(Cons_Act.get(), QStringLiteral("CONOCIMIENTOS"))) {
             // A new office: the whole schema and the reference catalogues
-            // that come with the program, in this one start.
-            preparo_base_nueva(db);
-            cargo_referencias_base(db);
+            // that come with the program, in this one start. On SQLite the
+            // script of the final shape does it with no ALTER, each of which
+            // would have SQLite read its whole schema again.
+            if (pasos_en_base_nueva || !creo_base_de_guion(db)) {
+                preparo_base_nueva(db);
+                cargo_referencias_base(db);
+            }
             base_nueva_ = true;
         } else {
             // An office's tables without their version: the missing tables
