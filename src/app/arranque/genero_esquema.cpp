@@ -14,6 +14,7 @@
 // first start adds them as it always did), and the tool refuses a database
 // holding today's date.
 
+#include "Funciones_Generales.h"
 #include "Mensajes.h"
 #include "Registro.h"
 #include "tablas.h"
@@ -22,6 +23,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -170,7 +172,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return falla(QStringLiteral("uso: genero_esquema <guion.sql>"));
-    const QString salida = QString::fromLocal8Bit(argv[1]);
+    const QString salida = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     // a private data source, settings folder and database
     QTemporaryDir carpeta;
     if (!carpeta.isValid())
@@ -186,6 +188,10 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(carpeta.filePath(QStringLiteral("config"))));
 
     QCoreApplication app(argc, argv);
+    // as the program runs: numbers never in the user's locale, and no INI
+    // file of the build's folder read as the office's own
+    fijo_formatos_proceso();
+    QDir::setCurrent(carpeta.path());
     fijo_clave_programa(QStringLiteral("korvanda_esquema"));
     Mensajes::automatico(true);
     {

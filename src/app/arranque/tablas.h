@@ -1,6 +1,7 @@
 #pragma once
 // The start form and the database schema: the base tables of a new office,
-// the numbered schema steps 14 to 41, and the creation of the global objects.
+// the numbered schema steps 14 to 41, the script of a new office's database in
+// its final shape written from them, and the creation of the global objects.
 
 #include <QByteArray>
 #include <QDateTime>
