@@ -65,6 +65,10 @@ public:
     bool UniDirectional = true;
     // why the last Connect failed (the driver's message)
     QString UltimoError;
+    // Set by the start that built this database whole on this connection, in
+    // its final shape: every table and column the classes look for at their
+    // creation is there already.
+    bool esquema_final = false;
     QString _usuario() const { return Usuario; }
 
     // A record saved as several statements is saved in one transaction.

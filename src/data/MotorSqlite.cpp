@@ -238,15 +238,18 @@ void MotorSqlite::ejecuto(const QString& sql)
         throw;
     }
     sqlite3_finalize(st);
-    while (!resto.trimmed().isEmpty()) {
-        const QByteArray texto = resto;
-        const char* cola = nullptr;
+    // the rest is walked where it lies: a long script is never copied again
+    // after each of its statements
+    const char* cola = resto.constData();
+    const char* const fin = cola + resto.size();
+    while (cola && cola < fin) {
+        const char* siguiente = nullptr;
         st = nullptr;
-        if (sqlite3_prepare_v2(db_, texto.constData(), int(texto.size()), &st, &cola) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db_, cola, int(fin - cola), &st, &siguiente) != SQLITE_OK) {
             sqlite3_finalize(st);
             throw error(QStringLiteral("Error al ejecutar la consulta"));
         }
-        resto = cola ? QByteArray(cola, texto.constData() + texto.size() - cola) : QByteArray();
+        cola = siguiente;
         if (!st)
             continue; // only blanks or a comment
         try {

@@ -6,6 +6,7 @@
 #include "AnchosColumnas.h"
 #include "BaseDePrueba.h"
 #include "Mensajes.h"
+#include "MotorSqlite.h"
 
 #include <QFile>
 #include <sqlite3.h>
@@ -412,4 +413,46 @@ TEST(MotorSqlite, RegistroDeEscrituraNoCreceConOtroLeyendoSinPausa)
     EXPECT_LT(QFileInfo(archivo + QStringLiteral("-wal")).size(), 2000 * (4096 + 24));
     ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from T"}));
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 4000);
+
+// A text of many statements runs each of them in order, whatever blanks and
+// comments lie between and after them; one that fails stops the text there
+// with the engine's error, and those before it stay done.
+TEST(MotorSqlite, UnTextoDeVariasSentencias)
+{
+    const QString carpeta = carpeta_vacia(QStringLiteral("guion"));
+    registro_origen(QStringLiteral("guion"), {QStringLiteral("Driver=SQLite3"),
+                                              QStringLiteral("Database=") + carpeta + QStringLiteral("/base.db")});
+    DBConn c;
+    TDBParameters p;
+    p.Alias = QStringLiteral("guion");
+    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    ASSERT_NE(c.sqlite(), nullptr);
+
+    QString texto = QStringLiteral("-- una tabla\ncreate table T (x integer, t varchar(20));\n\n");
+    for (int i = 1; i <= 300; ++i)
+        texto += QStringLiteral("insert into T values (%1, 'fila; %1');  -- la %1\n").arg(i);
+    texto += QStringLiteral("create unique index TX on T (x);\n  -- fin\n\n");
+    c.sqlite()->ejecuto(texto);
+    TQndQuery q(&c);
+    ASSERT_TRUE(abro_consulta(q, {"select count(*) as n, sum(x) as s, max(t) as m from T"}));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 300);
+    EXPECT_EQ(q.FieldByName("s").AsInteger(), 300 * 301 / 2);
+    EXPECT_EQ(q.FieldByName("m").AsString(), QStringLiteral("fila; 99"));
+    q.Close();
+
+    try {
+        c.sqlite()->ejecuto(QStringLiteral("insert into T values (3001, 'a'); insert into T values (5, 'repetida'); "
+                                           "insert into T values (3002, 'b');"));
+        ADD_FAILURE() << "la clave repetida no se rechazo";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.es_clave_duplicada()) << e.Message.toStdString();
+    }
+    ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from T where x > 3000"}));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+    q.Close();
+    // a statement that does not parse stops the text there too
+    EXPECT_THROW(c.sqlite()->ejecuto(QStringLiteral("insert into T values (4001, 'c'); insert inot T values (4002, 'd');")),
+                 EDatabaseError);
+    ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from T where x > 4000"}));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
 }

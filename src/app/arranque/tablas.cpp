@@ -4,6 +4,7 @@
 #include "tablas.h"
 
 #include "DBobj.h"
+#include "MotorSqlite.h"
 #include "datos_referencia.h"
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
@@ -54,6 +55,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QResource>
 #include <QSet>
 #include <QtEndian>
 #include <optional>
@@ -348,6 +350,39 @@ std::vector<TablaBase> tablas_base(const QString& real)
     };
 }
 
+// Rows of one table: its columns, and each row's values as an insert lists them.
+struct FilasTabla {
+    QString columnas;
+    QStringList valores;
+};
+
+// The rows of the tables filled from the machine's country list (PAISES and
+// LUGARES); none for any other table. In the `final` shape PAISES has its
+// letters, which step 26 brought (completo_paises fills them after the rows
+// of version 13).
+FilasTabla filas_de_la_maquina(const QString& tabla, const TQndQuery& q, bool final = false)
+{
+    auto s = [&](const QString& x) { return q.StrQuoted(x); };
+    FilasTabla r;
+    if (tabla == QLatin1String("PAISES")) {
+        r.columnas = final ? QStringLiteral("codigo,nombre,codigo_pais") : QStringLiteral("codigo,nombre");
+        for (const PaisIso& p : paises_iso())
+            r.valores << QString::number(p.numero) + QLatin1Char(',') + s(p.nombre) + (final ? QLatin1Char(',') + s(p.alfa2) : QString());
+    } else if (tabla == QLatin1String("LUGARES")) {
+        r.columnas = QStringLiteral("pais,lugar,nombre,CodPais");
+        QHash<QString, int> numero;
+        for (const PaisIso& p : paises_iso()) {
+            numero.insert(p.alfa2, p.numero);
+            r.valores << s(p.alfa2) + QLatin1Char(',') + s(QStringLiteral("000")) + QLatin1Char(',') + s(p.nombre) + QLatin1Char(',')
+                             + QString::number(p.numero);
+        }
+        for (const Lugar& l : lugares_base)
+            r.valores << s(QLatin1String(l.pais)) + QLatin1Char(',') + s(QLatin1String(l.lugar)) + QLatin1Char(',')
+                             + s(QLatin1String(l.nombre)) + QLatin1Char(',') + QString::number(numero.value(QLatin1String(l.pais)));
+    }
+    return r;
+}
+
 // The reference rows of a table just created, as insert statements.
 QStringList filas_base(const QString& tabla, const TQndQuery& q)
 {
@@ -452,21 +487,10 @@ QStringList filas_base(const QString& tabla, const TQndQuery& q)
                     + (v.posicion > 0 ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(',')
                     + s(QLatin1String(v.tipo)) + QLatin1Char(',') + QString::number(v.decimales) + QLatin1Char(',')
                     + QString::number(v.ancho) + QLatin1Char(')');
-    } else if (tabla == QLatin1String("PAISES")) {
-        for (const PaisIso& p : paises_iso())
-            r << QStringLiteral("insert into PAISES (codigo,nombre) values (") + QString::number(p.numero) + QLatin1Char(',')
-                    + s(p.nombre) + QLatin1Char(')');
-    } else if (tabla == QLatin1String("LUGARES")) {
-        QHash<QString, int> numero;
-        for (const PaisIso& p : paises_iso()) {
-            numero.insert(p.alfa2, p.numero);
-            r << QStringLiteral("insert into LUGARES (pais,lugar,nombre,CodPais) values (") + s(p.alfa2) + QLatin1Char(',')
-                    + s(QStringLiteral("000")) + QLatin1Char(',') + s(p.nombre) + QLatin1Char(',') + QString::number(p.numero) + QLatin1Char(')');
-        }
-        for (const Lugar& l : lugares_base)
-            r << QStringLiteral("insert into LUGARES (pais,lugar,nombre,CodPais) values (") + s(QLatin1String(l.pais)) + QLatin1Char(',')
-                    + s(QLatin1String(l.lugar)) + QLatin1Char(',') + s(QLatin1String(l.nombre)) + QLatin1Char(',')
-                    + QString::number(numero.value(QLatin1String(l.pais))) + QLatin1Char(')');
+    } else if (const FilasTabla f = filas_de_la_maquina(tabla, q); !f.valores.isEmpty()) {
+        for (const QString& v : f.valores)
+            r << QStringLiteral("insert into ") + tabla + QStringLiteral(" (") + f.columnas + QStringLiteral(") values (") + v
+                    + QLatin1Char(')');
     } else if (tabla == QLatin1String("REF_LUGAR")) {
         // each known port as a reference of itself, so that the place lists offer it
         for (const Lugar& l : lugares_base) {
@@ -788,6 +812,53 @@ void creo_tablas_base(DBConn* db)
     creo_tablas_faltantes(db);
 }
 
+QByteArray guion_base_nueva()
+{
+    // compiled in uncompressed: its bytes are read where they lie
+    const QResource r(QStringLiteral(":/esquema/base_nueva.sql"));
+    if (!r.isValid())
+        return {};
+    if (r.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
+    return r.uncompressedData();
+}
+
+QStringList tablas_con_filas_de_la_maquina()
+{
+    return {QStringLiteral("PAISES"), QStringLiteral("LUGARES")};
+}
+
+namespace {
+
+// A new office's SQLite database from the script of its final shape, then
+// the rows of the machine's country list as the base tables and step 26 give
+// them. False, and nothing done, where there is no script or no SQLite.
+bool creo_base_de_guion(DBConn* db)
+{
+    MotorSqlite* motor = db->sqlite();
+    if (!motor)
+        return false;
+    const QByteArray guion = guion_base_nueva();
+    if (guion.isEmpty())
+        return false;
+    motor->ejecuto(QString::fromUtf8(guion));
+    // Each table's rows in one insert. A refused one leaves nothing behind
+    // (SQLite undoes a failed statement whole) and they go again one by one,
+    // as the base tables give them, so that only the bad row is missing.
+    TQndQuery q(db);
+    for (const QString& tabla : tablas_con_filas_de_la_maquina()) {
+        const FilasTabla f = filas_de_la_maquina(tabla, q, true);
+        const QString insercion = QStringLiteral("insert into ") + tabla + QStringLiteral(" (") + f.columnas + QStringLiteral(") values (");
+        if (f.valores.isEmpty() || corro(&q, insercion + f.valores.join(QStringLiteral("),(")) + QLatin1Char(')')))
+            continue;
+        for (const QString& v : f.valores)
+            corro(&q, insercion + v + QLatin1Char(')'));
+    }
+    return true;
+}
+
+} // namespace
+
 void preparo_base_nueva(DBConn* db)
 {
     // A new office's schema is a few hundred statements; one transaction
@@ -934,9 +1005,16 @@ int Tt::doy_ult_act()
     if (!existe_tabla(Cons_Act.get(), QStringLiteral("CONFIG01"))) {
         if (!existe_tabla(Cons_Act.get(), QStringLiteral("CONOCIMIENTOS"))) {
             // A new office: the whole schema and the reference catalogues
-            // that come with the program, in this one start.
-            preparo_base_nueva(db);
-            cargo_referencias_base(db);
+            // that come with the program, in this one start. On SQLite the
+            // script of the final shape does it with no ALTER, each of which
+            // would have SQLite read its whole schema again.
+            if (pasos_en_base_nueva || !creo_base_de_guion(db)) {
+                preparo_base_nueva(db);
+                cargo_referencias_base(db);
+            } else {
+                // the tables the objects create and upgrade are there too
+                db->esquema_final = true;
+            }
             base_nueva_ = true;
         } else {
             // An office's tables without their version: the missing tables

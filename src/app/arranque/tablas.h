@@ -1,7 +1,9 @@
 #pragma once
 // The start form and the database schema: the base tables of a new office,
-// the numbered schema steps 14 to 42, and the creation of the global objects.
+// the numbered schema steps 14 to 42, the script of a new office's database in
+// its final shape written from them, and the creation of the global objects.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,14 @@ void creo_tablas_base(DBConn* db);
 // step up to version 42, without any message. On a database that already has
 // its schema version it runs the missing steps only.
 void preparo_base_nueva(DBConn* db);
+
+// The SQL script of a new office's SQLite database in its final shape, as a
+// first start by the steps leaves it (tables with every column, their rows,
+// indexes), compiled in by the build; empty in a program built without it.
+QByteArray guion_base_nueva();
+// The tables whose rows the script leaves out: they come from the machine's
+// country list, and a first start adds them as it always did.
+QStringList tablas_con_filas_de_la_maquina();
 
 // The statements of step n (14..42), each tried on its own; a failing one is
 // logged with its SQL and skipped. The version is not written here.
@@ -85,6 +95,10 @@ public:
     void actualizacion_42();
 
     std::unique_ptr<TQndQuery> Cons_Act;
+    // A new office's SQLite database is built by its script when the program
+    // has it; with this set, by the base tables and the steps, as on any
+    // other engine (what the script is written from).
+    bool pasos_en_base_nueva = false;
 
     // what the last FormCreate did, for the caller and for tests
     QString alias() const { return alias_; }

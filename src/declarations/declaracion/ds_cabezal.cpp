@@ -43,6 +43,10 @@ __ds_cabezal::__ds_cabezal(DBConn* db)
       db_(db)
 {
     fechaIngresado = QDate::currentDate();
+    // A database built whole in this start has every table, column, index
+    // and row of the versions below: nothing to look for.
+    if (db && db->esquema_final)
+        return;
     // Everything is brought to the last version in this one start: a
     // declaration saved right after start-up needs every column.
     aseguro_ds000012(Cons);
