@@ -413,6 +413,7 @@ TEST(MotorSqlite, RegistroDeEscrituraNoCreceConOtroLeyendoSinPausa)
     EXPECT_LT(QFileInfo(archivo + QStringLiteral("-wal")).size(), 2000 * (4096 + 24));
     ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from T"}));
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 4000);
+}
 
 // A text of many statements runs each of them in order, whatever blanks and
 // comments lie between and after them; one that fails stops the text there
