@@ -262,6 +262,16 @@ struct Resultado {
     QString error;
 };
 
+// Connects `c` through a data source `nombre` on the SQLite file `archivo`,
+// with any further lines of the source.
+bool conecto_archivo(DBConn& c, const QString& nombre, const QString& archivo, const QStringList& opciones = {})
+{
+    registro_origen(nombre, QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo} + opciones);
+    TDBParameters p;
+    p.Alias = nombre;
+    return c.Connect(p);
+}
+
 Resultado conecto_origen(const QString& nombre, const QStringList& lineas)
 {
     registro_origen(nombre, lineas);
@@ -319,11 +329,8 @@ TEST(MotorSqlite, ArchivoDeSoloLecturaSeLeePeroNoSeEscribe)
         sqlite3_close(db);
     }
     QFile::setPermissions(archivo, QFile::ReadOwner | QFile::ReadUser);
-    registro_origen(QStringLiteral("solo_lectura"), {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo});
     DBConn c;
-    TDBParameters p;
-    p.Alias = QStringLiteral("solo_lectura");
-    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    ASSERT_TRUE(conecto_archivo(c, QStringLiteral("solo_lectura"), archivo)) << c.UltimoError.toStdString();
     TQndQuery q(&c);
     ASSERT_TRUE(abro_consulta(q, {"select x from T"}));
     EXPECT_EQ(q.FieldByName("x").AsInteger(), 7);
@@ -334,12 +341,9 @@ TEST(MotorSqlite, BaseBloqueadaMasAllaDelTiempoDeEspera)
 {
     const QString carpeta = carpeta_vacia(QStringLiteral("bloqueo"));
     const QString archivo = carpeta + QStringLiteral("/base.db");
-    registro_origen(QStringLiteral("con_espera"), {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
-                                                   QStringLiteral("Timeout=300")});
     DBConn c;
-    TDBParameters p;
-    p.Alias = QStringLiteral("con_espera");
-    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    ASSERT_TRUE(conecto_archivo(c, QStringLiteral("con_espera"), archivo, {QStringLiteral("Timeout=300")}))
+        << c.UltimoError.toStdString();
     TQndQuery q(&c);
     ejecuto_sentencia(q, {"create table T (x integer)"});
     ejecuto_sentencia(q, {"insert into T values (1)"});
@@ -384,12 +388,9 @@ TEST(MotorSqlite, RegistroDeEscrituraNoCreceConOtroLeyendoSinPausa)
     // instead of growing with every save of the day
     const QString carpeta = carpeta_vacia(QStringLiteral("registro"));
     const QString archivo = carpeta + QStringLiteral("/base.db");
-    registro_origen(QStringLiteral("registro"), {QStringLiteral("Driver=SQLite3"), QStringLiteral("Database=") + archivo,
-                                                 QStringLiteral("Timeout=5000")});
     DBConn c;
-    TDBParameters p;
-    p.Alias = QStringLiteral("registro");
-    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    ASSERT_TRUE(conecto_archivo(c, QStringLiteral("registro"), archivo, {QStringLiteral("Timeout=5000")}))
+        << c.UltimoError.toStdString();
     TQndQuery q(&c);
     ejecuto_sentencia(q, {"create table T (x integer, relleno varchar(5000))"});
 
@@ -421,12 +422,8 @@ TEST(MotorSqlite, RegistroDeEscrituraNoCreceConOtroLeyendoSinPausa)
 TEST(MotorSqlite, UnTextoDeVariasSentencias)
 {
     const QString carpeta = carpeta_vacia(QStringLiteral("guion"));
-    registro_origen(QStringLiteral("guion"), {QStringLiteral("Driver=SQLite3"),
-                                              QStringLiteral("Database=") + carpeta + QStringLiteral("/base.db")});
     DBConn c;
-    TDBParameters p;
-    p.Alias = QStringLiteral("guion");
-    ASSERT_TRUE(c.Connect(p)) << c.UltimoError.toStdString();
+    ASSERT_TRUE(conecto_archivo(c, QStringLiteral("guion"), carpeta + QStringLiteral("/base.db"))) << c.UltimoError.toStdString();
     ASSERT_NE(c.sqlite(), nullptr);
 
     QString texto = QStringLiteral("-- una tabla\ncreate table T (x integer, t varchar(20));\n\n");
