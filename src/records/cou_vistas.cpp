@@ -10,8 +10,13 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTreeWidget>
+#include <bit>
 
 namespace korvanda {
+
+namespace {
+constexpr qsizetype reales_guardados = 4096;
+}
 
 namespace g {
 __cou_vistas* cou_vistas = nullptr;
@@ -151,10 +156,20 @@ QString TColumnaVista::texto(const TQndQuery& cons)
     switch (lectura_) {
     case Lectura::texto:
         return recorto(f->AsString());
-    case Lectura::real:
+    case Lectura::real: {
+        const double valor = f->AsFloat();
+        const quint64 bits = std::bit_cast<quint64>(valor);
+        auto it = por_real_.constFind(bits);
+        if (it != por_real_.constEnd())
+            return *it;
         // the decimal point never depends on the user's locale: the list's
         // sort reads these texts back with "."
-        return QString::number(f->AsFloat(), 'f', qMax(0, d_->decimales));
+        QString t = QString::number(valor, 'f', qMax(0, d_->decimales));
+        // a column of values that never repeat keeps no more than this
+        if (por_real_.size() < reales_guardados)
+            por_real_.insert(bits, t);
+        return t;
+    }
     default:
         return {};
     }
