@@ -9,6 +9,7 @@
 #include "ob_dex.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
@@ -87,18 +88,21 @@ constexpr int filas_por_pintado = 250;
 // known only once they are read (counting them first would cost a statement
 // nearly as long as reading them), so every block of rows read moves the bar
 // a sixteenth of what is left to its end, and the last row takes it there.
-// Each move repaints it, so it moves in steps of 5%: at most 21 repaints a
-// filling, whatever its size.
+// Each move repaints it, so it moves in steps of 5%, at most 21 repaints a
+// filling whatever its size, and only once the filling has taken long enough
+// for the eye to wait for it: a quicker one just shows the bar full.
 class Avance {
 public:
     static constexpr int pasos = 20;
-    explicit Avance(QProgressBar* barra) : barra_(barra) {}
+    static constexpr int ms_antes_de_avanzar = 100;
+    explicit Avance(QProgressBar* barra) : barra_(barra) { reloj_.start(); }
     void paso(int leidas)
     {
         if (!barra_ || leidas % filas_por_pintado != 0)
             return;
         hecho_ += (1.0 - hecho_) / 16.0;
-        muevo(int(hecho_ * pasos));
+        if (reloj_.elapsed() >= ms_antes_de_avanzar)
+            muevo(int(hecho_ * pasos));
     }
     void fin() { muevo(pasos); }
 
@@ -111,6 +115,7 @@ private:
         }
     }
     QProgressBar* barra_;
+    QElapsedTimer reloj_;
     double hecho_ = 0.0;
     int ultima_ = -1;
 };

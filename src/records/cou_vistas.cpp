@@ -154,8 +154,16 @@ QString TColumnaVista::texto(const TQndQuery& cons)
         return *it;
     }
     switch (lectura_) {
-    case Lectura::texto:
-        return recorto(f->AsString());
+    case Lectura::texto: {
+        // a text is trimmed straight from the field, without a copy first
+        const QString t = !f->nulo && f->tipo_c == SQL_C_WCHAR ? recorto(f->texto) : recorto(f->AsString());
+        // the text of the row before (a master, a description, a kind of
+        // operation) is shared with it, not kept once more
+        if (t == anterior_)
+            return anterior_;
+        anterior_ = t;
+        return t;
+    }
     case Lectura::real: {
         const double valor = f->AsFloat();
         const quint64 bits = std::bit_cast<quint64>(valor);

@@ -85,6 +85,7 @@ private:
     // a real's text by its bits: weights, amounts and counts repeat from row
     // to row, and a text made once is shared by every row that shows it
     QHash<quint64, QString> por_real_;
+    QString anterior_;
 };
 
 namespace g {
