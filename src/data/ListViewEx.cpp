@@ -110,13 +110,33 @@ void ajusto_columnas(QTreeWidget* lista, int ancho, const QList<int>& recortable
 namespace {
 // a role of this file's own, never read: see TFila::marco_columnas
 constexpr int rol_columnas = Qt::UserRole + 0x4B46;
+
+// The item's part of a row of `columnas` cells, with its columns marked and
+// nothing else. A row of that width starts as a copy of it, which shares its
+// storage until something else (a check box, an icon) is set on the row:
+// thousands of rows then cost no storage of their own for the mark.
+const QTreeWidgetItem* base_de_ancho(qsizetype columnas)
+{
+    static std::vector<std::unique_ptr<QTreeWidgetItem>> bases(64);
+    if (columnas <= 0 || columnas >= qsizetype(bases.size()))
+        return nullptr;
+    std::unique_ptr<QTreeWidgetItem>& b = bases[size_t(columnas)];
+    if (!b) {
+        b = std::make_unique<QTreeWidgetItem>(TFila::tipo);
+        b->setData(int(columnas) - 1, rol_columnas, QVariant());
+    }
+    return b.get();
+}
 } // namespace
 
 TFila::TFila(QString caption, QStringList subitems, int imagen, int id, QVariant dato)
     : QTreeWidgetItem(tipo), caption_(std::move(caption)), subitems_(std::move(subitems)), dato_(std::move(dato)),
       id_(id), imagen_(imagen)
 {
-    marco_columnas();
+    if (const QTreeWidgetItem* base = base_de_ancho(subitems_.size() + 1))
+        static_cast<QTreeWidgetItem&>(*this) = *base;
+    else
+        marco_columnas();
 }
 
 void TFila::marco_columnas()
