@@ -240,6 +240,28 @@ TEST(FilaCompacta, RolesYTextosComoCualquierItem)
     EXPECT_EQ(it->text(2), "dos");
 }
 
+// Rows of one width start alike; what is set on one of them stays its own.
+TEST(FilaCompacta, LoQueSeFijaEnUnaFilaNoPasaALasDemas)
+{
+    QTreeWidget t;
+    t.setColumnCount(3);
+    QTreeWidgetItem* a = agrego_fila(&t, "a", {"1", "2"});
+    QTreeWidgetItem* b = agrego_fila(&t, "b", {"3", "4"});
+    a->setCheckState(0, Qt::Checked);
+    a->setIcon(1, QIcon());
+    a->setText(5, "largo");
+    EXPECT_EQ(a->columnCount(), 6);
+    EXPECT_EQ(b->columnCount(), 3);
+    EXPECT_FALSE(b->data(0, Qt::CheckStateRole).isValid());
+    QTreeWidgetItem* c = agrego_fila(&t, "c", {"5", "6"});
+    EXPECT_EQ(c->columnCount(), 3);
+    EXPECT_FALSE(c->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_EQ(a->checkState(0), Qt::Checked);
+    b->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(a->checkState(0), Qt::Checked);
+    EXPECT_EQ(b->checkState(0), Qt::Unchecked);
+}
+
 // A copy is a row of its own: everything the row had, and nothing shared.
 TEST(FilaCompacta, LaCopiaEsOtraFilaIgual)
 {
