@@ -86,7 +86,7 @@ constexpr int filas_por_pintado = 250;
 
 // The progress bar follows the rows read. How many rows a filling brings is
 // known only once they are read (counting them first would cost a statement
-// nearly as long as reading them), so every block of rows read moves the bar
+// of its own over the same rows), so every block of rows read moves the bar
 // a sixteenth of what is left to its end, and the last row takes it there.
 // Each move repaints it, so it moves in steps of 5%, at most 21 repaints a
 // filling whatever its size, and only once the filling has taken long enough
