@@ -107,18 +107,136 @@ void ajusto_columnas(QTreeWidget* lista, int ancho, const QList<int>& recortable
 
 // ---------------------------------------------------------------- rows
 
-QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, const QStringList& subitems, int imagen,
-                             int id, const QVariant& dato)
+namespace {
+// a role of this file's own, never read: see TFila::marco_columnas
+constexpr int rol_columnas = Qt::UserRole + 0x4B46;
+
+// The item's part of a row of `columnas` cells, with its columns marked and
+// nothing else. A row of that width starts as a copy of it, which shares its
+// storage until something else (a check box, an icon) is set on the row:
+// thousands of rows then cost no storage of their own for the mark.
+const QTreeWidgetItem* base_de_ancho(qsizetype columnas)
 {
-    // all texts at once: setting them one by one resizes the row each time
-    QStringList textos;
-    textos.reserve(subitems.size() + 1);
-    textos << caption << subitems;
-    auto* item = new QTreeWidgetItem(textos);
-    item->setData(0, rol_imagen, imagen);
-    item->setData(0, rol_id, id);
-    if (dato.isValid())
-        item->setData(0, rol_dato, dato);
+    static std::vector<std::unique_ptr<QTreeWidgetItem>> bases(64);
+    if (columnas <= 0 || columnas >= qsizetype(bases.size()))
+        return nullptr;
+    std::unique_ptr<QTreeWidgetItem>& b = bases[size_t(columnas)];
+    if (!b) {
+        b = std::make_unique<QTreeWidgetItem>(TFila::tipo);
+        b->setData(int(columnas) - 1, rol_columnas, QVariant());
+    }
+    return b.get();
+}
+} // namespace
+
+TFila::TFila(QString caption, QStringList subitems, int imagen, int id, QVariant dato)
+    : QTreeWidgetItem(tipo), caption_(std::move(caption)), subitems_(std::move(subitems)), dato_(std::move(dato)),
+      id_(id), imagen_(imagen)
+{
+    if (const QTreeWidgetItem* base = base_de_ancho(subitems_.size() + 1))
+        static_cast<QTreeWidgetItem&>(*this) = *base;
+    else
+        marco_columnas();
+}
+
+void TFila::marco_columnas()
+{
+    const int columnas = int(subitems_.size()) + 1;
+    if (columnCount() < columnas)
+        QTreeWidgetItem::setData(columnas - 1, rol_columnas, QVariant());
+}
+
+QString TFila::texto(int columna) const
+{
+    if (columna == 0)
+        return caption_;
+    return columna > 0 && columna <= subitems_.size() ? subitems_.at(columna - 1) : QString();
+}
+
+QVariant TFila::data(int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return column >= 0 && column <= subitems_.size() ? QVariant(texto(column)) : QVariant();
+    case rol_id:
+        if (column == 0)
+            return id_;
+        break;
+    case rol_imagen:
+        if (column == 0)
+            return imagen_;
+        break;
+    case rol_dato:
+        if (column == 0)
+            return dato_;
+        break;
+    default:
+        break;
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void TFila::setData(int column, int role, const QVariant& value)
+{
+    if (column < 0)
+        return;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const QString t = value.toString();
+        if (column <= subitems_.size() && texto(column) == t)
+            return;
+        if (column == 0) {
+            caption_ = t;
+        } else {
+            if (column > subitems_.size())
+                subitems_.resize(column);
+            subitems_[column - 1] = t;
+            marco_columnas();
+        }
+        emitDataChanged();
+        return;
+    }
+    case rol_id:
+    case rol_imagen:
+    case rol_dato:
+        if (column != 0)
+            break;
+        if (role == rol_dato) {
+            if (dato_ == value && dato_.isValid() == value.isValid())
+                return;
+            dato_ = value;
+        } else {
+            // no value reads as no id, no image
+            int& destino = role == rol_id ? id_ : imagen_;
+            const int v = value.isValid() ? value.toInt() : (role == rol_id ? 0 : -1);
+            if (destino == v)
+                return;
+            destino = v;
+        }
+        emitDataChanged();
+        return;
+    default:
+        break;
+    }
+    QTreeWidgetItem::setData(column, role, value);
+}
+
+QTreeWidgetItem* TFila::clone() const
+{
+    auto* copia = new TFila(caption_, subitems_, imagen_, id_, dato_);
+    // the item's own part: flags, check box, icons and the rest
+    static_cast<QTreeWidgetItem&>(*copia) = *this;
+    for (int i = 0; i < childCount(); ++i)
+        copia->addChild(child(i)->clone());
+    return copia;
+}
+
+QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, QStringList subitems, int imagen, int id,
+                             const QVariant& dato)
+{
+    auto* item = new TFila(caption, std::move(subitems), imagen, id, dato);
     if (lista)
         lista->addTopLevelItem(item);
     return item;
@@ -152,6 +270,8 @@ QString texto_celda(const QTreeWidgetItem* item, int columna)
 {
     if (!item || columna < 0 || columna >= item->columnCount())
         return {};
+    if (item->type() == TFila::tipo)
+        return static_cast<const TFila*>(item)->texto(columna);
     return item->text(columna);
 }
 

@@ -28,9 +28,42 @@ inline constexpr int rol_id = Qt::UserRole;
 inline constexpr int rol_dato = Qt::UserRole + 1;
 inline constexpr int rol_imagen = Qt::UserRole + 2;
 
+// The row agrego_fila makes. A list of thousands of rows is built, sorted and
+// let go at every click, so a row keeps its caption and its sub-items' texts
+// as it was given them and its id, image and data as plain members, and
+// answers them through data() and setData() like any item: no stored value
+// per cell and role to build and to free. Anything else set on it (check box,
+// icon, colours, alignment) the item keeps as usual. Its cells hold texts: a
+// value given for a cell's text is kept as its text.
+class TFila : public QTreeWidgetItem {
+public:
+    static constexpr int tipo = QTreeWidgetItem::UserType + 1;
+    TFila(QString caption, QStringList subitems, int imagen, int id, QVariant dato);
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+    // a copy that is a TFila too, with its check box, icons and any children
+    QTreeWidgetItem* clone() const override;
+
+    // the text of a column, "" past the last one
+    QString texto(int columna) const;
+
+private:
+    // the item counts a row's columns by the cells it keeps values for: an
+    // empty value under a role of its own in the last column keeps
+    // columnCount() right for whoever reads it
+    void marco_columnas();
+    QString caption_;
+    QStringList subitems_;
+    QVariant dato_;
+    int id_ = 0;
+    int imagen_ = -1;
+};
+
 // Appends a row: caption, sub-items (columns 1..), image index, record id and
-// row data. Returns the new item, owned by the list.
-QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, const QStringList& subitems = {},
+// row data. Returns the new item (a TFila), owned by the list. The sub-items
+// are kept as given: a list moved in is not copied.
+QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, QStringList subitems = {},
                              int imagen = -1, int id = 0, const QVariant& dato = {});
 // Rows built with agrego_fila(nullptr, ...) before they go into the list,
 // all in one insertion (one by one, each insertion is announced to the view);

@@ -9,6 +9,7 @@
 #include "ob_dex.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
 #include <QProgressBar>
@@ -83,26 +84,39 @@ std::optional<qint64> en_unidades(double valor, int decimales)
 // Every this many rows a long fill lets the window paint itself.
 constexpr int filas_por_pintado = 250;
 
-// The progress bar follows the rows read; each move repaints it, so it moves
-// in steps of 5%: at most 21 repaints a filling, whatever its size.
+// The progress bar follows the rows read. How many rows a filling brings is
+// known only once they are read (counting them first would cost a statement
+// of its own over the same rows), so every block of rows read moves the bar
+// a sixteenth of what is left to its end, and the last row takes it there.
+// Each move repaints it, so it moves in steps of 5%, at most 21 repaints a
+// filling whatever its size, and only once the filling has taken long enough
+// for the eye to wait for it: a quicker one just shows the bar full.
 class Avance {
 public:
     static constexpr int pasos = 20;
-    Avance(QProgressBar* barra, int total) : barra_(barra), total_(total) {}
+    static constexpr int ms_antes_de_avanzar = 100;
+    explicit Avance(QProgressBar* barra) : barra_(barra) { reloj_.start(); }
     void paso(int leidas)
     {
-        if (!barra_)
+        if (!barra_ || leidas % filas_por_pintado != 0)
             return;
-        const int pos = total_ > 0 ? int(qint64(qMin(leidas, total_)) * pasos / total_) : 0;
-        if (pos != ultima_) {
-            avanzo_progreso(leidas, total_, barra_);
+        hecho_ += (1.0 - hecho_) / 16.0;
+        if (reloj_.elapsed() >= ms_antes_de_avanzar)
+            muevo(int(hecho_ * pasos));
+    }
+    void fin() { muevo(pasos); }
+
+private:
+    void muevo(int pos)
+    {
+        if (barra_ && pos != ultima_) {
+            avanzo_progreso(pos, pasos, barra_);
             ultima_ = pos;
         }
     }
-
-private:
     QProgressBar* barra_;
-    int total_;
+    QElapsedTimer reloj_;
+    double hecho_ = 0.0;
     int ultima_ = -1;
 };
 
@@ -698,8 +712,7 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
 
         if (barraProgreso)
             barraProgreso->setValue(0);
-        const int total = cons->RecordCount();
-        Avance avance(barraProgreso, total);
+        Avance avance(barraProgreso);
         cons->Open();
 
         // each column's field and kind of text are worked out once per filling
@@ -708,8 +721,15 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
         for (int i = 0; i < columnas; ++i)
             textos.emplace_back(vistas->getvisible(i), *cons);
 
+        // and the fields each row reads beside them
+        const TField& f_id = cons->FieldByName(QStringLiteral("id"));
+        const TField& f_numero = cons->FieldByName(QStringLiteral("numero"));
+        const TField& f_estado = cons->FieldByName(QStringLiteral("estado"));
+        const TField& f_numerado = cons->FieldByName(QStringLiteral("numerado"));
+        const TField& f_bultos = cons->FieldByName(QStringLiteral("bultos"));
+        const TField& f_peso = cons->FieldByName(QStringLiteral("pesobruto"));
+
         FilasNuevas filas;
-        filas.reservo(total);
         for (; !cons->Eof(); cons->Next()) {
             QString caption;
             QStringList subitems;
@@ -720,24 +740,25 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
                 else
                     subitems << textos[size_t(i)].texto(*cons);
             }
-            const int estado_fila = cons->FieldByName(QStringLiteral("estado")).AsInteger();
-            const int numerado = cons->FieldByName(QStringLiteral("numerado")).AsInteger();
-            const int imagen = estado_fila == 3 && numerado == 0 ? 0 : estado_fila;
+            const int estado_fila = f_estado.AsInteger();
+            const int imagen = estado_fila == 3 && f_numerado.AsInteger() == 0 ? 0 : estado_fila;
             TDatosGuia datos;
-            datos.bultos = cons->FieldByName(QStringLiteral("bultos")).AsFloat();
-            datos.peso = cons->FieldByName(QStringLiteral("pesobruto")).AsFloat();
-            filas.agrego(agrego_fila(nullptr, caption, subitems, imagen,
-                                     cons->FieldByName(QStringLiteral("id")).AsInteger(), QVariant::fromValue(datos)));
+            datos.bultos = f_bultos.AsFloat();
+            datos.peso = f_peso.AsFloat();
+            filas.agrego(agrego_fila(nullptr, caption, std::move(subitems), imagen, f_id.AsInteger(),
+                                     QVariant::fromValue(datos)));
             ++cantidad;
             kilos += datos.peso;
             bultos += datos.bultos;
-            if (!guia_sel.isEmpty() && cons->FieldByName(QStringLiteral("numero")).AsString().contains(guia_sel))
+            if (!guia_sel.isEmpty() && f_numero.AsString().contains(guia_sel))
                 hallada = filas.ultima();
             avance.paso(cantidad);
             if (cantidad % filas_por_pintado == 0)
                 dejo_pintar();
         }
         cons->Close();
+        if (cantidad > 0)
+            avance.fin();
         filas.paso_a(lista);
 
         if (barraProgreso)

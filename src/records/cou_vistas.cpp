@@ -10,8 +10,13 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTreeWidget>
+#include <bit>
 
 namespace korvanda {
+
+namespace {
+constexpr qsizetype reales_guardados = 4096;
+}
 
 namespace g {
 __cou_vistas* cou_vistas = nullptr;
@@ -149,12 +154,30 @@ QString TColumnaVista::texto(const TQndQuery& cons)
         return *it;
     }
     switch (lectura_) {
-    case Lectura::texto:
-        return recorto(f->AsString());
-    case Lectura::real:
+    case Lectura::texto: {
+        // a text is trimmed straight from the field, without a copy first
+        const QString t = !f->nulo && f->tipo_c == SQL_C_WCHAR ? recorto(f->texto) : recorto(f->AsString());
+        // the text of the row before (a master, a description, a kind of
+        // operation) is shared with it, not kept once more
+        if (t == anterior_)
+            return anterior_;
+        anterior_ = t;
+        return t;
+    }
+    case Lectura::real: {
+        const double valor = f->AsFloat();
+        const quint64 bits = std::bit_cast<quint64>(valor);
+        auto it = por_real_.constFind(bits);
+        if (it != por_real_.constEnd())
+            return *it;
         // the decimal point never depends on the user's locale: the list's
         // sort reads these texts back with "."
-        return QString::number(f->AsFloat(), 'f', qMax(0, d_->decimales));
+        QString t = QString::number(valor, 'f', qMax(0, d_->decimales));
+        // a column of values that never repeat keeps no more than this
+        if (por_real_.size() < reales_guardados)
+            por_real_.insert(bits, t);
+        return t;
+    }
     default:
         return {};
     }

@@ -64,7 +64,8 @@ private:
 
 // A shown column as a list fills it from a statement: its field is found once
 // and the kind of its text decided once, so a row costs only reading and
-// writing its value; a code shown by its name is looked up once per value.
+// writing its value; a code shown by its name is looked up once per value,
+// and a number written once per value.
 // Gives the texts of doy_texto_item.
 class TColumnaVista {
 public:
@@ -81,6 +82,10 @@ private:
     Nombre nombre_ = Nombre::ninguno;
     const TField* campo_ = nullptr;
     QHash<int, QString> por_valor_;
+    // a real's text by its bits: weights, amounts and counts repeat from row
+    // to row, and a text made once is shared by every row that shows it
+    QHash<quint64, QString> por_real_;
+    QString anterior_;
 };
 
 namespace g {

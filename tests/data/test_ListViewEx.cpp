@@ -1,6 +1,7 @@
 #include "ListViewEx.h"
 
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -187,6 +188,144 @@ TEST(ListViewEx, LasCeldasSeAlineanComoSuEncabezado)
     // a cell's own alignment wins
     EXPECT_EQ(celda(1, 2), Qt::AlignHCenter);
     EXPECT_EQ(fila->text(1), "2");
+}
+
+// What a row keeps beside its texts is answered as the item's roles, in
+// column 0 only; the same roles of other columns, and every other role, the
+// item keeps as any item does.
+TEST(FilaCompacta, RolesYTextosComoCualquierItem)
+{
+    QTreeWidget t;
+    t.setColumnCount(5);
+    QTreeWidgetItem* it = agrego_fila(&t, "cap", {"uno", "dos"}, 4, 77, QStringLiteral("d"));
+    EXPECT_EQ(it->type(), TFila::tipo);
+    EXPECT_EQ(it->columnCount(), 3);
+    EXPECT_EQ(it->data(0, rol_id), QVariant(77));
+    EXPECT_EQ(it->data(0, rol_imagen), QVariant(4));
+    EXPECT_EQ(it->data(0, Qt::EditRole).toString(), "cap");
+    EXPECT_FALSE(it->data(3, Qt::DisplayRole).isValid());
+    EXPECT_EQ(texto_celda(it, 2), "dos");
+    EXPECT_EQ(texto_celda(it, 3), "");
+
+    // a text past the last column widens the row, and the ones between are empty
+    it->setText(4, "cuatro");
+    EXPECT_EQ(it->columnCount(), 5);
+    EXPECT_EQ(texto_celda(it, 4), "cuatro");
+    EXPECT_EQ(it->text(3), "");
+    it->setData(0, Qt::EditRole, 12); // a value given for a text is kept as its text
+    EXPECT_EQ(it->text(0), "12");
+
+    // an id in another column is that column's own value
+    it->setData(1, rol_id, 5);
+    EXPECT_EQ(id_fila(it), 77);
+    EXPECT_EQ(it->data(1, rol_id), QVariant(5));
+    it->setData(0, rol_id, 78);
+    fijo_imagen_fila(it, 9);
+    it->setData(0, rol_dato, QVariant());
+    EXPECT_EQ(id_fila(it), 78);
+    EXPECT_EQ(imagen_fila(it), 9);
+    EXPECT_FALSE(dato_fila(it).isValid());
+    it->setData(0, rol_imagen, QVariant());
+    EXPECT_EQ(imagen_fila(it), -1);
+
+    it->setCheckState(0, Qt::Checked);
+    it->setTextAlignment(2, Qt::AlignRight);
+    it->setForeground(1, Qt::red);
+    it->setToolTip(0, "ayuda");
+    EXPECT_EQ(it->checkState(0), Qt::Checked);
+    EXPECT_EQ(it->textAlignment(2), int(Qt::AlignRight));
+    EXPECT_EQ(it->foreground(1).color(), QColor(Qt::red));
+    EXPECT_EQ(it->toolTip(0), "ayuda");
+    EXPECT_EQ(it->columnCount(), 5) << "otros roles no cambian el ancho de la fila";
+    EXPECT_EQ(it->text(2), "dos");
+}
+
+// Rows of one width start alike; what is set on one of them stays its own.
+TEST(FilaCompacta, LoQueSeFijaEnUnaFilaNoPasaALasDemas)
+{
+    QTreeWidget t;
+    t.setColumnCount(3);
+    QTreeWidgetItem* a = agrego_fila(&t, "a", {"1", "2"});
+    QTreeWidgetItem* b = agrego_fila(&t, "b", {"3", "4"});
+    a->setCheckState(0, Qt::Checked);
+    a->setIcon(1, QIcon());
+    a->setText(5, "largo");
+    EXPECT_EQ(a->columnCount(), 6);
+    EXPECT_EQ(b->columnCount(), 3);
+    EXPECT_FALSE(b->data(0, Qt::CheckStateRole).isValid());
+    QTreeWidgetItem* c = agrego_fila(&t, "c", {"5", "6"});
+    EXPECT_EQ(c->columnCount(), 3);
+    EXPECT_FALSE(c->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_EQ(a->checkState(0), Qt::Checked);
+    b->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(a->checkState(0), Qt::Checked);
+    EXPECT_EQ(b->checkState(0), Qt::Unchecked);
+}
+
+// A copy is a row of its own: everything the row had, and nothing shared.
+TEST(FilaCompacta, LaCopiaEsOtraFilaIgual)
+{
+    QTreeWidget t;
+    t.setColumnCount(3);
+    QTreeWidgetItem* it = agrego_fila(&t, "cap", {"uno", "dos"}, 2, 7, 1.5);
+    it->setCheckState(0, Qt::Checked);
+    it->setTextAlignment(1, Qt::AlignRight);
+    it->addChild(agrego_fila(nullptr, "hija", {"h1"}, -1, 8));
+
+    std::unique_ptr<QTreeWidgetItem> copia(it->clone());
+    EXPECT_EQ(copia->type(), TFila::tipo);
+    EXPECT_EQ(copia->columnCount(), 3);
+    EXPECT_EQ(copia->text(2), "dos");
+    EXPECT_EQ(id_fila(copia.get()), 7);
+    EXPECT_EQ(imagen_fila(copia.get()), 2);
+    EXPECT_EQ(dato_fila(copia.get()).toDouble(), 1.5);
+    EXPECT_EQ(copia->checkState(0), Qt::Checked);
+    EXPECT_EQ(copia->textAlignment(1), int(Qt::AlignRight));
+    ASSERT_EQ(copia->childCount(), 1);
+    EXPECT_EQ(id_fila(copia->child(0)), 8);
+    EXPECT_NE(copia->child(0), it->child(0));
+
+    copia->setText(1, "otro");
+    copia->setData(0, rol_id, 70);
+    copia->setCheckState(0, Qt::Unchecked);
+    EXPECT_EQ(it->text(1), "uno");
+    EXPECT_EQ(id_fila(it), 7);
+    EXPECT_EQ(it->checkState(0), Qt::Checked);
+}
+
+// A change to a row's text or roles reaches the view: a list that sorts
+// itself moves the row, and an unchanged value announces nothing.
+TEST(FilaCompacta, UnCambioLlegaALaVista)
+{
+    QTreeWidget t;
+    t.setColumnCount(2);
+    for (const char* c : {"b", "c", "d"})
+        agrego_fila(&t, c, {QStringLiteral("x")}, -1, c[0]);
+    t.setSortingEnabled(true);
+    t.sortByColumn(0, Qt::AscendingOrder);
+    t.resize(300, 200);
+    t.show();
+    QSignalSpy cambios(t.model(), &QAbstractItemModel::dataChanged);
+
+    QTreeWidgetItem* d = t.topLevelItem(2);
+    d->setText(0, "a");
+    EXPECT_EQ(t.topLevelItem(0), d) << "la lista ordenada vio el texto nuevo";
+    EXPECT_EQ(t.model()->index(0, 0).data().toString(), "a");
+    EXPECT_EQ(cambios.size(), 1);
+    d->setText(0, "a");
+    d->setData(0, rol_id, int('d'));
+    EXPECT_EQ(cambios.size(), 1) << "nada cambio";
+    d->setData(0, rol_imagen, 3);
+    EXPECT_EQ(cambios.size(), 2);
+    EXPECT_EQ(t.model()->index(0, 0).data(rol_imagen).toInt(), 3);
+
+    // Qt's own sort compares the texts the rows answer, and moves roles along
+    t.sortByColumn(0, Qt::DescendingOrder);
+    QList<int> orden;
+    for (int i = 0; i < t.topLevelItemCount(); ++i)
+        orden << id_fila(t.topLevelItem(i));
+    EXPECT_EQ(orden, (QList<int>{'c', 'b', 'd'}));
+    EXPECT_EQ(imagen_fila(t.topLevelItem(2)), 3);
 }
 
 TEST_F(ListViewExTest, MarcoTodos)
