@@ -45,10 +45,12 @@ OrigenSqlite lee_origen_sqlite(const QString& alias)
 }
 
 // Another connection (another station) is writing: this one waits for it in
-// steps of a quarter of a millisecond, up to the data source's time-out. The
-// library's own wait sleeps in steps that grow to 100 ms, and the lock comes
-// free in the meantime with every waiting station asleep: four stations saving
-// at once then saved less than one alone.
+// steps of a millisecond, up to the data source's time-out. The library's own
+// wait sleeps in steps that grow to 100 ms, and the lock comes free in the
+// meantime with every waiting station asleep: four stations saving at once
+// then saved less than one alone. Shorter steps are no better: each look at
+// the lock slows down the station holding it (with steps of a tenth of a
+// millisecond four stations saved 15% less than one).
 int MotorSqlite::espero_escritor(void* motor, int veces)
 {
     auto* m = static_cast<MotorSqlite*>(motor);
@@ -59,7 +61,7 @@ int MotorSqlite::espero_escritor(void* motor, int veces)
         m->esperando_desde_ = ahora;
     else if (ahora - m->esperando_desde_ >= std::chrono::milliseconds(m->espera_ms_))
         return 0;
-    std::this_thread::sleep_for(std::chrono::microseconds(250));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
 }
 

@@ -794,6 +794,8 @@ void corro_paso(int n, TQndQuery* q)
         // by this index alone, in the order of their id, without reading
         // each waybill to see its state
         run({QStringLiteral("create index CONOCIMIENTOSX03 on CONOCIMIENTOS (manifiesto, estado, id)")});
+        // a manifest's masters, asked at every click on it, from the index alone
+        run({QStringLiteral("create index CONOCIMIENTOSX04 on CONOCIMIENTOS (manifiesto, master)")});
         break;
     default:
         break;

@@ -235,7 +235,7 @@ TEST_P(Esquema, ElPaso42IndexaLasFilasDeCadaGuiaPorSuGuia)
     EXPECT_EQ(version(), 42);
     // rows already stored, even with a repeated line, stay as they were
     EXPECT_EQ(entero("select count(*) from CONOC_MERCADERIAS where idCono=7"), 2);
-    for (const char* indice : {"conoc_mercaderiasx01", "conoc_pagosx01", "conoc_imagenesx01", "conoc_vucex01", "conocimientosx03"}) {
+    for (const char* indice : {"conoc_mercaderiasx01", "conoc_pagosx01", "conoc_imagenesx01", "conoc_vucex01", "conocimientosx03", "conocimientosx04"}) {
         const QString sql = es_postgres()
             ? QStringLiteral("select count(*) from pg_indexes where lower(indexname)='%1'").arg(QLatin1String(indice))
             : QStringLiteral("select count(*) from sqlite_master where type='index' and lower(name)='%1'").arg(QLatin1String(indice));
