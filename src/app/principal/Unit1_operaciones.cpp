@@ -588,6 +588,40 @@ void muestro_para_enviar(TPrincipal* v, const TGuiaAEnviar& c)
     }
 }
 
+// A change of the waybills `ids`, stored as one transaction as
+// todas_o_ninguna does: `cambio` changes each waybill once loaded; a numbered
+// one is then owed to customs as a modification ("M", state 9), its manifest
+// to send, and once all of them are stored their rows show it. False when
+// nothing was stored.
+bool cambio_para_enviar(TPrincipal* v, const QString& que, const QList<int>& ids,
+                        const std::function<void(__conocimiento&)>& cambio)
+{
+    __conocimiento& c = *g::conocimiento;
+    QList<TGuiaAEnviar> a_enviar;
+    QString guia;
+    const bool ok = todas_o_ninguna(que, guia, [&] {
+        a_enviar.clear();
+        for (int id : ids) {
+            if (!c.cargo(id))
+                continue;
+            guia = c.numero;
+            cambio(c);
+            if (c.Numerado) {
+                c.tipo_registro = QStringLiteral("M");
+                c.estado = 9;
+            }
+            if (!salvo_para_enviar(c, a_enviar))
+                return false;
+        }
+        guia.clear();
+        return true;
+    });
+    if (ok)
+        for (const TGuiaAEnviar& e : a_enviar)
+            muestro_para_enviar(v, e);
+    return ok;
+}
+
 } // namespace
 
 void TPrincipal::AsignarMaster1Click()
@@ -606,30 +640,11 @@ void TPrincipal::AsignarMaster1Click()
     if (v.exec() != QDialog::Accepted)
         return;
     const QString nuevo = v.master->currentText().trimmed();
-    const QList<int> ids = guias_seleccionadas();
-    QList<TGuiaAEnviar> a_enviar;
-    QString guia;
-    const bool ok = todas_o_ninguna(QStringLiteral("Asignar master"), guia, [&] {
-        a_enviar.clear();
-        for (int g_id : ids) {
-            if (!c.cargo(g_id))
-                continue;
-            guia = c.numero;
-            c.master = nuevo;
-            if (c.Numerado) {
-                c.tipo_registro = QStringLiteral("M");
-                c.operacion = QStringLiteral("P");
-                c.estado = 9;
-            }
-            if (!salvo_para_enviar(c, a_enviar))
-                return false;
-        }
-        guia.clear();
-        return true;
+    cambio_para_enviar(this, QStringLiteral("Asignar master"), guias_seleccionadas(), [&](__conocimiento& guia) {
+        guia.master = nuevo;
+        if (guia.Numerado)
+            guia.operacion = QStringLiteral("P");
     });
-    if (ok)
-        for (const TGuiaAEnviar& e : a_enviar)
-            muestro_para_enviar(this, e);
     recargo_guias_en_su_lugar();
 }
 
@@ -724,39 +739,21 @@ void TPrincipal::Endoso1Click()
         error_datos(QStringLiteral("Endoso"), e);
         return;
     }
-    QList<TGuiaAEnviar> a_enviar;
-    QString guia;
-    const bool ok = todas_o_ninguna(QStringLiteral("Endoso"), guia, [&] {
-        a_enviar.clear();
-        for (int g_id : ids) {
-            if (!c.cargo(g_id))
-                continue;
-            guia = c.numero;
-            c.CodDocCons = cli.tipo_doc;
-            c.NumeroCons = cli.nro_doc;
-            if (g::manifiesto->doy_tipo(c.manifiesto) != 0) {
-                c.NombreRemitente = cli.nombre;
-                c.DirRemitente = cli.direccion;
-                c.TelRemitente = cli.telefono;
-            } else {
-                c.NombreCons = cli.nombre;
-                c.DireccionConsig = cli.direccion;
-                c.TelefonoCons = cli.telefono;
-            }
-            if (c.Numerado) {
-                c.operacion = codigo;
-                c.estado = 9;
-                c.tipo_registro = QStringLiteral("M");
-            }
-            if (!salvo_para_enviar(c, a_enviar))
-                return false;
+    cambio_para_enviar(this, QStringLiteral("Endoso"), ids, [&](__conocimiento& guia) {
+        guia.CodDocCons = cli.tipo_doc;
+        guia.NumeroCons = cli.nro_doc;
+        if (g::manifiesto->doy_tipo(guia.manifiesto) != 0) {
+            guia.NombreRemitente = cli.nombre;
+            guia.DirRemitente = cli.direccion;
+            guia.TelRemitente = cli.telefono;
+        } else {
+            guia.NombreCons = cli.nombre;
+            guia.DireccionConsig = cli.direccion;
+            guia.TelefonoCons = cli.telefono;
         }
-        guia.clear();
-        return true;
+        if (guia.Numerado)
+            guia.operacion = codigo;
     });
-    if (ok)
-        for (const TGuiaAEnviar& e : a_enviar)
-            muestro_para_enviar(this, e);
     recargo_guias_en_su_lugar();
 }
 
@@ -908,33 +905,12 @@ void TPrincipal::CambiarTipoClick()
 
 void TPrincipal::Cambio_tipo_de_envio(int envio)
 {
-    __conocimiento& c = *g::conocimiento;
     int manif_encontrado = 0;
-    const QList<int> ids = guias_seleccionadas();
-    QList<TGuiaAEnviar> a_enviar;
-    QString guia;
-    const bool ok = todas_o_ninguna(QStringLiteral("Cambiar tipo de envio"), guia, [&] {
-        a_enviar.clear();
-        for (int id : ids) {
-            if (!c.cargo(id))
-                continue;
-            guia = c.numero;
-            if (manif_encontrado == 0)
-                manif_encontrado = c.manifiesto;
-            c.seteo_tipo_envio(envio == 0 ? 0 : c.TipoEnvio);
-            if (c.Numerado) {
-                c.tipo_registro = QStringLiteral("M");
-                c.estado = 9;
-            }
-            if (!salvo_para_enviar(c, a_enviar))
-                return false;
-        }
-        guia.clear();
-        return true;
+    cambio_para_enviar(this, QStringLiteral("Cambiar tipo de envio"), guias_seleccionadas(), [&](__conocimiento& guia) {
+        if (manif_encontrado == 0)
+            manif_encontrado = guia.manifiesto;
+        guia.seteo_tipo_envio(envio == 0 ? 0 : guia.TipoEnvio);
     });
-    if (ok)
-        for (const TGuiaAEnviar& e : a_enviar)
-            muestro_para_enviar(this, e);
     if (manif_encontrado != 0)
         recargo_guias_en_su_lugar();
 }
