@@ -155,8 +155,7 @@ QString TColumnaVista::texto(const TQndQuery& cons)
     }
     switch (lectura_) {
     case Lectura::texto: {
-        // a text is trimmed straight from the field, without a copy first
-        const QString t = !f->nulo && f->tipo_c == SQL_C_WCHAR ? recorto(f->texto) : recorto(f->AsString());
+        const QString t = recorto(f->AsString());
         // the text of the row before (a master, a description, a kind of
         // operation) is shared with it, not kept once more
         if (t == anterior_)
