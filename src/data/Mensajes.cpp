@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -34,6 +36,66 @@ void restauro_cursor_para_mostrar()
     // a message must never appear under an hour-glass
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+}
+
+// The icon and the type of what a file dialog lists, told by the file's name
+// alone. Qt's own provider opens a file whose name does not settle its type
+// to read its first bytes, and the desktop's dialog reads every file it
+// lists. Closing such a descriptor drops every lock this process holds on
+// the file, as POSIX locks belong to the process and not to the descriptor:
+// a dialog that listed the folder of the SQLite database (the database, its
+// -wal and its -shm) left the open connection without its locks, and the next
+// program to close a connection on the file took it for unused and deleted
+// the log the program goes on writing into.
+class IconosPorNombre : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::icon(Folder);
+        return QIcon::fromTheme(tipo_por_nombre(info).iconName(), QFileIconProvider::icon(File));
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        // a folder's type is its kind, read without opening anything
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        const QMimeType tipo = tipo_por_nombre(info);
+        return tipo.comment().isEmpty() ? tipo.name() : tipo.comment();
+    }
+
+private:
+    QMimeType tipo_por_nombre(const QFileInfo& info) const
+    {
+        return tipos_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+    QMimeDatabase tipos_;
+};
+
+// Runs one of the program's file dialogs: Qt's own dialog, never the
+// desktop's, listing folders through IconosPorNombre. Its name is the one a
+// window test waits for. The empty text when cancelled.
+QString elijo_en_dialogo(QFileDialog::FileMode modo, const QString& nombre, const QString& titulo,
+                         const QString& inicio, const QString& filtro)
+{
+    restauro_cursor_para_mostrar();
+    // Said to the application, not to the dialog: the dialog's own option
+    // comes after its constructor, which has already made the desktop's
+    // dialog and pointed it at the folder.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    // the dialog keeps no hold of its icon provider: it outlives the dialog
+    IconosPorNombre iconos;
+    QFileDialog dialogo(QApplication::activeWindow(), titulo, inicio, filtro);
+    dialogo.setObjectName(nombre);
+    // in place before the dialog's events run, which is when the listed
+    // files are first asked for their icons and types
+    dialogo.setIconProvider(&iconos);
+    dialogo.setFileMode(modo);
+    if (modo == QFileDialog::Directory)
+        dialogo.setOption(QFileDialog::ShowDirsOnly);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return {};
+    return dialogo.selectedFiles().constFirst();
 }
 } // namespace
 
@@ -161,8 +223,8 @@ bool Mensajes::elijo_carpeta(const QString& titulo, QString& carpeta)
     }
     if (!hay_pantalla())
         return false;
-    restauro_cursor_para_mostrar();
-    const QString elegida = QFileDialog::getExistingDirectory(QApplication::activeWindow(), titulo, carpeta);
+    const QString elegida =
+        elijo_en_dialogo(QFileDialog::Directory, QStringLiteral("elijo_carpeta"), titulo, carpeta, QString());
     if (elegida.isEmpty())
         return false;
     carpeta = elegida;
@@ -178,8 +240,8 @@ bool Mensajes::elijo_archivo(const QString& titulo, const QString& filtro, QStri
     }
     if (!hay_pantalla())
         return false;
-    restauro_cursor_para_mostrar();
-    const QString elegido = QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, archivo, filtro);
+    const QString elegido =
+        elijo_en_dialogo(QFileDialog::ExistingFile, QStringLiteral("elijo_archivo"), titulo, archivo, filtro);
     if (elegido.isEmpty())
         return false;
     archivo = elegido;

@@ -1,6 +1,9 @@
 // Several stations of one office on one database: the station set-up script
 // against the test server, the start-up refusals, two program processes
-// drawing keys and numbers at once, and catalogues seen fresh across stations.
+// drawing keys and numbers at once (for a while: KORVANDA_ESTACIONES_SEGUNDOS
+// seconds, 5 when unset), catalogues seen fresh across stations, and a
+// program whose file dialogs list its SQLite database's folder while another
+// program works on the file.
 //
 // The second station is this same test program started again with
 // --gtest_filter=OficinaOtraEstacion.<work> and the station's work named in the
@@ -10,18 +13,32 @@
 
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
+#include "MotorSqlite.h"
 #include "Obj_DataSet.h"
+#include "Ventanas.h"
 #include "cou_numeracion.h"
 #include "obj_Monedas.h"
 #include "obj_Paises.h"
 #include "tablas.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QProcess>
 #include <QSet>
+#include <QTest>
 #include <QTextStream>
+#include <algorithm>
+#include <iostream>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace korvanda::prueba {
 namespace {
@@ -30,11 +47,14 @@ const char* const var_trabajo = "KORVANDA_ESTACION_TRABAJO";
 const char* const var_alias = "KORVANDA_ESTACION_ALIAS";
 const char* const var_odbcini = "KORVANDA_ESTACION_ODBCINI";
 const char* const var_marca = "KORVANDA_ESTACION_MARCA";
+// a station that saves for so many seconds instead of guias_por_estacion waybills
+const char* const var_segundos = "KORVANDA_ESTACION_SEGUNDOS";
 
 constexpr int guias_por_estacion = 200;
 
 // Starts this test program as another station doing `trabajo` on the alias.
-std::unique_ptr<QProcess> otra_estacion(const QString& trabajo, const QString& alias, const QString& marca)
+std::unique_ptr<QProcess> otra_estacion(const QString& trabajo, const QString& alias, const QString& marca,
+                                        int segundos = 0)
 {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -42,6 +62,7 @@ std::unique_ptr<QProcess> otra_estacion(const QString& trabajo, const QString& a
     env.insert(QLatin1String(var_alias), alias);
     env.insert(QLatin1String(var_odbcini), qEnvironmentVariable("ODBCINI"));
     env.insert(QLatin1String(var_marca), marca);
+    env.insert(QLatin1String(var_segundos), QString::number(segundos));
     p->setProcessEnvironment(env);
     p->setProgram(QCoreApplication::applicationFilePath());
     // only the one test of this work: the output of a skipped one would make
@@ -102,14 +123,30 @@ TEST(OficinaOtraEstacion, GuardoGuiasYPidoNumeros)
     __conocimiento c(db.get(), true);
     __numeros numeros(db.get());
     const QString marca = qEnvironmentVariable(var_marca);
+    const qint64 segundos = qEnvironmentVariableIntValue(var_segundos);
+    QElapsedTimer reloj;
+    reloj.start();
     QTextStream out(stdout);
-    // each waybill's key and each message number, one line each, for the first station to check
-    for (int i = 0; i < guias_por_estacion; ++i) {
+    // each waybill's key and each message number, one line each, for the first
+    // station to check; a save the other station held up past the time-out
+    // counts only when it failed with the message a user would see
+    for (int i = 0; segundos > 0 ? reloj.elapsed() < 1000 * segundos : i < guias_por_estacion; ++i) {
         lleno(c, 0, marca + QString::number(i), 2);
+        Mensajes::limpio();
         const int id = c.salvo();
+        if (id <= 0 && segundos > 0 && Mensajes::textos().join(QLatin1Char('\n')).contains(QLatin1String("database is locked"))) {
+            out << "bloqueada " << marca << i << '\n';
+            continue;
+        }
         ASSERT_GT(id, 0) << Mensajes::textos().join(QLatin1Char('\n')).toStdString();
-        const int numero = numeros.doy_nuevo_numero();
-        out << "guia " << id << ' ' << marca << i << "\nnumero " << numero << '\n';
+        out << "guia " << id << ' ' << marca << i << '\n';
+        try {
+            out << "numero " << numeros.doy_nuevo_numero() << '\n';
+        } catch (const EDatabaseError& e) {
+            if (segundos <= 0 || !e.Message.contains(QLatin1String("database is locked")))
+                throw;
+            out << "bloqueado numero\n";
+        }
     }
     out.flush();
     g::base_datos = nullptr;
@@ -130,7 +167,79 @@ TEST(OficinaOtraEstacion, AgregoMonedaYPais)
 
 // ---------------------------------------------------------------- two stations
 
-class Estaciones : public PruebaBaseNueva {};
+namespace {
+
+// What the stations said they stored, and the saves refused as locked.
+struct Dicho {
+    QHash<int, QString> guia_de; // key -> waybill number
+    QSet<int> numeros;
+    int lineas_guia = 0, lineas_numero = 0;
+    QStringList bloqueadas;
+};
+
+Dicho leo_estaciones(const QList<Fin>& fines)
+{
+    Dicho d;
+    for (const Fin& f : fines) {
+        for (const QString& l : f.salida.split(QLatin1Char('\n'))) {
+            const QStringList c = l.split(QLatin1Char(' '));
+            if (c.size() == 3 && c[0] == QLatin1String("guia")) {
+                ++d.lineas_guia;
+                d.guia_de.insert(c[1].toInt(), c[2]);
+            } else if (c.size() == 2 && c[0] == QLatin1String("numero")) {
+                ++d.lineas_numero;
+                d.numeros.insert(c[1].toInt());
+            } else if (c.size() == 2 && c[0].startsWith(QLatin1String("bloquead"))) {
+                d.bloqueadas << l;
+            }
+        }
+    }
+    return d;
+}
+
+} // namespace
+
+class Estaciones : public PruebaBaseNueva {
+protected:
+    // Every waybill a station said it saved is stored once, whole, under its
+    // own key, every message number drawn once; a save refused as locked left
+    // nothing behind.
+    void compruebo_guardado(const Dicho& d)
+    {
+        const int guias = d.lineas_guia;
+        EXPECT_EQ(d.guia_de.size(), guias) << "claves repetidas";
+        EXPECT_EQ(d.numeros.size(), d.lineas_numero) << "números repetidos";
+        EXPECT_FALSE(d.guia_de.contains(0));
+        EXPECT_FALSE(d.numeros.contains(0));
+
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), guias);
+        EXPECT_EQ(entero("select count(distinct id) from CONOCIMIENTOS"), guias);
+        EXPECT_EQ(entero("select count(*) from NUMERACION"), d.lineas_numero);
+        // every waybill whole: its own number on its own key, and both rows of each list
+        TQndQuery q(db.get());
+        abro_consulta(q, {QStringLiteral("select id, numero from CONOCIMIENTOS")});
+        int revisadas = 0;
+        for (; !q.Eof(); q.Next(), ++revisadas)
+            EXPECT_EQ(q.FieldByName("numero").AsString(), d.guia_de.value(q.FieldByName("id").AsInteger()));
+        q.Close();
+        EXPECT_EQ(revisadas, guias);
+        for (const QString& tabla : tablas_hijas()) {
+            const QString clave = tabla == QLatin1String("PARTIDAS_ARANC") ? QStringLiteral("idConoc") : QStringLiteral("idCono");
+            EXPECT_EQ(entero(QStringLiteral("select count(*) from ") + tabla), 2 * guias) << tabla.toStdString();
+            EXPECT_EQ(entero(QStringLiteral("select count(*) from (select ") + clave + QStringLiteral(" from ") + tabla
+                             + QStringLiteral(" group by ") + clave + QStringLiteral(" having count(*) <> 2) x")),
+                      0)
+                << tabla.toStdString();
+        }
+        for (const QString& l : d.bloqueadas) {
+            if (!l.startsWith(QLatin1String("bloqueada ")))
+                continue;
+            const QString numero = l.section(QLatin1Char(' '), 1);
+            EXPECT_EQ(entero(QStringLiteral("select count(*) from CONOCIMIENTOS where numero = '") + numero + QStringLiteral("'")), 0)
+                << numero.toStdString();
+        }
+    }
+};
 KORVANDA_MOTORES(Estaciones);
 
 TEST_P(Estaciones, DosProcesosGuardanGuiasYPidenNumerosSinRepetir)
@@ -141,48 +250,32 @@ TEST_P(Estaciones, DosProcesosGuardanGuiasYPidenNumerosSinRepetir)
     ASSERT_EQ(fa.codigo, 0) << fa.salida.toStdString();
     ASSERT_EQ(fb.codigo, 0) << fb.salida.toStdString();
 
-    QSet<int> ids, numeros;
-    QHash<int, QString> guia_de;
-    int lineas_guia = 0, lineas_numero = 0;
-    for (const QString& salida : {fa.salida, fb.salida}) {
-        for (const QString& l : salida.split(QLatin1Char('\n'))) {
-            const QStringList c = l.split(QLatin1Char(' '));
-            if (c.size() == 3 && c[0] == QLatin1String("guia")) {
-                ++lineas_guia;
-                ids.insert(c[1].toInt());
-                guia_de.insert(c[1].toInt(), c[2]);
-            } else if (c.size() == 2 && c[0] == QLatin1String("numero")) {
-                ++lineas_numero;
-                numeros.insert(c[1].toInt());
-            }
-        }
-    }
-    ASSERT_EQ(lineas_guia, 2 * guias_por_estacion);
-    ASSERT_EQ(lineas_numero, 2 * guias_por_estacion);
-    EXPECT_EQ(ids.size(), 2 * guias_por_estacion);
-    EXPECT_EQ(numeros.size(), 2 * guias_por_estacion);
-    EXPECT_FALSE(ids.contains(0));
-    EXPECT_FALSE(numeros.contains(0));
+    const Dicho d = leo_estaciones({fa, fb});
+    ASSERT_EQ(d.lineas_guia, 2 * guias_por_estacion);
+    ASSERT_EQ(d.lineas_numero, 2 * guias_por_estacion);
+    compruebo_guardado(d);
+}
 
-    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 2 * guias_por_estacion);
-    EXPECT_EQ(entero("select count(distinct id) from CONOCIMIENTOS"), 2 * guias_por_estacion);
-    EXPECT_EQ(entero("select count(*) from NUMERACION"), 2 * guias_por_estacion);
-    // every waybill whole: its own number on its own key, and both rows of each list
-    TQndQuery q(db.get());
-    abro_consulta(q, {QStringLiteral("select id, numero from CONOCIMIENTOS")});
-    int revisadas = 0;
-    for (; !q.Eof(); q.Next(), ++revisadas)
-        EXPECT_EQ(q.FieldByName("numero").AsString(), guia_de.value(q.FieldByName("id").AsInteger()));
-    q.Close();
-    EXPECT_EQ(revisadas, 2 * guias_por_estacion);
-    for (const QString& tabla : tablas_hijas()) {
-        const QString clave = tabla == QLatin1String("PARTIDAS_ARANC") ? QStringLiteral("idConoc") : QStringLiteral("idCono");
-        EXPECT_EQ(entero(QStringLiteral("select count(*) from ") + tabla), 2 * 2 * guias_por_estacion) << tabla.toStdString();
-        EXPECT_EQ(entero(QStringLiteral("select count(*) from (select ") + clave + QStringLiteral(" from ") + tabla
-                         + QStringLiteral(" group by ") + clave + QStringLiteral(" having count(*) <> 2) x")),
-                  0)
-            << tabla.toStdString();
-    }
+// Both stations save without a pause for a while. A save may fail only with
+// "database is locked", and then stores nothing.
+TEST_P(Estaciones, DosProcesosGuardanGuiasALaVezDuranteUnRato)
+{
+    const int segundos = qEnvironmentVariableIsSet("KORVANDA_ESTACIONES_SEGUNDOS")
+        ? qEnvironmentVariableIntValue("KORVANDA_ESTACIONES_SEGUNDOS")
+        : 5;
+    auto a = otra_estacion(QStringLiteral("GuardoGuiasYPidoNumeros"), alias, QStringLiteral("A-"), segundos);
+    auto b = otra_estacion(QStringLiteral("GuardoGuiasYPidoNumeros"), alias, QStringLiteral("B-"), segundos);
+    const Fin fa = espero(*a), fb = espero(*b);
+    ASSERT_EQ(fa.codigo, 0) << fa.salida.toStdString();
+    ASSERT_EQ(fb.codigo, 0) << fb.salida.toStdString();
+
+    const Dicho de_a = leo_estaciones({fa}), de_b = leo_estaciones({fb}), d = leo_estaciones({fa, fb});
+    std::cout << "en " << segundos << " s: A guardó " << de_a.lineas_guia << " guías (" << de_a.bloqueadas.size()
+              << " bloqueadas), B " << de_b.lineas_guia << " (" << de_b.bloqueadas.size() << " bloqueadas)" << std::endl;
+    // both stations got their turns
+    EXPECT_GT(de_a.lineas_guia, 0);
+    EXPECT_GT(de_b.lineas_guia, 0);
+    compruebo_guardado(d);
 }
 
 TEST_P(Estaciones, UnaMonedaYUnPaisAgregadosEnOtraEstacionSeOfrecenSinReiniciar)
@@ -211,6 +304,296 @@ TEST_P(Estaciones, UnaMonedaYUnPaisAgregadosEnOtraEstacionSeOfrecenSinReiniciar)
     EXPECT_EQ(combo_paises.itemData(p).toInt(), 992);
     EXPECT_EQ(monedas.doy_codigo("CORONA DE PRUEBA"), 991);
     EXPECT_EQ(paises.doy_nombre(992), "PAIS DE PRUEBA");
+}
+
+// ---------------------------------------------------------------- the database's folder in a file dialog
+
+namespace {
+
+// A station driven step by step says what it did on a line of its own and
+// waits for a line before its next step.
+void digo(const QString& linea)
+{
+    std::cout << linea.toStdString() << std::endl;
+}
+
+bool espero_siguiente_paso()
+{
+    std::string linea;
+    return bool(std::getline(std::cin, linea));
+}
+
+void doy_siguiente_paso(QProcess& p)
+{
+    p.write("sigue\n");
+    p.waitForBytesWritten(5000);
+}
+
+// The next line the station says that starts with `prefijo`; the empty text
+// when it ends or says nothing of the kind within a minute. Everything it
+// says goes into `salida` too, for a failure's message.
+QString espero_linea(QProcess& p, const QString& prefijo, std::string& salida)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        while (p.canReadLine()) {
+            const QByteArray linea = p.readLine();
+            salida += linea.toStdString();
+            if (linea.startsWith(prefijo.toUtf8()))
+                return QString::fromUtf8(linea).trimmed();
+        }
+        if (p.state() == QProcess::NotRunning || reloj.elapsed() > 60000) {
+            salida += p.readAllStandardError().toStdString();
+            return {};
+        }
+        p.waitForReadyRead(200);
+    }
+}
+
+// The POSIX locks the process `pid` holds on the file, as the kernel lists them.
+QStringList cerrojos(qint64 pid, const QString& archivo)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(archivo).constData(), &st) != 0)
+        return {};
+    const QString dispositivo = QStringLiteral("%1:%2:%3")
+                                    .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                                    .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                                    .arg(quint64(st.st_ino));
+    QFile f(QStringLiteral("/proc/locks"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList r;
+    for (const QByteArray& linea : f.readAll().split('\n')) {
+        // "1: POSIX  ADVISORY  READ 1234 fe:00:5678 128 128", with "->" after the number of a waiting one
+        QStringList c = QString::fromLatin1(linea).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        c.removeAll(QStringLiteral("->"));
+        if (c.size() >= 6 && c[4] == QString::number(pid) && c[5] == dispositivo)
+            r << QString::fromLatin1(linea);
+    }
+    return r;
+}
+
+// Another program on the file, as sqlite3 in a terminal: runs `escritura`
+// when given, then answers the first value `lectura` reads, and closes.
+QString de_afuera(const QString& archivo, const char* lectura, const char* escritura = nullptr)
+{
+    sqlite3* otro = nullptr;
+    QString r;
+    if (sqlite3_open_v2(archivo.toUtf8().constData(), &otro, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        r = QStringLiteral("no abre: ") + QString::fromUtf8(sqlite3_errmsg(otro));
+    } else {
+        sqlite3_busy_timeout(otro, 5000);
+        char* error = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (escritura && sqlite3_exec(otro, escritura, nullptr, nullptr, &error) != SQLITE_OK) {
+            r = QStringLiteral("no escribe: ") + QString::fromUtf8(error);
+            sqlite3_free(error);
+        } else if (sqlite3_prepare_v2(otro, lectura, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            r = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        } else {
+            r = QStringLiteral("no lee: ") + QString::fromUtf8(sqlite3_errmsg(otro));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(otro);
+    return r;
+}
+
+// The names a file dialog lists in its folder, once every name of `esperados`
+// is among them (or ten seconds went by), each row asked for what the user
+// sees of it: icon, name, size, type and date.
+QStringList nombres_listados(QFileDialog* d, const QStringList& esperados)
+{
+    auto* modelo = d ? d->findChild<QFileSystemModel*>() : nullptr;
+    QStringList nombres;
+    if (!modelo)
+        return nombres;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const QModelIndex raiz = modelo->index(d->directory().absolutePath());
+        nombres.clear();
+        for (int f = 0; f < modelo->rowCount(raiz); ++f) {
+            for (int columna = 0; columna < modelo->columnCount(raiz); ++columna)
+                modelo->index(f, columna, raiz).data(Qt::DecorationRole);
+            for (int columna = 0; columna < modelo->columnCount(raiz); ++columna)
+                modelo->index(f, columna, raiz).data();
+            nombres << modelo->index(f, 0, raiz).data().toString();
+        }
+        const bool todos = std::all_of(esperados.begin(), esperados.end(), [&](const QString& n) { return nombres.contains(n); });
+        if (todos || reloj.elapsed() > 10000)
+            break;
+        QTest::qWait(20);
+    }
+    d->grab();
+    return nombres;
+}
+
+} // namespace
+
+// The program on its SQLite database: the folder browser and the open-file
+// dialog show the database's folder, then it saves waybills until it is
+// killed. It says what each dialog listed and the key and number of each
+// waybill it saved, and waits for a line after each of them.
+TEST(OficinaOtraEstacion, MiroLaCarpetaDeLaBaseYGuardo)
+{
+    if (!soy_otra_estacion("MiroLaCarpetaDeLaBaseYGuardo"))
+        GTEST_SKIP() << "solo como otra estacion";
+    auto db = conexion_de_estacion();
+    ASSERT_TRUE(db);
+    g::base_datos = db.get();
+    const QString carpeta = QFileInfo(lee_origen_sqlite(qEnvironmentVariable(var_alias)).archivo).absolutePath();
+
+    // the dialogs are shown, as to a user, and answered as windows
+    Mensajes::automatico(false);
+    {
+        QStringList listado;
+        RespondoVentana ventana(QStringLiteral("elijo_carpeta"), [&](QDialog* d) {
+            listado = nombres_listados(qobject_cast<QFileDialog*>(d), {QStringLiteral("respaldos")});
+        });
+        QString elegida = carpeta;
+        Mensajes::elijo_carpeta(QStringLiteral("Seleccione Directorio"), elegida);
+        digo(QStringLiteral("dialogo elijo_carpeta ") + listado.join(QLatin1Char('|')));
+    }
+    ASSERT_TRUE(espero_siguiente_paso());
+    {
+        const QString todos = QStringLiteral("Todos los archivos (*)");
+        const QString base = QFileInfo(lee_origen_sqlite(qEnvironmentVariable(var_alias)).archivo).fileName();
+        QStringList listado;
+        RespondoVentana ventana(QStringLiteral("elijo_archivo"), [&](QDialog* d) {
+            auto* dialogo = qobject_cast<QFileDialog*>(d);
+            if (!dialogo)
+                return;
+            // the certificates' filter first, then every file, as a user looking for one
+            dialogo->selectNameFilter(todos);
+            listado = nombres_listados(dialogo, {base, base + QStringLiteral("-wal"), base + QStringLiteral("-shm")});
+        });
+        QString elegido = carpeta;
+        Mensajes::elijo_archivo(QStringLiteral("Importar Certificado"),
+                                QStringLiteral("Certificados (*.pfx *.p12);;") + todos, elegido);
+        digo(QStringLiteral("dialogo elijo_archivo ") + listado.join(QLatin1Char('|')));
+    }
+    Mensajes::automatico(true);
+    ASSERT_TRUE(espero_siguiente_paso());
+
+    __conocimiento c(db.get(), true);
+    const QString marca = qEnvironmentVariable(var_marca);
+    for (int i = 1;; ++i) {
+        lleno(c, 0, marca + QString::number(i), 2);
+        const int id = c.salvo();
+        digo(QStringLiteral("guardada %1 %2").arg(id).arg(c.numero));
+        ASSERT_GT(id, 0) << Mensajes::textos().join(QLatin1Char('\n')).toStdString();
+        if (!espero_siguiente_paso())
+            break;
+    }
+    g::base_datos = nullptr;
+}
+
+// A program's file dialogs list the folder of its SQLite database (with a
+// certificate, a folder of copies and a link to the database beside it) while
+// the file is in write-ahead-log mode. The program keeps its locks on the
+// file; another program reads and writes the file beside it and closes; the
+// program's saves before and after are seen by the other program and outlive
+// the program's kill, and the file is sound.
+class BaseSqliteCompartida : public PruebaBaseNueva {
+protected:
+    void SetUp() override
+    {
+        PruebaBaseNueva::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (es_postgres())
+            GTEST_SKIP() << "una base en un archivo SQLite";
+    }
+};
+KORVANDA_MOTORES(BaseSqliteCompartida);
+
+TEST_P(BaseSqliteCompartida, LasVentanasDeArchivosNoLeQuitanLosCerrojosAlPrograma)
+{
+    const QString archivo = lee_origen_sqlite(alias).archivo;
+    const QFileInfo info(archivo);
+    const QString carpeta = info.absolutePath();
+    // the other program on the file is the only one: this test's own
+    // connection would hold the file's locks for it
+    g::base_datos = nullptr;
+    db.reset();
+    {
+        QFile f(carpeta + QStringLiteral("/certificado.pfx"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, '\x30'));
+    }
+    ASSERT_TRUE(QDir(carpeta).mkdir(QStringLiteral("respaldos")));
+    ASSERT_TRUE(QFile::link(archivo, carpeta + QStringLiteral("/acceso-base")));
+
+    auto programa = otra_estacion(QStringLiteral("MiroLaCarpetaDeLaBaseYGuardo"), alias, QStringLiteral("G-"));
+    ASSERT_TRUE(programa->waitForStarted());
+    const qint64 pid = programa->processId();
+    std::string salida;
+    struct Dialogo {
+        QString nombre;
+        QStringList muestra;
+    };
+    const QString base = info.fileName();
+    const QList<Dialogo> dialogos{
+        {QStringLiteral("elijo_carpeta"), {QStringLiteral("respaldos")}},
+        {QStringLiteral("elijo_archivo"),
+         {base, base + QStringLiteral("-wal"), base + QStringLiteral("-shm"), QStringLiteral("acceso-base"),
+          QStringLiteral("certificado.pfx")}},
+    };
+    for (const Dialogo& d : dialogos) {
+        const QString linea = espero_linea(*programa, QStringLiteral("dialogo ") + d.nombre, salida);
+        ASSERT_FALSE(linea.isEmpty()) << salida;
+        const QStringList listado = linea.section(QLatin1Char(' '), 2).split(QLatin1Char('|'));
+        for (const QString& n : d.muestra)
+            EXPECT_TRUE(listado.contains(n)) << d.nombre.toStdString() << " no muestra " << n.toStdString() << ": "
+                                             << linea.toStdString();
+        // the program's read lock on the database, and its lock on the -shm
+        // file that tells any newcomer the database is in use
+        EXPECT_FALSE(cerrojos(pid, archivo).isEmpty()) << "sin cerrojos tras " << d.nombre.toStdString();
+        EXPECT_FALSE(cerrojos(pid, archivo + QStringLiteral("-shm")).isEmpty())
+            << "sin cerrojos tras " << d.nombre.toStdString();
+        doy_siguiente_paso(*programa);
+    }
+
+    QString linea = espero_linea(*programa, QStringLiteral("guardada "), salida);
+    ASSERT_TRUE(linea.endsWith(QLatin1String(" G-1"))) << salida;
+    EXPECT_GT(linea.section(QLatin1Char(' '), 1, 1).toInt(), 0) << linea.toStdString();
+    // another program reads the waybill, writes the file and closes, the
+    // program's connection still open
+    EXPECT_EQ(de_afuera(archivo, "select count(*) from CONOCIMIENTOS where numero = 'G-1'",
+                        "insert into PAISES (codigo, nombre) values (993, 'DE AFUERA')"),
+              QStringLiteral("1"));
+    doy_siguiente_paso(*programa);
+    linea = espero_linea(*programa, QStringLiteral("guardada "), salida);
+    ASSERT_TRUE(linea.endsWith(QLatin1String(" G-2"))) << salida;
+    EXPECT_GT(linea.section(QLatin1Char(' '), 1, 1).toInt(), 0) << linea.toStdString();
+    // the program's next save goes where other programs read
+    EXPECT_EQ(de_afuera(archivo, "select count(*) from CONOCIMIENTOS where numero = 'G-2'"), QStringLiteral("1"));
+
+    // the program dies on the spot, nothing closed nor copied into the database
+    programa->kill();
+    programa->waitForFinished();
+    QDir(QStringLiteral(KORVANDA_TEST_DIR "/p%1").arg(pid)).removeRecursively();
+
+    db = otra_conexion();
+    g::base_datos = db.get();
+    for (const QString& numero : {QStringLiteral("G-1"), QStringLiteral("G-2")}) {
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from CONOCIMIENTOS where numero = '%1'").arg(numero)), 1)
+            << numero.toStdString() << " se perdió";
+        // whole: both rows of each of its lists
+        const QString id = valor(QStringLiteral("select id from CONOCIMIENTOS where numero = '%1'").arg(numero));
+        if (id.isEmpty())
+            continue;
+        for (const QString& tabla : tablas_hijas()) {
+            const QString clave = tabla == QLatin1String("PARTIDAS_ARANC") ? QStringLiteral("idConoc") : QStringLiteral("idCono");
+            EXPECT_EQ(entero(QStringLiteral("select count(*) from %1 where %2 = %3").arg(tabla, clave, id)), 2)
+                << numero.toStdString() << ' ' << tabla.toStdString();
+        }
+    }
+    EXPECT_EQ(valor(QStringLiteral("select nombre from PAISES where codigo = 993")), QStringLiteral("DE AFUERA"));
+    EXPECT_EQ(valor(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
 }
 
 // ---------------------------------------------------------------- start-up refusals
