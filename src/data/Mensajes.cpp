@@ -57,9 +57,6 @@ public:
     }
     QString type(const QFileInfo& info) const override
     {
-        // a folder's type is its kind, read without opening anything
-        if (info.isDir())
-            return QFileIconProvider::type(info);
         const QMimeType tipo = tipo_por_nombre(info);
         return tipo.comment().isEmpty() ? tipo.name() : tipo.comment();
     }
@@ -67,6 +64,8 @@ public:
 private:
     QMimeType tipo_por_nombre(const QFileInfo& info) const
     {
+        if (info.isDir())
+            return tipos_.mimeTypeForName(QStringLiteral("inode/directory"));
         return tipos_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
     }
     QMimeDatabase tipos_;
