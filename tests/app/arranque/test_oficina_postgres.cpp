@@ -444,7 +444,8 @@ TEST(OficinaOtraEstacion, MiroLaCarpetaDeLaBaseYGuardo)
     auto db = conexion_de_estacion();
     ASSERT_TRUE(db);
     g::base_datos = db.get();
-    const QString carpeta = QFileInfo(lee_origen_sqlite(qEnvironmentVariable(var_alias)).archivo).absolutePath();
+    const QFileInfo base(lee_origen_sqlite(qEnvironmentVariable(var_alias)).archivo);
+    const QString carpeta = base.absolutePath();
 
     // the dialogs are shown, as to a user, and answered as windows
     Mensajes::automatico(false);
@@ -460,7 +461,7 @@ TEST(OficinaOtraEstacion, MiroLaCarpetaDeLaBaseYGuardo)
     ASSERT_TRUE(espero_siguiente_paso());
     {
         const QString todos = QStringLiteral("Todos los archivos (*)");
-        const QString base = QFileInfo(lee_origen_sqlite(qEnvironmentVariable(var_alias)).archivo).fileName();
+        const QString nombre = base.fileName();
         QStringList listado;
         RespondoVentana ventana(QStringLiteral("elijo_archivo"), [&](QDialog* d) {
             auto* dialogo = qobject_cast<QFileDialog*>(d);
@@ -468,7 +469,7 @@ TEST(OficinaOtraEstacion, MiroLaCarpetaDeLaBaseYGuardo)
                 return;
             // the certificates' filter first, then every file, as a user looking for one
             dialogo->selectNameFilter(todos);
-            listado = nombres_listados(dialogo, {base, base + QStringLiteral("-wal"), base + QStringLiteral("-shm")});
+            listado = nombres_listados(dialogo, {nombre, nombre + QStringLiteral("-wal"), nombre + QStringLiteral("-shm")});
         });
         QString elegido = carpeta;
         Mensajes::elijo_archivo(QStringLiteral("Importar Certificado"),
