@@ -136,6 +136,7 @@ static MotorSqlite* motor_sqlite(DBConn* db)
 {
     if (!db || !db->conectado())
         throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+    db->compruebo_vigente();
     return db->sqlite();
 }
 
@@ -143,6 +144,7 @@ static SQLHSTMT nuevo_stmt(DBConn* db)
 {
     if (!db || !db->conectado())
         throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+    db->compruebo_vigente();
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db->handle(), &st)))
         throw error_odbc(SQL_HANDLE_DBC, db->handle(), QStringLiteral("No se pudo crear la consulta"));
