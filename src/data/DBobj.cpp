@@ -292,6 +292,7 @@ void DBConn::Disconnect()
             q->libero();
         profundidad_ = 0;
         anulada_ = false;
+        motivo_anulacion_.clear();
         sqlite_.reset();
         return;
     }
@@ -316,9 +317,11 @@ void DBConn::begin()
         throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
     if (profundidad_ == 0 && sqlite_) {
         anulada_ = false;
+        motivo_anulacion_.clear();
         sqlite_->begin();
     } else if (profundidad_ == 0) {
         anulada_ = false;
+        motivo_anulacion_.clear();
         SQLRETURN r = SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
         if (!SQL_SUCCEEDED(r))
             throw error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo iniciar la transacción"));
@@ -331,6 +334,7 @@ void DBConn::termino_transaccion(SQLSMALLINT como)
     if (sqlite_) {
         profundidad_ = 0;
         anulada_ = false;
+        motivo_anulacion_.clear();
         if (como == SQL_COMMIT)
             sqlite_->commit();
         else
@@ -346,6 +350,7 @@ void DBConn::termino_transaccion(SQLSMALLINT como)
     SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     profundidad_ = 0;
     anulada_ = false;
+    motivo_anulacion_.clear();
     if (error)
         throw *error;
 }
@@ -357,10 +362,32 @@ void DBConn::commit()
     if (--profundidad_ > 0)
         return;
     if (anulada_) {
+        const EDatabaseError error = error_anulada();
         termino_transaccion(SQL_ROLLBACK);
-        throw EDatabaseError(QStringLiteral("La transacción fue anulada"));
+        throw error;
     }
     termino_transaccion(SQL_COMMIT);
+}
+
+EDatabaseError DBConn::error_anulada() const
+{
+    return EDatabaseError(motivo_anulacion_.isEmpty() ? QStringLiteral("La transacción fue anulada")
+                                                      : QStringLiteral("La transacción fue anulada: ") + motivo_anulacion_);
+}
+
+void DBConn::compruebo_vigente() const
+{
+    if (profundidad_ > 0 && anulada_)
+        throw error_anulada();
+}
+
+void DBConn::anulo(const QString& motivo)
+{
+    if (profundidad_ == 0)
+        return;
+    if (!anulada_)
+        motivo_anulacion_ = motivo;
+    anulada_ = true;
 }
 
 void DBConn::rollback()

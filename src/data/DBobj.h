@@ -78,6 +78,17 @@ public:
     void commit();
     void rollback();
     bool en_transaccion() const { return profundidad_ > 0; }
+    // A failure that a nested step caught and reported inside the transaction
+    // (a save guard's): the transaction may no longer be committed, so the
+    // operation that opened it fails whole. PostgreSQL refuses the rest of a
+    // transaction after a failed statement; SQLite would go on and commit what
+    // came before and after it. `motivo` says what failed; the commit that
+    // refuses names the first one.
+    void anulo(const QString& motivo);
+    // Raises once the open transaction is voided (anulo, or a rollback inside
+    // it): its later statements are refused, on both engines, with the reason,
+    // so the operation ends at the first one instead of at its commit.
+    void compruebo_vigente() const;
 
     // The ODBC connection; null on an SQLite data source, which is opened
     // through sqlite3 itself (sqlite()).
@@ -93,10 +104,12 @@ private:
     bool conecto(const QString& cadena);
     bool conecto_sqlite(const QString& archivo, const QString& alias);
     void termino_transaccion(SQLSMALLINT como);
+    EDatabaseError error_anulada() const;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     std::unique_ptr<MotorSqlite> sqlite_;
     int profundidad_ = 0;
     bool anulada_ = false;
+    QString motivo_anulacion_;
     bool getdata_libre_ = false;
     std::vector<TQndQuery*> consultas_;
     // the key sequences known to exist on this connection's database

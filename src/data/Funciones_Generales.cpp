@@ -1,6 +1,7 @@
 #include "Funciones_Generales.h"
 
 #include "Codificacion.h"
+#include "DBobj.h"
 #include "Mensajes.h"
 
 #include <QCollator>
@@ -54,6 +55,12 @@ void error_de_sistema(const QString& modulo, const QString& descripcion, const s
         lineas << QStringLiteral("Error: ") + QString::fromUtf8(error->what());
     lineas << QString() << QStringLiteral("Otros Datos: ") + otros_datos;
     Mensajes::error_sistema(lineas.join(QLatin1Char('\n')));
+}
+
+void anulo_transaccion_abierta(const QString& que, const std::exception* error)
+{
+    if (g::base_datos && g::base_datos->en_transaccion())
+        g::base_datos->anulo(error ? que + QStringLiteral(" (") + QString::fromUtf8(error->what()) + QLatin1Char(')') : que);
 }
 
 void mensaje_error(const QString& texto)

@@ -35,10 +35,16 @@ void mensaje_error(const QString& texto);
 // An entry refused by a window's check: the error box, then the focus on the
 // field at fault (none when null), so the user can mend it at once.
 void rechazo_campo(const QString& texto, QWidget* foco);
+// A failure that a save guard caught while the program's connection is inside
+// a transaction that someone else opened: that transaction can no longer be
+// committed (DBConn::anulo), so the all-or-nothing operation around the save
+// fails whole on either engine instead of storing the rest without it.
+void anulo_transaccion_abierta(const QString& que, const std::exception* error);
 // Runs one save or delete that a window starts. What it raises goes to the
-// "Error de sistema" window under `modulo` and `que`; an answer of false or 0
-// counts as failed too (the record has then said why itself). True only when
-// the change was stored. No exception leaves it, so a Qt slot may call it.
+// "Error de sistema" window under `modulo` and `que`, and ends the transaction
+// the save runs inside, if any; an answer of false or 0 counts as failed too
+// (the record has then said why itself, and undone its own part). True only
+// when the change was stored. No exception leaves it, so a Qt slot may call it.
 template <class F>
 [[nodiscard]] bool guardo(const QString& modulo, const QString& que, F&& paso)
 {
@@ -50,8 +56,10 @@ template <class F>
             return static_cast<bool>(paso());
         }
     } catch (const std::exception& e) {
+        anulo_transaccion_abierta(que, &e);
         error_de_sistema(modulo, que, &e, QString());
     } catch (...) {
+        anulo_transaccion_abierta(que, nullptr);
         error_de_sistema(modulo, que, nullptr, QString());
     }
     return false;

@@ -136,6 +136,7 @@ static MotorSqlite* motor_sqlite(DBConn* db)
 {
     if (!db || !db->conectado())
         throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+    db->compruebo_vigente();
     return db->sqlite();
 }
 
@@ -143,6 +144,7 @@ static SQLHSTMT nuevo_stmt(DBConn* db)
 {
     if (!db || !db->conectado())
         throw EDatabaseError(QStringLiteral("No hay conexión con la base de datos"));
+    db->compruebo_vigente();
     SQLHSTMT st = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db->handle(), &st)))
         throw error_odbc(SQL_HANDLE_DBC, db->handle(), QStringLiteral("No se pudo crear la consulta"));
@@ -680,17 +682,29 @@ QDate TQndQuery::strYYYYMMDDtodate(const QString& s)
                              QStringLiteral("dd/MM/yyyy"));
 }
 
-int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_clave)
+// The columns a key's insert stores with it: their names (`nombres`) or their
+// values, each after a comma.
+static QString columnas_otras(const QList<std::pair<QString, QString>>& otras, bool nombres)
+{
+    QString r;
+    for (const auto& [columna, literal] : otras)
+        r += QStringLiteral(", ") + (nombres ? columna : literal);
+    return r;
+}
+
+int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_clave,
+                             const QList<std::pair<QString, QString>>& otras)
 {
     if (Driver == QLatin1String("POSTGRESQL"))
-        return proximo_codigo_secuencia(Tabla, nombre_clave);
+        return proximo_codigo_secuencia(Tabla, nombre_clave, otras);
     // One writer at a time: the key is taken by one statement that reads the
     // highest key and inserts the next, inside a transaction that starts with
     // that write, so another station waits for it instead of failing on a read
     // lock it cannot raise. A key inserted by other means may still be taken:
     // the next number is tried.
     const QString inserto = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave
-        + QStringLiteral(") SELECT COALESCE(MAX(") + nombre_clave + QStringLiteral("), 0) + 1 FROM ") + Tabla;
+        + columnas_otras(otras, true) + QStringLiteral(") SELECT COALESCE(MAX(") + nombre_clave + QStringLiteral("), 0) + 1")
+        + columnas_otras(otras, false) + QStringLiteral(" FROM ") + Tabla;
     Close();
     try {
         Database->begin();
@@ -748,7 +762,8 @@ static QString nombre_secuencia(const QString& tabla, const QString& clave)
 // highest one plus one, so keys written by other means are stepped over and
 // the sequence moved past them. The sequence is made at the table's first
 // draw, under a lock of its own so two stations do not both make it.
-int TQndQuery::proximo_codigo_secuencia(const QString& Tabla, const QString& nombre_clave)
+int TQndQuery::proximo_codigo_secuencia(const QString& Tabla, const QString& nombre_clave,
+                                        const QList<std::pair<QString, QString>>& otras)
 {
     const QString secuencia = nombre_secuencia(Tabla, nombre_clave);
     const QString literal = QLatin1Char('\'') + secuencia + QLatin1Char('\'');
@@ -793,8 +808,8 @@ int TQndQuery::proximo_codigo_secuencia(const QString& Tabla, const QString& nom
             }
         }
         const QString inserto = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave
-            + QStringLiteral(") SELECT CASE WHEN s.v >= m.x THEN s.v ELSE setval(") + literal
-            + QStringLiteral(", m.x) END FROM (SELECT nextval(") + literal + QStringLiteral(") AS v) s, (SELECT COALESCE(MAX(")
+            + columnas_otras(otras, true) + QStringLiteral(") SELECT CASE WHEN s.v >= m.x THEN s.v ELSE setval(") + literal
+            + QStringLiteral(", m.x) END") + columnas_otras(otras, false) + QStringLiteral(" FROM (SELECT nextval(") + literal + QStringLiteral(") AS v) s, (SELECT COALESCE(MAX(")
             + nombre_clave + QStringLiteral("), 0) + 1 AS x FROM ") + Tabla
             + QStringLiteral(") m ON CONFLICT DO NOTHING RETURNING ") + nombre_clave + QStringLiteral(" AS MaxCodigo");
         // A key already taken (written by other means, or still being saved by

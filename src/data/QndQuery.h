@@ -94,7 +94,10 @@ public:
     QString DoubleDef() const;
     static QDate strYYYYMMDDtodate(const QString& s);
     // A new key reserved by inserting it; 0 when none could be reserved.
-    int ProximoCodigo(const QString& Tabla, int ValorID, const QString& nombre_clave);
+    // `otras` are columns the same insert stores with the key (name, SQL
+    // literal): a row that must never be seen without them.
+    int ProximoCodigo(const QString& Tabla, int ValorID, const QString& nombre_clave,
+                      const QList<std::pair<QString, QString>>& otras = {});
 
     // the count statement derived from a SELECT (for RecordCount)
     static QString sentencia_cuenta(const QString& texto);
@@ -109,7 +112,8 @@ private:
     int busco_indice(QAnyStringView nombre) const;
     int resuelvo_nombre(QAnyStringView nombre) const;
     // PostgreSQL's draw of a new key (see ProximoCodigo)
-    int proximo_codigo_secuencia(const QString& Tabla, const QString& nombre_clave);
+    int proximo_codigo_secuencia(const QString& Tabla, const QString& nombre_clave,
+                                 const QList<std::pair<QString, QString>>& otras);
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
     // the open result on an SQLite connection
     std::unique_ptr<CursorSqlite> cursor_;

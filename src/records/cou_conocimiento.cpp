@@ -897,19 +897,12 @@ void __conocimiento::cantidadPorTiposDeMercaderia(QTreeWidget* lista, int codigo
 
 // ---------------------------------------------------------------- look-ups
 
-// A look-up that the database refuses shows why, as a save does, and finds
-// nothing: the caller gets its usual answer, never the engine's exception.
 int __conocimiento::existe_conocimiento(const QString& num, int idmanif, int idconoc)
 {
-    try {
-        return primer_entero(*cons1,
-                             {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
-                              QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)},
-                             QStringLiteral("id"));
-    } catch (const std::exception& e) {
-        error_de_sistema(modulo, QStringLiteral("Error al buscar el conocimiento ") + num, &e, cons1->texto());
-        return 0;
-    }
+    return primer_entero(*cons1,
+                         {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where numero=") + cons1->StrQuoted(num),
+                          QStringLiteral("and manifiesto=") + n(idmanif), QStringLiteral("and id<>") + n(idconoc)},
+                         QStringLiteral("id"));
 }
 
 int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif)
@@ -922,6 +915,8 @@ int __conocimiento::doy_id_conoc(int idmanif, const QString& nro, int tipo_manif
     return primer_entero(*cons, sql, QStringLiteral("id"));
 }
 
+// A look-up that the database refuses shows why, as a save does, and finds
+// nothing: the caller gets its usual answer, never the engine's exception.
 int __conocimiento::doy_id_conoc_busqueda(int idmanif, const QString& nro)
 {
     try {

@@ -167,7 +167,10 @@ public:
                                       const QString& codigoMercaderia);
 
     // ---- look-ups: a waybill's id, 0 when none
-    // Another waybill (not `idconoc`) of the manifest with that number.
+    // Another waybill (not `idconoc`) of the manifest with that number. A
+    // look-up the database refuses raises its error: its callers refuse a
+    // repeated number or keep a numbered waybill from being overwritten, and
+    // "none" would let either through.
     int existe_conocimiento(const QString& num, int idmanif, int idconoc);
     // The waybill of that number in a manifest of type `tipo` (0 entry,
     // 1 exit), in manifest `idmanif` when it is not 0.

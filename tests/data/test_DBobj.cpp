@@ -4,6 +4,7 @@
 
 #include "BaseDePrueba.h"
 #include "DBobj.h"
+#include "Funciones_Generales.h"
 #include "Mensajes.h"
 #include "QndQuery.h"
 
@@ -339,6 +340,45 @@ TEST_P(TransaccionTest, GuardaQueDeshaceAnteUnaExcepcion)
         t.commit();
     }
     EXPECT_EQ(visibles_desde_otra(), 1);
+}
+
+// A save guard that catches a failure inside someone else's transaction
+// does not let that transaction commit what came before and after it: on
+// both engines the next statement of the operation fails, naming the save
+// that failed, and nothing of it is stored. A guard that succeeds, or one
+// outside any transaction, leaves the next transaction free to commit.
+TEST_P(TransaccionTest, UnGuardadoAnidadoQueFallaAnulaLaTransaccion)
+{
+    rechazo_en("T", "update", "old.x = 2");
+    ejecuto("insert into T values (2)");
+    Mensajes::limpio();
+    try {
+        TTransaccion t(db.get());
+        ejecuto("insert into T values (1)");
+        EXPECT_TRUE(guardo("prueba", "Grabo otra fila", [&] { ejecuto("insert into T values (5)"); }));
+        EXPECT_FALSE(guardo("prueba", "Grabo la fila 2", [&] { ejecuto("update T set x = 20 where x = 2"); }));
+        EXPECT_TRUE(db->en_transaccion());
+        ejecuto("insert into T values (3)");
+        ADD_FAILURE() << "la transaccion siguio sin la fila que fallo";
+        t.commit();
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.startsWith("La transacción fue anulada: Grabo la fila 2 (")) << e.what();
+        EXPECT_TRUE(e.Message.contains("fila bloqueada")) << e.what();
+    }
+    EXPECT_FALSE(db->en_transaccion());
+    EXPECT_EQ(entero("select count(*) from T"), 1);
+    EXPECT_EQ(visibles_desde_otra(), 1);
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::ErrorSistema);
+
+    // outside a transaction the guard's failure ends only its own save
+    EXPECT_FALSE(guardo("prueba", "Grabo la fila 2", [&] { ejecuto("update T set x = 20 where x = 2"); }));
+    {
+        TTransaccion t(db.get());
+        ejecuto("insert into T values (4)");
+        EXPECT_NO_THROW(t.commit());
+    }
+    EXPECT_EQ(visibles_desde_otra(), 2);
 }
 
 // ---------------------------------------------------------------- SQL text procedures

@@ -14,6 +14,7 @@
 #include "test_conocimiento_comun.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QHash>
 #include <QTreeWidget>
 
@@ -264,6 +265,46 @@ TEST_P(ManifiestoTest, NumeracionReservada)
     }
     EXPECT_EQ(vistos.size(), 20);
     EXPECT_EQ(entero("select count(*) from NUMERACION"), 62);
+}
+
+// Another program holds the database's write while a message number is
+// drawn: the draw fails whole, leaving no row (none without its time) and no
+// number taken; once the other lets go, the next number is stored with its time.
+TEST_P(ManifiestoTest, NumeroDeMensajeConLaBaseOcupadaNoDejaFilaSinHora)
+{
+    // the drawing station waits 300 ms for another's write
+    std::unique_ptr<DBConn> propia;
+    DBConn* estacion = db.get();
+    if (es_postgres()) {
+        ejecuto("set lock_timeout = 300");
+    } else {
+        const QString corta = alias + "_espera_corta";
+        registro_origen(corta, {"Driver=SQLite3", "Database=" + carpeta_prueba() + "/" + alias + ".db", "Timeout=300"});
+        propia = std::make_unique<DBConn>();
+        TDBParameters p;
+        p.Alias = corta;
+        p.Tipo = TDBAccess::BDFireDac;
+        ASSERT_TRUE(propia->Connect(p)) << propia->UltimoError.toStdString();
+        estacion = propia.get();
+    }
+    __numeros numeros(estacion);
+    ASSERT_EQ(numeros.doy_nuevo_numero(), 1);
+
+    auto otra = otra_conexion();
+    {
+        TQndQuery q(otra.get());
+        otra->begin();
+        // SQLite's transaction holds the write from its start
+        if (es_postgres())
+            ejecuto_sentencia(q, {"lock table NUMERACION in exclusive mode"});
+        EXPECT_THROW(numeros.doy_nuevo_numero(), EDatabaseError);
+        otra->rollback();
+    }
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 1);
+    EXPECT_EQ(numeros.doy_nuevo_numero(), 2);
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 2);
+    EXPECT_EQ(entero("select count(*) from NUMERACION where fecha is null or fecha = ''"), 0);
+    EXPECT_TRUE(QDateTime::fromString(valor("select fecha from NUMERACION where numero=2"), "dd/MM/yyyy HH:mm:ss").isValid());
 }
 
 TEST_P(ManifiestoTest, RegistroDeErroresPorMensaje)

@@ -127,7 +127,9 @@ TEST_P(TextosHostiles, LasBusquedasConNulOTextosLargosNoLanzan)
 TEST_P(TextosHostiles, UnaBusquedaQueElMotorRechazaAvisaYNoLanza)
 {
     // the table gone: the engine refuses every look-up; the caller gets its
-    // usual "none" and the user the "Error de sistema" window
+    // usual "none" and the user the "Error de sistema" window, but for the
+    // look-up that keeps a waybill number from being taken twice, which
+    // raises: "none" would let the repeated number through
     ejecuto(QStringLiteral("drop table CONOCIMIENTOS"));
     ejecuto(QStringLiteral("drop table MANIFIESTOS"));
     ejecuto(QStringLiteral("drop table CLIENTES"));
@@ -135,8 +137,7 @@ TEST_P(TextosHostiles, UnaBusquedaQueElMotorRechazaAvisaYNoLanza)
     int r = -1;
     EXPECT_NO_THROW(r = c->doy_id_conoc_busqueda(7, QStringLiteral("G")));
     EXPECT_EQ(r, 0);
-    EXPECT_NO_THROW(r = c->existe_conocimiento(QStringLiteral("G"), 7, 0));
-    EXPECT_EQ(r, 0);
+    EXPECT_THROW(c->existe_conocimiento(QStringLiteral("G"), 7, 0), EDatabaseError);
     __manifiesto m;
     bool hay = true;
     EXPECT_NO_THROW(hay = m.existe_manifiesto(QStringLiteral("M"), QDate(2024, 1, 2), 0, 0));
@@ -148,7 +149,7 @@ TEST_P(TextosHostiles, UnaBusquedaQueElMotorRechazaAvisaYNoLanza)
     int sistema = 0;
     for (const Mensajes::Mostrado& x : Mensajes::mostrados())
         sistema += x.tipo == Mensajes::Tipo::ErrorSistema;
-    EXPECT_EQ(sistema, 4);
+    EXPECT_EQ(sistema, 3);
 }
 
 TEST_P(TextosHostiles, UnClienteConNulYTextosLargosSeGuarda)

@@ -43,10 +43,10 @@ int main(int argc, char* argv[])
         return codigo;
     }
 
-    // The support login window and the country picker are created here, never
-    // shown, once their units exist; then the main window's lists are filled.
-    // A start that applied a schema step ends as soon as the event loop runs:
-    // the window then reads nothing from the half-upgraded schema.
+    // The main window's lists are filled; the windows that pick a country
+    // make their own picker. A start that applied a schema step ends as soon
+    // as the event loop runs: the window then reads nothing from the
+    // half-upgraded schema.
     if (t.terminacion_pedida())
         principal.marco_terminacion_pedida();
     else

@@ -47,7 +47,18 @@ bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, 
     const QList<TXmlNodo> lista = guias ? guias.hijos() : QList<TXmlNodo>();
     for (const TXmlNodo& g : lista) {
         const QString numero = xml_doy_texto(g, QStringLiteral("nro_cliente"));
-        if (conoc.existe_conocimiento(numero, idManif, 0) > 0) {
+        int existente = 0;
+        try {
+            existente = conoc.existe_conocimiento(numero, idManif, 0);
+        } catch (const std::exception& e) {
+            // not knowing whether it is there, a second copy could be added:
+            // the run stops here, what came before stays
+            error_de_sistema(QStringLiteral("formVelmora"), QStringLiteral("Error al buscar la guía ") + numero, &e,
+                             QString());
+            linea(QStringLiteral("No se pudo buscar la guía %1 en el manifiesto: se detuvo la descarga").arg(numero));
+            return true;
+        }
+        if (existente > 0) {
             linea(QStringLiteral("La guía %1 ya está en el manifiesto: no se agrega").arg(numero));
             ++hechas;
             if (piezas > 0)

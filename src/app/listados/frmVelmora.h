@@ -20,7 +20,9 @@ class __manifiesto;
 QByteArray xml_de_velmora(const QByteArray& respuesta);
 
 // Creates one waybill of send type 8 per element of `vManifiesto` in manifest
-// `idManif`; a number the manifest already holds is skipped. `linea` gets the
+// `idManif`; a number the manifest already holds is skipped, and one that
+// cannot be looked for ends the run (said in the "Error de sistema" window and
+// in a last line). `linea` gets the
 // progress messages, `avance` the percentage of `Pieces` done (never called
 // while `Pieces` is 0). False, with `error`, when `xml` is no document.
 bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, QString& error,

@@ -220,7 +220,7 @@ void TVerificacion::agrego_mercaderias(const TFilaVerificacion& f, const TEstado
     }
 }
 
-void TVerificacion::nueva_guia(const TFilaVerificacion& f)
+bool TVerificacion::nueva_guia(const TFilaVerificacion& f)
 {
     conoc_.inicializo();
     conoc_.id = 0;
@@ -277,16 +277,17 @@ void TVerificacion::nueva_guia(const TFilaVerificacion& f)
     conoc_.DocumentoRemitente = f.doc_rem;
     conoc_.fechaNacimientoCons = f.nacimiento;
     const int id = conoc_.salvo();
-    if (id > 0) {
-        ++res_.creadas;
-        vistas_.insert(f.numero, TEstadoGuia{id, false, {}, {}});
-    }
+    if (id <= 0)
+        return false;
+    ++res_.creadas;
+    vistas_.insert(f.numero, TEstadoGuia{id, false, {}, {}});
+    return true;
 }
 
-void TVerificacion::agrego_fila(const TFilaVerificacion& f, TEstadoGuia& e, bool primera)
+bool TVerificacion::agrego_fila(const TFilaVerificacion& f, TEstadoGuia& e, bool primera)
 {
     if (!conoc_.cargo(e.id))
-        return;
+        return false;
     if (primera) {
         // what the workbook says now replaces what an earlier run stored
         for (int i = 0; i < conoc_.pagos->count(); ++i) {
@@ -307,24 +308,22 @@ void TVerificacion::agrego_fila(const TFilaVerificacion& f, TEstadoGuia& e, bool
     }
     agrego_pago(f, e.previa ? &e : nullptr);
     agrego_mercaderias(f, e.previa ? &e : nullptr);
-    if (conoc_.salvo() > 0)
-        ++res_.modificadas;
+    if (conoc_.salvo() <= 0)
+        return false;
+    ++res_.modificadas;
+    return true;
 }
 
-void TVerificacion::primera_fila(const TFilaVerificacion& f)
+bool TVerificacion::primera_fila(const TFilaVerificacion& f)
 {
     auto it = vistas_.find(f.numero);
-    if (it != vistas_.end()) {
-        agrego_fila(f, *it, false);
-        return;
-    }
+    if (it != vistas_.end())
+        return agrego_fila(f, *it, false);
     const int id = busco(f.numero);
-    if (id == 0) {
-        nueva_guia(f);
-        return;
-    }
+    if (id == 0)
+        return nueva_guia(f);
     it = vistas_.insert(f.numero, TEstadoGuia{id, true, {}, {}});
-    agrego_fila(f, *it, true);
+    return agrego_fila(f, *it, true);
 }
 
 TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVerificacion>& filas)
@@ -344,18 +343,27 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         numeros.insert(f.numero);
     struct TAusente {
         int id;
+        QString numero;
         bool numerada;
     };
     QList<TAusente> ausentes;
-    {
-        TQndQuery& q = *conoc_.cons;
+    TQndQuery& q = *conoc_.cons;
+    try {
         abro_consulta(q, {QStringLiteral("select numero,numerodna,id from CONOCIMIENTOS"),
                           QStringLiteral("where manifiesto=") + QString::number(manif_.id)});
-        for (; !q.Eof(); q.Next())
-            if (!numeros.contains(q.FieldByName(QStringLiteral("numero")).AsString()))
-                ausentes.append({q.FieldByName(QStringLiteral("id")).AsInteger(),
+        for (; !q.Eof(); q.Next()) {
+            const QString numero = q.FieldByName(QStringLiteral("numero")).AsString();
+            if (!numeros.contains(numero))
+                ausentes.append({q.FieldByName(QStringLiteral("id")).AsInteger(), numero,
                                  q.FieldByName(QStringLiteral("numerodna")).AsInteger() > 0});
+        }
         q.Close();
+    } catch (const std::exception& e) {
+        // without the manifest's waybills nothing can be compared
+        q.Close();
+        error_de_sistema(QStringLiteral("Verificacion"), QStringLiteral("Guias del manifiesto"), &e, QString());
+        res_.cancelado = true;
+        return res_;
     }
     if (!ausentes.isEmpty()) {
         int numeradas = 0;
@@ -377,8 +385,15 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
     TAnotoRecortes anotador;
     for (qsizetype i = 0; i < filas.size(); ++i) {
         const TFilaVerificacion& f = filas.at(i);
-        primera_fila(f);
         const QString donde = QStringLiteral("Fila %1, guia %2").arg(f.fila).arg(f.numero);
+        bool guardada = false;
+        try {
+            guardada = primera_fila(f);
+        } catch (const std::exception& e) {
+            error_de_sistema(QStringLiteral("Verificacion"), donde, &e, QString());
+        }
+        if (!guardada)
+            res_.filas_sin_guardar << donde;
         for (const QString& r : f.recortes)
             res_.recortes << donde + QStringLiteral(": ") + r;
         res_.recortes << describo_recortes(donde, anotador.tomo());
@@ -389,16 +404,26 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         avance(true, 0);
     int hechas = 0;
     for (const TAusente& a : ausentes) {
-        if (a.numerada) {
-            if (conoc_.cargo(a.id)) {
-                conoc_.tipo_registro = QStringLiteral("B");
-                conoc_.estado = 9;
-                if (conoc_.salvo() > 0)
-                    ++res_.retiradas;
+        bool hecha = false;
+        try {
+            if (a.numerada) {
+                if (conoc_.cargo(a.id)) {
+                    conoc_.tipo_registro = QStringLiteral("B");
+                    conoc_.estado = 9;
+                    hecha = conoc_.salvo() > 0;
+                }
+                res_.retiradas += hecha ? 1 : 0;
+            } else {
+                hecha = conoc_.baja(a.id);
+                res_.borradas += hecha ? 1 : 0;
             }
-        } else if (conoc_.baja(a.id)) {
-            ++res_.borradas;
+        } catch (const std::exception& e) {
+            error_de_sistema(QStringLiteral("Verificacion"), QStringLiteral("Guia ") + a.numero, &e, QString());
         }
+        if (!hecha)
+            res_.guias_sin_cambiar << (a.numerada ? QStringLiteral("%1 (no se dio de baja en DNA)")
+                                                  : QStringLiteral("%1 (no se elimino)"))
+                                          .arg(a.numero);
         ++hechas;
         if (avance)
             avance(true, int(hechas * 100 / ausentes.size()));
@@ -410,6 +435,7 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
             manif_.modifico_estado(manif_.id, 2);
         } catch (const std::exception& e) {
             error_de_sistema(QStringLiteral("Verificacion"), QStringLiteral("Estado del manifiesto"), &e, QString());
+            res_.manifiesto_sin_marcar = true;
         }
     }
     return res_;
@@ -419,12 +445,24 @@ QString texto_resultado(const TResultadoVerificacion& r)
 {
     if (r.cancelado)
         return QStringLiteral("Verificacion cancelada: no se cambio ninguna guia del manifiesto.");
-    return QStringLiteral("Verificacion terminada: %1 guias creadas, %2 filas agregadas a guias existentes, %3 guias "
-                          "dadas de baja en DNA y %4 guias eliminadas.")
-        .arg(r.creadas)
-        .arg(r.modificadas)
-        .arg(r.retiradas)
-        .arg(r.borradas);
+    QString texto = QStringLiteral("Verificacion terminada: %1 guias creadas, %2 filas agregadas a guias existentes, %3 "
+                                   "guias dadas de baja en DNA y %4 guias eliminadas.")
+                        .arg(r.creadas)
+                        .arg(r.modificadas)
+                        .arg(r.retiradas)
+                        .arg(r.borradas);
+    if (!r.filas_sin_guardar.isEmpty())
+        texto += QStringLiteral("\n%1 filas de la planilla no se guardaron: %2.")
+                     .arg(r.filas_sin_guardar.size())
+                     .arg(r.filas_sin_guardar.join(QStringLiteral("; ")));
+    if (!r.guias_sin_cambiar.isEmpty())
+        texto += QStringLiteral("\n%1 guias que no estan en la planilla quedaron como estaban: %2.")
+                     .arg(r.guias_sin_cambiar.size())
+                     .arg(r.guias_sin_cambiar.join(QStringLiteral("; ")));
+    if (r.manifiesto_sin_marcar)
+        texto += QStringLiteral("\nEl manifiesto no quedo marcado para enviar a DNA: marquelo con \"Marcar como...\" > "
+                                "\"A enviar a DNA\".");
+    return texto;
 }
 
 } // namespace korvanda

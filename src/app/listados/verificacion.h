@@ -83,6 +83,12 @@ struct TResultadoVerificacion {
     int retiradas = 0;   // numbered, marked "B"
     int borradas = 0;
     bool cancelado = false; // nothing done: no rows, or the user said No
+    // Rows of the workbook that were not stored ("Fila 4, guia X"), and
+    // waybills missing from it that could not be withdrawn or deleted: each
+    // one already said why; the closing message names them all.
+    QStringList filas_sin_guardar;
+    QStringList guias_sin_cambiar;
+    bool manifiesto_sin_marcar = false; // its state 2 could not be stored
     // Every text of the workbook that was stored cut: which row and waybill,
     // which field, how long it was.
     QStringList recortes;
@@ -112,9 +118,10 @@ private:
         bool previa = false;       // stored before this run
         QSet<QString> pagos, mercaderias; // what it had before this run
     };
-    void primera_fila(const TFilaVerificacion& f);
-    void nueva_guia(const TFilaVerificacion& f);
-    void agrego_fila(const TFilaVerificacion& f, TEstadoGuia& e, bool primera);
+    // Each false when the row was not stored.
+    bool primera_fila(const TFilaVerificacion& f);
+    bool nueva_guia(const TFilaVerificacion& f);
+    bool agrego_fila(const TFilaVerificacion& f, TEstadoGuia& e, bool primera);
     void agrego_pago(const TFilaVerificacion& f, const TEstadoGuia* e);
     void agrego_mercaderias(const TFilaVerificacion& f, const TEstadoGuia* e);
     int busco(const QString& numero);

@@ -374,8 +374,8 @@ void TPrincipal::creo_barra_herramientas()
         b->setAutoRaise(true);
         return std::make_pair(b, ToolBar1->addWidget(b));
     };
-    // the commands of these buttons are the waybill, declaration and client
-    // windows'; until they exist the buttons are there, disabled
+    // each button is enabled by the group of commands that connects it
+    // (Unit1_<group>.cpp), so none answers before its command is there
     boton(QStringLiteral("Nueva Guia"), QStringLiteral("btnNuevaGuia"), QStringLiteral("+"), QColor(0x1e, 0x88, 0xe5))
         .first->setEnabled(false);
     boton(QStringLiteral("Modificar Guia"), QStringLiteral("btnModificarGuia"), QStringLiteral("G"), QColor(0x39, 0x49, 0xab))

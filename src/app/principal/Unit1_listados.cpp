@@ -148,7 +148,7 @@ void TPrincipal::Verificacion1Click()
     barra_verif->setStyleSheet(QString());
     barra_verif->setPalette(QPalette());
     barra_verif->hide();
-    if (r.creadas > 0 || r.retiradas > 0) {
+    if ((r.creadas > 0 || r.retiradas > 0) && !r.manifiesto_sin_marcar) {
         const QList<QTreeWidgetItem*> sel = manif->selectedItems();
         if (!sel.isEmpty() && id_fila(sel.first()) == id)
             fijo_imagen_fila(sel.first(), 2);

@@ -938,46 +938,109 @@ void TPrincipal::Pagos1Click()
         recargo_guias_en_su_lugar();
 }
 
+namespace {
+
+// On PostgreSQL the waybill's row is held until the drop's transaction ends:
+// an answer another station is storing on it is waited for, and then read as
+// stored. SQLite's transaction holds the whole database's write from its start.
+void retengo_guia(TQndQuery& q, int id)
+{
+    if (q.Driver != QLatin1String("POSTGRESQL"))
+        return;
+    abro_consulta(q, {QStringLiteral("select id from CONOCIMIENTOS"), QStringLiteral("where id=") + QString::number(id),
+                      QStringLiteral("for update")});
+    q.Close();
+}
+
+QString numerada_en_dna(int numero)
+{
+    return numero > 0 ? QStringLiteral("numerada en DNA con el numero %1").arg(numero) : QStringLiteral("numerada en DNA");
+}
+
+// Why the drop of these waybills on manifest `destino` would lose a customs
+// number or change a pending manifest; empty when it may go. Read inside the
+// drop's transaction, so nothing stored by another station falls between the
+// check and the drop. A look-up that fails raises, naming the waybill: not
+// knowing is no "none".
+QString rechazo_del_movimiento(__conocimiento& c, int destino, const QList<int>& guias)
+{
+    TQndQuery q(g::base_datos);
+    auto estado_manifiesto = [&q](int id) {
+        if (id <= 0 || !abro_consulta(q, {QStringLiteral("select estado from MANIFIESTOS"),
+                                           QStringLiteral("where id=") + QString::number(id)}))
+            return 0;
+        const int estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
+        q.Close();
+        return estado;
+    };
+    if (estado_manifiesto(destino) == 5)
+        return pendiente;
+    QStringList choques;
+    bool alguna_sale = false;
+    for (int id : guias) {
+        retengo_guia(q, id);
+        if (!c.cargo(id))
+            continue;
+        if (destino == 0) {
+            // The waybill itself moves to the pool, where it has no customs
+            // number: a numbered one would lose it, with no withdrawal owed.
+            if (estado_manifiesto(c.manifiesto) == 5)
+                return pendiente;
+            if (c.Numerado || c.NumeroDNA > 0) {
+                choques << QStringLiteral("la guia %1 del manifiesto %2 esta %3")
+                               .arg(c.numero, nombre_manifiesto(c.manifiesto), numerada_en_dna(c.NumeroDNA));
+                alguna_sale = true;
+            }
+            continue;
+        }
+        // A copy onto a manifest goes over the waybill of the same number
+        // there; when that one is numbered, the copy would take its customs
+        // number away and send it again as new.
+        int existente = 0;
+        try {
+            existente = c.existe_conocimiento(c.numero, destino, 0);
+        } catch (const EDatabaseError& e) {
+            throw EDatabaseError(QStringLiteral("No se pudo buscar la guia %1 en el manifiesto %2: %3")
+                                     .arg(c.numero, nombre_manifiesto(destino), e.Message),
+                                 e.SqlState, e.CodigoNativo);
+        }
+        if (existente <= 0 || existente == id)
+            continue;
+        retengo_guia(q, existente);
+        if (!abro_consulta(q, {QStringLiteral("select numerado,numerodna from CONOCIMIENTOS"),
+                               QStringLiteral("where id=") + QString::number(existente)}))
+            continue;
+        const int dna = q.FieldByName(QStringLiteral("numerodna")).AsInteger();
+        const bool numerada = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1 || dna > 0;
+        q.Close();
+        if (numerada)
+            choques << QStringLiteral("la guia %1 del manifiesto %2 iria sobre la guia %1 del manifiesto %3, %4")
+                           .arg(c.numero, nombre_manifiesto(c.manifiesto), nombre_manifiesto(destino), numerada_en_dna(dna));
+    }
+    if (choques.isEmpty())
+        return {};
+    QString texto = QStringLiteral("No se movio ninguna guia: ") + choques.join(QStringLiteral("; "))
+        + (choques.size() == 1 ? QStringLiteral(". Esa guia perderia su numero de DNA.")
+                               : QStringLiteral(". Esas guias perderian su numero de DNA."));
+    if (alguna_sale)
+        texto += QStringLiteral(" Una guia numerada sale del manifiesto con \"Eliminar\", que envia su baja a DNA.");
+    return texto;
+}
+
+} // namespace
+
 void TPrincipal::manifDragDrop(int destino, const QList<int>& guias)
 {
     __conocimiento& c = *g::conocimiento;
-    // A copy onto a manifest goes over the waybill of the same number there.
-    // When that one is numbered, the copy would take its customs number away
-    // and send it again as new: the drop is refused before anything changes.
-    if (destino != 0) {
-        QStringList choques;
-        try {
-            TQndQuery q(g::base_datos);
-            for (int id : guias) {
-                if (!c.cargo(id))
-                    continue;
-                const int existente = c.existe_conocimiento(c.numero, destino, 0);
-                if (existente <= 0 || existente == id)
-                    continue;
-                if (!abro_consulta(q, {QStringLiteral("select numerado,numerodna from CONOCIMIENTOS"),
-                                       QStringLiteral("where id=") + QString::number(existente)}))
-                    continue;
-                const int dna = q.FieldByName(QStringLiteral("numerodna")).AsInteger();
-                if (q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1 || dna > 0)
-                    choques << QStringLiteral("la guia %1 del manifiesto %2 iria sobre la guia %1 del manifiesto %3, "
-                                              "numerada en DNA con el numero %4")
-                                   .arg(c.numero, nombre_manifiesto(c.manifiesto), nombre_manifiesto(destino))
-                                   .arg(dna);
-            }
-        } catch (const std::exception& e) {
-            error_datos(QStringLiteral("Mover guias"), e);
-            return;
-        }
-        if (!choques.isEmpty()) {
-            mensaje_error(QStringLiteral("No se movio ninguna guia: ") + choques.join(QStringLiteral("; "))
-                          + QStringLiteral(". Esa guia perderia su numero de DNA."));
-            return;
-        }
-    }
+    QString rechazo;
     bool movida = false;
     QString guia;
     const bool ok = todas_o_ninguna(QStringLiteral("Mover guias"), guia, [&] {
         movida = false;
+        rechazo = rechazo_del_movimiento(c, destino, guias);
+        // a refused drop ends its transaction having stored nothing
+        if (!rechazo.isEmpty())
+            return true;
         for (int id : guias) {
             if (!c.cargo(id))
                 continue;
@@ -989,7 +1052,6 @@ void TPrincipal::manifDragDrop(int destino, const QList<int>& guias)
                 c.id = existente > 0 ? existente : 0;
                 c.estado = 9;
                 c.tipo_registro = QStringLiteral("A");
-                c.Numerado = false;
                 c.operacion.clear();
                 c.opera = 1;
             } else {
@@ -998,6 +1060,7 @@ void TPrincipal::manifDragDrop(int destino, const QList<int>& guias)
                 c.tipo_registro = QStringLiteral("A");
                 c.opera = 0;
             }
+            c.Numerado = false;
             c.NumeroDNA = 0;
             for (int i = 0; i < c.pagos->Count(); ++i) {
                 c.pagos->get_item(i)->tipo_registro = QStringLiteral("A");
@@ -1018,6 +1081,8 @@ void TPrincipal::manifDragDrop(int destino, const QList<int>& guias)
             g::manifiesto->modifico_estado(destino, 2);
         return true;
     });
+    if (ok && !rechazo.isEmpty())
+        mensaje_error(rechazo);
     if (!ok || !movida) {
         recargo_guias_en_su_lugar();
         return;
@@ -1125,7 +1190,7 @@ void TPrincipal::AenviaraDNA1Click()
 {
     bool existe = false;
     const int id = doy_manifiesto_seleccionado(existe);
-    if (!existe || id <= 0)
+    if (!existe || id <= 0 || !manifiesto_editable(*g::manifiesto, id))
         return;
     if (guardo(QLatin1String(kModulo), QStringLiteral("Marcar manifiesto"), [&] { g::manifiesto->modifico_estado(id, 2); }))
         cargo_manifiestos();
@@ -1135,9 +1200,9 @@ void TPrincipal::SinOperacion1Click()
 {
     bool existe = false;
     const int id = doy_manifiesto_seleccionado(existe);
-    if (!existe || id <= 0)
-        return;
     __manifiesto& m = *g::manifiesto;
+    if (!existe || id <= 0 || !manifiesto_editable(m, id))
+        return;
     (void)guardo(QLatin1String(kModulo), QStringLiteral("Marcar manifiesto"), [&] {
         if (m.esta_numerado(id)) {
             m.modifico_estado(id, 3);

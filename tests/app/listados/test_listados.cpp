@@ -375,6 +375,28 @@ TEST_P(Listados, VelmoraListaLosTextosCortados)
     EXPECT_TRUE(cortes.at(0).contains("tenia 300 caracteres y se guardo con 250")) << cortes.at(0).toStdString();
 }
 
+// Not knowing whether a waybill is in the manifest already, the run would add
+// a second copy of it: a look-up the database refuses ends the run there,
+// saying which waybill, instead of reading as "not there".
+TEST_P(Listados, VelmoraSeDetieneCuandoNoPuedeBuscarUnaGuia)
+{
+    manifiesto(1, 0, "VM4", hoy_menos(1));
+    ejecuto("drop table CONOCIMIENTOS");
+    QStringList lineas;
+    QString error;
+    Mensajes::limpio();
+    EXPECT_TRUE(proceso_velmora("<R><Pieces>2</Pieces><vManifiesto><G><nro_cliente>V1</nro_cliente></G><G><nro_cliente>V2"
+                                "</nro_cliente></G></vManifiesto></R>",
+                                1, *g::conocimiento, error, [&](const QString& l) { lineas << l; }, [](int) {}));
+    EXPECT_EQ(lineas.last(), QString::fromUtf8("No se pudo buscar la guía V1 en el manifiesto: se detuvo la descarga"))
+        << lineas.join("\n").toStdString();
+    EXPECT_FALSE(lineas.join("\n").contains("V2")) << lineas.join("\n").toStdString();
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::ErrorSistema);
+    EXPECT_TRUE(Mensajes::textos().first().contains(QString::fromUtf8("Error al buscar la guía V1")))
+        << Mensajes::textos().first().toStdString();
+}
+
 TEST_P(Listados, VelmoraSinPiezasDejaLaBarra)
 {
     manifiesto(1, 0, "VM2", hoy_menos(1));

@@ -238,6 +238,56 @@ TEST_P(Verificacion, LibroVacioOAjenoNoCambiaNada)
     EXPECT_EQ(leo_ini(QString(), "EXCEL", "DIR"), QFileInfo(uno).absolutePath());
 }
 
+// Rows, waybills and the manifest's mark the engine refuses to store: the
+// rest is stored, each failure says why as it happens, and the closing
+// message counts and names every one that was not stored.
+TEST_P(Verificacion, LoQueNoSeGuardaSeCuentaYSeNombraAlTerminar)
+{
+    guia({200, 1, "AB200", 1, 1, 3, 1, {}, 2, 4455}); // numbered, not in the workbook: its withdrawal refused
+    guia({300, 1, "AB300"});                           // in the workbook: its change refused
+    guia({500, 1, "AB500"});                           // not in the workbook: its delete refused
+    guia({600, 1, "AB600"});                           // not in the workbook: deleted
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero in ('AB200', 'AB300') or new.numero = 'AB400'");
+    rechazo_en("CONOCIMIENTOS", "delete", "old.numero = 'AB500'");
+    rechazo_en("MANIFIESTOS", "update", "new.estado = 2");
+    const auto rechazadas = [&] {
+        QStringList r;
+        TQndQuery q(db.get());
+        q.SQL << "select id,numero,estado,tipo_registro,Numerado,NumeroDNA,PesoBruto from CONOCIMIENTOS "
+                 "where id in (200,300,500) order by id";
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            QStringList f;
+            for (int i = 0; i < 7; ++i)
+                f << q.Fields(i).AsString().trimmed();
+            r << f.join('|');
+        }
+        return r;
+    };
+    const QStringList antes = rechazadas();
+    ASSERT_EQ(antes.size(), 3);
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    verifico(libro({fila("100", 1, "KG"), fila("300", 4, "KG"), fila("400", 2, "KG")}, false));
+    EXPECT_EQ(rechazadas(), antes);
+    EXPECT_GT(id_de("AB100"), 0);
+    EXPECT_EQ(id_de("AB400"), 0);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=600"), 0);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 1);
+    int sistema = 0;
+    for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+        sistema += m.tipo == Mensajes::Tipo::ErrorSistema;
+    EXPECT_EQ(sistema, 5) << avisos().join("\n").toStdString();
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_EQ(avisos().last(),
+              "Verificacion terminada: 1 guias creadas, 0 filas agregadas a guias existentes, 0 guias dadas de baja en DNA "
+              "y 1 guias eliminadas.\n"
+              "2 filas de la planilla no se guardaron: Fila 3, guia AB300; Fila 4, guia AB400.\n"
+              "2 guias que no estan en la planilla quedaron como estaban: AB200 (no se dio de baja en DNA); AB500 (no se "
+              "elimino).\n"
+              "El manifiesto no quedo marcado para enviar a DNA: marquelo con \"Marcar como...\" > \"A enviar a DNA\".");
+}
+
 TEST_P(Verificacion, LosTextosCortadosSeListanAlTerminar)
 {
     Mensajes::limpio();

@@ -90,6 +90,18 @@ protected:
         menu->hide();
         return a;
     }
+    // The waybills of these numbers, chosen in manifest `origen` of the open
+    // window, dragged and dropped on the manifest row `destino`; the messages
+    // of the drop alone are kept.
+    void suelto(const QString& origen, const QStringList& numeros, const QString& destino)
+    {
+        clic_manifiesto(origen);
+        elijo_guias(numeros);
+        std::unique_ptr<QMimeData> datos(p->datos_arrastre_guias());
+        Mensajes::limpio();
+        EXPECT_TRUE(a_manifiesto(destino, datos.get(), true));
+        QApplication::processEvents();
+    }
     void elijo(QTreeWidget* lista, QMenu* menu, const QStringList& ruta)
     {
         QAction* a = abro_popup(lista, menu, ruta);
@@ -420,13 +432,8 @@ TEST_P(PrincipalOperaciones, SoltarSobreUnaGuiaNumeradaDelMismoNumeroNoLeQuitaSu
     guia({.id = 5, .manifiesto = 7, .numero = "456"});
     guia({.id = 2, .manifiesto = 8, .numero = "123", .estado = 3, .numerado = 1, .dna = 99});
     const QStringList antes = guardado();
-    TPrincipal& w = abro();
-    clic_manifiesto("SIETE");
-    elijo_guias({"123", "456"});
-    std::unique_ptr<QMimeData> datos(w.datos_arrastre_guias());
-    Mensajes::limpio();
-    EXPECT_TRUE(a_manifiesto("OCHO", datos.get(), true));
-    QApplication::processEvents();
+    abro();
+    suelto("SIETE", {"123", "456"}, "OCHO");
     // neither waybill moved: the one of the other number waits with the first
     EXPECT_EQ(guardado(), antes);
     EXPECT_EQ(campo(2, "NumeroDNA"), "99");
@@ -538,17 +545,102 @@ TEST_P(PrincipalOperaciones, SoltarVariasGuiasEnPendientesEsTodoONada)
     guia({.id = 2, .manifiesto = 1, .numero = "B2"});
     rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'B2'");
     const QStringList antes = guardado();
-    TPrincipal& w = abro();
-    clic_manifiesto("AA100");
-    elijo_guias({"B1", "B2"});
-    std::unique_ptr<QMimeData> datos(w.datos_arrastre_guias());
-    Mensajes::limpio();
-    EXPECT_TRUE(a_manifiesto("Pendientes", datos.get(), true));
-    QApplication::processEvents();
+    abro();
+    suelto("AA100", {"B1", "B2"}, "Pendientes");
     EXPECT_EQ(guardado(), antes);
     EXPECT_TRUE(Mensajes::textos().contains(
         "Mover guias: no se pudo grabar la guia B2. No se cambio ninguna de las guias seleccionadas."))
         << Mensajes::textos().join('\n').toStdString();
+}
+
+// A numbered waybill dropped on "Pendientes" would lose its customs number
+// there with no withdrawal owed: the drop is refused, naming the waybill and
+// its number, and none of the dropped waybills moves. "Numerado" or a customs
+// number alone is numbered enough.
+TEST_P(PrincipalOperaciones, SoltarUnaGuiaNumeradaEnPendientesNoLeQuitaSuNumero)
+{
+    const struct {
+        int numerado;
+        int dna;
+        const char* aviso;
+    } casos[] = {
+        {1, 55, "la guia N1 del manifiesto AA100 esta numerada en DNA con el numero 55"},
+        {1, 0, "la guia N1 del manifiesto AA100 esta numerada en DNA"},
+        {0, 55, "la guia N1 del manifiesto AA100 esta numerada en DNA con el numero 55"},
+    };
+    manifiesto(1, 0, "AA100", "20240301", 3);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.aviso);
+        ejecuto("delete from CONOCIMIENTOS");
+        guia({.id = 1, .manifiesto = 1, .numero = "L1"});
+        guia({.id = 2, .manifiesto = 1, .numero = "N1", .estado = 3, .numerado = c.numerado, .dna = c.dna});
+        const QStringList antes = guardado();
+        abro();
+        suelto("AA100", {"L1", "N1"}, "Pendientes");
+        EXPECT_EQ(guardado(), antes);
+        ASSERT_EQ(Mensajes::mostrados().size(), 1) << Mensajes::textos().join('\n').toStdString();
+        EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
+        EXPECT_EQ(Mensajes::textos().first(),
+                  QStringLiteral("No se movio ninguna guia: %1. Esa guia perderia su numero de DNA. Una guia numerada sale "
+                                 "del manifiesto con \"Eliminar\", que envia su baja a DNA.")
+                      .arg(QLatin1String(c.aviso)));
+        p.reset();
+    }
+    // the waybill without a number still goes to the pool, with neither mark
+    abro();
+    suelto("AA100", {"L1"}, "Pendientes");
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('\n').toStdString();
+    EXPECT_EQ(campo(1, "manifiesto"), "0");
+    EXPECT_EQ(campo(1, "Numerado"), "0");
+    EXPECT_EQ(campo(1, "NumeroDNA"), "0");
+    EXPECT_EQ(campo(2, "manifiesto"), "1");
+}
+
+// A manifest waiting for customs' answer takes no drop and gives no waybill
+// away, whatever its row showed when the drag began (another station may
+// have sent it since); nothing changes and the user is told why.
+TEST_P(PrincipalOperaciones, NadaSeSueltaDesdeNiSobreUnManifiestoPendiente)
+{
+    manifiesto(7, 0, "SIETE", "20240301", 1);
+    manifiesto(8, 0, "OCHO", "20240302", 1);
+    guia({.id = 1, .manifiesto = 7, .numero = "123"});
+    const struct {
+        const char* caso;
+        int pendiente;       // the manifest sent meanwhile
+        const char* destino; // the row dropped on
+    } casos[] = {
+        {"sobre un manifiesto pendiente", 8, "OCHO"},
+        {"desde un manifiesto pendiente", 7, "Pendientes"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("update MANIFIESTOS set estado=1");
+        abro();
+        ejecuto(QStringLiteral("update MANIFIESTOS set estado=5 where id=%1").arg(c.pendiente));
+        const QStringList antes = guardado();
+        suelto("SIETE", {"123"}, c.destino);
+        EXPECT_EQ(guardado(), antes);
+        EXPECT_EQ(Mensajes::textos(), QStringList({"Manifiesto pendiente - No se pueden hacer cambios"}));
+        p.reset();
+    }
+}
+
+// The manifest's marks check its state as its other edits do: a pending
+// manifest keeps its state and operation.
+TEST_P(PrincipalOperaciones, MarcarUnManifiestoPendienteNoLoCambia)
+{
+    manifiesto(1, 0, "PEND", "20240301", 5);
+    TPrincipal& w = abro();
+    for (const char* marca : {"A enviar a DNA", "Sin Operacion"}) {
+        SCOPED_TRACE(marca);
+        const QStringList antes = guardado();
+        clic_manifiesto("PEND");
+        Mensajes::limpio();
+        elijo(w.manif, w.popmanif, {"Marcar como...", marca});
+        EXPECT_EQ(guardado(), antes);
+        EXPECT_EQ(estado_manif(1), 5);
+        EXPECT_EQ(Mensajes::textos(), QStringList({"Manifiesto pendiente - No se pueden hacer cambios"}));
+    }
 }
 
 // Deleting a manifest that customs never numbered moves its waybills to the

@@ -89,6 +89,20 @@ protected:
     }
 
     static QString linea(const QStringList& campos) { return campos.join('\t'); }
+
+    // The rows pasted into a new paste window and "Guardar" pressed, as the
+    // user does, with the messages of that press alone kept.
+    std::unique_ptr<TfrmPegarExcelDEX> pego_y_guardo(const QStringList& filas)
+    {
+        QApplication::clipboard()->setText(filas.join("\n"));
+        auto w = std::make_unique<TfrmPegarExcelDEX>(*g::DEX, *g::cliente);
+        muestro(*w);
+        w->opPegar->trigger();
+        EXPECT_EQ(w->lista->topLevelItemCount(), filas.size());
+        Mensajes::limpio();
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        return w;
+    }
 };
 
 KORVANDA_MOTORES(LotesDex);
@@ -216,14 +230,9 @@ TEST_P(LotesDex, GuardarEsTodoONadaYRepetirloNoDuplica)
     filas << linea({"OP 1", "G1", "", pais, "JOHN", "", "", "1", "PK", "1", "01", "MAS", "1", "UNIDAD", "840", "5"})
           << linea({"OP 2", "G2", "", pais, "ANA", "", "", "1", "PK", "1", "01", "COSA", "1", "UNIDAD", "840", "7"})
           << linea({"OP 3", "G3", "", pais, "EVA", "", "", "1", "PK", "1", "01", "OTRA", "1", "UNIDAD", "840", "9"});
-    QApplication::clipboard()->setText(filas.join("\n"));
     rechazo_en("DEX00001", "update", "new.nombre = 'OP 3'");
-    TfrmPegarExcelDEX w(*g::DEX, *g::cliente);
-    muestro(w);
-    w.opPegar->trigger();
-    ASSERT_EQ(w.lista->topLevelItemCount(), 3);
-    Mensajes::limpio();
-    QTest::mouseClick(w.BitBtn1, Qt::LeftButton);
+    const auto ventana = pego_y_guardo(filas);
+    TfrmPegarExcelDEX& w = *ventana;
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(Mensajes::textos().contains("No se guardo ninguna de las lineas: corrija el problema y pulse Guardar de nuevo."))
@@ -244,6 +253,38 @@ TEST_P(LotesDex, GuardarEsTodoONadaYRepetirloNoDuplica)
     EXPECT_DOUBLE_EQ(fob, 15.0);
     EXPECT_EQ(entero("select count(*) from DEX00001"), antes + 2);
     EXPECT_EQ(leo(g::DEX->doy_codigo_por_guia("G3"))->Mercaderias.Count(), 1);
+}
+
+// A new sender that cannot be stored ends the paste on both engines: no
+// declaration and no client is left, the window stays open, and the user
+// reads which client failed and that no line was stored.
+TEST_P(LotesDex, UnRemitenteQueNoSeGuardaNoDejaNingunaLinea)
+{
+    const int g1 = declaracion("G1", 0, 0, {10});
+    const QString pais = g::paises->doy_nombre(840);
+    QStringList filas;
+    filas << linea({"OP 1", "G1", "", pais, "JOHN", "", "", "1", "PK", "1", "01", "MAS", "1", "UNIDAD", "840", "5"})
+          << linea({"OP 2", "G2", "NUEVO REMITENTE", pais, "ANA", "", "", "1", "PK", "1", "01", "COSA", "1", "UNIDAD", "840",
+                    "7", "Av 1", "222", "2", "1234567-8"})
+          << linea({"OP 3", "G3", "", pais, "EVA", "", "", "1", "PK", "1", "01", "OTRA", "1", "UNIDAD", "840", "9"});
+    rechazo_en("CLIENTES", "update", "new.nombre = 'NUEVO REMITENTE'");
+    const auto guardado = [&] {
+        return valor("select count(*) from DEX00001") + "|" + valor("select count(*) from DEX00002") + "|"
+            + valor("select count(*) from CLIENTES");
+    };
+    const QString antes = guardado();
+    const auto w = pego_y_guardo(filas);
+    EXPECT_NE(w->result(), QDialog::Accepted);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(guardado(), antes);
+    EXPECT_EQ(leo(g1)->Mercaderias.Count(), 1);
+    EXPECT_EQ(g::DEX->doy_codigo_por_guia("G2"), 0);
+    EXPECT_EQ(g::DEX->doy_codigo_por_guia("G3"), 0);
+    const QString todo = Mensajes::textos().join('\n');
+    EXPECT_TRUE(todo.contains("Error al salvar el cliente NUEVO REMITENTE")) << todo.toStdString();
+    EXPECT_TRUE(todo.contains("fila bloqueada")) << todo.toStdString();
+    EXPECT_TRUE(Mensajes::textos().contains("No se guardo ninguna de las lineas: corrija el problema y pulse Guardar de nuevo."))
+        << todo.toStdString();
 }
 
 TEST_P(LotesDex, AsignarSacaALasMarcadas)
