@@ -169,17 +169,21 @@ int __manifiesto::doy_tipo(int idmanif)
     return q.Eof() ? 0 : q.FieldByName(QStringLiteral("tipo_manif")).AsInteger();
 }
 
-int __manifiesto::doy_estado(int idmanif)
+bool __manifiesto::tiene_guias_a_enviar(int idmanif)
 {
-    if (!cargo(idmanif))
-        return 0;
     TQndQuery q(g::base_datos);
     // any waybill to send makes the manifest one to send, whatever the
     // states of the others (a grouped waybill, 10, must not hide it)
     abro_consulta(q, {QStringLiteral("select count(*) as cuantos from CONOCIMIENTOS"),
                       QStringLiteral("Where Manifiesto=") + n(idmanif), QStringLiteral("and estado=9")});
-    const bool a_enviar = q.FieldByName(QStringLiteral("cuantos")).AsInteger() > 0;
-    if (a_enviar)
+    return q.FieldByName(QStringLiteral("cuantos")).AsInteger() > 0;
+}
+
+int __manifiesto::doy_estado(int idmanif)
+{
+    if (!cargo(idmanif))
+        return 0;
+    if (tiene_guias_a_enviar(idmanif))
         estado = 2;
     else if (numerado)
         estado = 3;
@@ -318,6 +322,13 @@ int __manifiesto::doy_id_por_IdTransaccion(const QString& idTransaccion)
     abro_consulta(q, {QStringLiteral("select manifiesto from PENDIENTES"),
                       QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion)});
     return q.Eof() ? 0 : q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
+}
+
+bool __manifiesto::tiene_en_proceso(int idmanif)
+{
+    TQndQuery q(g::base_datos);
+    return abro_consulta(q, {QStringLiteral("select idtransaccion from PENDIENTES"),
+                             QStringLiteral("where manifiesto=") + n(idmanif)});
 }
 
 void __manifiesto::elimino_transaccion(const QString& idTransaccion)

@@ -59,6 +59,9 @@ public:
     void modifico_operacion(int idmanif, const QString& oper);
     bool esta_numerado(int idmanif);
     int doy_tipo(int idmanif);
+    // True when one of its waybills is still to send (state 9); raises
+    // when the look-up fails.
+    bool tiene_guias_a_enviar(int idmanif);
     // The state from the waybills, stored; 0 and nothing stored for an id
     // that does not exist.
     int doy_estado(int idmanif);
@@ -80,6 +83,8 @@ public:
     bool agrego_en_proceso(int idmanif, const QString& idTransaccion);
     void cargo_en_proceso(QTreeWidget* lista);
     int doy_id_por_IdTransaccion(const QString& idTransaccion);
+    // True when a message of the manifest is still in process.
+    bool tiene_en_proceso(int idmanif);
     void elimino_transaccion(const QString& idTransaccion);
     QString doy_id_manif_para_transaccion(int id_manif);
 

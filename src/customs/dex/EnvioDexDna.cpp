@@ -317,6 +317,8 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
         return;
     }
     const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    // the declarations customs numbered whose number could not be stored
+    QStringList no_guardadas;
     for (const TRespuestaDna& r : respuestas.entradas) {
         if (r.Referencias.isEmpty())
             continue;
@@ -331,13 +333,25 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
                 fila->setText(colDexRespuesta, QLatin1String(kNoEncontrada));
             continue;
         }
+        const int numero_antes = dex_.DeclaracionNumero;
         TAccionDex accion = decido_respuesta_dex(r, dex_, hoy);
-        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] { dex_.salvo(); }))
+        const int numero = dex_.DeclaracionNumero;
+        const int anio = dex_.DeclaracionAno;
+        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] { dex_.salvo(); })) {
             accion.texto = QStringLiteral("No se guardo: ") + accion.texto;
+            if (numero > 0 && numero != numero_antes)
+                no_guardadas << QStringLiteral("%1 (Nro Dex: %2/%3)").arg(fila->text(colDexNombre)).arg(numero).arg(anio);
+        }
         fila->setText(colDexRespuesta, accion.texto);
         Lista->viewport()->update();
         QCoreApplication::processEvents();
     }
+    // the number is only in this answer: the declaration takes it by hand,
+    // or it would go again as new
+    if (!no_guardadas.isEmpty())
+        mensaje_error(QStringLiteral("No se pudo guardar la respuesta de DNA en las declaraciones %1: ingrese ese numero "
+                                     "en la declaracion antes de volver a enviarla.")
+                          .arg(no_guardadas.join(QStringLiteral(", "))));
 }
 
 void TFormEnvioDexDna::done(int r)

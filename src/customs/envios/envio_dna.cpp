@@ -232,6 +232,9 @@ bool Tenvio_dna::cargoform(int id)
         return false;
     }
     g::manifiesto->muestro_conocimientos_a_enviar(lista, id);
+    // a waybill listed here may have been answered in a message still in
+    // process: "Mensajes en Proceso" is to be asked first
+    en_proceso->setVisible(g::manifiesto->tiene_en_proceso(id));
     // every row gets a box, ticked or not, before the boxes are applied
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = lista->topLevelItem(i);
@@ -516,9 +519,14 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     QSet<QTreeWidgetItem*> atendidas;
     bool hay_en_proceso = false;
     QString rechazo;
+    // the waybills whose answer could not be stored: their customs numbers
+    // are only in this answer, which "Mensajes en Proceso" asks for again
+    QStringList no_guardadas;
+    bool termina_manifiesto = false;
     for (const TRespuestaDna& r : respuestas.entradas) {
         const TReferencias ref(r);
         log << ref.guia + QStringLiteral(" - ") + r.Descripcion + QStringLiteral(" | ") + r.Ayuda;
+        const qsizetype linea_log = log.size() - 1;
 
         QTreeWidgetItem* fila = nullptr;
         if (!ref.guia.isEmpty())
@@ -546,18 +554,36 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
         atendidas.insert(fila);
         __conocimiento& c = *g::conocimiento;
         // with its child lists: the save below writes them back under this id
-        if (!c.cargo(id_conocimiento(fila))) {
-            fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+        bool cargada = false;
+        if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de la guia ") + ref.guia, [&] {
+                cargada = c.cargo(id_conocimiento(fila));
+                if (cargada && !vistas.contains(ref.guia, Qt::CaseInsensitive)) {
+                    g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
+                    vistas << ref.guia;
+                }
+            })) {
+            // what customs answered for it is asked for again
+            anoto_no_guardada(no_guardadas, ref.guia, ref.guia_dna);
+            fila->setText(colEnvioRespuesta, QString::fromLatin1(TEXTO_NO_GUARDADO) +
+                                                 (ref.guia_dna > 0 ? texto_dna_no_guardado(ref.guia_dna) : QString()));
+            log[linea_log] += QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
             continue;
         }
-        if (!vistas.contains(ref.guia, Qt::CaseInsensitive)) {
-            g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
-            vistas << ref.guia;
+        if (!cargada) {
+            fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+            log[linea_log] += QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
+            continue;
         }
 
-        const QString texto = aplico_entrada_guia(r, ref, c, *g::manifiesto, nro_envio, TModoRespuesta::envio);
-        if (!texto.isEmpty())
-            fila->setText(colEnvioRespuesta, texto);
+        const TEntradaAplicada aplicada =
+            aplico_entrada_guia(r, ref, c, *g::manifiesto, nro_envio, TModoRespuesta::envio);
+        if (!aplicada.texto.isEmpty())
+            fila->setText(colEnvioRespuesta, aplicada.texto);
+        if (aplicada.no_guardada)
+            anoto_no_guardada(no_guardadas, ref.guia, aplicada.dna);
+        termina_manifiesto = termina_manifiesto || aplicada.termina_manifiesto;
+        if (aplicada.no_guardada || aplicada.rechazada)
+            log[linea_log] += QStringLiteral(" - ") + aplicada.texto;
     }
 
     // a row the answer said nothing about keeps its state and says why
@@ -567,6 +593,24 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     for (QTreeWidgetItem* fila : filas)
         if (!atendidas.contains(fila) && fila->text(colEnvioRespuesta).isEmpty())
             fila->setText(colEnvioRespuesta, sin_respuesta);
+    if (termina_manifiesto)
+        cierro_manifiesto(*g::manifiesto);
+
+    if (!no_guardadas.isEmpty()) {
+        // the transaction stays in process as one customs has not answered:
+        // its re-query stores what could not be stored here
+        bool registrada = false;
+        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
+                     [&] { return registrada = g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
+        if (registrada) {
+            en_proceso->setVisible(true);
+            mensaje_error(texto_transaccion_en_proceso(no_guardadas, idTransaccion));
+        } else {
+            mensaje_error(QStringLiteral("No se pudo guardar la respuesta de DNA en las guias %1 ni registrar la "
+                                         "transaccion %2 en Mensajes en Proceso: anote los numeros DNA.")
+                              .arg(no_guardadas.join(QStringLiteral(", ")), idTransaccion));
+        }
+    }
 
     if (rechazo.isEmpty() && g::configuracion->salvar_resp)
         g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);

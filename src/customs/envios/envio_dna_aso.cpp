@@ -198,7 +198,10 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
         }
         const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero,
                                      [&] { return c.salvo(); });
-        resultado.textos[i] = guardada ? r.Descripcion + QLatin1Char(' ') + r.Ayuda : QString::fromLatin1(TEXTO_NO_GUARDADO);
+        // what customs answered stays in sight; the association, still to
+        // send, goes again with the next send
+        const QString respuesta = r.Descripcion + QLatin1Char(' ') + r.Ayuda;
+        resultado.textos[i] = guardada ? respuesta : QLatin1String(TEXTO_NO_GUARDADO) + QStringLiteral(": ") + respuesta;
     }
     return resultado;
 }

@@ -27,12 +27,14 @@ namespace {
 
 const char* const kModulo = "respuesta_envio";
 
-void agrego_al_log_respuestas(const QString& guia, const TRespuestaDna& r)
+// The entry as customs wrote it; `nota`, when not empty, says what of it was
+// not stored, so that the log never shows as accepted what is not.
+void agrego_al_log_respuestas(const QString& guia, const TRespuestaDna& r, const QString& nota)
 {
     __CouRespuesta* item = g::Courier_Log_Resp->agrego(guia)->Lista->add();
     item->Tipo = r.Tipo;
     item->Codigo = r.Codigo;
-    item->Desc = r.Descripcion;
+    item->Desc = nota.isEmpty() ? r.Descripcion : r.Descripcion + QStringLiteral(" - ") + nota;
     item->Ayuda = r.Ayuda;
 }
 
@@ -65,7 +67,24 @@ void asegura_log()
         g::Courier_Log_Resp = new __Courier_Log_Resp();
 }
 
+// What an entry changes, decided before anything is stored.
+struct TCambioEntrada {
+    // the row's text once stored
+    QString texto;
+    bool guia = false;
+    bool manifiesto = false;
+    // the error row of an error entry
+    bool error = false;
+    // the customs number the waybill takes (0 none)
+    int dna = 0;
+};
+
 } // namespace
+
+QString texto_dna_no_guardado(int guia_dna)
+{
+    return QStringLiteral(" - Numero DNA sin guardar: ") + QString::number(guia_dna);
+}
 
 TReferencias::TReferencias(const TRespuestaDna& r)
     : guia(r.referencia(QStringLiteral("NUMEROGUIA"))),
@@ -80,13 +99,19 @@ TReferencias::TReferencias(const TRespuestaDna& r)
         guia_dna = 0;
 }
 
-QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c, __manifiesto& m,
-                            int nro_envio, TModoRespuesta modo)
+TEntradaAplicada aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c,
+                                     __manifiesto& m, int nro_envio, TModoRespuesta modo)
 {
     asegura_log();
     const bool envio = modo == TModoRespuesta::envio;
     const int nro_error = r.Codigo.trimmed().toInt();
-    QString texto;
+    TEntradaAplicada resultado;
+    TCambioEntrada cambio;
+    // the entries a waybill's log keeps
+    bool al_log = false;
+    const bool numerado_antes = m.numerado;
+    const QString operacion_antes = m.operacion;
+    const int estado_antes = m.estado;
     if (r.Codigo == QLatin1String("2472")) {
         if (ref.prefijo == QLatin1String("M")) {
             if (m.operacion == QLatin1String("B")) {
@@ -98,10 +123,9 @@ QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __c
                 m.operacion = QStringLiteral("M");
                 m.estado = 3;
             }
-            if (!salvo_manifiesto(m))
-                texto = QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO);
+            cambio.manifiesto = true;
         } else if (ref.prefijo == QLatin1String("G")) {
-            agrego_al_log_respuestas(ref.guia, r);
+            al_log = true;
             const QString op = c.operacion.trimmed();
             const QString letra = c.tipo_registro.trimmed();
             const bool sin_letra = letra.isEmpty() || letra == QLatin1String("N");
@@ -112,7 +136,10 @@ QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __c
                 // numbered under a number that does not exist, the waybill
                 // would never be sent again: it stays to be sent, and the
                 // manifest keeps the state it had
-                return QLatin1String(TEXTO_NUMERO_DNA_NO_VALIDO) + ref.guia_dna_texto;
+                resultado.texto = QLatin1String(TEXTO_NUMERO_DNA_NO_VALIDO) + ref.guia_dna_texto;
+                resultado.rechazada = true;
+                agrego_al_log_respuestas(ref.guia, r, resultado.texto);
+                return resultado;
             }
             if (!op.isEmpty()) {
                 if (op == QLatin1String("P") || op == QLatin1String("E")) {
@@ -120,9 +147,10 @@ QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __c
                     c.Numerado = true;
                     c.NumeroDNA = ref.guia_dna;
                     c.operacion.clear();
-                    texto = !salvo_guia(c)              ? QString::fromLatin1(TEXTO_NO_GUARDADO)
-                            : op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
-                                                       : QStringLiteral("Endoso realizado OK");
+                    cambio.guia = true;
+                    cambio.dna = ref.guia_dna;
+                    cambio.texto = op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
+                                                            : QStringLiteral("Endoso realizado OK");
                 }
             } else {
                 // the re-query leaves a waybill without a letter as it is
@@ -133,57 +161,125 @@ QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __c
                     c.tipo_registro.clear();
                     if (envio && letra == QLatin1String("A"))
                         c.validoFecha = 1;
-                    texto = !salvo_guia(c)                ? QString::fromLatin1(TEXTO_NO_GUARDADO)
-                            : letra == QLatin1String("A") ? QStringLiteral("Numerado OK - Dna: ") +
-                                                                QString::number(ref.guia_dna)
-                            : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
-                                                          : QStringLiteral("Modificacion de Datos Adicionales OK");
+                    cambio.guia = true;
+                    cambio.dna = ref.guia_dna;
+                    cambio.texto = letra == QLatin1String("A")
+                                       ? QStringLiteral("Numerado OK - Dna: ") + QString::number(ref.guia_dna)
+                                   : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
+                                                                 : QStringLiteral("Modificacion de Datos Adicionales OK");
                 } else if (letra == QLatin1String("B")) {
                     c.estado = 0;
                     c.Numerado = false;
                     c.NumeroDNA = 0;
                     c.tipo_registro.clear();
-                    texto = salvo_guia(c) ? QStringLiteral("Baja de Conocimiento OK")
-                                          : QString::fromLatin1(TEXTO_NO_GUARDADO);
+                    cambio.guia = true;
+                    cambio.texto = QStringLiteral("Baja de Conocimiento OK");
                 }
             }
             m.estado = 3;
-            if (!salvo_manifiesto(m))
-                texto = texto.isEmpty() ? QString::fromLatin1(TEXTO_MANIFIESTO_NO_GUARDADO)
-                                        : texto + QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
+            cambio.manifiesto = true;
         } else if (envio && ref.prefijo == QLatin1String("P")) {
             // a payment the waybill does not have is left alone
             if (__pago* p = c.pagos->get_Pago(ref.tipo_tarjeta, ref.emisor_tarjeta, ref.digitos_tarjeta)) {
                 alterno_numeracion(p);
-                if (!salvo_guia(c))
-                    texto = QString::fromLatin1(TEXTO_NO_GUARDADO);
+                cambio.guia = true;
             }
         } else if (envio && ref.prefijo == QLatin1String("D")) {
             if (__mercaderia* merca = c.mercaderias->get_merca(ref.tipo_mercaderia)) {
                 alterno_numeracion(merca);
-                if (!salvo_guia(c))
-                    texto = QString::fromLatin1(TEXTO_NO_GUARDADO);
+                cambio.guia = true;
             }
         }
     } else if (r.Codigo == QLatin1String("2471")) {
         if (ref.prefijo == QLatin1String("G")) {
-            agrego_al_log_respuestas(ref.guia, r);
+            al_log = true;
             c.estado = 5;
             c.tipo_registro.clear();
-            texto = salvo_guia(c) ? QStringLiteral("Operacion Pendiente") : QString::fromLatin1(TEXTO_NO_GUARDADO);
+            cambio.guia = true;
+            cambio.texto = QStringLiteral("Operacion Pendiente");
             m.estado = 3;
-            if (!salvo_manifiesto(m))
-                texto += QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA);
+            cambio.manifiesto = true;
         }
     } else if (ref.prefijo == QLatin1String("G") && r.Tipo == QLatin1String("S")) {
-        agrego_al_log_respuestas(ref.guia, r);
-        g::errores->alta_error(QStringLiteral("G"), c.id, nro_envio, nro_error, r.Ayuda, r.Tipo);
+        al_log = true;
+        // a catalogue learned from the answers, kept whatever happens to the waybill
         if (!g::errores_dna->existe(nro_error))
             g::errores_dna->alta_error(nro_error, r.Descripcion, QStringLiteral("E"));
         c.estado = 4;
-        texto = salvo_guia(c) ? QStringLiteral("Con Errores") : QString::fromLatin1(TEXTO_NO_GUARDADO);
+        cambio.guia = true;
+        cambio.error = true;
+        cambio.texto = QStringLiteral("Con Errores");
     }
-    return texto;
+
+    if (cambio.guia || cambio.manifiesto) {
+        bool guia_guardada = !cambio.guia;
+        bool guardada = false;
+        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA de la guia ") + ref.guia,
+                     [&] {
+                         TTransaccion transaccion(g::base_datos);
+                         if (cambio.error)
+                             g::errores->alta_error(QStringLiteral("G"), c.id, nro_envio, nro_error, r.Ayuda, r.Tipo);
+                         if (cambio.guia && !(guia_guardada = salvo_guia(c)))
+                             return false;
+                         // read after the waybill's save, inside its transaction:
+                         // a waybill still to send keeps its manifest to send
+                         if (cambio.manifiesto) {
+                             resultado.termina_manifiesto = m.estado == 3;
+                             if (m.tiene_guias_a_enviar(m.id))
+                                 m.estado = 2;
+                             if (!salvo_manifiesto(m))
+                                 return false;
+                         }
+                         transaccion.commit();
+                         guardada = true;
+                         return true;
+                     });
+        if (!guardada) {
+            // the manifest in memory is what is stored, for the next entries' saves
+            m.numerado = numerado_antes;
+            m.operacion = operacion_antes;
+            m.estado = estado_antes;
+            resultado.no_guardada = true;
+            resultado.termina_manifiesto = false;
+            resultado.dna = cambio.dna;
+            cambio.texto = QString::fromLatin1(guia_guardada ? TEXTO_MANIFIESTO_NO_GUARDADO : TEXTO_NO_GUARDADO);
+            if (cambio.dna > 0)
+                cambio.texto += texto_dna_no_guardado(cambio.dna);
+        }
+    }
+    resultado.texto = cambio.texto;
+    if (al_log)
+        agrego_al_log_respuestas(ref.guia, r, resultado.no_guardada ? resultado.texto : QString());
+    return resultado;
+}
+
+void cierro_manifiesto(__manifiesto& m)
+{
+    if (m.estado != 2)
+        return;
+    bool a_enviar = true;
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de las guias del manifiesto"),
+                [&] { a_enviar = m.tiene_guias_a_enviar(m.id); }) ||
+        a_enviar)
+        return;
+    m.estado = 3;
+    if (!salvo_manifiesto(m))
+        m.estado = 2;
+}
+
+void anoto_no_guardada(QStringList& guias, const QString& guia, int guia_dna)
+{
+    const QString nombre =
+        guia_dna > 0 ? guia + QStringLiteral(" (Dna: ") + QString::number(guia_dna) + QLatin1Char(')') : guia;
+    if (!guias.contains(nombre, Qt::CaseInsensitive))
+        guias << nombre;
+}
+
+QString texto_transaccion_en_proceso(const QStringList& guias, const QString& idTransaccion)
+{
+    return QStringLiteral("No se pudo guardar la respuesta de DNA en las guias %1: la transaccion %2 "
+                          "queda en proceso para volver a consultarla.")
+        .arg(guias.join(QStringLiteral(", ")), idTransaccion);
 }
 
 int nro_mensaje_de_transaccion(const QString& idTransaccion)
@@ -214,6 +310,7 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
 
     QStringList vistas;
     QStringList no_guardadas;
+    bool termina_manifiesto = false;
     bool en_proceso = false;
     const int total = int(respuestas.entradas.size());
     for (int i = 0; i < total; ++i) {
@@ -231,11 +328,10 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
                 g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
                 vistas << ref.guia;
             }
-            const QString texto = aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
-            if ((texto == QLatin1String(TEXTO_NO_GUARDADO) || texto.contains(QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO))
-                 || texto.endsWith(QLatin1String(TEXTO_MANIFIESTO_NO_GUARDADO_GUIA)))
-                && !no_guardadas.contains(ref.guia, Qt::CaseInsensitive))
-                no_guardadas << ref.guia;
+            const TEntradaAplicada aplicada = aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
+            if (aplicada.no_guardada)
+                anoto_no_guardada(no_guardadas, ref.guia, aplicada.dna);
+            termina_manifiesto = termina_manifiesto || aplicada.termina_manifiesto;
         } else if (r.Codigo == QLatin1String("DD13")) {
             en_proceso = true;
         }
@@ -244,15 +340,15 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     }
     if (en_proceso)
         resultado.error = QStringLiteral("Mensaje aun en Proceso");
+    if (termina_manifiesto)
+        cierro_manifiesto(m);
 
     if (g::configuracion && g::configuracion->salvar_resp)
         g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
     // the answer of a waybill that could not be stored is asked for again:
     // its customs number is only in that answer
     if (!no_guardadas.isEmpty()) {
-        const QString aviso = QStringLiteral("No se pudo guardar la respuesta de DNA en las guias %1: la transaccion %2 "
-                                             "queda en proceso para volver a consultarla.")
-                                  .arg(no_guardadas.join(QStringLiteral(", ")), idTransaccion);
+        const QString aviso = texto_transaccion_en_proceso(no_guardadas, idTransaccion);
         resultado.error = resultado.error.isEmpty() ? aviso : resultado.error + QLatin1Char('\n') + aviso;
     } else if (resultado.aplicadas > 0) {
         m.elimino_transaccion(idTransaccion);

@@ -51,14 +51,48 @@ QString texto_sin_respuesta();
 // Text of a row whose answer could not be stored.
 inline constexpr char TEXTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en la guia";
 inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO[] = "No se pudo guardar la respuesta en el manifiesto";
-inline constexpr char TEXTO_MANIFIESTO_NO_GUARDADO_GUIA[] = " - No se pudo guardar el estado del manifiesto";
+// Follows the text of a row whose customs number could not be stored: the
+// number, and where the answer is asked for again.
+QString texto_dna_no_guardado(int guia_dna);
+
+// What one entry did to the records.
+struct TEntradaAplicada {
+    // What the waybill's row shows; "" when the entry changes nothing that a
+    // row tells.
+    QString texto;
+    // Nothing of the entry is stored because a save failed: what customs
+    // answered is only in the answer, which is to be asked for again.
+    bool no_guardada = false;
+    // The entry was not applied for what it says (a customs number that is
+    // no number).
+    bool rechazada = false;
+    // The customs number the entry gives the waybill (0 none).
+    int dna = 0;
+    // The entry stored the manifest as done but for the waybills still to
+    // send then (see cierro_manifiesto).
+    bool termina_manifiesto = false;
+};
 
 // Applies one entry (code 2472, 2471, or an error with prefix "G" and type
 // "S") to the waybill `c`, loaded with its lists, and to the manifest `m`.
-// Every save goes through the save guard. Returns the text the waybill's row
-// shows; "" when the entry changes nothing that a row tells.
-QString aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c, __manifiesto& m,
-                            int nro_envio, TModoRespuesta modo);
+// What the entry changes (the waybill, its error row, the manifest) is stored
+// in one transaction, all or nothing; a manifest that still holds a waybill
+// to send (state 9) is stored as one to send (2), never as done. The entry
+// goes to the answer log saying what was not stored.
+TEntradaAplicada aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c,
+                                     __manifiesto& m, int nro_envio, TModoRespuesta modo);
+
+// After the last entry of an answer one of whose entries would have left the
+// manifest done: stored as done (3) when it is still stored to send (2) and
+// none of its waybills is left to send. An error entry later in the answer
+// takes its waybill out of those to send without touching the manifest.
+void cierro_manifiesto(__manifiesto& m);
+
+// The waybills whose answer could not be stored, each named once with the
+// customs number it was given, and what the user is told of them: the
+// transaction stays in process, to be asked for again.
+void anoto_no_guardada(QStringList& guias, const QString& guia, int guia_dna);
+QString texto_transaccion_en_proceso(const QStringList& guias, const QString& idTransaccion);
 
 // The message number inside a transaction number: its last ten digits (the
 // `casilla` before them may be of any length). 0 when it does not end in a

@@ -215,6 +215,40 @@ TEST_P(EnvioDex, SinUnEnvioPorGuiaUnMensajeConLasTresYCadaRespuestaEnSuFila)
     EXPECT_EQ(leo(fuera)->DeclaracionNumero, 0);
 }
 
+// A number customs gave that cannot be stored on its declaration: the
+// declaration keeps what it had, and its row and a message give the number,
+// which the declaration takes by hand before it goes again; the other
+// declaration of the answer is numbered.
+TEST_P(EnvioDex, UnNumeroQueNoSeGuardaSeMuestraYLaDeclaracionQuedaComoEstaba)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int a = declaracion("G1", "A");
+    const int b = declaracion("G2", "A");
+    rechazo_en("DEX00001", "update", "old.nombre = 'G2'");
+    relay->respuesta(kCamino, 200, respuesta_dna({aceptada("G1", "A", 101, 2024), aceptada("G2", "A", 102, 2024)}));
+    EXPECT_EQ(leo(b)->DeclaracionNumero, 0);
+    auto w = ventana(1);
+    w->de_a_una->setChecked(false);
+    for (const char* g : {"G1", "G2"})
+        fila_con(w->Lista, g)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+    ASSERT_EQ(posts(*relay, kCamino).size(), 1);
+    EXPECT_EQ(fila_con(w->Lista, "G1")->text(colDexRespuesta), "Operacion Aceptada - Nro Dex: 101/2024");
+    EXPECT_EQ(fila_con(w->Lista, "G2")->text(colDexRespuesta), "No se guardo: Operacion Aceptada - Nro Dex: 102/2024");
+    EXPECT_TRUE(Mensajes::textos().contains("No se pudo guardar la respuesta de DNA en las declaraciones G2 (Nro Dex: "
+                                            "102/2024): ingrese ese numero en la declaracion antes de volver a enviarla."))
+        << Mensajes::textos().join(" | ").toStdString();
+    EXPECT_EQ(leo(a)->DeclaracionNumero, 101);
+    EXPECT_EQ(leo(a)->Operacion, "");
+    const auto g2 = leo(b);
+    EXPECT_EQ(g2->DeclaracionNumero, 0);
+    EXPECT_EQ(g2->DeclaracionAno, 0);
+    EXPECT_EQ(g2->Operacion, "A");
+    EXPECT_EQ(g2->numerado, "");
+}
+
 TEST_P(EnvioDex, NadaMarcadoNoNumeraNiEnvia)
 {
     preparo_certificado();

@@ -19,6 +19,7 @@
 #include "cou_manifiesto.h"
 #include "envio_base.h"
 #include "envio_dna.h"
+#include "FrmEnProceso.h"
 #include "frmErrores.h"
 #include "lista_err.h"
 #include "tablas.h"
@@ -596,9 +597,10 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
         EXPECT_EQ(g->tipo_registro, c.registro) << c.nombre;
         EXPECT_EQ(g->operacion, c.operacion) << c.nombre;
         EXPECT_EQ(g->validoFecha, c.valido_fecha) << c.nombre;
+        // an error leaves the manifest alone; a waybill still to send keeps it to send
         const bool toca_manifiesto = c.entrada.codigo != "1234";
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)),
-                  toca_manifiesto ? 3 : 2)
+                  toca_manifiesto && c.estado != 9 ? 3 : 2)
             << c.nombre;
         EXPECT_EQ(w->log, QStringList(c.entrada.referencias.at(0).second + " - " + c.entrada.descripcion + " | " +
                                       c.entrada.ayuda))
@@ -606,18 +608,27 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
     }
 }
 
+// A waybill whose answer cannot be stored keeps what it had, its row says
+// so with the customs number it was given, and the message stays in process
+// so that "Mensajes en Proceso" asks for that answer again; its manifest is
+// not done while the waybill is still to send.
 TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
 {
+    const QString no_guardado = "No se pudo guardar la respuesta en la guia";
     const struct {
         const char* caso;
         std::function<void(__conocimiento&)> guia;
         Entrada entrada;
+        QString texto;
     } casos[] = {
-        {"alta", {}, guia_ok("B1", 77)},
-        {"baja", [](__conocimiento& c) { c.tipo_registro = "B"; }, guia_ok("B1", 77)},
-        {"endoso", [](__conocimiento& c) { c.operacion = "E"; }, guia_ok("B1", 77)},
-        {"pendiente", {}, {"A", "2471", "Pendiente", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "G"}}}},
-        {"error", {}, {"S", "1234", "Consignatario invalido", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "G"}}}},
+        {"alta", {}, guia_ok("B1", 77), no_guardado + " - Numero DNA sin guardar: 77"},
+        {"baja", [](__conocimiento& c) { c.tipo_registro = "B"; c.Numerado = true; c.NumeroDNA = 70; },
+         guia_ok("B1", 70), no_guardado},
+        {"endoso", [](__conocimiento& c) { c.operacion = "E"; }, guia_ok("B1", 77),
+         no_guardado + " - Numero DNA sin guardar: 77"},
+        {"pendiente", {}, {"A", "2471", "Pendiente", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "G"}}}, no_guardado},
+        {"error", {}, {"S", "1234", "Consignatario invalido", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "G"}}},
+         no_guardado},
         {"pago",
          [](__conocimiento& c) {
              __pago* p = c.pagos->add();
@@ -627,21 +638,26 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
              p->estado = 9;
          },
          {"A", "2472", "Pago", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "P"}, {"TIPOTARJETA", "C"},
-                                    {"EMISORTARJETA", "VISA"}, {"ULTIMOSDIGITOSTARJETA", "1234"}}}},
+                                    {"EMISORTARJETA", "VISA"}, {"ULTIMOSDIGITOSTARJETA", "1234"}}},
+         no_guardado},
     };
     rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'B1'");
     int nro = 20;
     for (const auto& c : casos) {
         ejecuto("delete from CONOCIMIENTOS");
         ejecuto("delete from CONOC_PAGOS");
+        ejecuto("delete from ERRORES");
+        ejecuto("delete from PENDIENTES");
+        ejecuto("update MANIFIESTOS set estado=2 where id=" + QString::number(id_manif));
         const int a = guia("A1");
         const int b = guia("B1", c.guia);
         const auto antes = leo(b);
         Mensajes::limpio();
         auto w = ventana();
-        w->proceso_respuesta_ws(texto_respuesta({c.entrada, guia_ok("A1", 5)}), ++nro, "x", w->lista);
+        const QString transaccion = kCasillaPrueba + QStringLiteral("00000000%1").arg(++nro);
+        w->proceso_respuesta_ws(texto_respuesta({c.entrada, guia_ok("A1", 5)}), nro, transaccion, w->lista);
 
-        EXPECT_EQ(fila_con(w->lista, "B1")->text(4), "No se pudo guardar la respuesta en la guia") << c.caso;
+        EXPECT_EQ(fila_con(w->lista, "B1")->text(4), c.texto) << c.caso;
         const auto despues = leo(b);
         EXPECT_EQ(despues->estado, antes->estado) << c.caso;
         EXPECT_EQ(despues->Numerado, antes->Numerado) << c.caso;
@@ -652,60 +668,214 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
         if (despues->pagos->count() > 0) {
             EXPECT_FALSE(despues->pagos->get_item(0)->numerado) << c.caso;
         }
+        // the error row of an error entry goes with its waybill's state
+        EXPECT_EQ(entero("select count(*) from ERRORES where id=" + QString::number(b)), 0) << c.caso;
         // the failure was shown, and the next entry was still applied
         ASSERT_FALSE(Mensajes::mostrados().isEmpty()) << c.caso;
         EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::ErrorSistema) << c.caso;
         EXPECT_EQ(leo(a)->estado, 3) << c.caso;
         EXPECT_EQ(fila_con(w->lista, "A1")->text(4), "Numerado OK - Dna: 5") << c.caso;
+        // the message is asked for again, and the user is told which waybill
+        EXPECT_EQ(valor("select idtransaccion from PENDIENTES"), transaccion) << c.caso;
+        EXPECT_EQ(entero("select manifiesto from PENDIENTES"), id_manif) << c.caso;
+        EXPECT_TRUE(w->en_proceso->isVisible()) << c.caso;
+        const QString guia_nombrada = c.texto.contains("77") ? "B1 (Dna: 77)" : "B1";
+        EXPECT_TRUE(Mensajes::textos().contains("No se pudo guardar la respuesta de DNA en las guias " + guia_nombrada +
+                                                ": la transaccion " + transaccion +
+                                                " queda en proceso para volver a consultarla."))
+            << c.caso << " " << Mensajes::textos().join(" | ").toStdString();
+        // B1 is still to send: the manifest is not done
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
+        // the log says what was not stored
+        const QString linea = w->log.filter(QRegularExpression("^B1 - ")).value(0);
+        EXPECT_TRUE(linea.endsWith(" - " + c.texto)) << c.caso << " " << linea.toStdString();
+    }
+}
+
+// The answer customs gave for a waybill that could not be stored, asked for
+// again from "Mensajes en Proceso" once the fault is mended, numbers it and
+// ends the transaction: the number is never lost, and the manifest is done
+// only then.
+TEST_P(EnvioDna, ElNumeroQueNoSeGuardoLoGuardaLaReconsulta)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int a = guia("A1");
+    const int b = guia("B1");
+    ejecuto("insert into NUMERACION (numero, fecha) values (56, '01/01/2024 10:00:00')");
+    const QString transaccion = kCasillaPrueba + "0000000057";
+    const QByteArray contestacion = respuesta({guia_ok("A1", 5), guia_ok("B1", 77)});
+    relay->respuesta(kCourier, 200, contestacion);
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'B1'");
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+
+    auto w = ventana();
+    Mensajes::proximo_texto(kClaveCert);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+    ASSERT_EQ(posts().size(), 1);
+    EXPECT_EQ(fila_con(w->lista, "A1")->text(4), "Numerado OK - Dna: 5");
+    EXPECT_EQ(fila_con(w->lista, "B1")->text(4), "No se pudo guardar la respuesta en la guia - Numero DNA sin guardar: 77");
+    EXPECT_TRUE(w->en_proceso->isVisible());
+    EXPECT_TRUE(Mensajes::textos().contains("No se pudo guardar la respuesta de DNA en las guias B1 (Dna: 77): la "
+                                            "transaccion " + transaccion + " queda en proceso para volver a consultarla."))
+        << Mensajes::textos().join(" | ").toStdString();
+    EXPECT_EQ(leo(a)->NumeroDNA, 5);
+    EXPECT_EQ(leo(b)->estado, 9);
+    EXPECT_EQ(leo(b)->NumeroDNA, 0);
+    EXPECT_EQ(valor("select idtransaccion from PENDIENTES"), transaccion);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
+    // the answer log says the entry was not stored
+    ASSERT_EQ(g::Courier_Log_Resp->Count(), 2);
+    EXPECT_EQ(g::Courier_Log_Resp->agrego("B1")->Lista->get_item(0)->Desc,
+              "Conocimiento registrado - No se pudo guardar la respuesta en la guia - Numero DNA sin guardar: 77");
+    EXPECT_EQ(g::Courier_Log_Resp->agrego("A1")->Lista->get_item(0)->Desc, "Conocimiento registrado");
+    // the send window opened again lists B1, and says a message is in process
+    {
+        auto otra = ventana();
+        EXPECT_EQ(textos_columna(otra->lista, 0), QStringList({"B1"}));
+        EXPECT_TRUE(otra->en_proceso->isVisible());
+    }
+
+    // mended, the re-query of that transaction stores the number
+    ejecuto(es_postgres() ? "drop trigger rechazo_CONOCIMIENTOS_update on CONOCIMIENTOS"
+                          : "drop trigger rechazo_CONOCIMIENTOS_update");
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveCert);
+    TFrmEnProceso en_proceso(*g::manifiesto, *g::conocimiento);
+    en_proceso.cargo_form();
+    en_proceso.show();
+    ASSERT_EQ(en_proceso.lista->topLevelItemCount(), 1);
+    EXPECT_EQ(en_proceso.lista->topLevelItem(0)->text(0), transaccion);
+    clic_fila(en_proceso.lista, en_proceso.lista->topLevelItem(0));
+    QTest::mouseClick(en_proceso.procesar, Qt::LeftButton);
+    EXPECT_EQ(posts().size(), 2);
+    for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+        EXPECT_EQ(m.tipo, Mensajes::Tipo::Entrada) << m.texto.toStdString();
+    EXPECT_EQ(leo(b)->estado, 3);
+    EXPECT_EQ(leo(b)->NumeroDNA, 77);
+    EXPECT_EQ(leo(a)->NumeroDNA, 5);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
+    EXPECT_FALSE(ventana()->en_proceso->isVisible());
+}
+
+// An answer that numbers some waybills but refuses one's number or says
+// nothing of another leaves the manifest to send, in the transaction of the
+// entry stored; the logs say what was not stored.
+TEST_P(EnvioDna, UnaGuiaQueQuedaAEnviarDejaElManifiestoAEnviar)
+{
+    const struct {
+        const char* caso;
+        QList<Entrada> entradas;
+        QString texto_b;
+        int estado_b;
+        int estado_manifiesto;
+    } casos[] = {
+        {"todas numeradas", {guia_ok("A1", 5), guia_ok("B1", 6)}, "Numerado OK - Dna: 6", 3, 3},
+        {"numero no valido",
+         {guia_ok("A1", 5),
+          {"A", "2472", "Conocimiento registrado", "", {{"NUMEROGUIA", "B1"}, {"NUMEROGUIADNA", "abc"}, {"PREFIJOERROR", "G"}}}},
+         "Numero DNA no valido: abc", 9, 2},
+        {"numero no valido primero",
+         {{"A", "2472", "Conocimiento registrado", "", {{"NUMEROGUIA", "B1"}, {"NUMEROGUIADNA", "-3"}, {"PREFIJOERROR", "G"}}},
+          guia_ok("A1", 5)},
+         "Numero DNA no valido: -3", 9, 2},
+        {"sin respuesta", {guia_ok("A1", 5)}, "Sin respuesta de DNA para esta guia", 9, 2},
+        // the error comes after the entry that left the manifest to send:
+        // nothing is left to send once it is stored
+        {"con errores despues",
+         {guia_ok("A1", 5), {"S", "1234", "Consignatario invalido", "", {{"NUMEROGUIA", "B1"}, {"PREFIJOERROR", "G"}}}},
+         "Con Errores", 4, 3},
+    };
+    int nro = 40;
+    for (const auto& c : casos) {
+        ejecuto("delete from CONOCIMIENTOS");
+        ejecuto("update MANIFIESTOS set estado=2 where id=" + QString::number(id_manif));
+        const int a = guia("A1");
+        const int b = guia("B1");
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
+        auto w = ventana();
+        w->proceso_respuesta_ws(texto_respuesta(c.entradas), ++nro, kCasillaPrueba + "0000000099", w->lista);
+
+        EXPECT_EQ(leo(a)->estado, 3) << c.caso;
+        EXPECT_EQ(leo(a)->NumeroDNA, 5) << c.caso;
+        EXPECT_EQ(fila_con(w->lista, "B1")->text(4), c.texto_b) << c.caso;
+        EXPECT_EQ(leo(b)->estado, c.estado_b) << c.caso;
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), c.estado_manifiesto)
+            << c.caso;
+        // nothing was lost: no transaction to ask for again
+        EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0) << c.caso;
+        EXPECT_FALSE(w->en_proceso->isVisible()) << c.caso;
+        if (c.texto_b.startsWith("Numero DNA no valido")) {
+            EXPECT_TRUE(w->log.contains("B1 - Conocimiento registrado |  - " + c.texto_b))
+                << c.caso << " " << w->log.join(" | ").toStdString();
+            EXPECT_EQ(g::Courier_Log_Resp->agrego("B1")->Lista->get_item(0)->Desc,
+                      "Conocimiento registrado - " + c.texto_b)
+                << c.caso;
+        }
+        EXPECT_TRUE(w->log.contains("A1 - Conocimiento registrado | ")) << c.caso;
     }
 }
 
 TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
 {
     rechazo_en("MANIFIESTOS", "update", "old.id = " + QString::number(id_manif));
+    // the waybill's change and its manifest's are stored together or not at
+    // all: a number not stored stays in process
     const struct {
         const char* caso;
         std::function<void(__conocimiento&)> guia;
         Entrada entrada;
         QString texto;
-        int estado_guia;
     } casos[] = {
-        {"alta", {}, guia_ok("W", 9), "Numerado OK - Dna: 9 - No se pudo guardar el estado del manifiesto", 3},
+        {"alta", {}, guia_ok("W", 9), "No se pudo guardar la respuesta en el manifiesto - Numero DNA sin guardar: 9"},
         {"pendiente", {}, {"A", "2471", "Pendiente", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
-         "Operacion Pendiente - No se pudo guardar el estado del manifiesto", 5},
+         "No se pudo guardar la respuesta en el manifiesto"},
         {"otra operacion", [](__conocimiento& c) { c.operacion = "X"; }, guia_ok("W", 9),
-         "No se pudo guardar la respuesta en el manifiesto", 9},
-        {"aceptacion del manifiesto", {}, guia_ok("W", 0, "M"), "No se pudo guardar la respuesta en el manifiesto", 9},
+         "No se pudo guardar la respuesta en el manifiesto"},
+        {"aceptacion del manifiesto", {}, guia_ok("W", 0, "M"), "No se pudo guardar la respuesta en el manifiesto"},
     };
     int nro = 3;
     for (const auto& c : casos) {
         ejecuto("delete from CONOCIMIENTOS");
+        ejecuto("delete from PENDIENTES");
         const int id = guia("W", c.guia);
         Mensajes::limpio();
         auto w = ventana();
         w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, "x", w->lista);
         EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.caso;
-        EXPECT_EQ(leo(id)->estado, c.estado_guia) << c.caso;
+        EXPECT_EQ(leo(id)->estado, 9) << c.caso;
+        EXPECT_FALSE(leo(id)->Numerado) << c.caso;
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
         EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), 0) << c.caso;
         EXPECT_TRUE(Mensajes::textos().join("\n").contains("Error al salvar el manifiesto")) << c.caso;
+        EXPECT_EQ(valor("select idtransaccion from PENDIENTES"), "x") << c.caso;
     }
 }
 
 TEST_P(EnvioDna, AceptacionDelManifiesto)
 {
-    guia("W");
-    for (const char* operacion : {"A", "B"}) {
-        ejecuto(QStringLiteral("update MANIFIESTOS set estado=2, numerado=%1, operacion='%2' where id=%3")
-                    .arg(QLatin1String(operacion) == "B" ? 1 : 0)
-                    .arg(QLatin1String(operacion))
-                    .arg(id_manif));
-        auto w = ventana();
-        w->proceso_respuesta_ws(texto_respuesta({guia_ok("W", 0, "M")}), 5, "x", w->lista);
-        const bool baja = QLatin1String(operacion) == "B";
-        EXPECT_EQ(valor("select operacion from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? "A" : "M");
-        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? 0 : 3);
-        EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? 0 : 1);
+    const int id = guia("W");
+    for (const int estado_guia : {3, 9}) {
+        for (const char* operacion : {"A", "B"}) {
+            ejecuto(QStringLiteral("update MANIFIESTOS set estado=2, numerado=%1, operacion='%2' where id=%3")
+                        .arg(QLatin1String(operacion) == "B" ? 1 : 0)
+                        .arg(QLatin1String(operacion))
+                        .arg(id_manif));
+            ejecuto(QStringLiteral("update CONOCIMIENTOS set estado=9 where id=%1").arg(id));
+            auto w = ventana();
+            // listed to send; no longer to send when the answer comes
+            ejecuto(QStringLiteral("update CONOCIMIENTOS set estado=%1 where id=%2").arg(estado_guia).arg(id));
+            w->proceso_respuesta_ws(texto_respuesta({guia_ok("W", 0, "M")}), 5, "x", w->lista);
+            const bool baja = QLatin1String(operacion) == "B";
+            EXPECT_EQ(valor("select operacion from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? "A" : "M");
+            // a waybill still to send keeps the manifest to send
+            EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)),
+                      estado_guia == 9 ? 2 : baja ? 0 : 3)
+                << operacion << estado_guia;
+            EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), baja ? 0 : 1);
+        }
     }
 }
 

@@ -187,6 +187,41 @@ TEST_P(EnvioAsociaciones, UnMensajeFirmadoYComprimidoConLasAsociacionesMarcadas)
                                                         "Documento inexistente Ayuda 1460"}));
 }
 
+// An answer that cannot be stored on its waybill leaves the association as it
+// was, still to send, and its row says so beside what customs answered; the
+// other waybill's answer is stored.
+TEST_P(EnvioAsociaciones, UnaRespuestaQueNoSeGuardaLoDiceYLaAsociacionSigueAEnviar)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int g7 = guia_con_asociaciones("G007", 7, {{1, "A-1", 2024, 3, "A"}});
+    const int g8 = guia_con_asociaciones("G008", 8, {{1, "B-1", 2024, 4, "A"}});
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'G008'");
+    relay->respuesta(kManif, 200,
+                     respuesta_dna({aso_dna("1450", "7", "A-1", "2024", "3"), aso_dna("1450", "8", "B-1", "2024", "4")}));
+    EXPECT_EQ(aso(g8, 0)->estado, 9);
+
+    auto w = ventana();
+    Mensajes::proximo_texto(kClaveSeg);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    ASSERT_EQ(posts(kManif).size(), 1);
+    EXPECT_EQ(textos_columna(w->lista, 4),
+              QStringList({"Asociacion registrada Ayuda 1450",
+                           "No se pudo guardar la respuesta en la guia: Asociacion registrada Ayuda 1450"}));
+    bool error_mostrado = false;
+    for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+        error_mostrado = error_mostrado || (m.tipo == Mensajes::Tipo::ErrorSistema && m.texto.contains("G008"));
+    EXPECT_TRUE(error_mostrado) << Mensajes::textos().join(" | ").toStdString();
+    EXPECT_TRUE(aso(g7, 0)->numerado);
+    EXPECT_EQ(aso(g7, 0)->estado, 3);
+    const __asociacion* b = aso(g8, 0);
+    EXPECT_FALSE(b->numerado);
+    EXPECT_EQ(b->estado, 9);
+    EXPECT_EQ(b->operacion, "A");
+    // still to send: the window lists it again
+    EXPECT_EQ(textos_columna(ventana()->lista, 0), QStringList({"G008"}));
+}
+
 TEST_P(EnvioAsociaciones, SinFilasMarcadasNoSeNumeraNiSeEnviaNada)
 {
     preparo_certificado();

@@ -163,7 +163,7 @@ TEST_P(RespuestasHostiles, UnNumeroDnaQueNoEsNumeroDejaLaGuiaParaEnviar)
             const TRespuestasDna rs = leo_respuestas(texto_de_xml(respuesta_dna({numerada(numero, texto)})));
             ASSERT_TRUE(rs.valida);
             const TRespuestaDna& r = rs.entradas.at(0);
-            const QString fila = aplico_entrada_guia(r, TReferencias(r), *g::conocimiento, *g::manifiesto, 1234, modo);
+            const QString fila = aplico_entrada_guia(r, TReferencias(r), *g::conocimiento, *g::manifiesto, 1234, modo).texto;
             EXPECT_EQ(fila, QStringLiteral("Numero DNA no valido: ") + QString::fromLatin1(texto)) << numero << texto;
             EXPECT_EQ(guardado(), antes) << numero << texto;
         }
@@ -180,11 +180,12 @@ TEST_P(RespuestasHostiles, UnNumeroDnaQueNoEsNumeroDejaLaGuiaParaEnviar)
     ASSERT_TRUE(g::conocimiento->cargo(id));
     const TRespuestasDna rs = leo_respuestas(texto_de_xml(respuesta_dna({numerada("G001", " 4321 ")})));
     const TRespuestaDna& r = rs.entradas.at(0);
-    EXPECT_EQ(aplico_entrada_guia(r, TReferencias(r), *g::conocimiento, *g::manifiesto, 1234, TModoRespuesta::envio),
+    EXPECT_EQ(aplico_entrada_guia(r, TReferencias(r), *g::conocimiento, *g::manifiesto, 1234, TModoRespuesta::envio).texto,
               "Numerado OK - Dna: 4321");
     EXPECT_EQ(leo(id)->NumeroDNA, 4321);
     EXPECT_EQ(leo(id)->estado, 3);
-    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
+    // G002 and G003 are still to send
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
 }
 
 TEST_P(RespuestasHostiles, LaDeclaracionDeExportacionSigueLaMismaRegla)

@@ -191,13 +191,18 @@ TEST_P(EnProceso, UnaGuiaQueNoSeGrabaDejaLaTransaccionEnProceso)
     auto w = ventana();
     clic_fila(w->lista, w->lista->topLevelItem(0));
     QTest::mouseClick(w->procesar, Qt::LeftButton);
-    EXPECT_TRUE(avisos().contains("No se pudo guardar la respuesta de DNA en las guias G002: la transaccion " + kTransaccion +
-                                  " queda en proceso para volver a consultarla."))
+    EXPECT_TRUE(avisos().contains("No se pudo guardar la respuesta de DNA en las guias G002 (Dna: 99): la transaccion " +
+                                  kTransaccion + " queda en proceso para volver a consultarla."))
         << avisos().join(" | ").toStdString();
     EXPECT_EQ(leo(id)->NumeroDNA, 4321);
     EXPECT_EQ(leo(otra)->NumeroDNA, 0);
     EXPECT_EQ(leo(otra)->estado, 9);
     EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+    // G002 is still owed: the manifest is not done
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
+    // the answer log says what was not stored
+    EXPECT_EQ(g::Courier_Log_Resp->agrego("G002")->Lista->get_item(0)->Desc,
+              "Descripcion 2472 - No se pudo guardar la respuesta en la guia - Numero DNA sin guardar: 99");
 
     // mended, the same re-query numbers it and the transaction is done
     ejecuto(es_postgres() ? "drop trigger rechazo_CONOCIMIENTOS_update on CONOCIMIENTOS"
@@ -210,6 +215,7 @@ TEST_P(EnProceso, UnaGuiaQueNoSeGrabaDejaLaTransaccionEnProceso)
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" | ").toStdString();
     EXPECT_EQ(leo(otra)->NumeroDNA, 99);
     EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
 }
 
 TEST_P(EnProceso, PendienteErrorYCasillaLarga)

@@ -682,6 +682,50 @@ TEST_P(EnvioMs, EnProcesoSeEnviaIgualLaProximaVez)
     EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 55);
 }
 
+// A number customs gave that cannot be stored: the row shows it, the
+// declaration keeps its transaction and stays to send, and the next send asks
+// for that same transaction, whose answer stores it.
+TEST_P(EnvioMs, UnNumeroQueNoSeGuardaSePideOtraVezConLaMismaTransaccion)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int id = declaracion("MS-1");
+    rechazo_en("ds000001", "update", "new.ds = 1234");
+    relay->respuesta(kCamino, 200, respuesta_dna({numerada(1234)}));
+    EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 0);
+    {
+        auto w = ventana();
+        marco(*w, {"MS-1"});
+        envio(*w);
+        EXPECT_EQ(fila(*w, "MS-1")->text(colMsResultado), "No se guardo: Numerado OK -  Nro DNA: 1234");
+        EXPECT_EQ(fila(*w, "MS-1")->text(colMsNroDs).trimmed(), "0");
+    }
+    bool error_mostrado = false;
+    for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+        error_mostrado = error_mostrado || m.tipo == Mensajes::Tipo::ErrorSistema;
+    EXPECT_TRUE(error_mostrado) << Mensajes::textos().join(" | ").toStdString();
+    const QString transaccion = campo(id, "idtransaccion");
+    EXPECT_FALSE(transaccion.isEmpty());
+    EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 0);
+    EXPECT_NE(entero(QStringLiteral("select estado from ds000001 where id=%1").arg(id)), 3);
+
+    ejecuto(es_postgres() ? "drop trigger rechazo_ds000001_update on ds000001" : "drop trigger rechazo_ds000001_update");
+    {
+        auto w = ventana();
+        EXPECT_EQ(fila(*w, "MS-1")->text(colMsMensaje), transaccion);
+        marco(*w, {"MS-1"});
+        envio(*w);
+        EXPECT_EQ(fila(*w, "MS-1")->text(colMsResultado), "Numerado OK -  Nro DNA: 1234");
+    }
+    const QJsonArray p = enviados();
+    ASSERT_EQ(p.size(), 2);
+    TXmlDoc a, b;
+    EXPECT_EQ(leo_post(a, p[0]).hijo("NroTransaccion").texto(), transaccion);
+    EXPECT_EQ(leo_post(b, p[1]).hijo("NroTransaccion").texto(), transaccion);
+    EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 1234);
+    EXPECT_EQ(entero(QStringLiteral("select estado from ds000001 where id=%1").arg(id)), 3);
+}
+
 TEST_P(EnvioMs, RespuestasDeErrorBajaYModificacion)
 {
     preparo_certificado();
