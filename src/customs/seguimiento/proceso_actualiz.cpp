@@ -96,16 +96,23 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
             c.operacion.clear();
             c.tipo_registro = QStringLiteral("A");
         }
-        if (cambia && guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia,
-                             [&] { return c.salvo(); }))
-            ++r.actualizados;
+        if (cambia) {
+            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia, [&] { return c.salvo(); }))
+                ++r.actualizados;
+            else
+                r.no_guardadas << guia;
+        }
         if (avance)
             avance(guia, i + 1, total);
     }
     if (r.actualizados > 0) {
-        m.numerado = true;
-        m.estado = 3;
-        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo(); });
+        // a waybill still to send (one not stored among them) keeps the
+        // manifest to send: it is not done while it owes one
+        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] {
+            m.numerado = true;
+            m.estado = m.tiene_guias_a_enviar(m.id) ? 2 : 3;
+            m.salvo();
+        });
     }
     return r;
 }
@@ -216,6 +223,10 @@ void Tproceso_actualiz::FormActivate()
     if (r.fuera_del_manifiesto > 0)
         texto += QStringLiteral("\nNo se cambiaron %1 conocimientos que no estan en el manifiesto.")
                      .arg(r.fuera_del_manifiesto);
+    if (!r.no_guardadas.isEmpty())
+        texto += QStringLiteral("\nNo se pudieron guardar %1 conocimientos (%2): vuelva a actualizar el manifiesto.")
+                     .arg(r.no_guardadas.size())
+                     .arg(r.no_guardadas.join(QStringLiteral(", ")));
     estado(texto);
 }
 

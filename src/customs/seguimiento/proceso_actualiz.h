@@ -6,6 +6,7 @@
 #include "XmlDoc.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 class QLabel;
@@ -31,6 +32,7 @@ struct TResultadoActualiz {
     int actualizados = 0;             // waybills changed
     int sin_numero = 0;               // rows of ours whose customs number is no number above 0
     int fuera_del_manifiesto = 0;     // rows of ours whose waybill is not in the manifest
+    QStringList no_guardadas;         // waybills whose change could not be stored
 };
 
 // Applies the manifest-data answer (document element `raiz`) to the

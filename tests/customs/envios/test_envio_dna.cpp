@@ -760,6 +760,28 @@ TEST_P(EnvioDna, ElNumeroQueNoSeGuardoLoGuardaLaReconsulta)
     EXPECT_FALSE(ventana()->en_proceso->isVisible());
 }
 
+// When not even the message in process can be recorded, the user is told
+// to note the numbers the rows show.
+TEST_P(EnvioDna, SinPoderRegistrarElMensajeEnProcesoPideAnotarLosNumeros)
+{
+    guia("A1");
+    const int b = guia("B1");
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'B1'");
+    rechazo_en("PENDIENTES", "insert", "new.manifiesto > 0");
+    auto w = ventana();
+    const QString transaccion = kCasillaPrueba + "0000000071";
+    w->proceso_respuesta_ws(texto_respuesta({guia_ok("A1", 5), guia_ok("B1", 77)}), 71, transaccion, w->lista);
+    EXPECT_EQ(fila_con(w->lista, "B1")->text(4), "No se pudo guardar la respuesta en la guia - Numero DNA sin guardar: 77");
+    EXPECT_EQ(leo(b)->NumeroDNA, 0);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+    EXPECT_FALSE(w->en_proceso->isVisible());
+    EXPECT_TRUE(Mensajes::textos().contains("No se pudo guardar la respuesta de DNA en las guias B1 (Dna: 77) ni registrar "
+                                            "la transaccion " + transaccion + " en Mensajes en Proceso: anote los "
+                                            "numeros DNA."))
+        << Mensajes::textos().join(" | ").toStdString();
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
+}
+
 // An answer that numbers some waybills but refuses one's number or says
 // nothing of another leaves the manifest to send, in the transaction of the
 // entry stored; the logs say what was not stored.

@@ -383,8 +383,41 @@ TEST_P(ActualizoManifiesto, NumeraLasGuiasDelAgenteYSoloLasDelManifiesto)
     EXPECT_EQ(leo(sin_numero)->estado, 9);
     EXPECT_EQ(leo(de_otro)->NumeroDNA, 0);
     EXPECT_EQ(leo(otro_manif)->NumeroDNA, 0);
-    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
+    // G005 and G004 are still to send: numbered, but not done
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
     EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), 1);
+}
+
+// A waybill whose number cannot be stored keeps what it had and is named, and
+// the manifest stays to send; a new download, once mended, numbers it.
+TEST_P(ActualizoManifiesto, UnaGuiaQueNoSeGuardaSeNombraYElManifiestoSigueAEnviar)
+{
+    preparo_servicios();
+    const int a = guia("G001");
+    const int b = guia("G002");
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'G002'");
+    servicios->respuesta("/ws/afMicXml.Exe", 200,
+                         datos({{kRucSeg, "S", "ACT", "G001", "5001"}, {kRucSeg, "S", "ACT", "G002", "5002"}}));
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
+    {
+        auto w = abro();
+        EXPECT_EQ(w->status->text(), "Se actualizaron 1 concimientos numerados....\nNo se pudieron guardar 1 "
+                                     "conocimientos (G002): vuelva a actualizar el manifiesto.");
+    }
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_EQ(leo(a)->NumeroDNA, 5001);
+    EXPECT_EQ(leo(b)->NumeroDNA, 0);
+    EXPECT_EQ(leo(b)->estado, 9);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
+
+    ejecuto(es_postgres() ? "drop trigger rechazo_CONOCIMIENTOS_update on CONOCIMIENTOS"
+                          : "drop trigger rechazo_CONOCIMIENTOS_update");
+    Mensajes::limpio();
+    auto w = abro();
+    EXPECT_EQ(w->status->text(), "Se actualizaron 1 concimientos numerados....");
+    EXPECT_EQ(leo(b)->NumeroDNA, 5002);
+    EXPECT_EQ(leo(b)->estado, 3);
+    EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
 }
 
 TEST_P(ActualizoManifiesto, DescargasQueNoSirvenNoCambianNada)
