@@ -451,7 +451,7 @@ TEST_P(GuiaVentanas, SumaDeValoresAlImporteFob)
         });
         w.SpeedButton1Click();
     }
-    EXPECT_EQ(w.fob->text(), "         123.50");
+    EXPECT_EQ(w.fob->text(), "         123,50");
     {
         RespondoVentana r("TsumoValores", [](QDialog* d) {
             escribo(static_cast<TsumoValores*>(d)->val1, "7");
@@ -459,7 +459,7 @@ TEST_P(GuiaVentanas, SumaDeValoresAlImporteFob)
         });
         w.SpeedButton1Click();
     }
-    EXPECT_EQ(w.fob->text(), "         123.50");
+    EXPECT_EQ(w.fob->text(), "         123,50");
 }
 
 } // namespace
