@@ -277,7 +277,7 @@ TEST_P(GuiaVentanas, AgregarEnCadaListaAbreSuDialogo)
              escribo(v->txtPeso, "0.5");
              QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
          },
-         {"FI", "2026-77", "2", "1.5", "12.75", "0.5", "Alta"}},
+         {"FI", "2026-77", "2", "1,5", "12,75", "0,5", "Alta"}},
     };
     TfrmConocimiento& w = ventana(1);
     for (const Caso& k : casos) {
