@@ -230,6 +230,48 @@ QString real_a_texto(double valor)
     return t;
 }
 
+// The user's decimal mark, of the two that leo_numero reads: a locale with
+// another one keeps the point.
+static QChar marca_decimal()
+{
+    return QLocale().decimalPoint() == QLatin1String(",") ? QLatin1Char(',') : QLatin1Char('.');
+}
+
+QString numero_para_mostrar(double valor, int decimales, int ancho)
+{
+    QString t = decimales < 0 ? QString::number(valor, 'g', 15) : QString::number(valor, 'f', decimales);
+    if (t.startsWith(QLatin1Char('-'))
+        && std::none_of(t.cbegin(), t.cend(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); }))
+        t.remove(0, 1);
+    const QChar marca = marca_decimal();
+    if (marca != QLatin1Char('.'))
+        t.replace(QLatin1Char('.'), marca);
+    return ancho > 0 ? t.rightJustified(ancho, QLatin1Char(' ')) : t;
+}
+
+QString numero_con_miles(double valor, int decimales)
+{
+    const int d = qMax(0, decimales);
+    QString t = numero_para_mostrar(valor, d);
+    const QChar miles = marca_decimal() == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    const qsizetype inicio = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype fin_entero = d > 0 ? t.size() - d - 1 : t.size();
+    for (qsizetype i = fin_entero - 3; i > inicio; i -= 3)
+        t.insert(i, miles);
+    return t;
+}
+
+QString numero_c_para_mostrar(const QString& texto)
+{
+    double v = 0.0;
+    const QString t = texto.trimmed();
+    if (!leo_numero_c(t, v))
+        return texto;
+    const qsizetype punto = t.indexOf(QLatin1Char('.'));
+    const bool exponente = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    return numero_para_mostrar(v, exponente ? -1 : (punto < 0 ? 0 : int(t.size() - punto - 1)));
+}
+
 bool leo_numero_c(const QString& texto, double& valor)
 {
     QLocale c = QLocale::c();

@@ -78,10 +78,28 @@ bool solo_mayusculas_digitos(const QString& texto);
 QString espacios_a_ceros(const QString& texto);
 QString relleno_ceros(const QString& texto, int largo, bool izquierda);
 QString real_a_texto(double valor);
+// A number as a person reads it (lists, forms, status bars, messages, printed
+// pages): fixed notation with `decimales` decimals (below 0: the value's own,
+// up to 15 significant digits), the decimal separator of the user's locale
+// (the environment's, through QLocale(): a comma under es_UY, a point under C
+// or en_US) and never a group separator, so that "12,500" is never twelve
+// thousand and leo_numero reads the text back to the value shown. A value that
+// rounds to zero has no sign. Right-justified in `ancho` characters when given.
+// What programs read (SQL, documents, files) is written with the point.
+QString numero_para_mostrar(double valor, int decimales, int ancho = 0);
+// The same with the thousands grouped by the other mark ("1.234,50" under
+// es_UY, "1,234.50" under a point locale), for the pages that group them; the
+// fixed decimals keep a grouped thousand from reading as a fraction.
+QString numero_con_miles(double valor, int decimales);
+// A number that a program wrote with the point (a customs answer, a
+// downloaded rate) as the user reads it, with the decimals it was written
+// with; a text that is no number stays as it is.
+QString numero_c_para_mostrar(const QString& texto);
 // A number written with a point as decimal separator and no group separator,
 // blanks at both ends ignored; false (valor untouched) for anything else:
 // empty text, letters, infinities. For texts that programs write (documents,
-// answers, list cells); what a user types goes through leo_numero.
+// answers); what a user types, and what numero_para_mostrar showed him, goes
+// through leo_numero.
 bool leo_numero_c(const QString& texto, double& valor);
 // A number as a user types it: digits with at most one decimal separator,
 // a comma (the Uruguayan keypad's) or a point, an optional sign in front,

@@ -401,7 +401,8 @@ void TListViewEx::ListViewExColumnClick(int columna)
                 e.Text = celda;
                 break;
             case tcNumero:
-                if (!leo_numero_c(celda, e.Value))
+                // a number is shown with the user's decimal mark
+                if (!leo_numero(celda, e.Value))
                     e.Value = anterior;
                 anterior = e.Value;
                 break;

@@ -774,8 +774,8 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, QTreeWidgetIt
     if (barra) {
         if (cantidad > 0)
             barra->setText(QStringLiteral("Guias: ") + QString::number(cantidad) + QStringLiteral(" Bultos: ")
-                           + QString::number(bultos, 'f', 2) + QStringLiteral(" Kilos: ")
-                           + QString::number(kilos, 'f', 3) + QStringLiteral(" -"));
+                           + numero_para_mostrar(bultos, 2) + QStringLiteral(" Kilos: ")
+                           + numero_para_mostrar(kilos, 3) + QStringLiteral(" -"));
         else
             barra->setText(QStringLiteral("Manifiesto sin guias -"));
     }
@@ -842,8 +842,8 @@ void __conocimiento::cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio
                  cons->FieldByName(QStringLiteral("numero")).AsString(), cons->FieldByName(QStringLiteral("nombreCons")).AsString(),
                  cons->FieldByName(QStringLiteral("numeroCons")).AsString(),
                  fecha_formateada(cons->FieldByName(QStringLiteral("fechaNacimientoCons")).AsString(), QStringLiteral("dd/MM/yyyy")),
-                 pagos_texto.join(QStringLiteral(" | ")), TQndQuery::FloatToStr(p), TQndQuery::FloatToStr(v),
-                 TQndQuery::FloatToStr(f)},
+                 pagos_texto.join(QStringLiteral(" | ")), numero_para_mostrar(p, 6), numero_para_mostrar(v, 6),
+                 numero_para_mostrar(f, 6)},
                 -1, cons->FieldByName(QStringLiteral("idC")).AsInteger()));
             ++cantidad;
             peso += p;
@@ -855,11 +855,10 @@ void __conocimiento::cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio
         cons->Close();
         filas.paso_a(lista);
     }
-    auto numero_general = [](double v) { return QString::number(v, 'g', 15); };
     const QStringList textos{QString::number(cantidad) + QStringLiteral(" Guias listadas"),
-                             QStringLiteral("Suma de peso: ") + numero_general(peso),
-                             QStringLiteral("Suma de valor FOB: ") + numero_general(fob),
-                             QStringLiteral("Suma de valor Flete: ") + numero_general(flete)};
+                             QStringLiteral("Suma de peso: ") + numero_para_mostrar(peso, -1),
+                             QStringLiteral("Suma de valor FOB: ") + numero_para_mostrar(fob, -1),
+                             QStringLiteral("Suma de valor Flete: ") + numero_para_mostrar(flete, -1)};
     for (int i = 0; i < textos.size() && i < status.size(); ++i)
         if (status.at(i))
             status.at(i)->setText(textos.at(i));

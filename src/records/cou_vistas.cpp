@@ -169,9 +169,8 @@ QString TColumnaVista::texto(const TQndQuery& cons)
         auto it = por_real_.constFind(bits);
         if (it != por_real_.constEnd())
             return *it;
-        // the decimal point never depends on the user's locale: the list's
-        // sort reads these texts back with "."
-        QString t = QString::number(valor, 'f', qMax(0, d_->decimales));
+        // with the user's decimal mark; the list's sort reads either back
+        QString t = numero_para_mostrar(valor, qMax(0, d_->decimales));
         // a column of values that never repeat keeps no more than this
         if (por_real_.size() < reales_guardados)
             por_real_.insert(bits, t);

@@ -667,8 +667,8 @@ void __DEX::cargoDexSegunMercaderia(QTreeWidget* lista, const QString& codigoMer
     cons.Close();
     for (const Fila& f : filas)
         agrego_fila(lista, f.nombre,
-                    {f.guia, nombre_unidad(f.unidad), TQndQuery::FloatToStr(f.cantidad), nombre_moneda(f.moneda),
-                     TQndQuery::FloatToStr(f.valor)});
+                    {f.guia, nombre_unidad(f.unidad), numero_para_mostrar(f.cantidad, 6), nombre_moneda(f.moneda),
+                     numero_para_mostrar(f.valor, 6)});
 }
 
 QString __DEX::nombre_remitente(int cod)

@@ -8,6 +8,7 @@
 #include "Funciones_Xml.h"
 #include "XmlDoc.h"
 #include "Mensajes.h"
+#include "Ventanas.h"
 #include "ayuda_combos.h"
 
 #include <QComboBox>
@@ -183,16 +184,111 @@ TEST(FuncionesGenerales, NumeroEscritoNoDependeDelLocaleDelUsuario)
 {
     if (!std::setlocale(LC_ALL, "es_UY.UTF-8"))
         GTEST_SKIP() << "falta el locale es_UY.UTF-8";
-    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Uruguay));
-    double v = 0;
-    EXPECT_TRUE(leo_numero("1,25", v));
-    EXPECT_DOUBLE_EQ(v, 1.25);
-    EXPECT_TRUE(leo_numero("1.25", v));
-    EXPECT_DOUBLE_EQ(v, 1.25);
-    EXPECT_FALSE(leo_numero("1.234,5", v));
-    QLocale::setDefault(QLocale::c());
+    {
+        prueba::LocaleDelUsuario uruguayo(QLocale(QLocale::Spanish, QLocale::Uruguay));
+        double v = 0;
+        EXPECT_TRUE(leo_numero("1,25", v));
+        EXPECT_DOUBLE_EQ(v, 1.25);
+        EXPECT_TRUE(leo_numero("1.25", v));
+        EXPECT_DOUBLE_EQ(v, 1.25);
+        EXPECT_FALSE(leo_numero("1.234,5", v));
+    }
     std::setlocale(LC_ALL, "");
     fijo_formatos_proceso();
+}
+
+// A number shown to a person carries the decimal mark of his locale and no
+// thousands mark, and reads back to the value shown.
+TEST(FuncionesGenerales, NumeroParaMostrarConLaMarcaDelUsuario)
+{
+    struct Caso {
+        double valor;
+        int decimales, ancho;
+        const char* uruguay; // es_UY
+        const char* punto;   // C and en_US
+    };
+    const Caso casos[] = {
+        {12.5, 3, 0, "12,500", "12.500"},
+        {12.5, 2, 0, "12,50", "12.50"},
+        {1234567.891, 2, 0, "1234567,89", "1234567.89"},
+        {-3.25, 2, 0, "-3,25", "-3.25"},
+        {-0.0004, 3, 0, "0,000", "0.000"},
+        {7, 0, 0, "7", "7"},
+        {2.5, 3, 10, "     2,500", "     2.500"},
+        {3.75, -1, 0, "3,75", "3.75"},
+        {0.1 + 0.2, -1, 0, "0,3", "0.3"},
+        {100, -1, 0, "100", "100"},
+    };
+    const std::pair<QLocale, bool> locales[] = {
+        {QLocale(QLocale::Spanish, QLocale::Uruguay), true},
+        {QLocale::c(), false},
+        {QLocale(QLocale::English, QLocale::UnitedStates), false},
+    };
+    for (const auto& [locale, coma] : locales) {
+        prueba::LocaleDelUsuario usuario(locale);
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + std::to_string(k.valor));
+            const QString t = numero_para_mostrar(k.valor, k.decimales, k.ancho);
+            EXPECT_EQ(t, QString::fromLatin1(coma ? k.uruguay : k.punto));
+            double leido = 99;
+            ASSERT_TRUE(leo_numero(t, leido));
+            EXPECT_EQ(numero_para_mostrar(leido, k.decimales, k.ancho), t);
+        }
+    }
+}
+
+TEST(FuncionesGenerales, NumeroConMilesAgrupaConLaOtraMarca)
+{
+    struct Caso {
+        double valor;
+        int decimales;
+        const char* uruguay;
+        const char* punto;
+    };
+    const Caso casos[] = {
+        {1234.5, 2, "1.234,50", "1,234.50"},
+        {1234567.891, 2, "1.234.567,89", "1,234,567.89"},
+        {-1234.5, 2, "-1.234,50", "-1,234.50"},
+        {-123.5, 2, "-123,50", "-123.50"},
+        {999.994, 2, "999,99", "999.99"},
+        {999.999, 2, "1.000,00", "1,000.00"},
+        {0, 2, "0,00", "0.00"},
+        {1234, 0, "1.234", "1,234"},
+    };
+    for (const bool coma : {true, false}) {
+        prueba::LocaleDelUsuario usuario(coma ? QLocale(QLocale::Spanish, QLocale::Uruguay) : QLocale::c());
+        for (const Caso& k : casos)
+            EXPECT_EQ(numero_con_miles(k.valor, k.decimales), QString::fromLatin1(coma ? k.uruguay : k.punto)) << k.valor;
+    }
+}
+
+// What a program wrote with the point, shown with the user's mark and the
+// decimals it came with.
+TEST(FuncionesGenerales, NumeroDeUnProgramaParaMostrar)
+{
+    const std::tuple<const char*, const char*, const char*> casos[] = {
+        {"12.500", "12,500", "12.500"}, {" 41.5 ", "41,5", "41.5"}, {"7", "7", "7"},       {"-0.25", "-0,25", "-0.25"},
+        {"", "", ""},                   {"N/D", "N/D", "N/D"},      {"1,5", "1,5", "1,5"},
+    };
+    for (const bool coma : {true, false}) {
+        prueba::LocaleDelUsuario usuario(coma ? QLocale(QLocale::Spanish, QLocale::Uruguay) : QLocale::c());
+        for (const auto& [texto, uruguay, punto] : casos)
+            EXPECT_EQ(numero_c_para_mostrar(QString::fromLatin1(texto)), QString::fromLatin1(coma ? uruguay : punto)) << texto;
+    }
+}
+
+// The program's "C" numeric locale is the process's, never the user's: under
+// the environment's es_UY a number is still shown with the comma.
+TEST(FuncionesGenerales, ElLocaleDelProcesoNoOcultaElDelUsuario)
+{
+    const QByteArray lc_all = qgetenv("LC_ALL"), lc_numeric = qgetenv("LC_NUMERIC");
+    const QByteArray usuario = !lc_all.isEmpty() ? lc_all : (!lc_numeric.isEmpty() ? lc_numeric : qgetenv("LANG"));
+    if (!usuario.startsWith("es_UY"))
+        GTEST_SKIP() << "el entorno no es es_UY";
+    fijo_formatos_proceso();
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    EXPECT_EQ(QLocale(), QLocale::system());
+    EXPECT_EQ(numero_para_mostrar(12.5, 3), "12,500");
 }
 
 TEST(FuncionesGenerales, TextoDeBusquedaSinAcentosNiMayusculas)

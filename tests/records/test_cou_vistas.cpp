@@ -89,7 +89,8 @@ TEST_P(VistasTest, TextosDeLasColumnas)
     TQndQuery q(db.get());
     q.SQL << "select * from GUIAS";
     q.Open();
-    const QStringList esperado = {"1234-5", "42", "3.14", "SI", "NO", "NO", "CEDULA", "3", "", ""};
+    // a real with the decimal comma of the tests' es_UY locale
+    const QStringList esperado = {"1234-5", "42", "3,14", "SI", "NO", "NO", "CEDULA", "3", "", ""};
     for (int i = 0; i < esperado.size(); ++i)
         EXPECT_EQ(v.doy_texto_item(i, q), esperado[i]) << i;
 }

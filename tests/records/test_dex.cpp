@@ -671,8 +671,8 @@ TEST_P(DexListas, ElListadoPorTipoDeMercaderia)
         filas_ << f.join(QLatin1Char('|'));
     }
     filas_.sort();
-    EXPECT_EQ(filas_, QStringList({"Libros a Brasil|G-1|KILOGRAMO|1.000000|DOLARES AMERICANOS|10.000000",
-                                   "Segunda|G-2|KILOGRAMO|2.500000|PESO URUGUAYO|10.000000"}));
+    EXPECT_EQ(filas_, QStringList({"Libros a Brasil|G-1|KILOGRAMO|1,000000|DOLARES AMERICANOS|10,000000",
+                                   "Segunda|G-2|KILOGRAMO|2,500000|PESO URUGUAYO|10,000000"}));
 }
 
 } // namespace

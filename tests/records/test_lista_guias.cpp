@@ -133,7 +133,8 @@ TEST_P(ListaGuiasTest, ColumnasImagenesYTotalesConUnaGuiaAgrupada)
     vistas->seteo_listview(&lista);
     lleno_lista(5);
     EXPECT_EQ(numeros(), (QStringList{"G-01", "G-03", "G-04"})) << "la guia agrupada no se ve";
-    EXPECT_EQ(barra.text(), "Guias: 3 Bultos: 7.00 Kilos: 2.625 -") << "ni cuenta en los totales";
+    // numbers shown with the decimal comma of the tests' es_UY locale
+    EXPECT_EQ(barra.text(), "Guias: 3 Bultos: 7,00 Kilos: 2,625 -") << "ni cuenta en los totales";
     EXPECT_EQ(progreso.value(), 0);
 
     // the columns of the column set, in its order
@@ -142,7 +143,7 @@ TEST_P(ListaGuiasTest, ColumnasImagenesYTotalesConUnaGuiaAgrupada)
     QStringList textos;
     for (int k = 0; k < lista.columnCount(); ++k)
         textos << f->text(k);
-    EXPECT_EQ(textos, (QStringList{"G-01", "M1", "Nombre", "123", "D - DOCUMENTOS", "2", "1.500", "", "10.50", "", "0", "A"}));
+    EXPECT_EQ(textos, (QStringList{"G-01", "M1", "Nombre", "123", "D - DOCUMENTOS", "2", "1,500", "", "10,50", "", "0", "A"}));
     EXPECT_EQ(id_fila(f), 1);
     EXPECT_EQ(imagen_fila(f), 0);
     const TDatosGuia d = dato_fila(f).value<TDatosGuia>();
@@ -154,7 +155,7 @@ TEST_P(ListaGuiasTest, ColumnasImagenesYTotalesConUnaGuiaAgrupada)
     lleno_lista(5, QStringLiteral("-- Todos --"), true);
     EXPECT_EQ(numeros(), (QStringList{"G-01", "G-02", "G-03", "G-04"}));
     EXPECT_EQ(imagen_fila(lista.topLevelItem(1)), 10);
-    EXPECT_EQ(barra.text(), "Guias: 4 Bultos: 10.00 Kilos: 4.875 -");
+    EXPECT_EQ(barra.text(), "Guias: 4 Bultos: 10,00 Kilos: 4,875 -");
 
     lleno_lista(77);
     EXPECT_EQ(lista.topLevelItemCount(), 0);
@@ -288,12 +289,12 @@ TEST_P(ListaGuiasTest, ListadosDeGuiasYDeMercaderias)
     for (int k = 0; k < 10; ++k)
         fila << lista.topLevelItem(0)->text(k);
     EXPECT_EQ(fila, (QStringList{"MB", "20/01/2026", "F2", "Nombre", "123", "29/02/1980", "C - VISA - 1234 | D - MAST - 9876",
-                                 "2.250000", "10.500000", "1.250000"}));
+                                 "2,250000", "10,500000", "1,250000"}));
     EXPECT_EQ(lista.topLevelItem(1)->text(6), "");
     EXPECT_EQ(p0.text(), "2 Guias listadas");
-    EXPECT_EQ(p1.text(), "Suma de peso: 3.75");
+    EXPECT_EQ(p1.text(), "Suma de peso: 3,75");
     EXPECT_EQ(p2.text(), "Suma de valor FOB: 21");
-    EXPECT_EQ(p3.text(), "Suma de valor Flete: 2.5");
+    EXPECT_EQ(p3.text(), "Suma de valor Flete: 2,5");
 
     ejecuto("insert into TIPOS_MERCADERIAS (codigo, descripcion) values ('01', 'Ropa')");
     ejecuto("insert into TIPOS_MERCADERIAS (codigo, descripcion) values ('02', 'Libros')");

@@ -7,10 +7,12 @@
 //   program's global objects, messages cleared, and tears everything down
 //   again (open windows, globals, database), so that a test program also
 //   passes when all its tests run in one process.
+// - LocaleDelUsuario puts a test under another user's locale.
 // Message boxes are not windows here: they are answered through Mensajes.
 
 #include "BaseDePrueba.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -79,6 +81,20 @@ QStringList textos_columna(const QTreeWidget* lista, int columna = 0);
 QTreeWidgetItem* fila_con(const QTreeWidget* lista, const QString& texto, int columna = 0);
 // A click of the mouse on a row, as the user makes it.
 void clic_fila(QTreeWidget* lista, QTreeWidgetItem* item, Qt::KeyboardModifiers teclas = {});
+
+// While it lives, the user's locale as the program reads it (QLocale's
+// default, the environment's unless set) is `locale`; the one before comes
+// back at its end, so that the next test of the process sees the user's.
+class LocaleDelUsuario {
+public:
+    explicit LocaleDelUsuario(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleDelUsuario() { QLocale::setDefault(anterior_); }
+    LocaleDelUsuario(const LocaleDelUsuario&) = delete;
+    LocaleDelUsuario& operator=(const LocaleDelUsuario&) = delete;
+
+private:
+    QLocale anterior_;
+};
 
 // A window test on a new office's database with the program's global objects.
 class PruebaVentanas : public BaseDePrueba {

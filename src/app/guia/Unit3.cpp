@@ -48,11 +48,6 @@ const QColor celeste(0xA6, 0xCA, 0xF0); // sky blue
 // they are still typed in.
 const QColor aparte(0xFF, 0xF8, 0xDC);
 
-QString numero_alineado(double v, int decimales)
-{
-    return QString::number(v, 'f', decimales).rightJustified(15, QLatin1Char(' '));
-}
-
 void fondo(QWidget* w, const QColor& color)
 {
     QPalette p = w->palette();
@@ -495,8 +490,8 @@ void TfrmConocimiento::cargo_form()
     txtDocRemitente->setText(c.DocumentoRemitente);
     TelRemitente->setText(c.TelRemitente);
     paises->setCurrentIndex(g::paises && c.Pais != 0 ? paises->findText(g::paises->doy_nombre(c.Pais)) : -1);
-    PesoBruto->setText(numero_alineado(c.PesoBruto, 3));
-    Bultos->setText(numero_alineado(c.Bultos, 2));
+    PesoBruto->setText(numero_para_mostrar(c.PesoBruto, 3, 15));
+    Bultos->setText(numero_para_mostrar(c.Bultos, 2, 15));
     codbulto->setCurrentIndex(codbulto->findText(c.TipoBulto));
     codbultoChange();
     cargo_combo_lugar(embarque, c.embarque);
@@ -504,10 +499,10 @@ void TfrmConocimiento::cargo_form()
     master->setText(c.master);
     Descripcion->setText(c.Descripcion);
     moneda->setCurrentIndex(g::monedas && c.MonedaFOB != 0 ? moneda->findText(g::monedas->doy_nombre(c.MonedaFOB)) : -1);
-    fob->setText(numero_alineado(c.ValorFOB, 2));
+    fob->setText(numero_para_mostrar(c.ValorFOB, 2, 15));
     monedaflete->setCurrentIndex(g::monedas && c.MonedaFlete != 0 ? monedaflete->findText(g::monedas->doy_nombre(c.MonedaFlete))
                                                                   : -1);
-    flete->setText(numero_alineado(c.ValorFlete, 2));
+    flete->setText(numero_para_mostrar(c.ValorFlete, 2, 15));
     chkExpresa->setChecked(c.noexpresa);
     chkObsequio->setChecked(c.obsequio);
     chkPAgoConfirmado->setChecked(c.pagoConfirmado);

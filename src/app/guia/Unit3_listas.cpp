@@ -33,11 +33,6 @@ QString operacion_texto(const QString& letra)
     return letra;
 }
 
-QString corto(double v)
-{
-    return QString::number(v, 'g', QLocale::FloatingPointShortest);
-}
-
 } // namespace
 
 QTreeWidget* TfrmConocimiento::creo_lista(const char* nombre, const QStringList& columnas, const QList<int>& anchos,
@@ -287,8 +282,8 @@ void TfrmConocimiento::cargo_vuces()
     for (int i = 0; i < v.count(); ++i) {
         const __vuce* it = v.get_item(i);
         agrego_fila(listaVuce, it->codigo,
-                    {it->numero, QString::number(it->linea), corto(it->cantidad), corto(it->valor), corto(it->peso),
-                     operacion_texto(it->tipo_registro)},
+                    {it->numero, QString::number(it->linea), numero_para_mostrar(it->cantidad, -1),
+                     numero_para_mostrar(it->valor, -1), numero_para_mostrar(it->peso, -1), operacion_texto(it->tipo_registro)},
                     it->estado);
     }
 }

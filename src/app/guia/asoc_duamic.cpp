@@ -152,7 +152,7 @@ void Tasoc_duamic::cargoForm()
     num_doc->setText(asoc->numero_doc);
     ano_prese->setText(QString::number(asoc->ano_prese));
     serie->setText(QString::number(asoc->nume_serie));
-    bultos->setText(QString::number(asoc->cantidad, 'g', 15));
+    bultos->setText(numero_para_mostrar(asoc->cantidad, -1));
     es_dst->setChecked(asoc->es_dst);
 }
 

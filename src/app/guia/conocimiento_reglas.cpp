@@ -133,7 +133,7 @@ TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimien
     double dolares = 0;
     if (!g::tipos_envio || !g::tipos_envio->es_codigo_valido(c.TipoEnvio, c.MonedaFOB, c.ValorFOB, c.tipo, dolares))
         return falla(QStringLiteral("Tipo de Envio no es valido para el importe Declarado en esa Moneda. Dolares Calculados U$S ")
-                         + QString::number(dolares, 'f', 2),
+                         + numero_para_mostrar(dolares, 2),
                      C::TipoEnvio, true);
 
     // 9. a country of origin or destination

@@ -190,7 +190,7 @@ QString sumo_valores(const QStringList& textos)
     double suma = 0.0;
     for (const QString& t : textos)
         suma += numero_o_cero(t);
-    return QStringLiteral("%1").arg(suma, 15, 'f', 2);
+    return numero_para_mostrar(suma, 2, 15);
 }
 
 bool numero_dua(const QString& texto, QString& numero)

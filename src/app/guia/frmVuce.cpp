@@ -55,9 +55,9 @@ void TfrmVuce::cargo_form()
     txtTipo->setText(vuce->codigo);
     txtLinea->setText(QString::number(vuce->linea));
     txtNumero->setText(vuce->numero);
-    txtCantidad->setText(real_a_texto(vuce->cantidad));
-    txtValor->setText(real_a_texto(vuce->valor));
-    txtPeso->setText(real_a_texto(vuce->peso));
+    txtCantidad->setText(numero_para_mostrar(vuce->cantidad, 3));
+    txtValor->setText(numero_para_mostrar(vuce->valor, 3));
+    txtPeso->setText(numero_para_mostrar(vuce->peso, 3));
 }
 
 void TfrmVuce::BitBtn1Click()

@@ -81,8 +81,8 @@ bool leo_retenidas(const QByteArray& respuesta, __tipo_envio& tipos, Tmonedas& m
             bultos = texto_hijo(l, "CGLinTotBul");
         }
         // several lines share one cell, so the values stay under their headings
-        filas << QStringList{texto_hijo(c, "CGNroCon"), tipos_envio.join(QStringLiteral(" / ")), valor, moneda, bultos,
-                             texto_hijo(c, "PesoBruto")};
+        filas << QStringList{texto_hijo(c, "CGNroCon"), tipos_envio.join(QStringLiteral(" / ")), numero_c_para_mostrar(valor),
+                             moneda, numero_c_para_mostrar(bultos), numero_c_para_mostrar(texto_hijo(c, "PesoBruto"))};
     }
     return true;
 }

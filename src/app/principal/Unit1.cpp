@@ -63,12 +63,6 @@ int comparo_valores(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-QString numero(double v, int decimales)
-{
-    return QString::number(v, 'f', decimales);
-}
-
-
 // A script page that is not SQL: what a web server writes when something
 // went wrong on its side, even under status 200. No statement begins with "<".
 bool es_pagina(const QStringList& lineas)
@@ -763,7 +757,8 @@ void TPrincipal::sumo_seleccionados()
     QString texto = guion >= 0 ? t.left(guion).trimmed() : QString();
     if (guias > 0)
         texto += QStringLiteral("- Selected ") + QStringLiteral("Guias: ") + QString::number(guias) + QStringLiteral(" Bultos: ")
-               + numero(bultos, 2) + QStringLiteral(" Kilos: ") + numero(kilos, 3) + QStringLiteral(" -");
+               + numero_para_mostrar(bultos, 2) + QStringLiteral(" Kilos: ") + numero_para_mostrar(kilos, 3)
+               + QStringLiteral(" -");
     else
         texto += QLatin1Char('-');
     fijo_panel(1, texto);

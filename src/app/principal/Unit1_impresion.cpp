@@ -31,21 +31,6 @@ using PlanillaCalculo::TCeldas;
 
 namespace {
 
-QString tres(double x)
-{
-    return QString::number(x, 'f', 3);
-}
-
-// "###,##0.00": "," between thousands, "." before the decimals.
-QString dos_con_miles(double x)
-{
-    const QString t = QString::number(std::abs(x), 'f', 2);
-    QString entero = t.left(t.size() - 3);
-    for (int i = int(entero.size()) - 3; i > 0; i -= 3)
-        entero.insert(i, QLatin1Char(','));
-    return (x < 0 ? QStringLiteral("-") : QString()) + entero + t.right(3);
-}
-
 void fijo(TPageBuffer& b, const QString& nombre, const QString& valor)
 {
     b.SetVarVal(nombre, escapo_html(valor));
@@ -120,9 +105,9 @@ bool armo_pagina_manifiesto(int id_manif, const QString& carpeta, QString& pagin
         fijo(bloque_guia, QStringLiteral("dir_remit"), c.DirRemitente);
         fijo(bloque_guia, QStringLiteral("tel_remit"), c.TelRemitente);
         fijo(bloque_guia, QStringLiteral("tipo_bulto"), g::bultos ? g::bultos->doy_nombre(c.TipoBulto) : QString());
-        fijo(bloque_guia, QStringLiteral("cantidad"), tres(c.Bultos));
-        fijo(bloque_guia, QStringLiteral("bruto"), tres(c.PesoBruto));
-        fijo(bloque_guia, QStringLiteral("fob"), tres(c.ValorFOB));
+        fijo(bloque_guia, QStringLiteral("cantidad"), numero_para_mostrar(c.Bultos, 3));
+        fijo(bloque_guia, QStringLiteral("bruto"), numero_para_mostrar(c.PesoBruto, 3));
+        fijo(bloque_guia, QStringLiteral("fob"), numero_para_mostrar(c.ValorFOB, 3));
         fijo(bloque_guia, QStringLiteral("cod_peli"), c.sust_peli);
         fijo(bloque_guia, QStringLiteral("desc"), c.Descripcion);
         fijo(bloque_guia, QStringLiteral("moneda"), g::monedas ? g::monedas->doy_nombre(c.MonedaFOB) : QString());
@@ -195,11 +180,11 @@ void lleno_planilla_completa(int id_manif, TCeldas& celdas)
             campo("nombre_pais").AsString().left(20),
             campo("embarque").AsString(),
             campo("descarga").AsString(),
-            dos_con_miles(campo("pesobruto").AsFloat()),
-            dos_con_miles(campo("bultos").AsFloat()),
+            numero_con_miles(campo("pesobruto").AsFloat(), 2),
+            numero_con_miles(campo("bultos").AsFloat(), 2),
             campo("tipobulto").AsString(),
             campo("descripcion").AsString(),
-            dos_con_miles(campo("valorfob").AsFloat()),
+            numero_con_miles(campo("valorfob").AsFloat(), 2),
             g::tipos_envio ? g::tipos_envio->doy_nombre(campo("tipoenvio").AsInteger()) : QString(),
             campo("observacion").AsString(),
             campo("master").AsString(),

@@ -84,7 +84,7 @@ Tfrmacta::Tfrmacta(QWidget* parent) : QDialog(parent)
 
 void Tfrmacta::fijo_valores(double bultos, double kilos)
 {
-    auto texto = [](double x) { return QStringLiteral("%1").arg(x, 10, 'f', 3); };
+    auto texto = [](double x) { return numero_para_mostrar(x, 3, 10); };
     bultos_declarados->setText(texto(bultos));
     bultos_resultantes->setText(texto(bultos));
     kilos_declarados->setText(texto(kilos));

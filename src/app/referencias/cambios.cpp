@@ -57,7 +57,7 @@ QList<TTipoDescargado> leo_tipos_descargados(const QString& texto)
 
 QString muestro_tipo(double valor)
 {
-    return QStringLiteral("%1").arg(valor, 10, 'f', 4);
+    return numero_para_mostrar(valor, 4, 10);
 }
 
 TResultadoTipos salvo_tipos(__cou_tipo_cambio& tipos, const QDate& fecha, const TTextosTipos& x)
@@ -306,7 +306,8 @@ void Tcambios::btnDescargarClick()
             return;
         }
     }
-    for (const TTipoDescargado& t : leo_tipos_descargados(texto)) {
+    for (TTipoDescargado t : leo_tipos_descargados(texto)) {
+        t.valor = numero_c_para_mostrar(t.valor);
         if (t.nombre == QLatin1String("CompraB"))
             compra_b->setText(t.valor);
         else if (t.nombre == QLatin1String("VentaB"))

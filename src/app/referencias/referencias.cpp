@@ -111,7 +111,7 @@ bool Tref_pesos::eventFilter(QObject* objeto, QEvent* evento)
 
 void Tref_pesos::codExit()
 {
-    coef->setText(QString::number(tipos_.doy_coef_peso(cod->text().trimmed()), 'f', 4));
+    coef->setText(numero_para_mostrar(tipos_.doy_coef_peso(cod->text().trimmed()), 4));
 }
 
 void Tref_pesos::btnAceptarClick()

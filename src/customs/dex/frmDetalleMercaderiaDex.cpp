@@ -17,16 +17,6 @@
 
 namespace korvanda {
 
-namespace {
-
-// A number as the list and the fields show it: fixed decimals.
-QString numero(double v, int decimales)
-{
-    return QString::number(v, 'f', decimales);
-}
-
-} // namespace
-
 TfrmDetalleMercaderiaDex::TfrmDetalleMercaderiaDex(__MercaderiaDex& merca, QWidget* parent) : QDialog(parent), merca_(merca)
 {
     setObjectName(QStringLiteral("TfrmDetalleMercaderiaDex"));
@@ -98,8 +88,8 @@ void TfrmDetalleMercaderiaDex::cargoForm()
     selecciono_combo_objeto(merca_.Moneda, cmbMonedas);
     cmbUnidadComercial->setCurrentIndex(-1);
     selecciono_combo_objeto(merca_.Unidad, cmbUnidadComercial);
-    txtCantidad->setText(numero(merca_.Cantidad, 3));
-    txtValor->setText(numero(merca_.Valor, 2));
+    txtCantidad->setText(numero_para_mostrar(merca_.Cantidad, 3));
+    txtValor->setText(numero_para_mostrar(merca_.Valor, 2));
 }
 
 void TfrmDetalleMercaderiaDex::cboCodTipoMercaderiaChange()

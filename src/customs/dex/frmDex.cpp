@@ -34,11 +34,6 @@ const QString kModulo = QStringLiteral("TfrmDex");
 
 enum : int { colMerCodigo = 0, colMerDescripcion, colMerCantidad, colMerUnidad, colMerMoneda, colMerValor };
 
-QString numero(double v, int decimales)
-{
-    return QString::number(v, 'f', decimales);
-}
-
 // A number typed in the window; 0 when it does not read.
 double leo(const QLineEdit* e)
 {
@@ -258,8 +253,8 @@ void TfrmDex::cargo_form()
     telefonodest->setText(dex_.DestinatarioTelefono);
     const QString tipo = g::bultos ? g::bultos->doy_nombre(dex_.TipoBulto) : QString();
     selecciono_combo_texto(tipo.isEmpty() ? QStringLiteral("PIEZAS/PIECES") : tipo, tipobultos);
-    bultos->setText(numero(dex_.Bultos, 3));
-    peso->setText(numero(dex_.PesoBruto, 3));
+    bultos->setText(numero_para_mostrar(dex_.Bultos, 3));
+    peso->setText(numero_para_mostrar(dex_.PesoBruto, 3));
     txtNumero->setText(QString::number(dex_.DeclaracionNumero));
     txtAno->setText(QString::number(dex_.DeclaracionAno));
     canal->setText(dex_.Canal);
@@ -281,9 +276,10 @@ void TfrmDex::listo_mercaderias()
     for (int i = 0; i < dex_.Mercaderias.Count(); ++i) {
         const __MercaderiaDex& m = *dex_.Mercaderias.get_item(i);
         QTreeWidgetItem* fila = agrego_fila(listaMercaderias, m.TipoMercaderia,
-                                            {m.Descripcion, numero(m.Cantidad, 3),
+                                            {m.Descripcion, numero_para_mostrar(m.Cantidad, 3),
                                              g::unid_comerc ? g::unid_comerc->doy_nombre(m.Unidad) : QString(),
-                                             g::monedas ? g::monedas->doy_signo_codigo(m.Moneda) : QString(), numero(m.Valor, 2)});
+                                             g::monedas ? g::monedas->doy_signo_codigo(m.Moneda) : QString(),
+                                             numero_para_mostrar(m.Valor, 2)});
         for (int c : {colMerCantidad, colMerValor})
             fila->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }

@@ -647,7 +647,7 @@ void __ds_cabezal::cargo_lista_envios_asos(QTreeWidget* lista, const QString& de
         const int id = Cons.FieldByName(QStringLiteral("id_ds")).AsInteger();
         agrego_fila(lista, Cons.FieldByName(QStringLiteral("numero")).AsString(),
                     {d("ds", 6), d("linea_ds", 3), d("orden", 2), d("conoc", 4), d("linea", 4),
-                     QString::number(Cons.FieldByName(QStringLiteral("bultos")).AsFloat(), 'f', 3).rightJustified(15, QLatin1Char(' ')),
+                     numero_para_mostrar(Cons.FieldByName(QStringLiteral("bultos")).AsFloat(), 3, 15),
                      texto_de_la_operacion(Cons.FieldByName(QStringLiteral("operacion")).AsString()), QString()},
                     id, id);
     }

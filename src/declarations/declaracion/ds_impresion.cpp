@@ -36,11 +36,6 @@ QString e(const QString& texto)
     return escapo_html(texto);
 }
 
-QString tres_decimales(double v)
-{
-    return QString::number(v, 'f', 3);
-}
-
 QString nombre_recinto(const QString& codigo)
 {
     return g::recintos_ds ? g::recintos_ds->doy_nombre(codigo.trimmed().toInt()) : QString();
@@ -113,8 +108,8 @@ QString filas_asociaciones(const __ds_linea& linea, Plantilla& manif, Plantilla&
         p.SetVarVal(QStringLiteral("nom_deposito"), e(nombre_recinto(a.cod_depo)));
         p.SetVarVal(QStringLiteral("ano_mov"), QString::number(a.ano_mov));
         p.SetVarVal(QStringLiteral("stock"), QString::number(a.nro_stock, 'f', 0));
-        p.SetVarVal(QStringLiteral("cant_bultos"), tres_decimales(a.cant_bultos));
-        p.SetVarVal(QStringLiteral("peso"), tres_decimales(a.bruto));
+        p.SetVarVal(QStringLiteral("cant_bultos"), numero_para_mostrar(a.cant_bultos, 3));
+        p.SetVarVal(QStringLiteral("peso"), numero_para_mostrar(a.bruto, 3));
         filas << p.Content();
     }
     return filas.join(QStringLiteral("\r\n"));
@@ -145,13 +140,13 @@ QString filas_lineas(const __ds_lineas& lineas, TPageBuffer& p, Plantilla& manif
         p.SetVarVal(QStringLiteral("lin"), QString::number(i + 1));
         p.SetVarVal(QStringLiteral("Mercaderia"), e(l.Descripcion));
         p.SetVarVal(QStringLiteral("Marcas"), e(l.Marcas));
-        p.SetVarVal(QStringLiteral("cant_bultos"), tres_decimales(l.CntBul));
+        p.SetVarVal(QStringLiteral("cant_bultos"), numero_para_mostrar(l.CntBul, 3));
         p.SetVarVal(QStringLiteral("tipo_bul"), e(l.TpoBul));
-        p.SetVarVal(QStringLiteral("peso"), tres_decimales(l.PesBru));
+        p.SetVarVal(QStringLiteral("peso"), numero_para_mostrar(l.PesBru, 3));
         p.SetVarVal(QStringLiteral("consignatario"), e(l.NbCons));
         p.SetVarVal(QStringLiteral("Embarque"), e(l.PuerEmb));
         p.SetVarVal(QStringLiteral("Destino"), e(l.PuerDestino));
-        p.SetVarVal(QStringLiteral("valor"), l.valor > 0 ? QString::number(l.valor, 'f', 2) : QString());
+        p.SetVarVal(QStringLiteral("valor"), l.valor > 0 ? numero_para_mostrar(l.valor, 2) : QString());
         p.SetVarVal(QStringLiteral("moneda"), e(g::monedas ? g::monedas->doy_nombre(l.moneda) : QString()));
         p.SetVarVal(QStringLiteral("asociaciones"), asociaciones);
         filas << p.Content();

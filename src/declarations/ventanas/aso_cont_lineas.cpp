@@ -1,5 +1,6 @@
 #include "aso_cont_lineas.h"
 
+#include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "ds_cabezal.h"
 
@@ -55,7 +56,7 @@ void Taso_cont_lineas::cargo_form(const QString& contenedor)
             const QString num = stock ? QString::number(qint64(a->nro_stock)) : a->numero_manif;
             agrego_fila(lista, QString::number(i + 1),
                         {stock ? QStringLiteral("MOV. STOCK") : QStringLiteral("MANIFIESTO"), num,
-                         QString::number(a->cant_bultos, 'f', 3), QString::number(a->bruto, 'f', 3)},
+                         numero_para_mostrar(a->cant_bultos, 3), numero_para_mostrar(a->bruto, 3)},
                         a->get_contenedor(contenedor) ? 0 : 1);
         }
     }

@@ -112,8 +112,8 @@ void Tds_formmanif::muestro_item()
     if (g::recintos_ds)
         selecciono_combo_texto(g::recintos_ds->doy_nombre(item->cod_recinto.trimmed().toInt()), dep_entr);
     linea->setText(QString::number(item->numero_linea));
-    bultos->setText(QString::number(item->cant_bultos, 'f', 3));
-    bruto->setText(QString::number(item->bruto, 'f', 3));
+    bultos->setText(numero_para_mostrar(item->cant_bultos, 3));
+    bruto->setText(numero_para_mostrar(item->bruto, 3));
     cargar_lista();
 }
 

@@ -168,9 +168,9 @@ void Tds_frmlinea::cargo_form()
             g::lugares->cargo_combo(c);
     if (!l)
         return;
-    bultos->setText(QString::number(l->CntBul, 'f', 3));
-    bruto->setText(QString::number(l->PesBru, 'f', 3));
-    valor->setText(QString::number(l->valor, 'f', 2));
+    bultos->setText(numero_para_mostrar(l->CntBul, 3));
+    bruto->setText(numero_para_mostrar(l->PesBru, 3));
+    valor->setText(numero_para_mostrar(l->valor, 2));
     tipo_bulto->setCurrentIndex(-1);
     cod_bulto->setCurrentIndex(-1);
     if (g::bultos) {
@@ -220,8 +220,8 @@ void Tds_frmlinea::cargo_asociaciones()
     if (l->asociaciones->Count() > 0) {
         double b = 0, p = 0;
         sumo_asociaciones(*l, b, p);
-        bultos->setText(QString::number(b, 'f', 3));
-        bruto->setText(QString::number(p, 'f', 3));
+        bultos->setText(numero_para_mostrar(b, 3));
+        bruto->setText(numero_para_mostrar(p, 3));
     }
 }
 

@@ -112,8 +112,8 @@ void Tds_frmstock::muestro_item()
     nro_stock->setText(QString::number(qint64(item->nro_stock)));
     selecciono_deposito(item->cod_depo);
     ano_mov->setText(QStringLiteral("%1").arg(item->ano_mov, 4, 10, QLatin1Char('0')));
-    bultos->setText(QString::number(item->cant_bultos, 'f', 3));
-    bruto->setText(QString::number(item->bruto, 'f', 3));
+    bultos->setText(numero_para_mostrar(item->cant_bultos, 3));
+    bruto->setText(numero_para_mostrar(item->bruto, 3));
     cargar_lista();
 }
 

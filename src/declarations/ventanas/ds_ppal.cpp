@@ -90,11 +90,6 @@ void menu_de(QTreeWidget* lista, QMenu* menu)
                      [lista, menu](const QPoint& p) { menu->popup(lista->viewport()->mapToGlobal(p)); });
 }
 
-QString a_derecha(double v)
-{
-    return QStringLiteral("%1").arg(QString::number(v, 'f', 3), 15);
-}
-
 } // namespace
 
 TDS::TDS(__ds_cabezal& ds, QWidget* parent) : QDialog(parent), ds_(ds)
@@ -638,8 +633,8 @@ void TDS::listo_lineas()
     for (int i = 0; i < ds_.lineas->Count(); ++i) {
         const __ds_linea* l = ds_.lineas->GetItem(i);
         QTreeWidgetItem* it = agrego_fila(lineas, QString::number(i + 1),
-                                          {l->Descripcion, l->Marcas, a_derecha(l->CntBul), l->TpoBul,
-                                           a_derecha(l->PesBru), l->NbCons},
+                                          {l->Descripcion, l->Marcas, numero_para_mostrar(l->CntBul, 3, 15), l->TpoBul,
+                                           numero_para_mostrar(l->PesBru, 3, 15), l->NbCons},
                                           0);
         it->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         it->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);

@@ -75,7 +75,7 @@ TEST_P(Conocimiento, LasNegativasEnSuOrdenSinGuardarNada)
         {"Conocimiento ya Existe", w.conocimiento, [&] { escribo(w.conocimiento, "OTRO8"); }},
         {"Para envios tipo G, es necesario el documento del consignatario", w.edtDocumento,
          [&] { escribo(w.edtDocumento, "12345672"); }},
-        {"Tipo de Envio no es valido para el importe Declarado en esa Moneda. Dolares Calculados U$S 250.00", w.tipo_envio,
+        {"Tipo de Envio no es valido para el importe Declarado en esa Moneda. Dolares Calculados U$S 250,00", w.tipo_envio,
          [&] { escribo(w.fob, "150.5"); }},
         {"Debe seleccionar Pais Origen", w.paises, [&] { elijo(w.paises, "URUGUAY"); }},
     };
@@ -148,9 +148,9 @@ TEST_P(Conocimiento, ComaDecimalDelTecladoUruguayo)
     ASSERT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
     const int id = g::conocimiento->id;
     EXPECT_DOUBLE_EQ(campo(id, "PesoBruto").toDouble(), 1.25);
-    // shown back with the point, as every number of the program
+    // shown back with the decimal comma of the user's es_UY locale
     TfrmConocimiento& otra = ventana(id);
-    EXPECT_EQ(otra.PesoBruto->text().trimmed(), "1.250");
+    EXPECT_EQ(otra.PesoBruto->text().trimmed(), "1,250");
 
     // a text that is no number says that either separator will do
     TfrmConocimiento& mala = ventana(0);
@@ -205,8 +205,8 @@ TEST_P(Conocimiento, ValoresGuardadosYMostradosComoSeEscribieron)
     EXPECT_EQ(otra.DireccionConsig->text(), direccion.toUpper());
     EXPECT_EQ(otra.DirRemitente->text(), direccion);
     EXPECT_EQ(otra.txtFechaNacimiento->text(), "15/03/1990");
-    EXPECT_EQ(otra.PesoBruto->text(), "         12.500");
-    EXPECT_EQ(otra.Bultos->text(), "           3.00");
+    EXPECT_EQ(otra.PesoBruto->text(), "         12,500");
+    EXPECT_EQ(otra.Bultos->text(), "           3,00");
     EXPECT_EQ(otra.moneda->currentText(), "DOLARES AMERICANOS");
     EXPECT_EQ(otra.cmbTipoDoc->currentText(), "RUT");
     EXPECT_EQ(otra.sust_peli->currentText(), "LIQUIDOS INFLAMABLES");
@@ -538,8 +538,8 @@ TEST_P(Conocimiento, FilasDeLasListas)
     EXPECT_EQ(textos_columna(w.listaAso, 3), QStringList({"2024", "2024"}));
     EXPECT_EQ(textos_columna(w.listaImagenes, 0), QStringList({"1", "2"}));
     EXPECT_EQ(textos_columna(w.listaImagenes, 2), QStringList({"Sin Operacion", "Alta"}));
-    EXPECT_EQ(textos_columna(w.listaVuce, 3), QStringList({"2.5", "2.5"}));
-    EXPECT_EQ(textos_columna(w.listaVuce, 5), QStringList({"0.125", "0.125"}));
+    EXPECT_EQ(textos_columna(w.listaVuce, 3), QStringList({"2,5", "2,5"}));
+    EXPECT_EQ(textos_columna(w.listaVuce, 5), QStringList({"0,125", "0,125"}));
     EXPECT_EQ(imagen_fila(w.listaVuce->topLevelItem(0)), 3);
     EXPECT_EQ(imagen_fila(w.listaVuce->topLevelItem(1)), 9);
     // "Baja" reads as such

@@ -277,7 +277,7 @@ TEST_P(GuiaVentanas, AgregarEnCadaListaAbreSuDialogo)
              escribo(v->txtPeso, "0.5");
              QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
          },
-         {"FI", "2026-77", "2", "1.5", "12.75", "0.5", "Alta"}},
+         {"FI", "2026-77", "2", "1,5", "12,75", "0,5", "Alta"}},
     };
     TfrmConocimiento& w = ventana(1);
     for (const Caso& k : casos) {
@@ -451,7 +451,7 @@ TEST_P(GuiaVentanas, SumaDeValoresAlImporteFob)
         });
         w.SpeedButton1Click();
     }
-    EXPECT_EQ(w.fob->text(), "         123.50");
+    EXPECT_EQ(w.fob->text(), "         123,50");
     {
         RespondoVentana r("TsumoValores", [](QDialog* d) {
             escribo(static_cast<TsumoValores*>(d)->val1, "7");
@@ -459,7 +459,7 @@ TEST_P(GuiaVentanas, SumaDeValoresAlImporteFob)
         });
         w.SpeedButton1Click();
     }
-    EXPECT_EQ(w.fob->text(), "         123.50");
+    EXPECT_EQ(w.fob->text(), "         123,50");
 }
 
 } // namespace

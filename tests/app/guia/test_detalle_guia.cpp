@@ -181,17 +181,18 @@ TEST(DetalleGuia, AltaYBajaDePagosSoloEnLasFilasElegidas)
     EXPECT_EQ(pagos.get_item(1)->tipo_registro, "A");
 }
 
+// Either mark is read; the sum is shown with the tests' es_UY decimal comma.
 TEST(DetalleGuia, SumaDeValores)
 {
     struct Caso {
         QStringList textos;
         QString total;
     } casos[] = {
-        {{"100", "20.5", "", "3"}, "         123.50"},
-        {{"", "", "", ""}, "           0.00"},
-        {{" 10", "abc", "1,2,5", "0.125"}, "          10.13"},
-        {{"1,5", "2.25", "", ""}, "           3.75"},
-        {{"-5", "2", "", ""}, "          -3.00"},
+        {{"100", "20.5", "", "3"}, "         123,50"},
+        {{"", "", "", ""}, "           0,00"},
+        {{" 10", "abc", "1,2,5", "0.125"}, "          10,13"},
+        {{"1,5", "2.25", "", ""}, "           3,75"},
+        {{"-5", "2", "", ""}, "          -3,00"},
     };
     for (const Caso& c : casos) {
         const QString t = sumo_valores(c.textos);

@@ -269,7 +269,7 @@ TEST_P(DialogosGuiaTest, ModificarUnaAsociacionMuestraSusDatos)
     EXPECT_EQ(v->num_doc->text(), a.numero_doc);
     EXPECT_EQ(v->ano_prese->text(), "2024");
     EXPECT_EQ(v->serie->text(), "3");
-    EXPECT_EQ(v->bultos->text(), "2.5");
+    EXPECT_EQ(v->bultos->text(), "2,5");
     EXPECT_FALSE(v->es_dst->isChecked());
 
     // a simplified declaration marked "Es DST" opens without series and packages
@@ -493,23 +493,23 @@ TEST_P(DialogosGuiaTest, SumaDeValoresAlFob)
             QTest::keyClicks(v->val1, "100");
             QTest::keyClicks(v->val2, "20.5");
             QTest::keyClicks(v->val4, "3");
-            EXPECT_EQ(v->total->text(), "         123.50");
+            EXPECT_EQ(v->total->text(), "         123,50");
             EXPECT_TRUE(v->total->isReadOnly());
             QTest::keyClick(v->val4, Qt::Key_Return);
         });
         EXPECT_TRUE(pido_suma_valores(nullptr, &fob));
     }
-    EXPECT_EQ(fob.text(), "         123.50");
+    EXPECT_EQ(fob.text(), "         123,50");
     {
         RespondoVentana r("TsumoValores", [&](QDialog* d) {
             auto* v = static_cast<TsumoValores*>(d);
             QTest::keyClicks(v->val1, "abc");
-            EXPECT_EQ(v->total->text(), "           0.00");
+            EXPECT_EQ(v->total->text(), "           0,00");
             QTest::keyClick(v->val1, Qt::Key_Escape);
         });
         EXPECT_FALSE(pido_suma_valores(nullptr, &fob));
     }
-    EXPECT_EQ(fob.text(), "         123.50");
+    EXPECT_EQ(fob.text(), "         123,50");
 }
 
 // ---------------------------------------------------------------- VUCE
@@ -587,9 +587,9 @@ TEST_P(DialogosGuiaTest, VuceAceptaDecimalesYUnaLineaModificadaSinCambios)
     {
         RespondoVentana r("TfrmVuce", [&](QDialog* d) {
             auto* f = static_cast<TfrmVuce*>(d);
-            EXPECT_EQ(f->txtCantidad->text(), "2.500");
-            EXPECT_EQ(f->txtValor->text(), "12.750");
-            EXPECT_EQ(f->txtPeso->text(), "0.500");
+            EXPECT_EQ(f->txtCantidad->text(), "2,500");
+            EXPECT_EQ(f->txtValor->text(), "12,750");
+            EXPECT_EQ(f->txtPeso->text(), "0,500");
             clic(f->BitBtn1);
         });
         EXPECT_TRUE(modifico_vuce(nullptr, lista, 0, otros));

@@ -182,7 +182,7 @@ TEST_P(Listados, GuiasRetenidas)
         EXPECT_EQ(f->text(3), "(A) ENVIOS HASTA U$S 50 / (Z) NO DETERMINADO");
         EXPECT_EQ(f->text(4), "45");
         EXPECT_EQ(f->text(6), "2");
-        EXPECT_EQ(f->text(7), "3.5");
+        EXPECT_EQ(f->text(7), "3,5"); // customs' point, the user's comma
         const QString consulta = s.ultima_peticion()["ruta"].toString();
         EXPECT_TRUE(consulta.endsWith("/ws/axwscamic.exe?1,0,AV100,2081," + hoy_menos(2) + ",RETCOURIER,210000000019"))
             << consulta.toStdString();

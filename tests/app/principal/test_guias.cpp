@@ -1,14 +1,18 @@
 // The main window's commands that open the waybill window: a new waybill
 // (once or as a series, in a manifest or among the pending ones), the change
-// of a waybill (menu, tool button, double click) and their refusals.
+// of a waybill (menu, tool button, double click) and their refusals, and the
+// numbers the waybill shows in every place the main window shows it.
 
 #include "test_conocimiento_comun.h"
 
 #include "Mensajes.h"
+#include "impresion_manifiesto.h"
 
 #include <QAction>
+#include <QFile>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -313,6 +317,114 @@ TEST_P(Guias, UnGuardadoFallidoNoMarcaNiRecarga)
     EXPECT_EQ(campo(1, "estado"), "0");
     EXPECT_DOUBLE_EQ(campo(1, "PesoBruto").toDouble(), 1.0);
     EXPECT_EQ(estado_manifiesto(7), 1);
+}
+
+// A weight typed with either mark is the same number wherever a person reads
+// it, with the decimal mark of the user's locale and never a thousands mark
+// ("12.500" would be twelve thousand five hundred to a Uruguayan); what is
+// stored keeps the point, and a waybill opened and accepted untouched keeps
+// its values.
+TEST_P(Guias, LosNumerosSeMuestranConLaMarcaDecimalDelUsuario)
+{
+    struct Caso {
+        QLocale locale;
+        QString numero, peso_tecleado, flete_tecleado;
+        QString marca; // the decimal mark the user reads
+    };
+    const Caso casos[] = {
+        {QLocale(QLocale::Spanish, QLocale::Uruguay), "UY1", "12,5", "1234,5", ","},
+        {QLocale(QLocale::Spanish, QLocale::Uruguay), "UY2", "12.5", "1234.5", ","},
+        {QLocale::c(), "C1", "12,5", "1234,5", "."},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "US1", "12.5", "1234.5", "."},
+    };
+    const QString dir = carpeta_vacia("plantillas");
+    for (const auto& [nombre, texto] : {std::pair<const char*, const char*>{"Cou.Manifiesto.html", "<#guias>"},
+                                        {"Cou.Guia.html", "[<#GUIA>|<#cantidad>|<#bruto>|<#fob>]"},
+                                        {"Cou.Partida.html", ""}}) {
+        QFile f(dir + "/" + nombre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    }
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.numero.toStdString());
+        ejecuto("delete from CONOCIMIENTOS");
+        LocaleDelUsuario usuario(k.locale);
+        // "12<mark>500"
+        auto con_marca = [&k](const char* entero, const char* decimales) { return entero + k.marca + decimales; };
+        abro();
+        clic_manifiesto("M7");
+        {
+            RespondoVentana r("TfrmConocimiento", [&k](QDialog* d) {
+                TfrmConocimiento& w = de(d);
+                completo(w, k.numero);
+                elijo(w.tipo_envio, "ENVIOS HASTA U$S 50");
+                escribo(w.PesoBruto, k.peso_tecleado);
+                escribo(w.Bultos, "2");
+                escribo(w.fob, "45");
+                escribo(w.flete, k.flete_tecleado);
+                acepto(w);
+                EXPECT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+            });
+            menu("Agregar");
+        }
+        const int id = entero("select id from CONOCIMIENTOS where numero='" + k.numero + "'");
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(campo(id, "PesoBruto").toDouble(), 12.5);
+        EXPECT_EQ(campo(id, "ValorFlete").toDouble(), 1234.5);
+
+        // the list, the totals and the selection's sums
+        const auto columna = [this](const QString& titulo) {
+            for (int c = 0; c < p->conocimientos->columnCount(); ++c)
+                if (p->conocimientos->headerItem()->text(c) == titulo)
+                    return c;
+            ADD_FAILURE() << titulo.toStdString();
+            return 0;
+        };
+        QTreeWidgetItem* fila = fila_con(p->conocimientos, k.numero);
+        ASSERT_NE(fila, nullptr);
+        EXPECT_EQ(fila->text(columna("Peso")).trimmed(), con_marca("12", "500"));
+        EXPECT_EQ(fila->text(columna("Valor FOB")).trimmed(), con_marca("45", "00"));
+        const QString totales = "Guias: 1 Bultos: " + con_marca("2", "00") + " Kilos: " + con_marca("12", "500");
+        EXPECT_EQ(p->panel(1), totales + " -");
+        clic_fila(p->conocimientos, fila);
+        EXPECT_EQ(p->panel(1), totales + "- Selected " + totales + " -");
+
+        // opened again and accepted untouched: the same numbers, nothing changed
+        {
+            RespondoVentana r("TfrmConocimiento", [&](QDialog* d) {
+                TfrmConocimiento& w = de(d);
+                EXPECT_EQ(w.PesoBruto->text().trimmed(), con_marca("12", "500"));
+                EXPECT_EQ(w.Bultos->text().trimmed(), con_marca("2", "00"));
+                EXPECT_EQ(w.fob->text().trimmed(), con_marca("45", "00"));
+                EXPECT_EQ(w.flete->text().trimmed(), con_marca("1234", "50"));
+                acepto(w);
+                EXPECT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+            });
+            menu("Modificar");
+        }
+        EXPECT_EQ(campo(id, "PesoBruto").toDouble(), 12.5);
+        EXPECT_EQ(campo(id, "Bultos").toDouble(), 2.0);
+        EXPECT_EQ(campo(id, "ValorFOB").toDouble(), 45.0);
+        EXPECT_EQ(campo(id, "ValorFlete").toDouble(), 1234.5);
+
+        // the manifest's print-out
+        QString pagina;
+        ASSERT_TRUE(armo_pagina_manifiesto(7, dir, pagina));
+        EXPECT_EQ(pagina.trimmed(), "[" + k.numero + "|" + con_marca("2", "000") + "|" + con_marca("12", "500") + "|"
+                                        + con_marca("45", "000") + "]");
+
+        // a number column sorts by value, not by its text
+        guia({.id = 101, .manifiesto = 7, .numero = "P100", .peso = 100.25});
+        guia({.id = 102, .manifiesto = 7, .numero = "P9", .peso = 9.75});
+        guia({.id = 103, .manifiesto = 7, .numero = "P5", .peso = 5.5});
+        clic_manifiesto("M7");
+        clic_encabezado(p->conocimientos, columna("Peso"));
+        QStringList numeros = textos_columna(p->conocimientos);
+        if (numeros.first() == "P100")
+            std::reverse(numeros.begin(), numeros.end());
+        EXPECT_EQ(numeros, QStringList({"P5", "P9", k.numero, "P100"}));
+        p.reset();
+    }
 }
 
 } // namespace

@@ -33,10 +33,10 @@ TEST_P(Principal, BultosFraccionadosEnLosTotales)
     guia({.id = 2, .manifiesto = 1, .numero = "G2", .bultos = 0.25, .peso = 2});
     TPrincipal& w = abro();
     clic_manifiesto("AA100");
-    const QString totales = "Guias: 2 Bultos: 13.75 Kilos: 3.500";
+    const QString totales = "Guias: 2 Bultos: 13,75 Kilos: 3,500";
     EXPECT_EQ(w.panel(1), totales + " -");
     clic_fila(w.conocimientos, fila_con(w.conocimientos, "G1"));
-    EXPECT_EQ(w.panel(1), totales + "- Selected Guias: 1 Bultos: 13.50 Kilos: 1.500 -");
+    EXPECT_EQ(w.panel(1), totales + "- Selected Guias: 1 Bultos: 13,50 Kilos: 1,500 -");
 }
 
 TEST_P(Principal, ListaDeManifiestosPorTipo)
@@ -90,12 +90,12 @@ TEST_P(Principal, TotalesYSumasDeLaSeleccion)
     EXPECT_EQ(ids(w.conocimientos), QList<int>({2, 1}));
     // a numbered state without the number shows as none
     EXPECT_EQ(imagen_fila(w.conocimientos->topLevelItem(0)), 0);
-    const QString totales = "Guias: 2 Bultos: 3.00 Kilos: 3.750";
+    const QString totales = "Guias: 2 Bultos: 3,00 Kilos: 3,750";
     EXPECT_EQ(w.panel(1), totales + " -");
 
-    const QString seleccion = totales + "- Selected Guias: 2 Bultos: 3.00 Kilos: 3.750 -";
+    const QString seleccion = totales + "- Selected Guias: 2 Bultos: 3,00 Kilos: 3,750 -";
     clic_fila(w.conocimientos, w.conocimientos->topLevelItem(0));
-    EXPECT_EQ(w.panel(1), totales + "- Selected Guias: 1 Bultos: 2.00 Kilos: 2.250 -");
+    EXPECT_EQ(w.panel(1), totales + "- Selected Guias: 1 Bultos: 2,00 Kilos: 2,250 -");
     clic_fila(w.conocimientos, w.conocimientos->topLevelItem(1), Qt::ControlModifier);
     EXPECT_EQ(w.panel(1), seleccion);
     // selecting again never makes the text grow
@@ -113,7 +113,7 @@ TEST_P(Principal, TotalesYSumasDeLaSeleccion)
     EXPECT_FALSE(w.ver_no_agr->isChecked());
     EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G3", "G2", "G1"}));
     EXPECT_EQ(imagen_fila(w.conocimientos->topLevelItem(0)), 10);
-    EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 10.00 Kilos: 10.750 -");
+    EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 10,00 Kilos: 10,750 -");
     w.ver_no_agr->trigger();
     EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G2", "G1"}));
 
@@ -271,7 +271,7 @@ TEST_P(Principal, BusquedaPorNumero)
     QTest::keyClick(w.txtNumero, Qt::Key_Return);
     ASSERT_EQ(w.conocimientos->selectedItems().size(), 1);
     EXPECT_EQ(id_fila(w.conocimientos->selectedItems().first()), 2);
-    EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 3.00 Kilos: 3.000- Selected Guias: 1 Bultos: 1.00 Kilos: 1.000 -");
+    EXPECT_EQ(w.panel(1), "Guias: 3 Bultos: 3,00 Kilos: 3,000- Selected Guias: 1 Bultos: 1,00 Kilos: 1,000 -");
 
     // nothing matches, or only in another manifest: the selection is cleared
     for (const char* texto : {"999", "444"}) {

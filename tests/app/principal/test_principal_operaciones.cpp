@@ -317,7 +317,7 @@ TEST_P(PrincipalOperaciones, Acta)
         RespondoVentana acta("frmacta", [&](QDialog* d) {
             auto* v = qobject_cast<Tfrmacta*>(d);
             ASSERT_NE(v, nullptr);
-            EXPECT_EQ(v->bultos_declarados->text(), "     5.000");
+            EXPECT_EQ(v->bultos_declarados->text(), "     5,000");
             if (id == 1)
                 capturo(v, "acta");
             v->bultos_resultantes->setText(QString::fromLatin1(c.bultos));
@@ -838,7 +838,7 @@ TEST_P(PrincipalOperaciones, PaginaDelManifiesto)
     (void)w;
     QString pagina;
     ASSERT_TRUE(armo_pagina_manifiesto(1, dir, pagina));
-    EXPECT_TRUE(pagina.contains("[X1|2.000|77|]")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("[X1|2,000|77|]")) << pagina.toStdString();
     EXPECT_TRUE(pagina.contains("<p>A&lt;B||")) << pagina.toStdString();
     ASSERT_TRUE(armo_pagina_manifiesto(2, dir, pagina));
     EXPECT_TRUE(pagina.trimmed().startsWith("<p>") && pagina.contains("||</p>")) << pagina.toStdString();
@@ -878,7 +878,7 @@ TEST_P(PrincipalOperaciones, Planillas)
         EXPECT_EQ(l.Texto(1, 14), "Tipo de Envío");
         EXPECT_EQ(l.Texto(1, 16), "Master");
         EXPECT_EQ(l.Texto(2, 1), "A1");
-        EXPECT_EQ(l.Texto(2, 9), "1,234.50");
+        EXPECT_EQ(l.Texto(2, 9), "1.234,50");
         EXPECT_EQ(l.Texto(3, 1), "A2");
         EXPECT_EQ(l.Texto(3, 6), "");
     }

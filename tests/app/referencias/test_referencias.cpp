@@ -171,10 +171,10 @@ TEST_P(Referencias, CoeficienteDePeso)
     QTest::keyClicks(v.cod, QStringLiteral("KG"));
     QTest::keyClick(v.cod, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), v.coef);
-    EXPECT_EQ(v.coef->text(), "2.2046");
+    EXPECT_EQ(v.coef->text(), "2,2046");
     escribo(v.cod, QStringLiteral("LB"));
     v.coef->setFocus();
-    EXPECT_EQ(v.coef->text(), "0.0000");
+    EXPECT_EQ(v.coef->text(), "0,0000");
 
     struct Caso {
         const char* cod;
@@ -407,15 +407,15 @@ TEST_P(Cambios, OtraFechaMuestraSoloSusValores)
     g::cou_tipo_cambio->alta(QDate(2024, 3, 1), QStringLiteral("EURO"), 1.0825);
     g::cou_tipo_cambio->alta(QDate(2024, 3, 2), QStringLiteral("Venta"), 40);
     defino(QStringLiteral("01032024"));
-    EXPECT_EQ(v->dolarcompra->text(), "   41.5000");
+    EXPECT_EQ(v->dolarcompra->text(), "   41,5000");
     EXPECT_EQ(v->dolarventa->text(), "");
-    EXPECT_EQ(v->venta_b->text(), "   42.2500");
-    EXPECT_EQ(celda(QStringLiteral("EURO")), "    1.0825");
+    EXPECT_EQ(v->venta_b->text(), "   42,2500");
+    EXPECT_EQ(celda(QStringLiteral("EURO")), "    1,0825");
     QTest::mouseClick(v->boton, Qt::LeftButton); // stored again as shown
     EXPECT_TRUE(Mensajes::textos().isEmpty());
     defino(QStringLiteral("02032024"));
     EXPECT_EQ(v->dolarcompra->text(), "");
-    EXPECT_EQ(v->dolarventa->text(), "   40.0000");
+    EXPECT_EQ(v->dolarventa->text(), "   40,0000");
     EXPECT_EQ(v->venta_b->text(), "");
     EXPECT_EQ(celda(QStringLiteral("EURO")), "");
     EXPECT_EQ(guardado("2024-03-01", "EURO").toDouble(), 1.0825);
@@ -461,11 +461,12 @@ TEST_P(DescargaCambios, LineasDeAnchoFijoLlenanLosCampos)
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
     ASSERT_EQ(s.peticiones().size(), 1);
     EXPECT_EQ(s.ultima_peticion()["ruta"].toString(), "/ws/tipocamb.exe/gettc?Fecha=20240301");
-    EXPECT_EQ(v->dolarcompra->text(), "38.9870");
-    EXPECT_EQ(v->dolarventa->text(), "39.1230");
-    EXPECT_EQ(v->compra_b->text(), "38.5000");
+    // the service's point shown as the user's comma
+    EXPECT_EQ(v->dolarcompra->text(), "38,9870");
+    EXPECT_EQ(v->dolarventa->text(), "39,1230");
+    EXPECT_EQ(v->compra_b->text(), "38,5000");
     EXPECT_EQ(v->venta_b->text(), "40");
-    EXPECT_EQ(celda(QStringLiteral("EURO")), "1.0850");
+    EXPECT_EQ(celda(QStringLiteral("EURO")), "1,0850");
     // only the EURO row changed; the unknown name changed nothing
     for (int i = 0; i < v->arbitrajes->rowCount(); ++i) {
         if (i != fila(QStringLiteral("EURO"))) {
@@ -510,7 +511,7 @@ TEST(TiposDescargados, ColumnasFijas)
     EXPECT_EQ(t.at(0).valor, "41.1234");
     EXPECT_EQ(t.at(1).nombre, "EURO");
     EXPECT_EQ(t.at(1).valor, "1.08");
-    EXPECT_EQ(muestro_tipo(41.5), "   41.5000");
+    EXPECT_EQ(muestro_tipo(41.5), "   41,5000");
 }
 
 } // namespace

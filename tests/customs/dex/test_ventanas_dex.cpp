@@ -215,7 +215,7 @@ TEST_P(VentanasDex, NombreYGuiaEnBlancoYNumerosIncorrectos)
     EXPECT_EQ(w.txtNumero->text(), "123");
     EXPECT_EQ(w.tipobultos->currentText(), "CAJAS");
     EXPECT_EQ(w.nombredest->currentText(), "JOHN DOE");
-    EXPECT_EQ(w.bultos->text(), "1.000");
+    EXPECT_EQ(w.bultos->text(), "1,000");
     EXPECT_FALSE(w.btnAceptar->isEnabled()); // released: locked
     EXPECT_TRUE(w.txtNumero->isReadOnly());
     QTest::mouseClick(w.btnDatosDex, Qt::LeftButton);
@@ -298,17 +298,17 @@ TEST_P(VentanasDex, LineaDeMercaderiaCanceladaNoQuedaYAceptadaSeLista)
     EXPECT_EQ(m.Moneda, 840);
     ASSERT_EQ(w.listaMercaderias->topLevelItemCount(), 1);
     QTreeWidgetItem* f = w.listaMercaderias->topLevelItem(0);
-    EXPECT_EQ(f->text(2), "1.500");
+    EXPECT_EQ(f->text(2), "1,500");
     EXPECT_EQ(f->text(3), "UNIDAD");
-    EXPECT_EQ(f->text(5), "10.25");
+    EXPECT_EQ(f->text(5), "10,25");
     // "Modificar" on the row shows the line; "Eliminar" takes it away
     w.listaMercaderias->setCurrentItem(f);
     {
         RespondoVentana r("TfrmDetalleMercaderiaDex", [](QDialog* d) {
             auto* v = qobject_cast<TfrmDetalleMercaderiaDex*>(d);
             EXPECT_EQ(v->cboTipoMercaderia->currentText(), "CALZADO");
-            EXPECT_EQ(v->txtCantidad->text(), "1.500");
-            EXPECT_EQ(v->txtValor->text(), "10.25");
+            EXPECT_EQ(v->txtCantidad->text(), "1,500");
+            EXPECT_EQ(v->txtValor->text(), "10,25");
         });
         w.Modificar1->trigger();
     }

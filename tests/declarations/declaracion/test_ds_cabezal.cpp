@@ -474,7 +474,7 @@ TEST_P(CabezalDs, ListasYComboDeLasNoLlamadas)
     EXPECT_EQ(it->text(3), QStringLiteral(" 1"));
     EXPECT_EQ(it->text(4), QStringLiteral("  33"));
     EXPECT_EQ(it->text(5), QStringLiteral("   2"));
-    EXPECT_EQ(it->text(6), QStringLiteral("          4.500"));
+    EXPECT_EQ(it->text(6), QStringLiteral("          4,500"));
     EXPECT_EQ(it->text(7), QStringLiteral("Alta"));
     EXPECT_EQ(imagen_fila(it), c->Id);
 }

@@ -137,11 +137,11 @@ TEST_P(ImpresionDs, LaPrimeraAsociacionEligeLaPlantillaDeLaLinea)
     const QString p = pagina();
 
     EXPECT_EQ(p.count("STOCK[<b>Deposito</b>|<b>Nombre</b>|<b>Año</b>|<b>Movimiento</b>|<b>Bultos</b>|<b>Peso bruto</b>]"), 1);
-    EXPECT_EQ(p.count("STOCK[81|DEPOSITO SUR|2024|345|0.000|0.000]"), 2) << p.toStdString();
+    EXPECT_EQ(p.count("STOCK[81|DEPOSITO SUR|2024|345|0,000|0,000]"), 2) << p.toStdString();
     EXPECT_EQ(p.count("MANIF[<b>Tipo</b>|"), 1);
     // the stock movement of the third line prints with the manifest template
-    EXPECT_TRUE(p.contains("MANIF[EGRESO|MARITIMO|MB1||B1|0||0.000|0.000]")) << p.toStdString();
-    EXPECT_TRUE(p.contains("MANIF[INGRESO|MARITIMO|MB2||B2|0||0.000|0.000]")) << p.toStdString();
+    EXPECT_TRUE(p.contains("MANIF[EGRESO|MARITIMO|MB1||B1|0||0,000|0,000]")) << p.toStdString();
+    EXPECT_TRUE(p.contains("MANIF[INGRESO|MARITIMO|MB2||B2|0||0,000|0,000]")) << p.toStdString();
     EXPECT_EQ(p.count("STOCK["), 3);
     // the second line's association section is empty
     const qsizetype segunda = p.indexOf("M[SEGUNDA]");
@@ -149,7 +149,7 @@ TEST_P(ImpresionDs, LaPrimeraAsociacionEligeLaPlantillaDeLaLinea)
     EXPECT_TRUE(p.mid(segunda, p.indexOf("M[TERCERA]") - segunda).contains("<table></table>")) << p.toStdString();
     // heading row first, then the lines numbered from 1
     EXPECT_LT(p.indexOf("L[<b>Nro</b>]"), p.indexOf("L[1]"));
-    EXPECT_TRUE(p.contains("L[3]</td><td>M[TERCERA]</td><td>K[]</td><td>B[3.000]</td><td>T[]</td><td>P[12.500]"));
+    EXPECT_TRUE(p.contains("L[3]</td><td>M[TERCERA]</td><td>K[]</td><td>B[3,000]</td><td>T[]</td><td>P[12,500]"));
     EXPECT_TRUE(p.contains("V[]")) << "a line without value prints it empty";
 }
 
@@ -166,7 +166,7 @@ TEST_P(ImpresionDs, LosValoresSeEscapanYElMarcadoPropioNo)
     // a marker typed in a value is text, never filled in
     EXPECT_TRUE(p.contains("K[&lt;#Numero&gt;]")) << p.toStdString();
     EXPECT_TRUE(p.contains("TR=[&quot;EL&quot; &lt;ESTE&gt;]")) << p.toStdString();
-    EXPECT_TRUE(p.contains("V[1500.50]"));
+    EXPECT_TRUE(p.contains("V[1500,50]"));
     EXPECT_TRUE(p.contains("M[<b>Mercaderia</b>]"));
     EXPECT_TRUE(p.contains("<table><hr></table>"));
 }

@@ -541,8 +541,8 @@ TEST_P(VentanaDs, LineaSumaAsociacionesYNoCopiaHastaPasarLosControles)
     Tds_frmlinea d(c());
     d.cargo_form();
     EXPECT_TRUE(d.bultos->isReadOnly());
-    EXPECT_EQ(d.bultos->text(), QStringLiteral("15.000"));
-    EXPECT_EQ(d.bruto->text(), QStringLiteral("150.000"));
+    EXPECT_EQ(d.bultos->text(), QStringLiteral("15,000"));
+    EXPECT_EQ(d.bruto->text(), QStringLiteral("150,000"));
     EXPECT_EQ(textos_columna(d.asociaciones), QStringList(2, QStringLiteral("MANIFIESTO")));
 }
 
