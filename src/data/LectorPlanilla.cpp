@@ -73,17 +73,27 @@ QString motivo_freexl(int codigo)
 // Far above any real manifest workbook.
 constexpr quint64 kMaximoLugaresXls = 4000000;
 
+// The workbook through FreeXL's `abre` (freexl_open, or freexl_open_info that
+// loads no cell); nullptr, with the reason in words, when it cannot.
+const void* abro_xls(int (*abre)(const char*, const void**), const QByteArray& camino, const QString& archivo,
+                     QString& error)
+{
+    const void* h = nullptr;
+    const int r = abre(camino.constData(), &h);
+    if (r == FREEXL_OK)
+        return h;
+    if (h)
+        freexl_close(h);
+    error = QStringLiteral("No se puede leer el libro de Excel %1: %2").arg(archivo, motivo_freexl(r));
+    return nullptr;
+}
+
 // The sheets' declared sizes and the password, read without loading a cell.
 bool reviso_xls(const QByteArray& camino, const QString& archivo, QString& error)
 {
-    const void* h = nullptr;
-    int r = freexl_open_info(camino.constData(), &h);
-    if (r != FREEXL_OK) {
-        if (h)
-            freexl_close(h);
-        error = QStringLiteral("No se puede leer el libro de Excel %1: %2").arg(archivo, motivo_freexl(r));
+    const void* h = abro_xls(freexl_open_info, camino, archivo, error);
+    if (!h)
         return false;
-    }
     unsigned int valor = 0;
     if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &valor) == FREEXL_OK && valor == FREEXL_BIFF_OBFUSCATED) {
         freexl_close(h);
@@ -124,17 +134,12 @@ public:
         const QByteArray camino = QFile::encodeName(archivo);
         if (!reviso_xls(camino, archivo, error))
             return false;
-        const void* h = nullptr;
-        int r = freexl_open(camino.constData(), &h);
-        if (r != FREEXL_OK) {
-            if (h)
-                freexl_close(h);
-            error = QStringLiteral("No se puede leer el libro de Excel %1: %2").arg(archivo, motivo_freexl(r));
+        const void* h = abro_xls(freexl_open, camino, archivo, error);
+        if (!h)
             return false;
-        }
         unsigned int filas = 0;
         unsigned short columnas = 0;
-        r = freexl_select_active_worksheet(h, 0);
+        int r = freexl_select_active_worksheet(h, 0);
         if (r == FREEXL_OK)
             r = freexl_worksheet_dimensions(h, &filas, &columnas);
         if (r != FREEXL_OK) {

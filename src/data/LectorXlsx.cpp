@@ -467,6 +467,10 @@ private:
         int f = fila_, col = columna_ + 1;
         if (!ref_.isEmpty() && !TLectorXlsx::leo_referencia(ref_, f, col))
             throw ErrorLectura{QStringLiteral("referencia de celda no válida: %1").arg(recorte_valor(ref_))};
+        // a cell placed by its row's number or by counting is held to the
+        // sheet's limits too: whoever reads the sheet walks up to its last row
+        if (f > 1048576 || col > 16384)
+            throw ErrorLectura{QStringLiteral("celda fuera de la hoja: fila %1, columna %2").arg(f).arg(col)};
         columna_ = col;
         if (f < 1)
             return;
