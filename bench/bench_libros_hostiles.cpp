@@ -1,5 +1,6 @@
 // Opening hostile workbooks of a few hundred kilobytes (ten million empty
-// shared strings, four million one-digit cells, three parts of 63 MB) and a
+// shared strings, four million one-digit cells in one row, two million in
+// rows of four, three parts of 63 MB) and a
 // large honest one (200,000 rows of three cells): seconds and the peak of
 // resident memory above the process's own, per workbook.
 
@@ -109,8 +110,11 @@ int main(int argc, char** argv)
     };
     const Libro libros[] = {
         {"diez_millones_de_textos_vacios", {"xl/sharedStrings.xml|<sst NS>|<si/>|10000000|</sst>"}},
-        {"cuatro_millones_de_celdas",
+        {"cuatro_millones_de_celdas_en_una_fila",
          {"xl/worksheets/sheet1.xml|<worksheet NS><sheetData><row>|<c><v>1</v></c>|4000000|</row></sheetData></worksheet>"}},
+        {"dos_millones_de_celdas_en_filas",
+         {"xl/worksheets/sheet1.xml|<worksheet NS><sheetData>|<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c>"
+          "<c><v>4</v></c></row>|500000|</sheetData></worksheet>"}},
         {"tres_partes_de_63_MB",
          {"xl/workbook.xml|<workbook NS><sheets><sheet name=\"Hoja\" sheetId=\"1\" r:id=\"rId1\"/></sheets>| |66060288|"
           "</workbook>",
