@@ -1,10 +1,12 @@
 #include "HttpsClientX.h"
 
+#include "ArchivoElegido.h"
 #include "Codificacion.h"
 #include "Registro.h"
 #include "cou_configuracion.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -26,22 +28,46 @@ void inicio_curl()
     std::call_once(una_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The answer's body as it arrives, up to its ceiling: past it (or when the
+// memory runs out) the transfer is stopped, never grown further.
+struct Recepcion {
+    QByteArray datos;
+    qint64 tope = 0;
+    bool excedida = false;
+    bool sin_memoria = false;
+};
+
 size_t escribo_salida(char* datos, size_t tam, size_t n, void* usuario)
 {
-    static_cast<QByteArray*>(usuario)->append(datos, qsizetype(tam * n));
+    auto* r = static_cast<Recepcion*>(usuario);
+    if (qint64(r->datos.size()) + qint64(tam * n) > r->tope) {
+        r->excedida = true;
+        return 0;
+    }
+    try {
+        r->datos.append(datos, qsizetype(tam * n));
+    } catch (const std::bad_alloc&) {
+        r->sin_memoria = true;
+        return 0;
+    }
     return tam * n;
 }
 
 size_t escribo_encabezado(char* datos, size_t tam, size_t n, void* usuario)
 {
     auto* lista = static_cast<QList<QPair<QByteArray, QByteArray>>*>(usuario);
-    const QByteArray linea = QByteArray(datos, qsizetype(tam * n)).trimmed();
-    if (linea.startsWith("HTTP/")) {
-        lista->clear(); // a new answer (after a redirect, an authentication round...)
-    } else {
-        const qsizetype dos_puntos = linea.indexOf(':');
-        if (dos_puntos > 0)
-            lista->append(qMakePair(linea.left(dos_puntos).trimmed(), linea.mid(dos_puntos + 1).trimmed()));
+    try {
+        const QByteArray linea = QByteArray(datos, qsizetype(tam * n)).trimmed();
+        if (linea.startsWith("HTTP/")) {
+            lista->clear(); // a new answer (after a redirect, an authentication round...)
+        } else {
+            const qsizetype dos_puntos = linea.indexOf(':');
+            // libcurl bounds each header line; their number is bounded here
+            if (dos_puntos > 0 && lista->size() < 10000)
+                lista->append(qMakePair(linea.left(dos_puntos).trimmed(), linea.mid(dos_puntos + 1).trimmed()));
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
     }
     return tam * n;
 }
@@ -131,11 +157,8 @@ struct Recursos {
 
 bool es_archivo_autoridades(const QString& archivo, QString& motivo)
 {
-    const QFileInfo info(archivo);
-    if (!info.isFile() || !info.isReadable()) {
-        motivo = QStringLiteral("No se puede leer el archivo ") + archivo;
+    if (!reviso_elegido(archivo, kTopeAutoridades, motivo))
         return false;
-    }
     // loaded exactly as a request loads it
     X509_STORE* almacen = X509_STORE_new();
     const bool cargado = almacen && X509_STORE_load_file(almacen, QFile::encodeName(archivo).constData()) == 1;
@@ -312,6 +335,22 @@ QString THttpsClient::PostFile(const QString& url, const QByteArray& datos, cons
 
 QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
 {
+    try {
+        return pido(url, cuerpo);
+    } catch (const std::bad_alloc&) {
+        // nothing of a request may leave the window that made it
+        ocupado_ = false;
+        res_ = 0;
+        salida_.clear();
+        encabezados_.clear();
+        falla_ = TFallaHttp::Transferencia;
+        error_ = QStringLiteral("no hay memoria suficiente para la respuesta");
+        return {};
+    }
+}
+
+QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
+{
     if (ocupado_) {
         // a nested call from an event handled while this client waits: the
         // running request keeps its state
@@ -351,15 +390,19 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
     curl_easy_setopt(e, CURLOPT_URL, url_bytes.constData());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_curl);
-    QByteArray recibido;
+    Recepcion recibido;
+    recibido.tope = qMax<qint64>(0, TopeRespuesta);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, escribo_salida);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &recibido);
+    // an answer that announces its size is refused before its body arrives
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(recibido.tope));
     QList<QPair<QByteArray, QByteArray>> encabezados;
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, escribo_encabezado);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &encabezados);
     curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-    // time-outs: to connect, and for a transfer that stalls; never a total one
+    // time-outs: to connect, and for a transfer that stalls; the total one is
+    // watched while the request runs
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(qMax(1, TiempoConexion)));
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(qMax(1, TiempoSinDatos)));
@@ -369,9 +412,10 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray archivo_ca = QFile::encodeName(ArchivoCA);
     if (!ArchivoCA.isEmpty()) {
-        if (!QFileInfo(ArchivoCA).isReadable()) {
+        QString rechazo;
+        if (!reviso_elegido(ArchivoCA, kTopeAutoridades, rechazo)) {
             codigo_curl_ = CURLE_SSL_CACERT_BADFILE;
-            return fallo(TFallaHttp::Tls, QStringLiteral("No se puede leer el archivo de autoridades ") + ArchivoCA);
+            return fallo(TFallaHttp::Tls, rechazo);
         }
         curl_easy_setopt(e, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, agrego_autoridades);
@@ -446,9 +490,9 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
     case Cuerpo::Archivo:
     case Cuerpo::Memoria: {
         if (cuerpo.tipo == Cuerpo::Archivo) {
-            const QFileInfo fi(cuerpo.archivo);
-            if (!fi.isFile() || !fi.isReadable())
-                return fallo(TFallaHttp::Transferencia, QStringLiteral("No se puede leer el archivo ") + cuerpo.archivo);
+            QString rechazo;
+            if (!reviso_elegido(cuerpo.archivo, kTopeImagen, rechazo))
+                return fallo(TFallaHttp::Transferencia, rechazo);
         }
         if (nombre_parte.isEmpty())
             return fallo(TFallaHttp::Transferencia, QStringLiteral("Falta el nombre del archivo a enviar"));
@@ -476,7 +520,15 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
     curl_multi_add_handle(r.multi, e);
     int corriendo = 1;
     CURLcode resultado = CURLE_OK;
+    QElapsedTimer reloj;
+    reloj.start();
+    bool tiempo_total = false;
     while (corriendo) {
+        if (reloj.hasExpired(qint64(qMax(1, TiempoTotal)) * 1000)) {
+            tiempo_total = true;
+            resultado = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
         const CURLMcode mc = curl_multi_perform(r.multi, &corriendo);
         if (mc != CURLM_OK) {
             resultado = CURLE_RECV_ERROR;
@@ -493,6 +545,19 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
             resultado = m->data.result;
     ocupado_ = false;
 
+    if (tiempo_total) {
+        codigo_curl_ = CURLE_OPERATION_TIMEDOUT;
+        return fallo(TFallaHttp::TiempoAgotado,
+                     QStringLiteral("la peticion supero su tiempo total de %1 segundos").arg(qMax(1, TiempoTotal)));
+    }
+    if (recibido.excedida || resultado == CURLE_FILESIZE_EXCEEDED) {
+        codigo_curl_ = CURLE_FILESIZE_EXCEEDED;
+        return fallo(TFallaHttp::Transferencia, QStringLiteral("la respuesta supera los %1 MB que se admiten")
+                                                    .arg(recibido.tope / (1024 * 1024)));
+    }
+    if (recibido.sin_memoria)
+        return fallo(TFallaHttp::Transferencia, QStringLiteral("no hay memoria suficiente para la respuesta"));
+
     if (resultado != CURLE_OK) {
         QString texto = QString::fromUtf8(curl_easy_strerror(resultado));
         const QString detalle = QString::fromUtf8(error_curl).trimmed();
@@ -504,7 +569,7 @@ QString THttpsClient::peticion(const QString& url, const Cuerpo& cuerpo)
     long estado = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &estado);
     res_ = int(estado);
-    salida_ = recibido;
+    salida_ = recibido.datos;
     encabezados_ = encabezados;
     return OutputString();
 }

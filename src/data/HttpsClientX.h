@@ -15,8 +15,11 @@
 // and, when the per-program value "CA_FILE" names one, the authorities in that
 // PEM file as well (a privately certified relay); the value is read again at
 // every request, so a change in the settings counts from the next one. Every request has a connect
-// time-out and is abandoned when nothing arrives for `TiempoSinDatos` seconds;
-// there is no total time-out, so a slow but living customs answer is never cut.
+// time-out, is abandoned when nothing arrives for `TiempoSinDatos` seconds,
+// and ends when it has taken `TiempoTotal` seconds in all, so an answer that
+// drips a byte now and then cannot hold a window for ever. An answer body
+// larger than `TopeRespuesta` bytes is refused as it arrives, never kept
+// whole; no allocation failure leaves a request (it is reported as one).
 // While waiting, the calling thread's Qt events are processed except user
 // input: windows repaint and timers run, but no click can start another
 // request. A call made on this client from such an event (a timer) while it
@@ -83,6 +86,8 @@ public:
     QString ArchivoCA;       // extra trusted authorities (PEM); empty: the system's only
     int TiempoConexion = 30; // seconds to connect, TLS included
     int TiempoSinDatos = 120; // seconds without a byte before giving up
+    int TiempoTotal = 240;    // seconds a whole request may take, the answer's arrival included
+    qint64 TopeRespuesta = qint64(8) << 20; // bytes of an answer body: far above any service's answer
     void seteo_proxy();       // reads Proxy from the registry again
 
     // ---- requests; each returns OutputString()
@@ -118,6 +123,7 @@ public:
 private:
     struct Cuerpo;
     QString peticion(const QString& url, const Cuerpo& cuerpo);
+    QString pido(const QString& url, const Cuerpo& cuerpo);
     int res_ = 0;
     QByteArray salida_;
     QString error_;

@@ -1,5 +1,6 @@
 #include "LectorPlanilla.h"
 
+#include "ArchivoElegido.h"
 #include "LectorXlsx.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QHash>
 
 #include <freexl.h>
+#include <unistd.h>
 
 namespace korvanda {
 
@@ -46,29 +48,103 @@ public:
     QVariant Valor(int fila, int columna) const override { return lector.Valor(fila, columna); }
 };
 
+// FreeXL's failures in words: the codes themselves tell the user nothing.
+QString motivo_freexl(int codigo)
+{
+    switch (codigo) {
+    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("el archivo no existe o no se puede abrir");
+    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("no hay memoria suficiente para leerlo");
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        // an .xlsx saved with a password is such a container too
+        return QStringLiteral("no contiene un libro de Excel que se pueda leer: está protegido con contraseña o no es "
+                              "un libro de Excel");
+    case FREEXL_INVALID_CHARACTER:
+    case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("usa una codificación de caracteres que no se puede leer");
+    case FREEXL_NULL_HANDLE:
+    case FREEXL_INVALID_HANDLE:
+    case FREEXL_BIFF_ILLEGAL_SHEET_INDEX:
+    case FREEXL_BIFF_UNSELECTED_SHEET: return QStringLiteral("el archivo está dañado o no tiene hojas que se puedan leer");
+    default: return QStringLiteral("el archivo está dañado");
+    }
+}
+
+// Cell places FreeXL may set aside for all the sheets together: it sizes each
+// sheet by what the sheet declares, so a few bytes can ask for gigabytes.
+// Far above any real manifest workbook.
+constexpr quint64 kMaximoLugaresXls = 4000000;
+
+// The workbook through FreeXL's `abre` (freexl_open, or freexl_open_info that
+// loads no cell); nullptr, with the reason in words, when it cannot.
+const void* abro_xls(int (*abre)(const char*, const void**), const QByteArray& camino, const QString& archivo,
+                     QString& error)
+{
+    const void* h = nullptr;
+    const int r = abre(camino.constData(), &h);
+    if (r == FREEXL_OK)
+        return h;
+    if (h)
+        freexl_close(h);
+    error = QStringLiteral("No se puede leer el libro de Excel %1: %2").arg(archivo, motivo_freexl(r));
+    return nullptr;
+}
+
+// The sheets' declared sizes and the password, read without loading a cell.
+bool reviso_xls(const QByteArray& camino, const QString& archivo, QString& error)
+{
+    const void* h = abro_xls(freexl_open_info, camino, archivo, error);
+    if (!h)
+        return false;
+    unsigned int valor = 0;
+    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &valor) == FREEXL_OK && valor == FREEXL_BIFF_OBFUSCATED) {
+        freexl_close(h);
+        error = QStringLiteral("No se puede leer el libro de Excel %1: está protegido con contraseña").arg(archivo);
+        return false;
+    }
+    unsigned int hojas = 0;
+    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &hojas);
+    quint64 lugares = 0;
+    for (unsigned int i = 0; i < hojas; ++i) {
+        unsigned int filas = 0;
+        unsigned short columnas = 0;
+        if (freexl_select_active_worksheet(h, static_cast<unsigned short>(i)) == FREEXL_OK
+            && freexl_worksheet_dimensions(h, &filas, &columnas) == FREEXL_OK)
+            lugares += quint64(filas) * columnas;
+    }
+    freexl_close(h);
+    if (lugares > kMaximoLugaresXls) {
+        error = QStringLiteral("No se puede leer el libro de Excel %1: sus hojas declaran %2 celdas, más de las %3 que "
+                               "admite un libro")
+                    .arg(archivo)
+                    .arg(lugares)
+                    .arg(kMaximoLugaresXls);
+        return false;
+    }
+    return true;
+}
+
 // FreeXL reads cell by cell from its own copy of the sheet; the cells are
 // taken once into memory so the file is closed as soon as it was read.
 class TPlanillaXls : public TLectorPlanilla {
 public:
     bool abro(const QString& archivo, QString& error)
     {
-        const void* h = nullptr;
-        const QByteArray camino = QFile::encodeName(archivo);
-        int r = freexl_open(camino.constData(), &h);
-        if (r != FREEXL_OK) {
-            if (h)
-                freexl_close(h);
-            error = QStringLiteral("No se puede leer el libro de Excel %1 (error %2)").arg(archivo).arg(r);
+        // FreeXL opens the file by its name: it is looked at first
+        if (!reviso_elegido(archivo, kTopeLibro, error))
             return false;
-        }
+        const QByteArray camino = QFile::encodeName(archivo);
+        if (!reviso_xls(camino, archivo, error))
+            return false;
+        const void* h = abro_xls(freexl_open, camino, archivo, error);
+        if (!h)
+            return false;
         unsigned int filas = 0;
         unsigned short columnas = 0;
-        r = freexl_select_active_worksheet(h, 0);
+        int r = freexl_select_active_worksheet(h, 0);
         if (r == FREEXL_OK)
             r = freexl_worksheet_dimensions(h, &filas, &columnas);
         if (r != FREEXL_OK) {
             freexl_close(h);
-            error = QStringLiteral("No se puede leer la primera hoja de %1 (error %2)").arg(archivo).arg(r);
+            error = QStringLiteral("No se puede leer la primera hoja de %1: %2").arg(archivo, motivo_freexl(r));
             return false;
         }
         for (unsigned int f = 0; f < filas; ++f)
@@ -121,13 +197,13 @@ private:
 std::unique_ptr<TLectorPlanilla> abro_planilla(const QString& archivo, QString& error)
 {
     error.clear();
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("No se puede abrir el archivo %1").arg(archivo);
+    const int fd = abro_elegido(archivo, kTopeLibro, error);
+    if (fd < 0)
         return nullptr;
-    }
-    const QByteArray inicio = f.read(8);
-    f.close();
+    char bytes[8];
+    const ssize_t leidos = ::read(fd, bytes, sizeof bytes);
+    ::close(fd);
+    const QByteArray inicio(bytes, leidos > 0 ? qsizetype(leidos) : 0);
     static const QByteArray zip("PK\x03\x04", 4);
     static const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (inicio.startsWith(zip)) {

@@ -1,16 +1,17 @@
 #include "LectorXlsx.h"
 
-#include "XmlDoc.h"
+#include "ArchivoElegido.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVector>
 #include <cmath>
+#include <cstring>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <memory>
+#include <unistd.h>
 #include <zip.h>
 
 namespace korvanda {
@@ -24,109 +25,25 @@ struct ErrorLectura {
 struct CierroZip {
     void operator()(zip_t* z) const { zip_discard(z); }
 };
-struct LiberoDoc {
-    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
-};
 using Zip = std::unique_ptr<zip_t, CierroZip>;
-using Doc = std::unique_ptr<xmlDoc, LiberoDoc>;
 
-// No part of a real workbook comes near this once inflated; a larger one is
-// refused before it is read, so a small archive cannot fill the memory.
-constexpr zip_uint64_t kMaximoParte = 64ull * 1024 * 1024;
-
-// An entry of the archive; `obligatoria` false gives an empty array when missing.
-QByteArray leo_entrada(zip_t* z, const QString& nombre, bool obligatoria)
-{
-    const QByteArray n = nombre.toUtf8();
-    const zip_int64_t i = zip_name_locate(z, n.constData(), ZIP_FL_NOCASE);
-    if (i < 0) {
-        if (obligatoria)
-            throw ErrorLectura{QStringLiteral("falta la parte %1").arg(nombre)};
-        return {};
-    }
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        throw ErrorLectura{QStringLiteral("no se puede leer la parte %1").arg(nombre)};
-    if (st.size > kMaximoParte)
-        throw ErrorLectura{QStringLiteral("la parte %1 ocupa %2 MB descomprimida, más de los %3 MB que admite un libro")
-                               .arg(nombre)
-                               .arg(st.size / (1024 * 1024))
-                               .arg(kMaximoParte / (1024 * 1024))};
-    zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
-    if (!f)
-        throw ErrorLectura{QStringLiteral("no se puede leer la parte %1").arg(nombre)};
-    QByteArray datos;
-    datos.resize(qsizetype(st.size));
-    const zip_int64_t leidos = zip_fread(f, datos.data(), st.size);
-    zip_fclose(f);
-    if (leidos < 0 || zip_uint64_t(leidos) != st.size)
-        throw ErrorLectura{QStringLiteral("la parte %1 está dañada").arg(nombre)};
-    return datos;
-}
-
-Doc leo_xml(const QByteArray& datos, const QString& nombre)
-{
-    QString error;
-    xmlDoc* d = leo_xml_ajeno(datos, nullptr, XML_PARSE_NOBLANKS, error);
-    if (!d)
-        throw ErrorLectura{QStringLiteral("la parte %1 no es XML válido (%2)").arg(nombre, error)};
-    return Doc(d);
-}
-
-bool es(const xmlNode* n, const char* nombre)
-{
-    return n && n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST nombre) == 0;
-}
-
-const xmlNode* hijo(const xmlNode* n, const char* nombre)
-{
-    for (const xmlNode* h = n ? n->children : nullptr; h; h = h->next)
-        if (es(h, nombre))
-            return h;
-    return nullptr;
-}
-
-// An attribute by its local name, whatever its namespace.
-QString atributo(const xmlNode* n, const char* nombre)
-{
-    for (const xmlAttr* a = n ? n->properties : nullptr; a; a = a->next)
-        if (xmlStrcmp(a->name, BAD_CAST nombre) == 0) {
-            xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
-            const QString r = QString::fromUtf8(reinterpret_cast<const char*>(v));
-            xmlFree(v);
-            return r;
-        }
-    return {};
-}
-
-QString texto_nodo(const xmlNode* n)
-{
-    return texto_xml(n);
-}
-
-// The text of a shared or inline string: its runs, without phonetic hints.
-void junto_texto(const xmlNode* n, QString& r)
-{
-    for (const xmlNode* h = n->children; h; h = h->next) {
-        if (es(h, "t"))
-            r += texto_nodo(h);
-        else if (es(h, "r"))
-            junto_texto(h, r);
-    }
-}
-
-// Where a relationship's target lives inside the archive.
+// Where a relationship's target lives inside the archive; empty when it
+// would leave it ("../../x" from "xl"), which names no part of the workbook.
 QString parte_destino(const QString& base, const QString& destino)
 {
-    if (destino.startsWith(QLatin1Char('/')))
-        return destino.mid(1);
-    QStringList partes = base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (destino.isEmpty())
+        return {};
+    QStringList partes;
+    if (!destino.startsWith(QLatin1Char('/')))
+        partes = base.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& p : destino.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".."))
+        if (p == QLatin1String("..")) {
+            if (partes.isEmpty())
+                return {};
             partes.removeLast();
-        else if (p != QLatin1String("."))
+        } else if (p != QLatin1String(".")) {
             partes << p;
+        }
     }
     return partes.join(QLatin1Char('/'));
 }
@@ -168,6 +85,448 @@ quint64 clave(int fila, int columna)
     return (quint64(quint32(fila)) << 32) | quint32(columna);
 }
 
+// What opening one workbook may cost, for the whole workbook and not part by
+// part: the parts are read as a stream and only what is kept counts, so a
+// small archive that inflates to millions of empty strings or cells is
+// refused before it fills the memory. Each figure is far above a real
+// manifest workbook (a few thousand rows).
+constexpr qint64 kMaximoDescomprimido = qint64(64) << 20; // bytes of all parts read, once inflated
+constexpr qint64 kMaximoCeldas = 1000000;                 // cells with a value
+constexpr qint64 kMaximoTextos = 1000000;                 // shared strings
+constexpr qint64 kMaximoEstilos = 100000;                 // number formats and cell styles
+
+struct Presupuesto {
+    qint64 bytes = kMaximoDescomprimido;
+    qint64 celdas = kMaximoCeldas;
+    qint64 textos = kMaximoTextos;
+    qint64 estilos = kMaximoEstilos;
+};
+
+// The attributes of an element as libxml2's SAX2 hands them: five pointers
+// each (local name, prefix, URI, start and end of the value).
+struct Atributos {
+    int n = 0;
+    const xmlChar** a = nullptr;
+
+    // By local name, whatever the namespace.
+    QString valor(const char* nombre) const
+    {
+        for (int i = 0; i < n; ++i)
+            if (xmlStrcmp(a[5 * i], BAD_CAST nombre) == 0) {
+                const char* inicio = reinterpret_cast<const char*>(a[5 * i + 3]);
+                const char* fin = reinterpret_cast<const char*>(a[5 * i + 4]);
+                QString v = QString::fromUtf8(inicio, qsizetype(fin - inicio));
+                // entities are never substituted here, so the parser leaves
+                // an "&amp;" of the value as its character reference
+                if (v.contains(QLatin1Char('&')))
+                    v.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
+                return v;
+            }
+        return {};
+    }
+};
+
+// One part's reader: told of each element as the stream passes it, it keeps
+// only what it needs. It raises ErrorLectura to stop the reading.
+class Oyente {
+public:
+    virtual ~Oyente() = default;
+    virtual void abre(const char* nombre, const Atributos& atributos) = 0;
+    virtual void cierra(const char*) {}
+    // The characters inside the element being read are gathered into
+    // `texto` while this is true.
+    bool juntando = false;
+    QByteArray texto;
+};
+
+struct Lectura {
+    Oyente* oyente = nullptr;
+    xmlParserCtxt* ctxt = nullptr;
+    QString error;
+    bool dtd = false;
+};
+
+template <class F>
+void protejo(void* ctx, F&& paso)
+{
+    auto* l = static_cast<Lectura*>(ctx);
+    if (!l->error.isEmpty() || l->dtd)
+        return;
+    // nothing may be raised through libxml2's C frames: the reason is kept
+    // and the parser told to stop
+    try {
+        paso(*l);
+    } catch (const ErrorLectura& e) {
+        l->error = e.texto;
+        xmlStopParser(l->ctxt);
+    } catch (const std::bad_alloc&) {
+        l->error = QStringLiteral("no hay memoria suficiente para leerla");
+        xmlStopParser(l->ctxt);
+    }
+}
+
+void al_abrir(void* ctx, const xmlChar* nombre, const xmlChar*, const xmlChar*, int, const xmlChar**, int n,
+              int, const xmlChar** atributos)
+{
+    protejo(ctx, [&](Lectura& l) {
+        l.oyente->abre(reinterpret_cast<const char*>(nombre), Atributos{n, atributos});
+    });
+}
+
+void al_cerrar(void* ctx, const xmlChar* nombre, const xmlChar*, const xmlChar*)
+{
+    protejo(ctx, [&](Lectura& l) { l.oyente->cierra(reinterpret_cast<const char*>(nombre)); });
+}
+
+void al_leer_texto(void* ctx, const xmlChar* t, int n)
+{
+    protejo(ctx, [&](Lectura& l) {
+        if (l.oyente->juntando)
+            l.oyente->texto.append(reinterpret_cast<const char*>(t), n);
+    });
+}
+
+// At a DOCTYPE, before any of its declarations is read: the parse stops there.
+void al_ver_dtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* l = static_cast<Lectura*>(ctx);
+    l->dtd = true;
+    xmlStopParser(l->ctxt);
+}
+
+void callo_error(void*, xmlError*) {}
+
+// Streams the entry `nombre` through `oyente`; false when the archive has no
+// such entry. The inflated bytes are taken from the workbook's budget as
+// they come, whatever size the archive declares for them.
+bool leo_parte(zip_t* z, const QString& nombre, Oyente& oyente, Presupuesto& presupuesto)
+{
+    const QByteArray n = nombre.toUtf8();
+    const zip_int64_t i = nombre.isEmpty() ? -1 : zip_name_locate(z, n.constData(), ZIP_FL_NOCASE);
+    if (i < 0)
+        return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        throw ErrorLectura{QStringLiteral("no se puede leer la parte %1").arg(nombre)};
+    auto demasiado = [&](zip_uint64_t tam) {
+        return ErrorLectura{QStringLiteral("la parte %1 ocupa %2 MB descomprimida, y el libro entero admite %3 MB")
+                                .arg(nombre)
+                                .arg(tam / (1024 * 1024))
+                                .arg(kMaximoDescomprimido / (1024 * 1024))};
+    };
+    if (st.size > zip_uint64_t(presupuesto.bytes))
+        throw demasiado(st.size);
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> f(zip_fopen_index(z, zip_uint64_t(i), 0), zip_fclose);
+    if (!f)
+        throw ErrorLectura{QStringLiteral("no se puede leer la parte %1").arg(nombre)};
+
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = al_abrir;
+    sax.endElementNs = al_cerrar;
+    sax.characters = al_leer_texto;
+    sax.cdataBlock = al_leer_texto;
+    sax.internalSubset = al_ver_dtd;
+    sax.serror = callo_error;
+    Lectura l;
+    l.oyente = &oyente;
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(
+        xmlCreatePushParserCtxt(&sax, &l, nullptr, 0, nullptr), xmlFreeParserCtxt);
+    if (!ctxt)
+        throw ErrorLectura{QStringLiteral("no hay memoria suficiente para leer la parte %1").arg(nombre)};
+    l.ctxt = ctxt.get();
+    // no network, no entity substitution, nothing loaded from outside
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+
+    char bloque[65536];
+    zip_uint64_t leidos = 0;
+    bool fin = false;
+    while (!fin) {
+        const zip_int64_t r = zip_fread(f.get(), bloque, sizeof bloque);
+        if (r < 0)
+            throw ErrorLectura{QStringLiteral("la parte %1 está dañada").arg(nombre)};
+        leidos += zip_uint64_t(r);
+        if (leidos > zip_uint64_t(presupuesto.bytes))
+            throw demasiado(leidos);
+        fin = r == 0;
+        xmlParseChunk(ctxt.get(), bloque, int(r), fin ? 1 : 0);
+        if (l.dtd || !l.error.isEmpty() || !ctxt->wellFormed || ctxt->disableSAX)
+            break;
+    }
+    presupuesto.bytes -= qint64(leidos);
+    if (l.dtd)
+        throw ErrorLectura{QStringLiteral("la parte %1 no es XML válido (declara un DTD (<!DOCTYPE>), que no se acepta)")
+                               .arg(nombre)};
+    if (!l.error.isEmpty())
+        throw ErrorLectura{QStringLiteral("la parte %1: %2").arg(nombre, l.error)};
+    if (!ctxt->wellFormed || ctxt->disableSAX) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt.get());
+        const QString motivo = e && e->message
+            ? QStringLiteral("línea %1: %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed())
+            : QStringLiteral("no está bien formado");
+        throw ErrorLectura{QStringLiteral("la parte %1 no es XML válido (%2)").arg(nombre, motivo)};
+    }
+    return true;
+}
+
+// The parts the workbook's relationships name.
+class OyenteRelaciones : public Oyente {
+public:
+    explicit OyenteRelaciones(const QString& id_hoja) : id_hoja_(id_hoja) {}
+    void abre(const char* nombre, const Atributos& a) override
+    {
+        if (std::strcmp(nombre, "Relationship") != 0)
+            return;
+        const QString tipo = a.valor("Type");
+        // a target outside the archive, or another archive's, names no part of this one
+        const QString destino = a.valor("TargetMode").compare(QLatin1String("External"), Qt::CaseInsensitive) == 0
+            ? QString()
+            : parte_destino(QStringLiteral("xl"), a.valor("Target"));
+        const QString escrito = a.valor("Target");
+        if (a.valor("Id") == id_hoja_)
+            hoja = {destino, escrito};
+        else if (tipo.endsWith(QLatin1String("/sharedStrings")))
+            textos = {destino, escrito};
+        else if (tipo.endsWith(QLatin1String("/styles")))
+            estilos = {destino, escrito};
+    }
+    // the part inside the archive (empty when it would leave it) and the
+    // target as the workbook writes it
+    struct Destino {
+        QString parte, escrito;
+        bool nombrado = false;
+        Destino() = default;
+        Destino(const QString& p, const QString& e) : parte(p), escrito(e), nombrado(true) {}
+    };
+    Destino hoja, textos, estilos;
+
+private:
+    QString id_hoja_;
+};
+
+// The workbook: its first sheet and its date system.
+class OyenteLibro : public Oyente {
+public:
+    void abre(const char* nombre, const Atributos& a) override
+    {
+        if (std::strcmp(nombre, "workbookPr") == 0) {
+            const QString v = a.valor("date1904");
+            es1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        } else if (std::strcmp(nombre, "sheet") == 0 && !hay_hoja) {
+            hay_hoja = true;
+            nombre_hoja = a.valor("name");
+            id_hoja = a.valor("id");
+        }
+    }
+    bool es1904 = false;
+    bool hay_hoja = false;
+    QString nombre_hoja, id_hoja;
+};
+
+// The shared strings: each <si> is its runs' <t>, without phonetic hints.
+class OyenteTextos : public Oyente {
+public:
+    explicit OyenteTextos(Presupuesto& p, QStringList& textos) : presupuesto_(p), textos_(textos) {}
+    void abre(const char* nombre, const Atributos&) override
+    {
+        if (std::strcmp(nombre, "si") == 0) {
+            dentro_ = true;
+            texto.clear();
+        } else if (std::strcmp(nombre, "rPh") == 0) {
+            fonetica_ = true;
+        } else if (std::strcmp(nombre, "t") == 0 && dentro_ && !fonetica_) {
+            juntando = true;
+        }
+    }
+    void cierra(const char* nombre) override
+    {
+        if (std::strcmp(nombre, "t") == 0) {
+            juntando = false;
+        } else if (std::strcmp(nombre, "rPh") == 0) {
+            fonetica_ = false;
+        } else if (std::strcmp(nombre, "si") == 0 && dentro_) {
+            if (--presupuesto_.textos < 0)
+                throw ErrorLectura{QStringLiteral("tiene más de %1 textos, más de los que admite un libro").arg(kMaximoTextos)};
+            textos_ << QString::fromUtf8(texto);
+            texto.clear();
+            dentro_ = false;
+        }
+    }
+
+private:
+    Presupuesto& presupuesto_;
+    QStringList& textos_;
+    bool dentro_ = false;
+    bool fonetica_ = false;
+};
+
+// Which cell styles show numbers as dates.
+class OyenteEstilos : public Oyente {
+public:
+    explicit OyenteEstilos(Presupuesto& p) : presupuesto_(p) {}
+    void abre(const char* nombre, const Atributos& a) override
+    {
+        if (std::strcmp(nombre, "cellXfs") == 0) {
+            en_celdas_ = true;
+        } else if (std::strcmp(nombre, "numFmt") == 0) {
+            cuento();
+            codigos_.insert(a.valor("numFmtId").toInt(), a.valor("formatCode"));
+        } else if (std::strcmp(nombre, "xf") == 0 && en_celdas_ && !en_xf_) {
+            cuento();
+            const int id = a.valor("numFmtId").toInt();
+            estilo_fecha << es_formato_fecha(id, codigos_.value(id));
+        }
+        if (std::strcmp(nombre, "xf") == 0)
+            en_xf_ = true;
+    }
+    void cierra(const char* nombre) override
+    {
+        if (std::strcmp(nombre, "cellXfs") == 0)
+            en_celdas_ = false;
+        else if (std::strcmp(nombre, "xf") == 0)
+            en_xf_ = false;
+    }
+    QVector<bool> estilo_fecha;
+
+private:
+    void cuento()
+    {
+        if (--presupuesto_.estilos < 0)
+            throw ErrorLectura{QStringLiteral("tiene más de %1 estilos, más de los que admite un libro").arg(kMaximoEstilos)};
+    }
+    Presupuesto& presupuesto_;
+    QHash<int, QString> codigos_;
+    bool en_celdas_ = false;
+    bool en_xf_ = false;
+};
+
+// The first sheet: every cell with a value, taken from the workbook's budget.
+class OyenteHoja : public Oyente {
+public:
+    OyenteHoja(Presupuesto& p, const QStringList& textos, const QVector<bool>& estilo_fecha, bool es1904,
+               QHash<quint64, QVariant>& celdas, int& ultima_fila, int& ultima_columna)
+        : presupuesto_(p), textos_(textos), estilo_fecha_(estilo_fecha), es1904_(es1904), celdas_(celdas),
+          ultima_fila_(ultima_fila), ultima_columna_(ultima_columna)
+    {
+    }
+    void abre(const char* nombre, const Atributos& a) override
+    {
+        if (std::strcmp(nombre, "row") == 0) {
+            const QString nr = a.valor("r");
+            fila_ = nr.isEmpty() ? fila_ + 1 : nr.toInt();
+            columna_ = 0;
+        } else if (std::strcmp(nombre, "c") == 0) {
+            en_celda_ = true;
+            ref_ = a.valor("r");
+            tipo_ = a.valor("t");
+            estilo_ = a.valor("s").toInt();
+            hay_v_ = false;
+            v_.clear();
+            en_linea_.clear();
+        } else if (!en_celda_) {
+            return;
+        } else if (std::strcmp(nombre, "v") == 0) {
+            hay_v_ = true;
+            empiezo_texto();
+        } else if (std::strcmp(nombre, "is") == 0) {
+            en_is_ = true;
+        } else if (std::strcmp(nombre, "rPh") == 0) {
+            fonetica_ = true;
+        } else if (std::strcmp(nombre, "t") == 0 && en_is_ && !fonetica_) {
+            empiezo_texto();
+        }
+    }
+    void cierra(const char* nombre) override
+    {
+        if (std::strcmp(nombre, "v") == 0 && juntando) {
+            v_ += texto;
+            juntando = false;
+        } else if (std::strcmp(nombre, "t") == 0 && juntando) {
+            en_linea_ += texto;
+            juntando = false;
+        } else if (std::strcmp(nombre, "is") == 0) {
+            en_is_ = false;
+        } else if (std::strcmp(nombre, "rPh") == 0) {
+            fonetica_ = false;
+        } else if (std::strcmp(nombre, "c") == 0 && en_celda_) {
+            en_celda_ = false;
+            celda();
+        }
+    }
+
+private:
+    void empiezo_texto()
+    {
+        juntando = true;
+        texto.clear();
+    }
+    void celda()
+    {
+        int f = fila_, col = columna_ + 1;
+        if (!ref_.isEmpty() && !TLectorXlsx::leo_referencia(ref_, f, col))
+            throw ErrorLectura{QStringLiteral("referencia de celda no válida: %1").arg(recorte_valor(ref_))};
+        // a cell placed by its row's number or by counting is held to the
+        // sheet's limits too: whoever reads the sheet walks up to its last row
+        if (f > 1048576 || col > 16384)
+            throw ErrorLectura{QStringLiteral("celda fuera de la hoja: fila %1, columna %2").arg(f).arg(col)};
+        columna_ = col;
+        if (f < 1)
+            return;
+        QVariant valor;
+        const QString sv = QString::fromUtf8(v_);
+        if (tipo_ == QLatin1String("inlineStr")) {
+            valor = QString::fromUtf8(en_linea_);
+        } else if (!hay_v_ || (tipo_ != QLatin1String("str") && sv.trimmed().isEmpty())) {
+            return; // formatted but empty, or a formula never computed
+        } else if (tipo_ == QLatin1String("s")) {
+            bool ok = false;
+            const int i = sv.toInt(&ok);
+            if (!ok || i < 0 || i >= textos_.size())
+                throw ErrorLectura{QStringLiteral("texto compartido inexistente en %1").arg(ref_)};
+            valor = textos_.at(i);
+        } else if (tipo_ == QLatin1String("str") || tipo_ == QLatin1String("e")) {
+            valor = sv;
+        } else if (tipo_ == QLatin1String("b")) {
+            valor = sv.trimmed() == QLatin1String("1");
+        } else if (tipo_ == QLatin1String("d")) {
+            QDateTime dt = QDateTime::fromString(sv.trimmed(), Qt::ISODateWithMs);
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(sv.trimmed(), Qt::ISODate), QTime(0, 0));
+            valor = dt;
+        } else {
+            bool ok = false;
+            const double n = QLocale::c().toDouble(sv.trimmed(), &ok);
+            if (!ok)
+                throw ErrorLectura{QStringLiteral("número no válido en %1").arg(ref_)};
+            if (estilo_ >= 0 && estilo_ < estilo_fecha_.size() && estilo_fecha_.at(estilo_))
+                valor = fecha_de_serie(n, es1904_);
+            else
+                valor = n;
+        }
+        if (--presupuesto_.celdas < 0)
+            throw ErrorLectura{QStringLiteral("la hoja tiene más de %1 celdas con valor, más de las que admite un libro")
+                                   .arg(kMaximoCeldas)};
+        celdas_.insert(clave(f, col), valor);
+        ultima_fila_ = std::max(ultima_fila_, f);
+        ultima_columna_ = std::max(ultima_columna_, col);
+    }
+
+    Presupuesto& presupuesto_;
+    const QStringList& textos_;
+    const QVector<bool>& estilo_fecha_;
+    bool es1904_;
+    QHash<quint64, QVariant>& celdas_;
+    int& ultima_fila_;
+    int& ultima_columna_;
+    int fila_ = 0, columna_ = 0;
+    bool en_celda_ = false, en_is_ = false, fonetica_ = false, hay_v_ = false;
+    QString ref_, tipo_;
+    int estilo_ = 0;
+    QByteArray v_, en_linea_;
+};
+
 } // namespace
 
 bool TLectorXlsx::leo_referencia(const QString& ref, int& fila, int& columna)
@@ -200,145 +559,63 @@ bool TLectorXlsx::Abro(const QString& archivo)
 {
     limpio();
     FError.clear();
+    QString rechazo;
+    const int fd = abro_elegido(archivo, kTopeLibro, rechazo);
+    if (fd < 0) {
+        FError = rechazo;
+        return false;
+    }
     try {
         int codigo = 0;
-        Zip z(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &codigo));
+        Zip z(zip_fdopen(fd, 0, &codigo));
         if (!z) {
+            ::close(fd);
             zip_error_t e;
             zip_error_init_with_code(&e, codigo);
             const QString motivo = QString::fromUtf8(zip_error_strerror(&e));
             zip_error_fini(&e);
             throw ErrorLectura{motivo};
         }
+        xmlInitParser(); // once per process, whoever calls it first
+        Presupuesto presupuesto;
 
-        // the workbook: its first sheet and its date system
         const QString libro = QStringLiteral("xl/workbook.xml");
-        Doc dlibro = leo_xml(leo_entrada(z.get(), libro, true), libro);
-        const xmlNode* raiz = xmlDocGetRootElement(dlibro.get());
-        const QString fecha1904 = atributo(hijo(raiz, "workbookPr"), "date1904");
-        const bool es1904 = fecha1904 == QLatin1String("1") || fecha1904.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-        const xmlNode* hoja = hijo(hijo(raiz, "sheets"), "sheet");
-        if (!hoja)
+        OyenteLibro ol;
+        if (!leo_parte(z.get(), libro, ol, presupuesto))
+            throw ErrorLectura{QStringLiteral("falta la parte %1").arg(libro)};
+        if (!ol.hay_hoja)
             throw ErrorLectura{QStringLiteral("el libro no tiene hojas")};
-        FNombreHoja = atributo(hoja, "name");
-        const QString id_hoja = atributo(hoja, "id");
+        FNombreHoja = ol.nombre_hoja;
 
-        QString parte_hoja = QStringLiteral("xl/worksheets/sheet1.xml");
-        QString parte_textos = QStringLiteral("xl/sharedStrings.xml");
-        QString parte_estilos = QStringLiteral("xl/styles.xml");
-        const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
-        const QByteArray drels = leo_entrada(z.get(), rels, false);
-        if (!drels.isEmpty()) {
-            Doc d = leo_xml(drels, rels);
-            for (const xmlNode* r = xmlDocGetRootElement(d.get())->children; r; r = r->next) {
-                if (!es(r, "Relationship"))
-                    continue;
-                const QString tipo = atributo(r, "Type");
-                const QString destino = parte_destino(QStringLiteral("xl"), atributo(r, "Target"));
-                if (atributo(r, "Id") == id_hoja)
-                    parte_hoja = destino;
-                else if (tipo.endsWith(QLatin1String("/sharedStrings")))
-                    parte_textos = destino;
-                else if (tipo.endsWith(QLatin1String("/styles")))
-                    parte_estilos = destino;
-            }
-        }
+        OyenteRelaciones rel(ol.id_hoja);
+        leo_parte(z.get(), QStringLiteral("xl/_rels/workbook.xml.rels"), rel, presupuesto);
+        // a part the relationships name that is not in the archive (or would
+        // lie outside it) is missing, whatever the usual name holds
+        auto parte = [](const OyenteRelaciones::Destino& d, const char* comun) {
+            return d.nombrado ? d.parte : QString::fromLatin1(comun);
+        };
+        auto falta = [](const OyenteRelaciones::Destino& d, const QString& parte) {
+            return ErrorLectura{QStringLiteral("falta la parte %1").arg(recorte_valor(parte.isEmpty() ? d.escrito : parte))};
+        };
 
         QStringList textos;
-        const QByteArray dtextos = leo_entrada(z.get(), parte_textos, false);
-        if (!dtextos.isEmpty()) {
-            Doc d = leo_xml(dtextos, parte_textos);
-            for (const xmlNode* si = xmlDocGetRootElement(d.get())->children; si; si = si->next)
-                if (es(si, "si")) {
-                    QString t;
-                    junto_texto(si, t);
-                    textos << t;
-                }
-        }
+        OyenteTextos ot(presupuesto, textos);
+        leo_parte(z.get(), parte(rel.textos, "xl/sharedStrings.xml"), ot, presupuesto);
 
-        // which cell styles show numbers as dates
-        QVector<bool> estilo_fecha;
-        const QByteArray destilos = leo_entrada(z.get(), parte_estilos, false);
-        if (!destilos.isEmpty()) {
-            Doc d = leo_xml(destilos, parte_estilos);
-            const xmlNode* r = xmlDocGetRootElement(d.get());
-            QHash<int, QString> codigos;
-            for (const xmlNode* f = hijo(r, "numFmts") ? hijo(r, "numFmts")->children : nullptr; f; f = f->next)
-                if (es(f, "numFmt"))
-                    codigos.insert(atributo(f, "numFmtId").toInt(), atributo(f, "formatCode"));
-            for (const xmlNode* x = hijo(r, "cellXfs") ? hijo(r, "cellXfs")->children : nullptr; x; x = x->next)
-                if (es(x, "xf")) {
-                    const int id = atributo(x, "numFmtId").toInt();
-                    estilo_fecha << es_formato_fecha(id, codigos.value(id));
-                }
-        }
+        OyenteEstilos oe(presupuesto);
+        leo_parte(z.get(), parte(rel.estilos, "xl/styles.xml"), oe, presupuesto);
 
-        Doc dhoja = leo_xml(leo_entrada(z.get(), parte_hoja, true), parte_hoja);
-        const xmlNode* datos = hijo(xmlDocGetRootElement(dhoja.get()), "sheetData");
-        int fila = 0;
-        for (const xmlNode* r = datos ? datos->children : nullptr; r; r = r->next) {
-            if (!es(r, "row"))
-                continue;
-            const QString nr = atributo(r, "r");
-            fila = nr.isEmpty() ? fila + 1 : nr.toInt();
-            int columna = 0;
-            for (const xmlNode* c = r->children; c; c = c->next) {
-                if (!es(c, "c"))
-                    continue;
-                int f = fila, col = columna + 1;
-                const QString ref = atributo(c, "r");
-                if (!ref.isEmpty() && !leo_referencia(ref, f, col))
-                    throw ErrorLectura{QStringLiteral("referencia de celda no válida: %1").arg(ref)};
-                columna = col;
-                if (f < 1)
-                    continue;
-                const QString t = atributo(c, "t");
-                const xmlNode* v = hijo(c, "v");
-                QVariant valor;
-                if (t == QLatin1String("inlineStr")) {
-                    QString s;
-                    if (const xmlNode* is = hijo(c, "is"))
-                        junto_texto(is, s);
-                    valor = s;
-                } else if (!v || (t != QLatin1String("str") && texto_nodo(v).trimmed().isEmpty())) {
-                    continue; // formatted but empty, or a formula never computed
-                } else {
-                    const QString sv = texto_nodo(v);
-                    if (t == QLatin1String("s")) {
-                        bool ok = false;
-                        const int i = sv.toInt(&ok);
-                        if (!ok || i < 0 || i >= textos.size())
-                            throw ErrorLectura{QStringLiteral("texto compartido inexistente en %1").arg(ref)};
-                        valor = textos.at(i);
-                    } else if (t == QLatin1String("str") || t == QLatin1String("e")) {
-                        valor = sv;
-                    } else if (t == QLatin1String("b")) {
-                        valor = sv.trimmed() == QLatin1String("1");
-                    } else if (t == QLatin1String("d")) {
-                        QDateTime dt = QDateTime::fromString(sv.trimmed(), Qt::ISODateWithMs);
-                        if (!dt.isValid())
-                            dt = QDateTime(QDate::fromString(sv.trimmed(), Qt::ISODate), QTime(0, 0));
-                        valor = dt;
-                    } else {
-                        bool ok = false;
-                        const double n = QLocale::c().toDouble(sv.trimmed(), &ok);
-                        if (!ok)
-                            throw ErrorLectura{QStringLiteral("número no válido en %1").arg(ref)};
-                        const int s = atributo(c, "s").toInt();
-                        if (s >= 0 && s < estilo_fecha.size() && estilo_fecha.at(s))
-                            valor = fecha_de_serie(n, es1904);
-                        else
-                            valor = n;
-                    }
-                }
-                FCeldas.insert(clave(f, col), valor);
-                FUltimaFila = std::max(FUltimaFila, f);
-                FUltimaColumna = std::max(FUltimaColumna, col);
-            }
-        }
+        const QString parte_hoja = parte(rel.hoja, "xl/worksheets/sheet1.xml");
+        OyenteHoja oh(presupuesto, textos, oe.estilo_fecha, ol.es1904, FCeldas, FUltimaFila, FUltimaColumna);
+        if (!leo_parte(z.get(), parte_hoja, oh, presupuesto))
+            throw falta(rel.hoja, parte_hoja);
     } catch (const ErrorLectura& e) {
         limpio();
         FError = QStringLiteral("No se pudo leer el libro %1: %2").arg(archivo, e.texto);
+        return false;
+    } catch (const std::bad_alloc&) {
+        limpio();
+        FError = QStringLiteral("No se pudo leer el libro %1: no hay memoria suficiente para leerlo").arg(archivo);
         return false;
     }
     return true;

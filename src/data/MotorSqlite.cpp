@@ -8,11 +8,16 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <thread>
 
 namespace korvanda {
 
 namespace {
+
+std::mutex g_bases_mutex;
+QStringList g_bases; // one entry per open connection
+
 
 QString valor_origen(const QString& alias, const char* clave)
 {
@@ -109,6 +114,11 @@ std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
                              QStringLiteral("HY000"), rc);
     }
     sqlite3_extended_result_codes(m->db_, 1);
+    if (const char* nombre = sqlite3_db_filename(m->db_, "main"); nombre && *nombre) {
+        m->archivo_ = QString::fromUtf8(nombre);
+        const std::lock_guard<std::mutex> cerrado(g_bases_mutex);
+        g_bases << m->archivo_;
+    }
     m->espera_ms_ = origen.espera_ms;
     sqlite3_busy_handler(m->db_, &MotorSqlite::espero_escritor, m.get());
     sqlite3_wal_hook(m->db_, &MotorSqlite::vacio_registro, m.get());
@@ -136,8 +146,18 @@ std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
     return m;
 }
 
+QStringList MotorSqlite::bases_abiertas()
+{
+    const std::lock_guard<std::mutex> cerrado(g_bases_mutex);
+    return g_bases;
+}
+
 MotorSqlite::~MotorSqlite()
 {
+    if (!archivo_.isEmpty()) {
+        const std::lock_guard<std::mutex> cerrado(g_bases_mutex);
+        g_bases.removeOne(archivo_);
+    }
     for (sqlite3_stmt* st : std::as_const(cache_))
         sqlite3_finalize(st);
     cache_.clear();

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -41,6 +42,11 @@ public:
 
     sqlite3* db() const { return db_; }
 
+    // The main files of every database open in this process, as the engine
+    // names them: a file a user chooses is checked against them (and their
+    // -wal, -shm, -journal) before anything opens it.
+    static QStringList bases_abiertas();
+
     // A statement of `sql` ready to run: the cached one when the same text ran
     // before and nobody is using it. Raises EDatabaseError when it does not
     // prepare. `resto` receives what follows the first statement of the text.
@@ -66,6 +72,7 @@ private:
     static int espero_escritor(void* motor, int veces);
     static int vacio_registro(void* motor, sqlite3* db, const char* base, int paginas);
     sqlite3* db_ = nullptr;
+    QString archivo_; // as bases_abiertas() lists it
     // how long a statement waits for another connection's write, and since when it waits
     int espera_ms_ = 0;
     std::chrono::steady_clock::time_point esperando_desde_;

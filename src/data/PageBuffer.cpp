@@ -1,5 +1,6 @@
 #include "PageBuffer.h"
 
+#include "ArchivoElegido.h"
 #include "ArchivosSalida.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
@@ -168,12 +169,16 @@ bool TPageBuffer::SourceFromFile(const QString& FileName)
     fijo_delimitadores();
     QString camino = FileName;
     camino.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    {
-        QFile f(camino);
-        if (f.open(QIODevice::ReadOnly)) {
-            FBufSource = separo_lineas_texto(decodifico_texto(f.readAll()));
-            return true;
+    if (QFileInfo::exists(camino)) {
+        // one that is there but cannot be read is never replaced by a download
+        QByteArray bytes;
+        QString rechazo;
+        if (!leo_elegido(camino, kTopeTexto, bytes, rechazo)) {
+            mensaje_error(QStringLiteral("No se pudo leer la plantilla: ") + rechazo);
+            return false;
         }
+        FBufSource = separo_lineas_texto(decodifico_texto(bytes));
+        return true;
     }
 
     const QString nombre = QFileInfo(camino).fileName();

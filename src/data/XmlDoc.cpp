@@ -1,5 +1,6 @@
 #include "XmlDoc.h"
 
+#include "ArchivoElegido.h"
 #include "Codificacion.h"
 
 #include <QFile>
@@ -540,13 +541,14 @@ bool TXmlDoc::cargo_bytes(const QByteArray& bytes)
 
 bool TXmlDoc::cargo_archivo(const QString& camino)
 {
-    QFile f(camino);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString rechazo;
+    if (!leo_elegido(camino, kTopeTexto, bytes, rechazo)) {
         libero();
-        error_ = QStringLiteral("No se pudo abrir ") + camino + QStringLiteral(": ") + f.errorString();
+        error_ = rechazo;
         return false;
     }
-    return cargo(f.readAll(), nullptr);
+    return cargo(bytes, nullptr);
 }
 
 bool TXmlDoc::vacio() const

@@ -1,5 +1,6 @@
 #include "cou_configuracion.h"
 
+#include "ArchivoElegido.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
@@ -142,10 +143,11 @@ bool busco_en_ini(const QString& camino, const QString& seccion, const QString& 
     valor.clear();
     if (camino.isEmpty() || clave.isEmpty())
         return false;
-    QFile f(camino);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString rechazo;
+    if (!leo_elegido(camino, kTopeTexto, bytes, rechazo))
         return false;
-    QString texto = de_win1252(f.readAll());
+    QString texto = de_win1252(bytes);
     texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QString cabecera = QLatin1Char('[') + seccion + QLatin1Char(']');

@@ -81,9 +81,21 @@ FabricaCertificados::FabricaCertificados() : carpeta_(carpeta_prueba() + QString
 TEmitido FabricaCertificados::emito(const QString& sujeto, const QString& serie, const QDateTime& desde,
                                     const QDateTime& hasta)
 {
+    return emito(sujeto, serie, desde, hasta, {"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048"});
+}
+
+TEmitido FabricaCertificados::emito_con_clave(const QStringList& genpkey, const QString& sujeto, const QString& serie)
+{
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    return emito(sujeto, serie, ahora.addDays(-1), ahora.addDays(30), genpkey);
+}
+
+TEmitido FabricaCertificados::emito(const QString& sujeto, const QString& serie, const QDateTime& desde,
+                                    const QDateTime& hasta, const QStringList& genpkey)
+{
     const QString base = carpeta_ + QStringLiteral("/c%1").arg(++cuenta_);
     TEmitido e{base + QStringLiteral(".pem"), base + QStringLiteral(".key")};
-    openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", e.clave});
+    openssl(QStringList{"genpkey"} + genpkey + QStringList{"-out", e.clave});
     openssl({"req", "-new", "-utf8", "-key", e.clave, "-subj", sujeto, "-out", base + ".csr"});
     escribo(carpeta_ + QStringLiteral("/serial"), serie.toLatin1() + '\n');
     openssl({"ca", "-batch", "-config", carpeta_ + "/ca.cnf", "-utf8", "-preserveDN", "-notext", "-startdate",

@@ -41,6 +41,10 @@ public:
     TEmitido emito(const QString& sujeto, const QString& serie,
                    const QDateTime& desde = QDateTime::currentDateTimeUtc().addDays(-1),
                    const QDateTime& hasta = QDateTime::currentDateTimeUtc().addDays(30));
+    // The same with a key of another kind, as openssl genpkey makes it
+    // ({"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"}); valid
+    // from yesterday for 30 days.
+    TEmitido emito_con_clave(const QStringList& genpkey, const QString& sujeto, const QString& serie);
 
     struct OpcionesPfx {
         bool con_clave = true;
@@ -63,6 +67,8 @@ public:
     QString autoridad() const { return carpeta_ + QStringLiteral("/ca.pem"); }
 
 private:
+    TEmitido emito(const QString& sujeto, const QString& serie, const QDateTime& desde, const QDateTime& hasta,
+                   const QStringList& genpkey);
     QString carpeta_;
     int cuenta_ = 0;
 };

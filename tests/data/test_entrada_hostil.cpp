@@ -4,14 +4,19 @@
 // the child and fails the case instead of taking the machine down.
 
 #include "BaseDePrueba.h"
+#include "HttpsClientX.h"
 #include "LectorPlanilla.h"
 #include "LectorXlsx.h"
+#include "LibroPrueba.h"
+#include "ServidorPrueba.h"
 #include "TopeMemoria.h"
 #include "XmlDoc.h"
 #include "libro_prueba.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -225,7 +230,7 @@ TEST_F(LibrosHostiles, SeRechazanConMotivoYSinCrecer)
             const auto hoja = abro_planilla(c.archivo, error);
             if (hoja)
                 return 1; // opened: as an empty sheet, or worse
-            return error.contains(QLatin1String(c.motivo)) && error.contains(QLatin1String("No se pudo leer el libro")) ? 0 : 2;
+            return error.contains(QString::fromUtf8(c.motivo)) && error.contains(QLatin1String("No se pudo leer el libro")) ? 0 : 2;
         });
         EXPECT_EQ(r, 0) << c.que;
     }
@@ -255,4 +260,322 @@ TEST_F(LibrosHostiles, LaUltimaCeldaDeLaHojaNoArmaUnaGrilla)
     EXPECT_FALSE(TLectorXlsx::leo_referencia(QStringLiteral("XFE1"), fila, columna));
     EXPECT_FALSE(TLectorXlsx::leo_referencia(QStringLiteral("A1048577"), fila, columna));
     EXPECT_FALSE(TLectorXlsx::leo_referencia(QStringLiteral("ZZZ9999999"), fila, columna));
+}
+
+// ------------------------------------------------ workbooks built part by part
+
+namespace {
+
+// One part of a hostile workbook: `inicio`, then `unidad` written `veces`
+// times, then `fin` (python streams it, so a part of many megabytes costs the
+// test nothing to hold). "NS" stands for the spreadsheet's namespaces.
+struct ParteLibro {
+    QString nombre;
+    QString inicio;
+    QString unidad;
+    qint64 veces = 0;
+    QString fin;
+};
+
+const QString kHojaMinima =
+    QStringLiteral("<worksheet NS><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>");
+
+// A workbook of one sheet; `partes` replace or add to the usual workbook,
+// relationships and sheet.
+QString libro_por_partes(const QString& archivo, const QList<ParteLibro>& partes)
+{
+    QList<ParteLibro> todas{
+        {QStringLiteral("[Content_Types].xml"),
+         QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"), {}, 0, {}},
+        {QStringLiteral("xl/workbook.xml"),
+         QStringLiteral("<workbook NS><sheets><sheet name=\"Hoja\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"), {}, 0,
+         {}},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"),
+         {}, 0, {}},
+        {QStringLiteral("xl/worksheets/sheet1.xml"), kHojaMinima, {}, 0, {}},
+    };
+    for (const ParteLibro& p : partes) {
+        bool reemplazada = false;
+        for (ParteLibro& t : todas)
+            if (t.nombre == p.nombre) {
+                t = p;
+                reemplazada = true;
+            }
+        if (!reemplazada)
+            todas << p;
+    }
+    QJsonArray spec;
+    for (const ParteLibro& p : todas)
+        spec.append(QJsonObject{{"nombre", p.nombre},
+                                {"inicio", p.inicio},
+                                {"unidad", p.unidad},
+                                {"veces", double(p.veces)},
+                                {"fin", p.fin}});
+    corro_python(QStringLiteral(R"PY(
+import sys, json, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=9)
+for p in json.loads(sys.argv[2]):
+    with z.open(p["nombre"], "w", force_zip64=True) as f:
+        f.write(p["inicio"].replace("NS", ns).encode())
+        veces = int(p["veces"])
+        if veces:
+            unidad = p["unidad"].encode()
+            lote = max(1, (1 << 20) // len(unidad))
+            bloque = unidad * lote
+            while veces >= lote:
+                f.write(bloque)
+                veces -= lote
+            f.write(unidad * veces)
+        f.write(p["fin"].encode())
+z.close()
+)PY"),
+                 {archivo, QString::fromUtf8(QJsonDocument(spec).toJson(QJsonDocument::Compact))});
+    return archivo;
+}
+
+// What a whole workbook may cost to open, refused or not: the address space
+// the child gets above the test's own.
+constexpr std::size_t kMargenLibro = std::size_t(300) << 20;
+
+} // namespace
+
+TEST_F(LibrosHostiles, UnLibroEnteroTieneUnSoloPresupuesto)
+{
+    const QString ns_rel = QStringLiteral("xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"");
+    auto relaciones = [&](const QString& destino_hoja) {
+        return ParteLibro{QStringLiteral("xl/_rels/workbook.xml.rels"),
+                          QStringLiteral("<Relationships ") + ns_rel + QStringLiteral("><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"")
+                              + destino_hoja + QStringLiteral("\"/></Relationships>"),
+                          {}, 0, {}};
+    };
+    const QString muchas_celdas_fila = QStringLiteral("<worksheet NS><sheetData><row r=\"1\">");
+    const CasoLibro casos[] = {
+        // a relationship that climbs above the archive's root
+        {"relacion fuera del libro", libro_por_partes(carpeta + "/arriba.xlsx", {relaciones("../../x")}), "falta la parte ../../x"},
+        {"relacion muy por encima", libro_por_partes(carpeta + "/muy_arriba.xlsx", {relaciones("../../../../../../../etc/passwd")}),
+         "falta la parte"},
+        {"relacion absoluta que sube", libro_por_partes(carpeta + "/absoluta.xlsx", {relaciones("/../x")}), "falta la parte"},
+        {"relacion a una parte que no esta",
+         libro_por_partes(carpeta + "/ausente.xlsx", {relaciones("worksheets/nada.xml")}), "falta la parte xl/worksheets/nada.xml"},
+        {"diez millones de textos vacios",
+         libro_por_partes(carpeta + "/textos.xlsx",
+                          {{"xl/sharedStrings.xml", "<sst NS>", "<si/>", 10000000, "</sst>"}}),
+         "textos"},
+        {"cuatro millones de celdas en una fila",
+         libro_por_partes(carpeta + "/fila.xlsx",
+                          {{"xl/worksheets/sheet1.xml", "<worksheet NS><sheetData><row>", "<c><v>1</v></c>", 4000000,
+                            "</row></sheetData></worksheet>"}}),
+         "columna 16385"},
+        {"dos millones de celdas en filas",
+         libro_por_partes(carpeta + "/celdas.xlsx",
+                          {{"xl/worksheets/sheet1.xml", "<worksheet NS><sheetData>",
+                            "<row><c><v>1</v></c><c><v>2</v></c><c><v>3</v></c><c><v>4</v></c></row>", 500000,
+                            "</sheetData></worksheet>"}}),
+         "más de 1000000 celdas"},
+        {"tres partes de 63 MB",
+         libro_por_partes(carpeta + "/partes.xlsx",
+                          {{"xl/workbook.xml",
+                            "<workbook NS><sheets><sheet name=\"Hoja\" sheetId=\"1\" r:id=\"rId1\"/></sheets>", " ",
+                            qint64(63) << 20, "</workbook>"},
+                           {"xl/sharedStrings.xml", "<sst NS>", " ", qint64(63) << 20, "</sst>"},
+                           {"xl/worksheets/sheet1.xml", "<worksheet NS>", " ", qint64(63) << 20,
+                            "<sheetData/></worksheet>"}}),
+         "descomprimida"},
+        {"un texto de 60 MB en celdas en linea",
+         libro_por_partes(carpeta + "/enlinea.xlsx",
+                          {{"xl/worksheets/sheet1.xml", muchas_celdas_fila,
+                            "<c t=\"inlineStr\"><is><t>xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx</t></is></c>", 1000000,
+                            "</row></sheetData></worksheet>"}}),
+         "descomprimida"},
+        // the last row would be walked by whoever reads the sheet
+        {"fila dos mil millones sin referencias",
+         libro_por_partes(carpeta + "/fila_lejana.xlsx",
+                          {{"xl/worksheets/sheet1.xml", "<worksheet NS><sheetData><row r=\"2000000000\"><c><v>1</v></c>", "", 0,
+                            "</row></sheetData></worksheet>"}}),
+         "celda fuera de la hoja: fila 2000000000"},
+        {"columna diecisiete mil contada",
+         libro_por_partes(carpeta + "/columna_lejana.xlsx",
+                          {{"xl/worksheets/sheet1.xml", "<worksheet NS><sheetData><row r=\"1\">", "<c/>", 16384,
+                            "<c><v>1</v></c></row></sheetData></worksheet>"}}),
+         "columna 16385"},
+        {"un millon de estilos",
+         libro_por_partes(carpeta + "/estilos.xlsx",
+                          {{"xl/styles.xml", "<styleSheet NS><cellXfs>", "<xf numFmtId=\"14\"/>", 1000000,
+                            "</cellXfs></styleSheet>"}}),
+         "estilos"},
+    };
+    for (const CasoLibro& c : casos) {
+        ASSERT_FALSE(HasFailure()) << c.que;
+        const int r = en_hijo_con_tope(kMargenLibro, [&] {
+            QString error;
+            if (abro_planilla(c.archivo, error))
+                return 1;
+            if (!error.contains(QLatin1String("No se pudo leer el libro")) || !error.contains(QString::fromUtf8(c.motivo)))
+                return 2;
+            // the file is named, and the message stays a message
+            return error.contains(c.archivo) && error.size() < 600 ? 0 : 3;
+        });
+        EXPECT_EQ(r, 0) << c.que;
+    }
+    // the reason, as the user reads it: the reader says which budget ran out
+    QString error;
+    EXPECT_EQ(abro_planilla(carpeta + "/celdas.xlsx", error), nullptr);
+    EXPECT_TRUE(error.contains(QLatin1String("1000000 celdas"))) << error.toStdString();
+}
+
+TEST_F(LibrosHostiles, UnLibroGrandeDeVerdadSeLeeEntero)
+{
+    // far more than a manifest, still under every limit: the budget refuses
+    // hostile workbooks, not big ones
+    const QString archivo = libro_por_partes(
+        carpeta + "/grande.xlsx",
+        {{"xl/sharedStrings.xml", "<sst NS>", "<si><t>Guia</t></si>", 1, "<si><r><t>Pe</t></r><r><t>&#241;a &amp; Cia</t></r>"
+                                                                            "<rPh><t>fonetica</t></rPh></si></sst>"},
+         {"xl/worksheets/sheet1.xml", "<worksheet NS><sheetData>",
+          "<row><c t=\"s\"><v>0</v></c><c><v>12.5</v></c><c t=\"inlineStr\"><is><t>texto</t></is></c></row>", 200000,
+          "<row><c t=\"s\"><v>1</v></c></row></sheetData></worksheet>"}});
+    const int r = en_hijo_con_tope(kMargenLibro, [&] {
+        TLectorXlsx l;
+        if (!l.Abro(archivo))
+            return 1;
+        if (l.UltimaFila() != 200001 || l.UltimaColumna() != 3)
+            return 2;
+        if (l.Texto(1, 1) != QLatin1String("Guia") || l.Texto(200000, 2) != QLatin1String("12.5")
+            || l.Texto(200000, 3) != QLatin1String("texto"))
+            return 3;
+        return l.Texto(200001, 1) == QString::fromUtf8("Peña & Cia") ? 0 : 4;
+    });
+    EXPECT_EQ(r, 0);
+}
+
+// ---------------------------------------------------------------- answers
+
+namespace {
+
+struct CasoRespuesta {
+    const char* que;
+    QString ruta;
+    int tiempo_total;   // seconds; the client's own when 0
+    const char* motivo; // part of motivo_falla(); empty: the answer is taken
+    qint64 bytes;       // of the answer taken
+};
+
+// What any answer may cost above the program's own.
+constexpr std::size_t kMargenRespuesta = std::size_t(128) << 20;
+
+} // namespace
+
+TEST(RespuestasHttpHostiles, ElClienteSeDetieneEnSuTopeYEnSuTiempo)
+{
+    ServidorPrueba s;
+    s.sin_fin(QStringLiteral("/sin_fin"));
+    s.goteo(QStringLiteral("/goteo"), 0.3);
+    s.relleno(QStringLiteral("/anunciada"), qint64(50) << 20);
+    s.relleno(QStringLiteral("/sin_anunciar"), qint64(50) << 20, true);
+    s.relleno(QStringLiteral("/justa"), qint64(7) << 20, true);
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+
+    const CasoRespuesta casos[] = {
+        {"respuesta sin fin", "/sin_fin", 0, "la respuesta supera los 8 MB", 0},
+        {"50 MB anunciados", "/anunciada", 0, "la respuesta supera los 8 MB", 0},
+        {"50 MB sin anunciar", "/sin_anunciar", 0, "la respuesta supera los 8 MB", 0},
+        // a short limit for the test: the client's own is minutes
+        {"un byte cada 0,3 s", "/goteo", 2, "tiempo total de 2 segundos", 0},
+        {"7 MB, bajo el tope", "/justa", 0, "", qint64(7) << 20},
+    };
+    for (const CasoRespuesta& c : casos) {
+        const int r = en_hijo_con_tope(kMargenRespuesta, [&] {
+            alarm(60);
+            THttpsClient cliente;
+            if (c.tiempo_total > 0)
+                cliente.TiempoTotal = c.tiempo_total;
+            const QString texto = cliente.Get(s.url(c.ruta));
+            if (*c.motivo == 0)
+                return cliente.exito() && cliente.OutputBytes().size() == c.bytes && texto.size() == c.bytes ? 0 : 1;
+            if (cliente.exito() || cliente.httpRes() != 0 || !cliente.OutputBytes().isEmpty())
+                return 2;
+            return cliente.motivo_falla().contains(QString::fromUtf8(c.motivo)) ? 0 : 3;
+        });
+        EXPECT_EQ(r, 0) << c.que;
+    }
+    // and as the user reads it
+    THttpsClient cliente;
+    cliente.TiempoTotal = 1;
+    cliente.Get(s.url("/goteo"));
+    EXPECT_EQ(cliente.UltimaFalla(), TFallaHttp::TiempoAgotado);
+    EXPECT_TRUE(cliente.motivo_falla().startsWith(QLatin1String("se agoto el tiempo"))) << cliente.motivo_falla().toStdString();
+}
+
+TEST(RespuestasHttpHostiles, SinMemoriaLaPeticionFallaYNadaSaleDeElla)
+{
+    ServidorPrueba s;
+    s.sin_fin(QStringLiteral("/sin_fin"));
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    // a ceiling far above the memory the child has: the memory runs out first
+    const int r = en_hijo_con_tope(std::size_t(48) << 20, [&] {
+        alarm(60);
+        THttpsClient cliente;
+        cliente.TopeRespuesta = qint64(4) << 30;
+        cliente.Get(s.url("/sin_fin"));
+        if (cliente.exito() || !cliente.OutputBytes().isEmpty())
+            return 1;
+        return cliente.motivo_falla().isEmpty() ? 2 : 0;
+    });
+    EXPECT_EQ(r, 0);
+}
+
+// ---------------------------------------------------------------- .xls
+
+TEST_F(LibrosHostiles, UnXlsQueNoSePuedeLeerDiceQueLePasa)
+{
+    const QString sano = carpeta + "/sano.xls";
+    QString error;
+    ASSERT_TRUE(escribo_libro(sano, {FilaLibro{{"A", "Guia"}}, FilaLibro{{"A", "G1"}, {"B", 3.5}}}, true, &error))
+        << error.toStdString();
+    QFile f(sano);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    auto variante = [&](const char* nombre, QByteArray datos) {
+        const QString archivo = carpeta + QLatin1Char('/') + QLatin1String(nombre);
+        QFile g(archivo);
+        EXPECT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write(datos);
+        return archivo;
+    };
+    // the container without its "Workbook" stream: what a workbook saved
+    // with a password looks like to the reader
+    QByteArray sin_libro = bytes;
+    const QByteArray nombre_libro("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    ASSERT_GE(sin_libro.indexOf(nombre_libro), 0);
+    sin_libro.replace(sin_libro.indexOf(nombre_libro), 16, QByteArray("X\0o\0r\0k\0b\0o\0o\0k\0", 16));
+    // a sheet that declares 65536 rows by 256 columns (BIFF8 DIMENSIONS)
+    QByteArray dimensiones = bytes;
+    const qsizetype d = dimensiones.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
+    ASSERT_GE(d, 0);
+    dimensiones.replace(d + 4, 12, QByteArray("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12));
+
+    const CasoLibro casos[] = {
+        {"cortado a la mitad", variante("cortado.xls", bytes.left(bytes.size() / 2)), "está dañado"},
+        {"sin el libro", variante("sin_libro.xls", sin_libro), "protegido con contraseña"},
+        {"cabecera sola", variante("cabecera.xls", bytes.left(8)), "está dañado"},
+        {"hoja de 16 millones de celdas", variante("dimensiones.xls", dimensiones), "celdas"},
+    };
+    for (const CasoLibro& c : casos) {
+        const int r = en_hijo_con_tope(kMargenLibro, [&] {
+            QString e;
+            if (abro_planilla(c.archivo, e))
+                return 1;
+            // words, never a bare number of the library's
+            if (e.contains(QLatin1String("error -")) || e.contains(QLatin1String("(error")))
+                return 2;
+            return e.contains(QString::fromUtf8(c.motivo)) && e.contains(c.archivo) ? 0 : 3;
+        });
+        EXPECT_EQ(r, 0) << c.que;
+    }
+    EXPECT_NE(abro_planilla(sano, error), nullptr) << error.toStdString();
 }

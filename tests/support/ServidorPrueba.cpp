@@ -88,6 +88,31 @@ void ServidorPrueba::colgar(const QString& ruta)
     escribo_respuestas();
 }
 
+void ServidorPrueba::hostil(const QString& ruta, const QJsonObject& como)
+{
+    QJsonObject r;
+    r[QStringLiteral("hostil")] = como;
+    respuestas_[ruta] = r;
+    escribo_respuestas();
+}
+
+void ServidorPrueba::sin_fin(const QString& ruta)
+{
+    hostil(ruta, {{QStringLiteral("tipo"), QStringLiteral("sin_fin")}});
+}
+
+void ServidorPrueba::goteo(const QString& ruta, double intervalo)
+{
+    hostil(ruta, {{QStringLiteral("tipo"), QStringLiteral("goteo")}, {QStringLiteral("intervalo"), intervalo}});
+}
+
+void ServidorPrueba::relleno(const QString& ruta, qint64 bytes, bool sin_largo)
+{
+    hostil(ruta, {{QStringLiteral("tipo"), QStringLiteral("relleno")},
+                  {QStringLiteral("bytes"), double(bytes)},
+                  {QStringLiteral("sin_largo"), sin_largo}});
+}
+
 void ServidorPrueba::escribo_respuestas()
 {
     // written whole and renamed, so the server never reads half a file

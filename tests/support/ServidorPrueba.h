@@ -62,6 +62,12 @@ public:
     void respuesta(const QString& ruta, int estado, const QByteArray& cuerpo,
                    const QMap<QString, QString>& encabezados = {});
     void colgar(const QString& ruta);
+    // Answers that a broken relay sends: a body without end, one that drips a
+    // byte every `intervalo` seconds, and one of `bytes` bytes (its size
+    // announced unless `sin_largo`).
+    void sin_fin(const QString& ruta);
+    void goteo(const QString& ruta, double intervalo);
+    void relleno(const QString& ruta, qint64 bytes, bool sin_largo = false);
     // Answers in order: the n-th request of `ruta` gets the n-th (status,
     // body); the last one repeats.
     void respuestas_en_orden(const QString& ruta, const QList<QPair<int, QByteArray>>& respuestas);
@@ -87,6 +93,7 @@ public:
 
 private:
     void escribo_respuestas();
+    void hostil(const QString& ruta, const QJsonObject& como);
     Modo modo_;
     QString carpeta_;
     QString cert_, clave_cert_, usuario_, clave_, raiz_ftp_;

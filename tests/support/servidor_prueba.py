@@ -29,7 +29,8 @@ order: "METHOD /path?query", "/path?query", "METHOD /path", "/path", "*".
 An answer: {"estado": 200, "cuerpo": "text sent as UTF-8" or "cuerpo_b64":
 "...", "encabezados": {"Name": "value"}, "colgar": false}, or {"secuencia": [answer,
 ...]}: the n-th request of that key gets the n-th answer, the last one
-repeating. Without a match the answer is 404.
+repeating. Without a match the answer is 404. {"hostil": {"tipo": "sin_fin" |
+"goteo" | "relleno", ...}} answers as a broken peer would (see envio_hostil).
 """
 
 import argparse
@@ -178,11 +179,45 @@ class Manejador(http.server.BaseHTTPRequestHandler):
         if respuesta.get("colgar"):
             _nunca.wait()
             return
+        if "hostil" in respuesta:
+            return self.envio_hostil(respuesta["hostil"])
         if "cuerpo_b64" in respuesta:
             datos = base64.b64decode(respuesta["cuerpo_b64"])
         else:
             datos = respuesta.get("cuerpo", "").encode("utf-8")
         self.envio(int(respuesta.get("estado", 200)), datos, respuesta.get("encabezados"))
+
+    def envio_hostil(self, h):
+        """A broken or hostile peer: "sin_fin" sends a body that never ends,
+        "goteo" a byte every h["intervalo"] seconds, "relleno" h["bytes"] bytes
+        (announced in Content-Length unless h["sin_largo"])."""
+        tipo = h.get("tipo")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/plain")
+        if tipo == "goteo":
+            self.send_header("Content-Length", "1000000")
+        elif tipo == "relleno" and not h.get("sin_largo"):
+            self.send_header("Content-Length", str(int(h["bytes"])))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.close_connection = True
+        bloque = b"x" * 65536
+        try:
+            if tipo == "sin_fin":
+                while True:
+                    self.wfile.write(bloque)
+            elif tipo == "goteo":
+                while True:
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(float(h.get("intervalo", 1)))
+            elif tipo == "relleno":
+                resto = int(h["bytes"])
+                while resto > 0:
+                    self.wfile.write(bloque[:min(resto, len(bloque))])
+                    resto -= len(bloque)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
 
     # ---- proxy
     def autorizado(self):

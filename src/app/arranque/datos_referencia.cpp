@@ -1,5 +1,6 @@
 #include "datos_referencia.h"
 
+#include "ArchivoElegido.h"
 #include "DBobj.h"
 #include "QndQuery.h"
 #include "tablas.h"
@@ -158,7 +159,7 @@ ArchivoLeido leo_archivo(const QString& nombre_mostrado, const TablaReferencia& 
             }
             for (const QString& c : cabecera)
                 if (!propias.contains(c))
-                    throw falla(n, QStringLiteral("la columna \"") + c + QStringLiteral("\" no es de la tabla ")
+                    throw falla(n, QStringLiteral("la columna \"") + recorte_valor(c) + QStringLiteral("\" no es de la tabla ")
                                        + QLatin1String(tabla.nombre));
             for (const QString& c : propias) {
                 if (cabecera.count(c) != 1)
@@ -180,7 +181,7 @@ ArchivoLeido leo_archivo(const QString& nombre_mostrado, const TablaReferencia& 
                 const int entero = v.toInt(&ok);
                 if (!ok)
                     throw falla(n, QStringLiteral("\"") + QLatin1String(col.nombre) + QStringLiteral("\" debe ser un numero entero: \"")
-                                       + v + QLatin1Char('"'));
+                                       + recorte_valor(v) + QLatin1Char('"'));
                 v = QString::number(entero);
             } else if (v.size() > col.ancho) {
                 throw falla(n, QStringLiteral("\"") + QLatin1String(col.nombre) + QStringLiteral("\" tiene ") + QString::number(v.size())
@@ -204,16 +205,18 @@ ArchivoLeido leo_archivo(const QString& nombre_mostrado, const TablaReferencia& 
 
 ArchivoLeido leo_archivo(const QString& ruta)
 {
+    // the file is looked at before anything else: what is no catalogue at
+    // all (the open database, a FIFO) is told as such
+    QByteArray bytes;
+    QString rechazo;
+    if (!leo_elegido(ruta, kTopeCatalogo, bytes, rechazo))
+        throw ErrorReferencias(rechazo);
     const QFileInfo info(ruta);
     const TablaReferencia* tabla = busco_tabla(info.completeBaseName());
     if (!tabla)
         throw ErrorReferencias(QStringLiteral("Archivo ") + ruta + QStringLiteral(": su nombre no es el de una tabla de referencia (")
                                + tablas_de_referencia().join(QStringLiteral(", ")) + QLatin1Char(')'));
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErrorReferencias(QStringLiteral("Archivo ") + ruta + QStringLiteral(": no se pudo leer (") + f.errorString()
-                               + QLatin1Char(')'));
-    return leo_archivo(ruta, *tabla, f.readAll());
+    return leo_archivo(ruta, *tabla, bytes);
 }
 
 QString literal(const TQndQuery& q, const Columna& c, const QString& v)

@@ -1,5 +1,6 @@
 #include "AlmacenCertificados.h"
 
+#include "ArchivoElegido.h"
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
 
@@ -223,6 +224,10 @@ namespace {
 
 const QByteArray kNombreAmigable = QByteArrayLiteral("friendlyName: ");
 
+// A shorter RSA key still signs, and an office may hold no other certificate
+// yet: it is imported, with a word about it.
+constexpr int kBitsRecomendados = 2048;
+
 int numero_de(const QString& base)
 {
     const QString nombre = QFileInfo(base).fileName();
@@ -302,10 +307,11 @@ bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& cl
     error_.clear();
     const QString nombre = QFileInfo(archivo).fileName();
     try {
-        QFile f(archivo);
-        if (!f.open(QIODevice::ReadOnly))
-            throw EFirma(QStringLiteral("No se pudo abrir el archivo %1.").arg(archivo));
-        const ssl::TContenidoPfx pfx = ssl::leo_pfx(f.readAll(), clave, nombre);
+        QByteArray datos;
+        QString rechazo;
+        if (!leo_elegido(archivo, kTopeCertificado, datos, rechazo))
+            throw EFirma(rechazo);
+        const ssl::TContenidoPfx pfx = ssl::leo_pfx(datos, clave, nombre);
         X509* x = pfx.certificado.get();
         const QDateTime hasta = ssl::valido_hasta(x);
         if (hasta <= QDateTime::currentDateTime())
@@ -316,6 +322,12 @@ bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& cl
         if (!pfx.clave)
             throw EFirma(QStringLiteral("El archivo %1 no contiene la clave privada del certificado %2: no se importa.")
                              .arg(nombre, ssl::nombre_comun(x)));
+        // the customs signature is RSA: any other key would be refused at
+        // the first send, far from this import
+        if (EVP_PKEY_get_base_id(pfx.clave.get()) != EVP_PKEY_RSA)
+            throw EFirma(QStringLiteral("La clave privada del certificado %1 es de tipo %2, no RSA: la firma de los envíos "
+                                        "a Aduanas es RSA y no puede usarla. No se importa.")
+                             .arg(ssl::nombre_comun(x), QString::fromLatin1(EVP_PKEY_get0_type_name(pfx.clave.get()))));
         if (pfx.clave && clave.isEmpty())
             throw EFirma(QStringLiteral("El certificado %1 no tiene contraseña: su clave privada se guarda protegida "
                                         "con ella. Expórtelo de nuevo con una contraseña.")
@@ -362,6 +374,14 @@ bool TAlmacenCertificados::importo_pfx(const QString& archivo, const QString& cl
         if (!escribo(base + QStringLiteral(".pem"), pem, false))
             throw EFirma(QStringLiteral("No se pudo guardar el certificado en %1.").arg(carpeta_));
         importado_ = TEntradaAlmacen{base, h, pfx.certificado, pfx.nombre_amigable, bool(pfx.clave)};
+        const int bits = EVP_PKEY_get_bits(pfx.clave.get());
+        if (bits < kBitsRecomendados)
+            mensaje_informacion(QStringLiteral("El certificado %1 se importó, pero su clave RSA es de %2 bits, menos de los "
+                                               "%3 que hoy se consideran seguros. Conviene pedir a la entidad "
+                                               "certificadora uno nuevo con una clave de %3 bits o más.")
+                                    .arg(ssl::nombre_comun(x))
+                                    .arg(bits)
+                                    .arg(kBitsRecomendados));
         const QDateTime desde = ssl::valido_desde(x);
         if (desde > QDateTime::currentDateTime())
             mensaje_informacion(QStringLiteral("El certificado %1 se importó, pero aún no es válido: lo será desde el %2. "

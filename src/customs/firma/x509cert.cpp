@@ -1,5 +1,6 @@
 #include "x509cert.h"
 
+#include "ArchivoElegido.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
 #include "HttpsClientX.h"
@@ -265,11 +266,12 @@ void TX509Certificate::cargo_datos()
 
 bool TX509Certificate::LoadFromPfx(const QString& filename, const QString& pass)
 {
-    QFile f(filename);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    QByteArray datos;
+    QString rechazo;
+    if (!leo_elegido(filename, kTopeCertificado, datos, rechazo))
         return false;
     try {
-        const ssl::TContenidoPfx pfx = ssl::leo_pfx(f.readAll(), pass, QFileInfo(filename).fileName());
+        const ssl::TContenidoPfx pfx = ssl::leo_pfx(datos, pass, QFileInfo(filename).fileName());
         nombre_amigable = pfx.nombre_amigable;
         cert = pfx.certificado;
         clave = pfx.clave;
@@ -307,10 +309,10 @@ QString TX509Certificate::GetEncodeCert() const
 
 bool TX509Certificate::LoadFromFile(const QString& Filename)
 {
-    QFile f(Filename);
-    if (!f.open(QIODevice::ReadOnly))
+    QByteArray datos;
+    QString rechazo;
+    if (!leo_elegido(Filename, kTopeCertificado, datos, rechazo))
         return false;
-    const QByteArray datos = f.readAll();
     ssl::Certificado x = datos.contains("-----BEGIN") ? ssl::leo_certificado_pem(datos) : ssl::leo_certificado_der(datos);
     ERR_clear_error();
     if (!x)

@@ -5,6 +5,7 @@
 
 #include "x509cert.h"
 
+#include "ArchivoElegido.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Xml.h"
@@ -508,10 +509,10 @@ QString TX509Signer::create_ENV_RADE(const QString& source)
 
 ssl::Certificado TX509Signer::LoadKeyDataCertificate(const QString& archivo, const QString& clave)
 {
-    QFile f(archivo);
-    if (archivo.isEmpty() || !f.open(QIODevice::ReadOnly))
+    QByteArray datos;
+    QString rechazo;
+    if (!leo_elegido(archivo, kTopeCertificado, datos, rechazo))
         return nullptr;
-    const QByteArray datos = f.readAll();
     ssl::Certificado x;
     if (datos.contains("-----BEGIN"))
         x = ssl::leo_certificado_pem(datos);

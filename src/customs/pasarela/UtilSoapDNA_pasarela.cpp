@@ -6,6 +6,7 @@
 
 #include "UtilSoapDNA.h"
 
+#include "ArchivoElegido.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Xml.h"
@@ -527,10 +528,11 @@ QString TSoapDNA::ExtractResponse(const QString& source)
 
 QString TSoapDNA::GetTestFile(const QString& archivo)
 {
-    QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EPasarela(QStringLiteral("No se pudo leer el archivo %1: %2").arg(archivo, f.errorString()));
-    return QString::fromLatin1(f.readAll().toBase64());
+    QByteArray bytes;
+    QString rechazo;
+    if (!leo_elegido(archivo, kTopeImagen, bytes, rechazo))
+        throw EPasarela(rechazo);
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 void TSoapDNA::setSoapuserPass(TClienteSoap& soap, const TPeticionWeb* request)

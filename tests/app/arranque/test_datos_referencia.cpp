@@ -168,6 +168,11 @@ TEST_P(DatosReferencia, UnArchivoMalFormadoSeRechazaConSuLineaYNoCambiaNada)
         {"nombre de archivo que no es una tabla", "LUGARES.csv", "codigo,nombre\n1,UNO\n", "no es el de una tabla"},
         {"archivo vacio", "TIPO_DOC.csv", "", "esta vacio"},
         {"texto que no es UTF-8", "TIPO_DOC.csv", "codigo,nombre\n8,CAF\xC9\n", "no esta escrito en UTF-8"},
+        // a value of megabytes is quoted by its first characters and its length
+        {"codigo de 5 MB", "TIPO_DOC.csv", "codigo,nombre\n" + QByteArray(5 << 20, '7') + "X,UNO\n",
+         "linea 2: \"codigo\" debe ser un numero entero: \"777"},
+        {"columna de 5 MB", "TIPO_DOC.csv", "codigo,nombre," + QByteArray(5 << 20, 'c') + "\n8,UNO,2\n",
+         "(5242880 caracteres)\" no es de la tabla"},
     };
     // a good file goes with each bad one: nothing of either is stored
     const QString bueno = archivo(QStringLiteral("EMISORES_TARJETAS.csv"), "codigo,fechaIni,fechaFin,descripcion\nOCA,,,OCA\n");
@@ -179,6 +184,7 @@ TEST_P(DatosReferencia, UnArchivoMalFormadoSeRechazaConSuLineaYNoCambiaNada)
         } catch (const ErrorReferencias& e) {
             EXPECT_TRUE(e.Message.contains(QLatin1String(c.esperado))) << c.nombre << ": " << e.Message.toStdString();
             EXPECT_TRUE(e.Message.contains(malo)) << c.nombre << ": " << e.Message.toStdString();
+            EXPECT_LT(e.Message.size(), 500) << c.nombre;
         }
         EXPECT_EQ(contenido(), antes) << c.nombre;
         QFile::remove(malo);

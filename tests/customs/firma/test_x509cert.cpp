@@ -145,7 +145,14 @@ TEST_F(Certificados, ImportacionesFallidasDicenPorQueYNoEscribenNada)
         {fabrica.pfx(vencido, kClave), kClave, "venció"},
         {fabrica.pfx(solo, kClave, sin_clave), kClave, "no contiene la clave privada"},
         {fabrica.pfx(bueno, ""), "", "no tiene contraseña"},
-        {fabrica.carpeta() + "/no-existe.p12", kClave, "No se pudo abrir"},
+        {fabrica.carpeta() + "/no-existe.p12", kClave, "No se puede leer el archivo"},
+        // the customs signature is RSA: an EC key would fail only at the send
+        {fabrica.pfx(fabrica.emito_con_clave({"-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256"},
+                                             "/C=UY/CN=Curva Eliptica", "25"),
+                     kClave),
+         kClave, "de tipo EC, no RSA"},
+        {fabrica.pfx(fabrica.emito_con_clave({"-algorithm", "ED25519"}, "/C=UY/CN=Edwards", "26"), kClave), kClave,
+         "no RSA"},
     };
     for (const Caso& k : casos) {
         Mensajes::limpio();
@@ -176,6 +183,20 @@ TEST_F(Certificados, UnoAunNoValidoSeImportaConAviso)
     Mensajes::limpio();
     ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(fabrica.emito("/C=UY/CN=Vigente", "24"), kClave), kClave));
     EXPECT_TRUE(Mensajes::mostrados().isEmpty());
+}
+
+TEST_F(Certificados, UnaClaveRsaCortaSeImportaConAviso)
+{
+    TEmitido corta = fabrica.emito_con_clave({"-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:1024"},
+                                             "/C=UY/CN=Clave Corta", "27");
+    Mensajes::limpio();
+    ASSERT_TRUE(almacen.importo_pfx(fabrica.pfx(corta, kClave), kClave)) << almacen.ultimo_error().toStdString();
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados()[0].tipo, Mensajes::Tipo::Informacion);
+    EXPECT_TRUE(Mensajes::textos()[0].contains("1024 bits")) << Mensajes::textos()[0].toStdString();
+    EXPECT_TRUE(Mensajes::textos()[0].contains("2048")) << Mensajes::textos()[0].toStdString();
+    ASSERT_EQ(almacen.certificados().size(), 1);
+    EXPECT_TRUE(almacen.certificados()[0].tiene_clave);
 }
 
 TEST_F(Certificados, BuscaPorNombreComunExactoVigenteYElUltimoGana)
