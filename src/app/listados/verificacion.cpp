@@ -349,8 +349,10 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
     QList<TAusente> ausentes;
     TQndQuery& q = *conoc_.cons;
     try {
+        // by number, so the closing message names them in an order the user can follow
         abro_consulta(q, {QStringLiteral("select numero,numerodna,id from CONOCIMIENTOS"),
-                          QStringLiteral("where manifiesto=") + QString::number(manif_.id)});
+                          QStringLiteral("where manifiesto=") + QString::number(manif_.id),
+                          QStringLiteral("order by numero")});
         for (; !q.Eof(); q.Next()) {
             const QString numero = q.FieldByName(QStringLiteral("numero")).AsString();
             if (!numeros.contains(numero))

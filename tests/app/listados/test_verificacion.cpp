@@ -285,7 +285,8 @@ TEST_P(Verificacion, LoQueNoSeGuardaSeCuentaYSeNombraAlTerminar)
               "2 filas de la planilla no se guardaron: Fila 3, guia AB300; Fila 4, guia AB400.\n"
               "2 guias que no estan en la planilla quedaron como estaban: AB200 (no se dio de baja en DNA); AB500 (no se "
               "elimino).\n"
-              "El manifiesto no quedo marcado para enviar a DNA: marquelo con \"Marcar como...\" > \"A enviar a DNA\".");
+              "El manifiesto no quedo marcado para enviar a DNA: marquelo con \"Marcar como...\" > \"A enviar a DNA\".")
+        << avisos().last().toStdString();
 }
 
 TEST_P(Verificacion, LosTextosCortadosSeListanAlTerminar)
