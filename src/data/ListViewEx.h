@@ -4,6 +4,7 @@
 // list of the program uses to keep a record id (and any other value) in a row.
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -89,6 +90,8 @@ private:
 
 // The record id of a row; 0 for a null item or a row without one.
 int id_fila(const QTreeWidgetItem* item);
+// The top-level rows of a list by record id (the first row of each id).
+QHash<int, QTreeWidgetItem*> filas_por_id(const QTreeWidget* lista);
 // The row data of a row; an invalid QVariant when none.
 QVariant dato_fila(const QTreeWidgetItem* item);
 // The image index of a row; -1 when none.
@@ -195,10 +198,20 @@ public:
 
     TItemsValue SortedList;
 
+protected:
+    // A cell whose text does not fit its column shows the whole text, wrapped,
+    // as the tooltip of the cell (a customs answer, a failure's cause).
+    bool viewportEvent(QEvent* e) override;
+
 private:
     bool FSorted = false;
     bool FAscend = true;
 };
+
+// Long texts of a list are read whole where they are: each row wraps its
+// text within its column and is as tall as that takes, also after the
+// columns are resized; the list does not scroll sideways.
+void lineas_enteras(QTreeWidget* lista);
 
 // Ticks (true) or unticks (false) the check box of every row.
 void marco_todos_ex(TListViewEx* lista, bool valor);

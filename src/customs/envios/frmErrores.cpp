@@ -1,5 +1,7 @@
 #include "frmErrores.h"
 
+#include "ListViewEx.h"
+
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -17,6 +19,9 @@ TfrmErrores::TfrmErrores(QWidget* parent) : QDialog(parent)
     lista->setRootIsDecorated(false);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // a line is read whole where it is: long ones (a customs answer, a
+    // failure's cause) wrap within the window instead of running off it
+    lineas_enteras(lista);
     disposicion->addWidget(lista);
 }
 
