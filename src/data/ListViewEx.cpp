@@ -384,36 +384,6 @@ TListViewEx::TListViewEx(QWidget* AOwner)
     connect(header(), &QHeaderView::sectionClicked, this, &TListViewEx::ListViewExColumnClick);
 }
 
-namespace {
-// Measures a row at the width of its column (a tree view would measure it
-// on one line).
-class TDelegadoEnLineas : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& i) const override
-    {
-        QStyleOptionViewItem o(opcion);
-        if (const auto* vista = qobject_cast<const QTreeView*>(parent()))
-            o.rect.setWidth(vista->columnWidth(i.column()));
-        o.features |= QStyleOptionViewItem::WrapText;
-        return QStyledItemDelegate::sizeHint(o, i);
-    }
-};
-} // namespace
-
-void lineas_enteras(QTreeWidget* lista)
-{
-    lista->setItemDelegate(new TDelegadoEnLineas(lista));
-    lista->setWordWrap(true);
-    lista->setTextElideMode(Qt::ElideNone);
-    lista->setUniformRowHeights(false);
-    lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lista->header()->setStretchLastSection(true);
-    // the rows are measured again at the columns' new widths
-    QObject::connect(lista->header(), &QHeaderView::sectionResized, lista, [lista] { lista->doItemsLayout(); });
-}
-
 bool TListViewEx::viewportEvent(QEvent* e)
 {
     if (e->type() == QEvent::ToolTip) {

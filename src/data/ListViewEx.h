@@ -208,11 +208,6 @@ private:
     bool FAscend = true;
 };
 
-// Long texts of a list are read whole where they are: each row wraps its
-// text within its column and is as tall as that takes, also after the
-// columns are resized; the list does not scroll sideways.
-void lineas_enteras(QTreeWidget* lista);
-
 // Ticks (true) or unticks (false) the check box of every row.
 void marco_todos_ex(TListViewEx* lista, bool valor);
 

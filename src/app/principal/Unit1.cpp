@@ -32,6 +32,8 @@
 #include <QProgressBar>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QShortcut>
 #include <QGuiApplication>
 #include <QSplitter>
@@ -725,7 +727,11 @@ void TPrincipal::mido_columnas()
     if (anchos_fijados_ || !columnas_puestas_ || conocimientos->topLevelItemCount() == 0)
         return;
     const QScopedValueRollback<bool> propios(poniendo_anchos_, true);
-    const int ancho = conocimientos->viewport()->width();
+    // the rows just loaded may bring the vertical scroll bar, which takes its
+    // width from the columns' room
+    int ancho = conocimientos->viewport()->width();
+    if (!conocimientos->verticalScrollBar()->isVisible())
+        ancho -= conocimientos->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, conocimientos->verticalScrollBar());
     const QList<QList<int>> etapas = columnas_que_ceden();
     if (etapas.isEmpty())
         ajusto_columnas(conocimientos, std::numeric_limits<int>::max());

@@ -154,7 +154,9 @@ void TPrincipal::recargo_guias(int id_manif)
     // what is chosen is kept only among the rows of the same manifest: another
     // manifest's list starts at its top with nothing chosen
     const bool mismo = guias_de_ && *guias_de_ == id_manif;
-    QTreeWidgetItem* seleccionada = mismo ? conocimientos->currentItem() : nullptr;
+    QTreeWidgetItem* actual_antes = conocimientos->currentItem();
+    // the current row counts when it is chosen: a row only left current is not
+    QTreeWidgetItem* seleccionada = mismo && actual_antes && actual_antes->isSelected() ? actual_antes : nullptr;
     QTreeWidgetItem* arriba = mismo ? conocimientos->itemAt(0, 0) : nullptr;
     QSet<int> elegidas;
     if (mismo)

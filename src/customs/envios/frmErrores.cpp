@@ -13,15 +13,13 @@ TfrmErrores::TfrmErrores(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Errores"));
     resize(640, 360);
     auto* disposicion = new QVBoxLayout(this);
-    lista = new QTreeWidget(this);
+    // a line longer than the window is shown whole where it is, as the cell's tooltip
+    lista = new TListViewEx(this);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setHeaderLabels({QStringLiteral("Información")});
     lista->setRootIsDecorated(false);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // a line is read whole where it is: long ones (a customs answer, a
-    // failure's cause) wrap within the window instead of running off it
-    lineas_enteras(lista);
     disposicion->addWidget(lista);
 }
 

@@ -469,7 +469,7 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
 
 // A row's whole answer is read where the row is: the send window shows a
 // cut answer whole, wrapped, when the pointer rests on it, and "Log de
-// Respuestas" wraps each line within its window; the failure's cause is in
+// Respuestas" does the same with its lines; the failure's cause is in
 // Spanish in both.
 TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
 {
@@ -506,11 +506,13 @@ TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
         ASSERT_EQ(l->topLevelItemCount(), 1);
         const QTreeWidgetItem* linea = l->topLevelItem(0);
         EXPECT_TRUE(linea->text(0).endsWith(texto));
+        // a line longer than the window is shown whole where it is
         const QRect r = l->visualItemRect(linea);
-        // wrapped into more than one line, within the window
-        EXPECT_GT(r.height(), l->fontMetrics().height() * 3 / 2) << r.height();
-        EXPECT_LE(l->header()->sectionSize(0), l->viewport()->width());
-        EXPECT_FALSE(l->horizontalScrollBar()->isVisible());
+        QHelpEvent ayuda(QEvent::ToolTip, r.center(), l->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(l->viewport(), &ayuda);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().contains(linea->text(0).toHtmlEscaped())) << QToolTip::text().toStdString();
+        QToolTip::hideText();
     });
     QTest::mouseClick(w->btnLogResp, Qt::LeftButton);
 }
