@@ -4,6 +4,7 @@
 
 #include "test_conocimiento_comun.h"
 
+#include "Controles.h"
 #include "Mensajes.h"
 
 #include <QAction>
