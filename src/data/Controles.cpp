@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -132,6 +134,60 @@ void atajos_de(const QList<QAction*>& acciones)
     }
 }
 
+class TTecladoLista : public QObject {
+public:
+    explicit TTecladoLista(QComboBox* combo) : QObject(combo), combo_(combo)
+    {
+        setObjectName(QStringLiteral("teclado_de_lista"));
+        combo->installEventFilter(this);
+        combo->view()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || combo_->isEditable())
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(evento);
+        if (objeto == combo_ && k->key() == Qt::Key_Space && k->modifiers() == Qt::NoModifier) {
+            busco(QStringLiteral(" "));
+            return true;
+        }
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (objeto == combo_->view() && tab && combo_->view()->isVisible()) {
+            const QModelIndex i = combo_->view()->currentIndex();
+            const bool elige = i.isValid() && (i.flags() & Qt::ItemIsEnabled);
+            if (elige)
+                combo_->setCurrentIndex(i.row());
+            combo_->hidePopup();
+            if (elige)
+                emit combo_->activated(i.row());
+            // the focus is back on the list: the key now moves it on
+            QKeyEvent otra(QEvent::KeyPress, k->key(), k->modifiers());
+            QCoreApplication::sendEvent(combo_, &otra);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // the list's own search of the letters typed, which a space continues
+    void busco(const QString& texto)
+    {
+        QAbstractItemView* v = combo_->view();
+        v->setCurrentIndex(combo_->model()->index(combo_->currentIndex(), combo_->modelColumn(), combo_->rootModelIndex()));
+        const int antes = v->currentIndex().row();
+        v->keyboardSearch(texto);
+        const int ahora = v->currentIndex().row();
+        if (ahora != antes && ahora >= 0) {
+            combo_->setCurrentIndex(ahora);
+            emit combo_->activated(ahora);
+        }
+    }
+
+    QComboBox* combo_;
+};
+
 // A list, table or text area of the dialog itself (a drop-down list's popup
 // is a window of its own and does not count).
 bool tiene_area_que_crece(const QDialog* d)
@@ -177,6 +233,12 @@ void pongo_tamano_justo()
 void quito_tamano_justo()
 {
     delete tamano_justo.data();
+}
+
+void teclado_de_lista(QComboBox* combo)
+{
+    if (!combo->findChild<QObject*>(QStringLiteral("teclado_de_lista"), Qt::FindDirectChildrenOnly))
+        new TTecladoLista(combo);
 }
 
 void pongo_atajos(QMenuBar* barra)

@@ -73,6 +73,13 @@ void minusculas(QLineEdit* edit);
 // names that hold them, folded the same way.
 void busqueda_sin_acentos(QComboBox* combo);
 
+// The keyboard of a closed list (not editable) for someone typing a form
+// through: a space is one more letter of the name being typed ("UY M" finds
+// "UY MVD") instead of opening the list, which F4 and Alt+Down open; in the
+// list once open, Tab and Shift+Tab choose the name shown as Return would
+// and move on to the next or the previous field.
+void teclado_de_lista(QComboBox* combo);
+
 // An input mask of the original forms ("!99/99/9999;1;_") in Qt's letters:
 // the original's "9" is an optional digit and "0" a required one, Qt's the
 // reverse; "!" (blanks trimmed) has no Qt meaning and is dropped. The blank

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
 #include <curl/curl.h>
@@ -119,6 +120,80 @@ TFallaHttp clasifico(CURLcode c)
     default:
         return TFallaHttp::Transferencia;
     }
+}
+
+// libcurl tells a failure in English, in its words and in those of the TLS
+// library under it. The clerk reads it in Spanish: the causes an office meets
+// are told with the host, port or time they name; any other failure by its
+// kind, with libcurl's number for whoever looks into it.
+QString detalle_en_castellano(CURLcode codigo, const QString& detalle)
+{
+    struct Causa {
+        const char* patron;
+        const char* texto; // %1, %2: the parts the pattern captured
+    };
+    static const Causa causas[] = {
+        {"self[- ]signed certificate in certificate chain", "hay un certificado autofirmado en la cadena del servidor"},
+        {"self[- ]signed certificate(?! in)", "el certificado del servidor es autofirmado"},
+        {"unable to get (local )?issuer certificate", "no se conoce la autoridad que emitio el certificado del servidor"},
+        {"certificate has expired", "el certificado del servidor esta vencido"},
+        {"certificate is not yet valid", "el certificado del servidor todavia no es valido"},
+        {"certificate revoked", "el certificado del servidor fue revocado"},
+        {"host ?name '([^']*)'", "el certificado no es del servidor %1"},
+        {"Could not resolve host: ?([^ ;]+)", "no se encontro el servidor %1"},
+        {"Could not resolve proxy: ?([^ ;]+)", "no se encontro el proxy %1"},
+        {"Failed to connect to ([^ ]+) port ([0-9]+)", "no se pudo conectar con %1, puerto %2"},
+        {"Connection refused", "la conexion fue rechazada"},
+        {"Connection timed out after ([0-9]+) milli", "no hubo conexion en %1 ms"},
+        {"Operation timed out after ([0-9]+) milli", "sin terminar despues de %1 ms"},
+        {"Less than ([0-9]+) bytes/sec transferred the last ([0-9]+) seconds",
+         "llegaron menos de %1 bytes por segundo durante %2 segundos"},
+        {"Connection reset by peer", "el servidor corto la conexion"},
+        {"wrong version number|packet length too long|record layer failure",
+         "el servidor no atiende conexiones seguras en ese puerto"},
+        {"unexpected eof|Empty reply from server|Server returned nothing", "el servidor cerro la conexion sin responder"},
+        {"alert (unknown ca|bad certificate|certificate required|handshake failure)",
+         "el servidor no acepto la conexion segura"},
+        {"No route to host", "no hay ruta hasta el servidor"},
+        {"Network is unreachable", "la red no esta disponible"},
+    };
+    QStringList dichas;
+    for (const Causa& c : causas) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QLatin1String(c.patron), QRegularExpression::CaseInsensitiveOption).match(detalle);
+        if (!m.hasMatch())
+            continue;
+        QString texto = QString::fromLatin1(c.texto);
+        for (int i = 1; i <= m.lastCapturedIndex() && texto.contains(QLatin1Char('%')); ++i)
+            texto = texto.arg(m.captured(i));
+        if (!dichas.contains(texto))
+            dichas << texto;
+    }
+    if (!dichas.isEmpty())
+        return dichas.join(QStringLiteral("; "));
+    QString tipo;
+    switch (codigo) {
+    case CURLE_SSL_CONNECT_ERROR: tipo = QStringLiteral("fallo el inicio de la conexion segura"); break;
+    case CURLE_PEER_FAILED_VERIFICATION: tipo = QStringLiteral("no se pudo verificar el certificado del servidor"); break;
+    case CURLE_SSL_CERTPROBLEM: tipo = QStringLiteral("no se pudo usar el certificado propio"); break;
+    case CURLE_SSL_CACERT_BADFILE: tipo = QStringLiteral("no se pudo usar el archivo de autoridades"); break;
+    case CURLE_COULDNT_RESOLVE_HOST: tipo = QStringLiteral("no se encontro el servidor"); break;
+    case CURLE_COULDNT_RESOLVE_PROXY: tipo = QStringLiteral("no se encontro el proxy"); break;
+    case CURLE_COULDNT_CONNECT: tipo = QStringLiteral("no se pudo conectar"); break;
+    case CURLE_OPERATION_TIMEDOUT: tipo = QStringLiteral("se agoto el tiempo de espera"); break;
+    case CURLE_SEND_ERROR: tipo = QStringLiteral("fallo el envio de datos"); break;
+    case CURLE_RECV_ERROR: tipo = QStringLiteral("fallo la recepcion de datos"); break;
+    case CURLE_GOT_NOTHING: tipo = QStringLiteral("el servidor no respondio nada"); break;
+    case CURLE_WEIRD_SERVER_REPLY: tipo = QStringLiteral("el servidor respondio algo que no es HTTP"); break;
+    case CURLE_PARTIAL_FILE: tipo = QStringLiteral("la respuesta llego incompleta"); break;
+    case CURLE_TOO_MANY_REDIRECTS: tipo = QStringLiteral("demasiadas redirecciones"); break;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_ACCESS_DENIED: tipo = QStringLiteral("acceso denegado"); break;
+    case CURLE_URL_MALFORMAT: tipo = QStringLiteral("direccion no valida"); break;
+    case CURLE_UNSUPPORTED_PROTOCOL: tipo = QStringLiteral("protocolo no soportado"); break;
+    default: tipo = QStringLiteral("fallo la transferencia"); break;
+    }
+    return tipo + QStringLiteral(" (codigo %1 de libcurl)").arg(int(codigo));
 }
 
 // Keeps the Qt events of the waiting thread moving (paint, timers, sockets),
@@ -559,12 +634,8 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
         return fallo(TFallaHttp::Transferencia, QStringLiteral("no hay memoria suficiente para la respuesta"));
 
     if (resultado != CURLE_OK) {
-        QString texto = QString::fromUtf8(curl_easy_strerror(resultado));
-        const QString detalle = QString::fromUtf8(error_curl).trimmed();
-        if (!detalle.isEmpty() && detalle != texto)
-            texto += QStringLiteral(": ") + detalle;
         codigo_curl_ = int(resultado);
-        return fallo(clasifico(resultado), texto);
+        return fallo(clasifico(resultado), detalle_en_castellano(resultado, QString::fromUtf8(error_curl).trimmed()));
     }
     long estado = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &estado);

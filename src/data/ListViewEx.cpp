@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 #include <algorithm>
 
 namespace korvanda {
@@ -247,6 +250,18 @@ int id_fila(const QTreeWidgetItem* item)
     return item ? item->data(0, rol_id).toInt() : 0;
 }
 
+QHash<int, QTreeWidgetItem*> filas_por_id(const QTreeWidget* lista)
+{
+    QHash<int, QTreeWidgetItem*> r;
+    r.reserve(lista->topLevelItemCount());
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* f = lista->topLevelItem(i);
+        if (const int id = id_fila(f); !r.contains(id))
+            r.insert(id, f);
+    }
+    return r;
+}
+
 QVariant dato_fila(const QTreeWidgetItem* item)
 {
     return item ? item->data(0, rol_dato) : QVariant();
@@ -367,6 +382,30 @@ TListViewEx::TListViewEx(QWidget* AOwner)
     setItemDelegate(new TDelegadoAlineado(this));
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &TListViewEx::ListViewExColumnClick);
+}
+
+bool TListViewEx::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto* ayuda = static_cast<QHelpEvent*>(e);
+        const QModelIndex i = indexAt(ayuda->pos());
+        const QTreeWidgetItem* fila = itemFromIndex(i);
+        if (fila && !i.data(Qt::ToolTipRole).isValid()) {
+            const QString texto = fila->text(i.column());
+            const QRect celda = visualRect(i);
+            // the cell's margins and, in the first column, its picture
+            const int libre = celda.width() - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 8
+                              - (i.column() == 0 && !fila->icon(0).isNull() ? iconSize().width() : 0);
+            if (!texto.isEmpty()
+                && (fontMetrics().horizontalAdvance(texto) > libre || celda.right() > viewport()->width())) {
+                // rich text, so that a long text wraps instead of running off the screen
+                QToolTip::showText(ayuda->globalPos(), QStringLiteral("<p>") + texto.toHtmlEscaped() + QStringLiteral("</p>"),
+                                   viewport(), celda);
+                return true;
+            }
+        }
+    }
+    return QTreeWidget::viewportEvent(e);
 }
 
 void TListViewEx::setTagColumna(int columna, int tag)

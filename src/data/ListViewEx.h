@@ -4,6 +4,7 @@
 // list of the program uses to keep a record id (and any other value) in a row.
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
@@ -89,6 +90,8 @@ private:
 
 // The record id of a row; 0 for a null item or a row without one.
 int id_fila(const QTreeWidgetItem* item);
+// The top-level rows of a list by record id (the first row of each id).
+QHash<int, QTreeWidgetItem*> filas_por_id(const QTreeWidget* lista);
 // The row data of a row; an invalid QVariant when none.
 QVariant dato_fila(const QTreeWidgetItem* item);
 // The image index of a row; -1 when none.
@@ -194,6 +197,11 @@ public:
     void ListViewExColumnClick(int columna);
 
     TItemsValue SortedList;
+
+protected:
+    // A cell whose text does not fit its column shows the whole text, wrapped,
+    // as the tooltip of the cell (a customs answer, a failure's cause).
+    bool viewportEvent(QEvent* e) override;
 
 private:
     bool FSorted = false;

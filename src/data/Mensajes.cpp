@@ -5,13 +5,17 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
 
 namespace korvanda {
 
@@ -96,6 +100,35 @@ QString elijo_en_dialogo(QFileDialog::FileMode modo, const QString& nombre, cons
         return {};
     return dialogo.selectedFiles().constFirst();
 }
+
+// A dialog that sizes itself to its contents is kept as wide as its whole
+// title in the window manager's bar, which writes it in bold beside the
+// window's icon and its buttons: a row of its layout that wide.
+void ancho_para_titulo(QDialog& ventana, const QString& titulo)
+{
+    QFont letra = ventana.font();
+    letra.setBold(true);
+    const int ancho = QFontMetrics(letra).horizontalAdvance(titulo) * 6 / 5 + 160;
+    // an input dialog lays itself out when first asked for its size
+    (void)ventana.minimumSizeHint();
+    if (QLayout* capa = ventana.layout())
+        capa->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
+}
+
+// A message box in the office's language, whose title is never cut.
+int muestro_caja(QMessageBox::Icon icono, const QString& titulo, const QString& texto, QMessageBox::StandardButtons botones)
+{
+    restauro_cursor_para_mostrar();
+    QMessageBox caja(icono, titulo, texto, botones, QApplication::activeWindow());
+    caja.setObjectName(QStringLiteral("caja_mensaje"));
+    const std::pair<QMessageBox::StandardButton, const char*> textos[] = {
+        {QMessageBox::Ok, "&Aceptar"}, {QMessageBox::Yes, "&Sí"}, {QMessageBox::No, "&No"}, {QMessageBox::Cancel, "&Cancelar"}};
+    for (const auto& [boton, texto_boton] : textos)
+        if (QAbstractButton* b = caja.button(boton))
+            b->setText(QString::fromUtf8(texto_boton));
+    ancho_para_titulo(caja, titulo);
+    return caja.exec();
+}
 } // namespace
 
 void Mensajes::automatico(bool activo)
@@ -143,8 +176,7 @@ void Mensajes::error(const QString& texto)
     anoto(Tipo::Error, texto);
     if (!hay_pantalla())
         return;
-    restauro_cursor_para_mostrar();
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Error"), texto);
+    muestro_caja(QMessageBox::Critical, QStringLiteral("Error"), texto, QMessageBox::Ok);
 }
 
 void Mensajes::informacion(const QString& texto)
@@ -152,8 +184,7 @@ void Mensajes::informacion(const QString& texto)
     anoto(Tipo::Informacion, texto);
     if (!hay_pantalla())
         return;
-    restauro_cursor_para_mostrar();
-    QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Information"), texto);
+    muestro_caja(QMessageBox::Information, QStringLiteral("Información"), texto, QMessageBox::Ok);
 }
 
 bool Mensajes::confirmacion(const QString& texto)
@@ -163,11 +194,8 @@ bool Mensajes::confirmacion(const QString& texto)
         return respuestas.takeFirst();
     if (!hay_pantalla())
         return false;
-    restauro_cursor_para_mostrar();
-    QMessageBox caja(QMessageBox::Question, QStringLiteral("Confirm"), texto, QMessageBox::Ok | QMessageBox::No,
-                     QApplication::activeWindow());
-    caja.button(QMessageBox::No)->setText(QStringLiteral("&No"));
-    return caja.exec() == QMessageBox::Ok;
+    return muestro_caja(QMessageBox::Question, QStringLiteral("Confirmación"), texto, QMessageBox::Ok | QMessageBox::No)
+           == QMessageBox::Ok;
 }
 
 void Mensajes::error_sistema(const QString& contenido)
@@ -205,12 +233,19 @@ bool Mensajes::pido_texto(const QString& titulo, const QString& etiqueta, QStrin
     if (!hay_pantalla())
         return false;
     restauro_cursor_para_mostrar();
-    bool ok = false;
-    const QString t = QInputDialog::getText(QApplication::activeWindow(), titulo, etiqueta,
-                                            oculto ? QLineEdit::Password : QLineEdit::Normal, valor, &ok);
-    if (ok)
-        valor = t;
-    return ok;
+    QInputDialog pedido(QApplication::activeWindow());
+    pedido.setObjectName(QStringLiteral("pido_texto"));
+    pedido.setWindowTitle(titulo);
+    pedido.setLabelText(etiqueta);
+    pedido.setTextEchoMode(oculto ? QLineEdit::Password : QLineEdit::Normal);
+    pedido.setTextValue(valor);
+    pedido.setOkButtonText(QStringLiteral("&Aceptar"));
+    pedido.setCancelButtonText(QStringLiteral("&Cancelar"));
+    ancho_para_titulo(pedido, titulo);
+    if (pedido.exec() != QDialog::Accepted)
+        return false;
+    valor = pedido.textValue();
+    return true;
 }
 
 bool Mensajes::elijo_carpeta(const QString& titulo, QString& carpeta)

@@ -891,6 +891,10 @@ void preparo_base_nueva(DBConn* db)
     }
     if (creadas.contains(QStringLiteral("PAISES")))
         completo_paises(db);
+    // a new office sends by web services, the one route this program has;
+    // an office's settings row of before keeps its choice
+    if (creadas.contains(QStringLiteral("CONFIGURACION")))
+        corro(&q, {QStringLiteral("update CONFIGURACION set tipo_envio_dna=1"), QStringLiteral("where 1=1")});
     q.Close();
     if (nueva)
         nueva->commit();

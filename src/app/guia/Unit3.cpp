@@ -107,6 +107,8 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
     });
 
     conecto_modificaciones();
+    for (QComboBox* c : findChildren<QComboBox*>())
+        teclado_de_lista(c);
     FormCreate();
 }
 
@@ -121,7 +123,7 @@ void TfrmConocimiento::creo_botones(QGridLayout* g)
     etiquetaDna = control<QLabel>(this, "Label22", QStringLiteral("Numero DNA:"));
     etiquetaDna->setBuddy(nrodna);
     etiquetaDna->installEventFilter(this);
-    BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("Aceptar"));
+    BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("&Aceptar"));
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
     BitBtn1->setDefault(true);
     BitBtn1->setAutoDefault(true);
@@ -144,9 +146,9 @@ void TfrmConocimiento::creo_cabecera(QGridLayout* g)
     tipo = lista(this, "tipo");
     tipo->addItems({QStringLiteral("IMPORT"), QStringLiteral("EXPORT")});
     tipo->setEnabled(false);
-    g->addWidget(etiqueta(this, QStringLiteral("Conocimiento:"), conocimiento), 0, 0);
+    g->addWidget(etiqueta(this, QStringLiteral("&Conocimiento:"), conocimiento), 0, 0);
     g->addWidget(conocimiento, 0, 1);
-    g->addWidget(etiqueta(this, QStringLiteral("Master"), master), 0, 2);
+    g->addWidget(etiqueta(this, QStringLiteral("&Master"), master), 0, 2);
     g->addWidget(master, 0, 3);
     g->addWidget(etiqueta(this, QStringLiteral("Tipo:"), tipo), 0, 4);
     g->addWidget(tipo, 0, 5);
@@ -161,11 +163,11 @@ void TfrmConocimiento::creo_cabecera(QGridLayout* g)
     btnNuevoEmbarque->setToolTip(QStringLiteral("Nuevo"));
     btnNuevaDescarga->setToolTip(QStringLiteral("Nuevo"));
     auto* lugares = new QHBoxLayout();
-    lugares->addWidget(etiqueta(this, QStringLiteral("Embarque:"), embarque));
+    lugares->addWidget(etiqueta(this, QStringLiteral("Embar&que:"), embarque));
     lugares->addWidget(embarque, 1);
     lugares->addWidget(btnNuevoEmbarque);
     lugares->addSpacing(20);
-    lugares->addWidget(etiqueta(this, QStringLiteral("Descarga:"), descarga));
+    lugares->addWidget(etiqueta(this, QStringLiteral("Descar&ga:"), descarga));
     lugares->addWidget(descarga, 1);
     lugares->addWidget(btnNuevaDescarga);
     g->addLayout(lugares, 3, 0, 1, 6);
@@ -187,7 +189,7 @@ QGroupBox* TfrmConocimiento::creo_embarcador()
     DirRemitente = edit(caja, "DirRemitente", 250);
     txtDocRemitente = edit(caja, "txtDocRemitente", 50);
     TelRemitente = edit(caja, "TelRemitente", 50);
-    g->addWidget(etiqueta(caja, QStringLiteral("Nombre:"), txtNombreEmbarcador), 0, 0);
+    g->addWidget(etiqueta(caja, QStringLiteral("N&ombre:"), txtNombreEmbarcador), 0, 0);
     g->addWidget(txtNombreEmbarcador, 0, 1);
     g->addWidget(cli_embarc, 0, 2);
     g->addWidget(etiqueta(caja, QStringLiteral("Direccion:"), DirRemitente), 1, 0);
@@ -221,20 +223,20 @@ QGroupBox* TfrmConocimiento::creo_consignatario()
     txtFechaNacimiento = edit(caja, "txtFechaNacimiento");
     txtFechaNacimiento->setInputMask(mascara_qt(QStringLiteral("!99/99/9999;1;_")));
     txtFechaNacimiento->setMaximumWidth(100);
-    g->addWidget(etiqueta(caja, QStringLiteral("Nombre:"), txtNombreCons), 0, 0);
+    g->addWidget(etiqueta(caja, QStringLiteral("&Nombre:"), txtNombreCons), 0, 0);
     g->addWidget(txtNombreCons, 0, 1, 1, 3);
     g->addWidget(cli_consig, 0, 4);
-    g->addWidget(etiqueta(caja, QStringLiteral("E-Mail:"), txtCorreo), 1, 0);
+    g->addWidget(etiqueta(caja, QStringLiteral("&E-Mail:"), txtCorreo), 1, 0);
     g->addWidget(txtCorreo, 1, 1, 1, 4);
-    g->addWidget(etiqueta(caja, QStringLiteral("Direccion:"), DireccionConsig), 2, 0);
+    g->addWidget(etiqueta(caja, QStringLiteral("Di&reccion:"), DireccionConsig), 2, 0);
     g->addWidget(DireccionConsig, 2, 1, 1, 4);
-    g->addWidget(etiqueta(caja, QStringLiteral("Documento:"), edtDocumento), 3, 0);
+    g->addWidget(etiqueta(caja, QStringLiteral("&Documento:"), edtDocumento), 3, 0);
     g->addWidget(edtDocumento, 3, 1);
-    g->addWidget(etiqueta(caja, QStringLiteral("Tipo Doc:"), cmbTipoDoc), 3, 2);
+    g->addWidget(etiqueta(caja, QStringLiteral("&Tipo Doc:"), cmbTipoDoc), 3, 2);
     g->addWidget(cmbTipoDoc, 3, 3, 1, 2);
-    g->addWidget(etiqueta(caja, QStringLiteral("Telefono: "), TelefonoCons), 4, 0);
+    g->addWidget(etiqueta(caja, QStringLiteral("Te&lefono: "), TelefonoCons), 4, 0);
     g->addWidget(TelefonoCons, 4, 1);
-    g->addWidget(etiqueta(caja, QStringLiteral("Fecha Nac.:"), txtFechaNacimiento), 4, 2);
+    g->addWidget(etiqueta(caja, QStringLiteral("Fec&ha Nac.:"), txtFechaNacimiento), 4, 2);
     g->addWidget(txtFechaNacimiento, 4, 3, 1, 2);
     for (QLineEdit* e : {txtNombreCons, DireccionConsig})
         e->setMinimumWidth(260);
@@ -252,7 +254,7 @@ QWidget* TfrmConocimiento::creo_pagina_mercaderia()
         e->setAlignment(Qt::AlignRight);
     tipobulto = lista(p, "tipobulto");
     codbulto = lista(p, "codbulto");
-    labelpais = control<QLabel>(p, "labelpais", QStringLiteral("Pais Origen"));
+    labelpais = control<QLabel>(p, "labelpais", QStringLiteral("Pai&s Origen"));
     paises = lista(p, "paises");
     labelpais->setBuddy(paises);
     Descripcion = edit(p, "Descripcion", 85);
@@ -266,23 +268,23 @@ QWidget* TfrmConocimiento::creo_pagina_mercaderia()
     letra_envio->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     sust_peli = lista(p, "sust_peli");
 
-    g->addWidget(etiqueta(p, QStringLiteral("Peso Bruto:"), PesoBruto), 0, 0);
+    g->addWidget(etiqueta(p, QStringLiteral("&Peso Bruto:"), PesoBruto), 0, 0);
     auto* peso = new QHBoxLayout();
     peso->addWidget(PesoBruto);
     peso->addWidget(new QLabel(QStringLiteral("kgs."), p));
     g->addLayout(peso, 0, 1);
-    g->addWidget(etiqueta(p, QStringLiteral("Bultos:"), Bultos), 0, 2);
+    g->addWidget(etiqueta(p, QStringLiteral("&Bultos:"), Bultos), 0, 2);
     g->addWidget(Bultos, 0, 3);
-    g->addWidget(etiqueta(p, QStringLiteral("Tipo Bulto:"), tipobulto), 1, 0);
+    g->addWidget(etiqueta(p, QStringLiteral("Tipo B&ulto:"), tipobulto), 1, 0);
     auto* bulto = new QHBoxLayout();
     bulto->addWidget(tipobulto, 1);
     bulto->addWidget(codbulto);
     g->addLayout(bulto, 1, 1);
     g->addWidget(labelpais, 1, 2);
     g->addWidget(paises, 1, 3);
-    g->addWidget(etiqueta(p, QStringLiteral("Mercaderia:"), Descripcion), 2, 0);
+    g->addWidget(etiqueta(p, QStringLiteral("Mercader&ia:"), Descripcion), 2, 0);
     g->addWidget(Descripcion, 2, 1, 1, 3);
-    g->addWidget(etiqueta(p, QStringLiteral("Tipo de Envio:"), tipo_envio), 3, 0);
+    g->addWidget(etiqueta(p, QStringLiteral("Tipo de En&vio:"), tipo_envio), 3, 0);
     auto* envio = new QHBoxLayout();
     envio->addWidget(tipo_envio, 1);
     envio->addWidget(letra_envio);
@@ -313,12 +315,12 @@ void TfrmConocimiento::creo_valores(QWidget* p, QGridLayout* g)
         h->addWidget(i);
         return caja;
     };
-    importes = importe("importes", QStringLiteral("Valor FOB"), "moneda", "fob", moneda, fob);
+    importes = importe("importes", QStringLiteral("Valor &FOB"), "moneda", "fob", moneda, fob);
     importesflete = importe("importesflete", QStringLiteral("Valor Flete"), "monedaflete", "flete", monedaflete, flete);
     g->addWidget(importes, 4, 0, 1, 2);
     g->addWidget(importesflete, 4, 2, 1, 2);
 
-    chkExpresa = control<QCheckBox>(p, "chkExpresa", QStringLiteral("Entrega NO Expresa"));
+    chkExpresa = control<QCheckBox>(p, "chkExpresa", QStringLiteral("Entrega NO E&xpresa"));
     chkObsequio = control<QCheckBox>(p, "chkObsequio", QStringLiteral("Obsequio"));
     chkPAgoConfirmado = control<QCheckBox>(p, "chkPAgoConfirmado", QStringLiteral("Pago Confirmado"));
     botonpartidas = control<QPushButton>(p, "botonpartidas", QStringLiteral("Partidas Arancelarias"));
@@ -394,7 +396,7 @@ void TfrmConocimiento::tipo_envioChange()
     botonpartidas->setVisible(g::tipos_envio && g::tipos_envio->declara_partidas(codigo));
     const QString letra = g::tipos_envio ? g::tipos_envio->doy_codigo_dna(codigo) : QString();
     letra_envio->setText(letra);
-    importes->setTitle(letra == QLatin1String("G") ? QStringLiteral("Valor CIF") : QStringLiteral("Valor FOB"));
+    importes->setTitle(letra == QLatin1String("G") ? QStringLiteral("Valor CI&F") : QStringLiteral("Valor &FOB"));
     chkPAgoConfirmado->setChecked(codigo == 9);
     modifica();
 }
@@ -442,7 +444,7 @@ void TfrmConocimiento::lleno_lugares()
 void TfrmConocimiento::direccion(int tipo_manif)
 {
     const bool salida = tipo_manif == 1;
-    labelpais->setText(salida ? QStringLiteral("Pais Destino") : QStringLiteral("Pais Origen"));
+    labelpais->setText(salida ? QStringLiteral("Pai&s Destino") : QStringLiteral("Pai&s Origen"));
     const QColor ventana = palette().color(QPalette::Base);
     for (QLineEdit* e : {DirRemitente, TelRemitente})
         fondo(e, salida ? ventana : aparte);

@@ -30,7 +30,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QShortcut>
 #include <QGuiApplication>
 #include <QSplitter>
@@ -83,8 +86,8 @@ bool existe_fila(const QString& tabla, int id)
 
 
 // Fields of the waybill a person writes at length (names, addresses,
-// descriptions, remarks): the columns that may be cut to make room. Numbers,
-// codes and catalogue names are read whole.
+// descriptions, remarks): the first columns cut to make room. Numbers and
+// codes are read whole.
 bool es_texto_libre(const QString& campo)
 {
     static const QStringList campos{QStringLiteral("NombreCons"), QStringLiteral("Descripcion"),
@@ -229,6 +232,13 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     connect(manif->header(), &QHeaderView::sectionClicked, this, &TPrincipal::manifColumnClick);
     connect(conocimientos->header(), &QHeaderView::sectionClicked, this, &TPrincipal::conocimientosColumnClick);
     connect(conocimientos, &QTreeWidget::itemSelectionChanged, this, &TPrincipal::conocimientosSelectItem);
+    // a width or a place the user gives a column is the user's layout, kept
+    // from then on
+    for (auto senal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(conocimientos->header(), senal, this, [this] {
+            if (!poniendo_anchos_ && columnas_puestas_)
+                anchos_fijados_ = true;
+        });
     // opening the waybill is a command of its own; the row is checked first
     connect(conocimientos, &QTreeWidget::itemDoubleClicked, this, [this] { menuModificarMSClick(); });
     connect(manif, &QWidget::customContextMenuRequested, this,
@@ -531,6 +541,7 @@ void TPrincipal::FormActivate()
         error_datos(QStringLiteral("Actualizacion en linea de la base de datos"), e);
     }
     if (g::cou_vistas) {
+        const QScopedValueRollback<bool> propios(poniendo_anchos_, true);
         g::cou_vistas->seteo_listview(conocimientos);
         columnas_puestas_ = true;
         anchos_fijados_ = restauro_columnas(conocimientos, conocimientos->objectName());
@@ -561,7 +572,10 @@ void TPrincipal::FormClose()
     if (!columnas_puestas_ || terminacion_pedida_ || !g::cou_vistas)
         return;
     salvo_columnas(manif, manif->objectName());
-    salvo_columnas(conocimientos, conocimientos->objectName());
+    // widths no row and no user has given are not kept: the first rows of
+    // the next start size them
+    if (anchos_fijados_)
+        salvo_columnas(conocimientos, conocimientos->objectName());
     try {
         g::cou_vistas->salvo_listview(conocimientos);
     } catch (const std::exception& e) {
@@ -577,14 +591,26 @@ void TPrincipal::error_datos(const QString& descripcion, const std::exception& e
 
 // ---------------------------------------------------------------- lists
 
-QList<int> TPrincipal::columnas_de_texto_libre() const
+QList<QList<int>> TPrincipal::columnas_que_ceden() const
 {
-    QList<int> r;
-    if (!g::cou_vistas)
-        return r;
-    for (int k = 0; k < conocimientos->columnCount(); ++k)
-        if (const __cou_vista* d = g::cou_vistas->getvisible(k); d && es_texto_libre(d->campo))
-            r << k;
+    QList<int> textos;
+    QList<int> nombres;
+    QList<int> consignatario;
+    for (int k = 0; g::cou_vistas && k < conocimientos->columnCount(); ++k) {
+        const __cou_vista* d = g::cou_vistas->getvisible(k);
+        if (!d)
+            continue;
+        if (d->campo.compare(QLatin1String("NombreCons"), Qt::CaseInsensitive) == 0)
+            consignatario << k;
+        else if (es_texto_libre(d->campo))
+            textos << k;
+        else if (muestra_nombre(*d))
+            nombres << k;
+    }
+    QList<QList<int>> r;
+    for (const QList<int>& mas : {textos, consignatario, nombres})
+        if (!mas.isEmpty())
+            r << (r.isEmpty() ? mas : r.last() + mas);
     return r;
 }
 
@@ -593,6 +619,11 @@ void TPrincipal::cargo_manifiestos()
     if (terminacion_pedida_)
         return;
     TCursorEspera espera(cursor_reloj_);
+    // the manifest the user was on stays chosen, with its waybills, when it
+    // is still listed: a send or a mark must not look like its waybills vanished
+    const QList<QTreeWidgetItem*> antes = manif->selectedItems();
+    const bool habia = !antes.isEmpty();
+    const int elegido = habia ? id_fila(antes.first()) : 0;
     try {
         if (g::manifiesto) {
             g::manifiesto->cargo_listview(manif, tipo->currentIndex());
@@ -600,9 +631,20 @@ void TPrincipal::cargo_manifiestos()
             __manifiesto m;
             m.cargo_listview(manif, tipo->currentIndex());
         }
-        if (g::conocimiento)
+        if (QTreeWidgetItem* fila = habia ? filas_por_id(manif).value(elegido) : nullptr) {
+            manif->setCurrentItem(fila);
+            manif->scrollToItem(fila);
+            if (g::conocimiento) {
+                g::conocimiento->cargo_combo_master(elegido, master, true);
+                recargo_guias(elegido);
+            }
+            return;
+        }
+        if (g::conocimiento) {
             g::conocimiento->cargo_listview(conocimientos, -99, nullptr, nullptr, master->currentText(), -1, panel1_, orden,
                                             ascend, ver_agrupadas, barraProcesos, QString());
+            guias_de_ = -99;
+        }
     } catch (const std::exception& e) {
         error_datos(QStringLiteral("Lista de manifiestos"), e);
     }
@@ -667,19 +709,32 @@ void TPrincipal::cargo_conocimientos(bool click)
             return;
         if (click)
             g::conocimiento->cargo_combo_master(id, master, true);
-        int cod = -1;
-        if (tipo_envio->currentIndex() > 0 && g::tipos_envio)
-            cod = g::tipos_envio->doy_codigo(tipo_envio->currentText(), tipo->currentIndex());
-        g::conocimiento->cargo_listview(conocimientos, id, nullptr, nullptr, master->currentText(), cod, panel1_, orden,
-                                        ascend, ver_agrupadas, barraProcesos, QString());
-        // the first rows shown size the columns, unless the user already has
-        if (!anchos_fijados_ && columnas_puestas_ && conocimientos->topLevelItemCount() > 0) {
-            ajusto_columnas(conocimientos, conocimientos->viewport()->width(), columnas_de_texto_libre());
-            anchos_fijados_ = true;
-        }
+        recargo_guias(id);
     } catch (const std::exception& e) {
         error_datos(QStringLiteral("Lista de guias"), e);
     }
+}
+
+void TPrincipal::mido_columnas()
+{
+    // the first rows shown size the columns, unless the user already has
+    if (anchos_fijados_ || !columnas_puestas_ || conocimientos->topLevelItemCount() == 0)
+        return;
+    const QScopedValueRollback<bool> propios(poniendo_anchos_, true);
+    // the rows just loaded may bring the vertical scroll bar, which takes its
+    // width from the columns' room
+    int ancho = conocimientos->viewport()->width();
+    if (!conocimientos->verticalScrollBar()->isVisible())
+        ancho -= conocimientos->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, conocimientos->verticalScrollBar());
+    const QList<QList<int>> etapas = columnas_que_ceden();
+    if (etapas.isEmpty())
+        ajusto_columnas(conocimientos, std::numeric_limits<int>::max());
+    for (const QList<int>& ceden : etapas) {
+        ajusto_columnas(conocimientos, ancho, ceden);
+        if (conocimientos->header()->length() <= ancho)
+            break;
+    }
+    anchos_fijados_ = true;
 }
 
 void TPrincipal::tipoChange()

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -75,8 +76,10 @@ public:
     bool terminacion_pedida() const { return terminacion_pedida_; }
 
     // ---- operations
-    // Refills the manifest list for the chosen kind and empties the waybill
-    // list (loaded for the manifest -99, which no waybill has).
+    // Refills the manifest list for the chosen kind. The manifest that was
+    // selected stays selected, with its waybills loaded as they were chosen;
+    // when it is no longer listed the waybill list is emptied (loaded for the
+    // manifest -99, which no waybill has).
     void cargo_manifiestos();
     // Refills the send-type filter with the types of the chosen direction
     // valid today, after "-- Todos los Envios --", which is selected.
@@ -198,6 +201,10 @@ public:
     // reloads the waybill list of the selected manifest keeping its top and
     // selected rows where they were, and shows the manifest's stored state
     void recargo_guias_en_su_lugar();
+    // reloads the waybill list of manifest `id_manif` with the filters
+    // chosen; the waybills selected stay selected where still listed, and
+    // the status bar counts them
+    void recargo_guias(int id_manif);
 
     // ---- export declarations and Tu Exportas (Unit1_dex.cpp)
     void conecto_dex();
@@ -297,8 +304,9 @@ private:
     // Each group of commands enables and connects its own items
     // (Unit1_<group>.cpp); items without a window stay listed, disabled.
     void conecto_comandos();
-    // Loads the waybills of the selected manifest with the current filters;
-    // `click` refills the master filter first.
+    // Loads the waybills of the selected manifest with the current filters,
+    // keeping those chosen when it is the manifest already shown; `click`
+    // refills the master filter first.
     void cargo_conocimientos(bool click);
     void ordeno_lista(QTreeWidget* lista, int columna, bool ascendente, bool conocimientos_);
     void error_datos(const QString& descripcion, const std::exception& e);
@@ -309,10 +317,24 @@ private:
     QCursor cursor_relay_;
     bool primera_vez_ = true;
     bool columnas_puestas_ = false;
-    // the waybill list's widths are the user's (stored) or were sized to the
-    // rows once: later fills leave them alone
+    // the waybill list's widths are the user's (stored, or set by hand) or
+    // were sized to the rows once: later fills leave them alone
     bool anchos_fijados_ = false;
-    QList<int> columnas_de_texto_libre() const;
+    // the window itself is setting the widths: not a change of the user's
+    bool poniendo_anchos_ = false;
+    // the manifest whose waybills the list shows (-99: none); unknown while
+    // a fill has not ended
+    std::optional<int> guias_de_;
+    // Sizes the waybill list's columns to its rows, once, when neither rows
+    // nor the user have given them widths yet; where they do not all fit,
+    // the columns of columnas_que_ceden give up room, round by round.
+    void mido_columnas();
+    // The columns that give up room when the list is wider than the window,
+    // in rounds, each round with those of the round before: the long texts
+    // nobody checks a send by (descriptions, addresses, remarks), then the
+    // consignee's name, last the catalogue names (send type, currency). The
+    // waybill, its customs number and its operation are read whole.
+    QList<QList<int>> columnas_que_ceden() const;
     bool terminacion_pedida_ = false;
 };
 

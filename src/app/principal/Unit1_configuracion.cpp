@@ -8,6 +8,7 @@
 #include "cou_tipo_envio.h"
 #include "cou_vistas.h"
 
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 namespace korvanda {
@@ -30,11 +31,14 @@ void TPrincipal::Configuracion1Click()
         return;
     // the columns keep the widths the user gave them; their order is the one
     // just set in the window
-    if (columnas_puestas_)
+    if (columnas_puestas_ && anchos_fijados_)
         salvo_columnas(conocimientos, conocimientos->objectName());
-    g::cou_vistas->seteo_listview(conocimientos);
-    columnas_puestas_ = true;
-    anchos_fijados_ = restauro_columnas(conocimientos, conocimientos->objectName(), false);
+    {
+        const QScopedValueRollback<bool> propios(poniendo_anchos_, true);
+        g::cou_vistas->seteo_listview(conocimientos);
+        columnas_puestas_ = true;
+        anchos_fijados_ = restauro_columnas(conocimientos, conocimientos->objectName(), false);
+    }
     if (con_manifiesto)
         cargo_conocimientos(false);
 }

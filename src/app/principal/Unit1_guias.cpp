@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -138,16 +140,58 @@ void TPrincipal::recargo_guias_en_su_lugar()
     const int id = doy_manifiesto_seleccionado(existe);
     if (!existe)
         return;
-    int cod = -1;
-    if (tipo_envio->currentIndex() > 0 && g::tipos_envio)
-        cod = g::tipos_envio->doy_codigo(tipo_envio->currentText(), tipo->currentIndex());
-    QTreeWidgetItem* seleccionada = conocimientos->currentItem();
-    QTreeWidgetItem* arriba = conocimientos->itemAt(0, 0);
-    g::conocimiento->cargo_listview(conocimientos, id, seleccionada, arriba, master->currentText(), cod, panel1_, orden,
-                                    ascend, ver_agrupadas, barraProcesos, QString());
+    recargo_guias(id);
     QList<QTreeWidgetItem*> filas = manif->selectedItems();
     if (id > 0 && !filas.isEmpty() && g::manifiesto->cargo(id))
         fijo_imagen_fila(filas.first(), g::manifiesto->estado);
+}
+
+void TPrincipal::recargo_guias(int id_manif)
+{
+    int cod = -1;
+    if (tipo_envio->currentIndex() > 0 && g::tipos_envio)
+        cod = g::tipos_envio->doy_codigo(tipo_envio->currentText(), tipo->currentIndex());
+    // what is chosen is kept only among the rows of the same manifest: another
+    // manifest's list starts at its top with nothing chosen
+    const bool mismo = guias_de_ && *guias_de_ == id_manif;
+    QTreeWidgetItem* actual_antes = conocimientos->currentItem();
+    // the current row counts when it is chosen: a row only left current is not
+    QTreeWidgetItem* seleccionada = mismo && actual_antes && actual_antes->isSelected() ? actual_antes : nullptr;
+    QTreeWidgetItem* arriba = mismo ? conocimientos->itemAt(0, 0) : nullptr;
+    QSet<int> elegidas;
+    if (mismo)
+        for (const QTreeWidgetItem* f : conocimientos->selectedItems())
+            elegidas.insert(id_fila(f));
+    const int actual = id_fila(seleccionada);
+    const int primera = id_fila(arriba);
+    guias_de_.reset();
+    g::conocimiento->cargo_listview(conocimientos, id_manif, seleccionada, arriba, master->currentText(), cod, panel1_,
+                                    orden, ascend, ver_agrupadas, barraProcesos, QString());
+    guias_de_ = id_manif;
+    mido_columnas();
+    // The list put the selection back by position; the waybills themselves
+    // are chosen again where they are still listed (a send or a sort may
+    // have moved them). Where none is, the position stands: the row after a
+    // deleted one.
+    const QHash<int, QTreeWidgetItem*> filas = filas_por_id(conocimientos);
+    QList<QTreeWidgetItem*> siguen;
+    for (const int id : std::as_const(elegidas))
+        if (QTreeWidgetItem* f = filas.value(id))
+            siguen << f;
+    if (!siguen.isEmpty()) {
+        const QSignalBlocker bloqueo(conocimientos);
+        conocimientos->clearSelection();
+        QTreeWidgetItem* nueva_actual = filas.value(actual, siguen.first());
+        conocimientos->setCurrentItem(nueva_actual, 0, QItemSelectionModel::NoUpdate);
+        for (QTreeWidgetItem* f : std::as_const(siguen))
+            f->setSelected(true);
+        if (QTreeWidgetItem* tope = filas.value(primera))
+            conocimientos->scrollToItem(tope, QAbstractItemView::PositionAtTop);
+        conocimientos->scrollToItem(nueva_actual);
+    }
+    // the list wrote its totals over the sums of what is chosen
+    if (!conocimientos->selectedItems().isEmpty())
+        sumo_seleccionados();
 }
 
 } // namespace korvanda

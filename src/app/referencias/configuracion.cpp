@@ -134,6 +134,16 @@ QWidget* Tconfiguracion::creo_declarante()
 
     tipo_mensajeria = control<QComboBox>(p, "tipo_mensajeria");
     tipo_mensajeria->addItems({QStringLiteral("Via VAN"), QStringLiteral("Via WebServices")});
+    // this program sends by web services only: an office on the VAN is told
+    // here, where it chooses, and not first by a send that goes nowhere
+    aviso_van = control<QLabel>(p, "aviso_van",
+                                QStringLiteral("El envio Via VAN no esta disponible en este programa: los mensajes a "
+                                               "Aduana se envian Via WebServices."));
+    aviso_van->setWordWrap(true);
+    aviso_van->setStyleSheet(QStringLiteral("color: #b00020;"));
+    aviso_van->setVisible(tipo_mensajeria->currentIndex() == 0);
+    connect(tipo_mensajeria, &QComboBox::currentIndexChanged, aviso_van,
+            [this](int i) { aviso_van->setVisible(i == 0); });
     agrupa = control<QComboBox>(p, "agrupa");
     agrupa->addItems({QStringLiteral("20 Guias"), QStringLiteral("50 Guias"), QStringLiteral("100 Guias"),
                       QStringLiteral("200 Guias"), QStringLiteral("Todas las guias")});
@@ -151,6 +161,7 @@ QWidget* Tconfiguracion::creo_declarante()
     f->addRow(QString(), quitar_espacios);
     f->addRow(QStringLiteral("Certif. &Firma:"), fila_cert);
     f->addRow(QStringLiteral("&Mensajes: "), tipo_mensajeria);
+    f->addRow(QString(), aviso_van);
     f->addRow(QStringLiteral("E&nvios por defecto: "), agrupa);
     f->addRow(QStringLiteral("EMail &Garante:"), email);
     f->addRow(QString(), avisar);

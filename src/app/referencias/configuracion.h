@@ -41,6 +41,7 @@ public:
     QComboBox* certificados = nullptr;
     QPushButton* btnImportarCert = nullptr; // "Importar...": a .pfx/.p12 into the user's store
     QComboBox* tipo_mensajeria = nullptr;
+    QLabel* aviso_van = nullptr; // shown while "Via VAN" is chosen: that route is not available here
     QComboBox* agrupa = nullptr;
     QLineEdit* email = nullptr;
     QCheckBox* avisar = nullptr;

@@ -1,5 +1,7 @@
 #include "frmErrores.h"
 
+#include "ListViewEx.h"
+
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -11,7 +13,8 @@ TfrmErrores::TfrmErrores(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Errores"));
     resize(640, 360);
     auto* disposicion = new QVBoxLayout(this);
-    lista = new QTreeWidget(this);
+    // a line longer than the window is shown whole where it is, as the cell's tooltip
+    lista = new TListViewEx(this);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setHeaderLabels({QStringLiteral("Información")});
     lista->setRootIsDecorated(false);

@@ -4,10 +4,15 @@
 
 #include "test_conocimiento_comun.h"
 
+#include "Controles.h"
 #include "Mensajes.h"
 #include "detalle_guia.h"
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QGroupBox>
+#include <QMap>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -301,7 +306,7 @@ TEST_P(Conocimiento, TipoDeEnvioPartidasYPagoConfirmado)
     EXPECT_FALSE(w.botonpartidas->isHidden());
     EXPECT_TRUE(w.botonpartidas->isEnabled());
     EXPECT_EQ(w.letra_envio->text(), "B");
-    EXPECT_EQ(w.importes->title(), "Valor FOB");
+    EXPECT_EQ(sin_atajo(w.importes->title()), "Valor FOB");
     acepto(w);
     ASSERT_FALSE(w.isVisible());
     EXPECT_EQ(entero("select count(*) from PARTIDAS_ARANC where idConoc=1"), 2);
@@ -312,7 +317,7 @@ TEST_P(Conocimiento, TipoDeEnvioPartidasYPagoConfirmado)
     EXPECT_TRUE(x.chkPAgoConfirmado->isChecked());
     EXPECT_TRUE(x.botonpartidas->isHidden());
     elijo(x.tipo_envio, "ENVIOS CON FRANQUICIA");
-    EXPECT_EQ(x.importes->title(), "Valor CIF");
+    EXPECT_EQ(sin_atajo(x.importes->title()), "Valor CIF");
     EXPECT_EQ(x.letra_envio->text(), "G");
     QTest::mouseClick(x.chkPAgoConfirmado, Qt::LeftButton);
     ASSERT_TRUE(x.chkPAgoConfirmado->isChecked());
@@ -581,7 +586,7 @@ TEST_P(Conocimiento, TecladoYControles)
     EXPECT_EQ(w.minimumSize(), w.maximumSize()); // fixed size
     EXPECT_EQ(w.tipo->currentText(), "IMPORT");
     EXPECT_FALSE(w.tipo->isEnabled());
-    EXPECT_EQ(w.labelpais->text(), "Pais Origen");
+    EXPECT_EQ(sin_atajo(w.labelpais->text()), "Pais Origen");
     EXPECT_EQ(w.conocimiento->maxLength(), 25);
     EXPECT_EQ(w.Descripcion->maxLength(), 85);
     EXPECT_EQ(w.txtNombreCons->maxLength(), 250);
@@ -603,7 +608,7 @@ TEST_P(Conocimiento, TecladoYControles)
 
     // labels lead to their fields; Tab goes on in reading order
     for (QLabel* l : w.findChildren<QLabel*>())
-        if (l->text() == "Peso Bruto:") {
+        if (sin_atajo(l->text()) == "Peso Bruto:") {
             EXPECT_EQ(l->buddy(), w.PesoBruto);
         }
     w.conocimiento->setFocus();
@@ -659,6 +664,85 @@ TEST_P(Conocimiento, TecladoYControles)
     EXPECT_FALSE(x.isVisible());
     EXPECT_EQ(x.result(), QDialog::Accepted);
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numero='ENTER1'"), 1);
+}
+
+// The form from the keyboard, as the other windows: Alt and a caption's
+// letter goes to its field (or ticks its box), no two captions shown together
+// share a letter, and Tab always goes on. A closed list takes a space as one
+// more letter of the name typed; in an open list Tab chooses the name shown
+// and goes on.
+TEST_P(Conocimiento, LetrasAltYTabulacion)
+{
+    TfrmConocimiento& w = ventana(0);
+    ASSERT_EQ(w.PageControl1->currentIndex(), 0);
+
+    QMap<QString, QString> letras; // letter: caption
+    auto anoto = [&](const QString& caption) {
+        const QString l = letra_atajo(caption);
+        if (l.isEmpty())
+            return;
+        EXPECT_FALSE(letras.contains(l)) << l.toStdString() << ": " << caption.toStdString() << " y "
+                                         << letras.value(l).toStdString();
+        letras.insert(l, caption);
+    };
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        if (l->isVisible())
+            anoto(l->text());
+    for (const QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        if (b->isVisible())
+            anoto(b->text());
+    for (const QGroupBox* g : w.findChildren<QGroupBox*>())
+        if (g->isVisible())
+            anoto(g->title());
+
+    struct Caso {
+        Qt::Key tecla;
+        QWidget* campo;
+    };
+    const Caso casos[] = {
+        {Qt::Key_C, w.conocimiento}, {Qt::Key_M, w.master},        {Qt::Key_O, w.txtNombreEmbarcador},
+        {Qt::Key_N, w.txtNombreCons}, {Qt::Key_E, w.txtCorreo},     {Qt::Key_R, w.DireccionConsig},
+        {Qt::Key_D, w.edtDocumento},  {Qt::Key_T, w.cmbTipoDoc},    {Qt::Key_L, w.TelefonoCons},
+        {Qt::Key_H, w.txtFechaNacimiento}, {Qt::Key_Q, w.embarque}, {Qt::Key_G, w.descarga},
+        {Qt::Key_P, w.PesoBruto},     {Qt::Key_B, w.Bultos},        {Qt::Key_U, w.tipobulto},
+        {Qt::Key_S, w.paises},        {Qt::Key_I, w.Descripcion},   {Qt::Key_V, w.tipo_envio},
+        {Qt::Key_F, w.moneda},
+    };
+    for (const Caso& c : casos) {
+        w.txtObservaciones->setFocus();
+        QTest::keyClick(&w, c.tecla, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), c.campo) << c.campo->objectName().toStdString();
+    }
+    const bool antes = w.chkExpresa->isChecked();
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    // a button answers its letter as a click does, after the click's animation
+    QTRY_VERIFY(w.chkExpresa->isChecked() != antes);
+
+    // a space while typing a place's name is part of the name
+    w.embarque->setFocus();
+    QTest::keyClicks(w.embarque, "UY");
+    QTest::keyClick(w.embarque, Qt::Key_Space);
+    QTest::keyClicks(w.embarque, "M");
+    EXPECT_FALSE(w.embarque->view()->isVisible());
+    EXPECT_TRUE(w.embarque->currentText().startsWith("UY M")) << w.embarque->currentText().toStdString();
+    // Tab goes on from the closed list
+    QTest::keyClick(w.embarque, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w.embarque);
+
+    // an open list: Tab chooses the name shown and goes on, Shift+Tab back
+    for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        w.paises->setFocus();
+        w.paises->setCurrentIndex(0);
+        QTest::keyClick(w.paises, Qt::Key_F4);
+        ASSERT_TRUE(w.paises->view()->isVisible());
+        QTest::keyClick(w.paises->view(), Qt::Key_Down);
+        QTest::keyClick(w.paises->view(), Qt::Key_Down);
+        QTest::keyClick(w.paises->view(), tecla, tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(w.paises->view()->isVisible());
+        EXPECT_EQ(w.paises->currentIndex(), 2);
+        EXPECT_NE(QApplication::focusWidget(), w.paises);
+        EXPECT_NE(QApplication::focusWidget(), w.paises->view());
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "test_conocimiento_comun.h"
 
+#include "Controles.h"
 #include "Mensajes.h"
 #include "impresion_manifiesto.h"
 
@@ -97,7 +98,7 @@ TEST_P(Guias, NuevaGuiaEntreLasPendientes)
         RespondoVentana r("TfrmConocimiento", [](QDialog* d) {
             TfrmConocimiento& w = de(d);
             EXPECT_EQ(w.tipo->currentText(), "EXPORT");
-            EXPECT_EQ(w.labelpais->text(), "Pais Destino");
+            EXPECT_EQ(sin_atajo(w.labelpais->text()), "Pais Destino");
             escribo(w.conocimiento, "PEND-EXP");
             elijo(w.tipo_envio, "DOCUMENTOS");
             elijo(w.paises, "ARGENTINA");

@@ -11,6 +11,9 @@
 #include "cou_vistas.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <functional>
 #include <QMenu>
 #include <QMenuBar>
 #include <QHeaderView>
@@ -496,6 +499,62 @@ TEST_P(Principal, ColumnasComoLasDejaElUsuario)
     EXPECT_EQ(l->columnWidth(0), 222);
     EXPECT_EQ(l->header()->visualIndex(dna), 1);
     EXPECT_EQ(w.conocimientos->topLevelItemCount(), 2);
+}
+
+// The first day, before any waybill was shown, the settings window is
+// accepted or the program is closed and opened again: the widths the window
+// starts with are nobody's choice and are not kept, so the first rows still
+// size the columns. At 1366x768 the columns a clerk checks a send by (the
+// waybill, the consignee, the customs number, the operation) are whole and
+// in view, and the names of the send type and the currency are not cut.
+TEST_P(Principal, ColumnasDelPrimerDiaAntesDeVerGuias)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1", .dna = 4455667});
+    ejecuto(QString::fromUtf8("update CONOCIMIENTOS set NombreCons='MARÍA ÑÚÑEZ DE LOS SANTOS', "
+                              "Descripcion='ROPA Y CALZADO DEPORTIVO USADO PARA USO PERSONAL DEL VIAJERO', "
+                              "MonedaFOB=840 where id=1"));
+    const QList<std::pair<const char*, std::function<void(TPrincipal&)>>> antes = {
+        {"configuracion aceptada",
+         [](TPrincipal& w) {
+             RespondoVentana config("Tconfiguracion", [](QDialog* d) {
+                 QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+                 EXPECT_EQ(d->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+             });
+             w.Configuracion1Click();
+         }},
+        {"cerrada y abierta otra vez",
+         [this](TPrincipal& w) {
+             EXPECT_TRUE(w.close());
+             p.reset();
+             abro();
+         }},
+    };
+    for (const auto& [nombre, accion] : antes) {
+        SCOPED_TRACE(nombre);
+        for (const char* lista : {"COLUMNAS_MANIF", "COLUMNAS_CONOCIMIENTOS"})
+            grabo_valor_programa(QLatin1String(lista), QString());
+        accion(abro());
+        TPrincipal& w = *p;
+        w.resize(1366, 768);
+        QApplication::processEvents();
+        clic_manifiesto("AA100");
+        QTreeWidget* l = w.conocimientos;
+        const QHeaderView* h = l->header();
+        const QTreeWidgetItem* fila = fila_con(l, "G1");
+        ASSERT_NE(fila, nullptr);
+        for (const char* caption : {"Guia", "Consignatario", "Nro. DNA", "Operacion", "Tipo de Envio", "Moneda"}) {
+            const int k = columna(l, caption);
+            ASSERT_GE(k, 0) << caption;
+            EXPECT_GE(h->sectionViewportPosition(k), 0) << caption;
+            EXPECT_LE(h->sectionViewportPosition(k) + h->sectionSize(k), h->viewport()->width()) << caption;
+        }
+        for (const char* caption : {"Guia", "Nro. DNA", "Tipo de Envio", "Moneda"}) {
+            const int k = columna(l, caption);
+            EXPECT_GT(l->columnWidth(k), l->fontMetrics().horizontalAdvance(fila->text(k))) << caption;
+        }
+        p.reset();
+    }
 }
 
 // ---------------------------------------------------------------- maker's host down

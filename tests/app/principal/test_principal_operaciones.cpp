@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <functional>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -953,6 +954,78 @@ TEST_P(PrincipalOperaciones, MasterTipoDeEnvioYPendientes)
     });
     elijo(w.conocimientos, w.wmodal, {"Cambiar Tipo Import/Export"});
     EXPECT_EQ(campo(3, "manifiesto"), "-1");
+}
+
+// Every reload of the window (a refresh, a mark of the manifest, a mark of
+// waybills) leaves the manifest chosen with its waybills listed and counted,
+// and the waybills that were chosen chosen again by what they are, not by
+// where they were: a row another office deleted above them moves them up.
+// (The list shows the highest numbers first.)
+TEST_P(PrincipalOperaciones, LaRecargaConservaLoElegido)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(TPrincipal&)> recargo;
+    };
+    const Caso casos[] = {
+        {"actualizar", [](TPrincipal& w) { w.btnActualizarDNAClick(); }},
+        {"marcar el manifiesto", [this](TPrincipal& w) { elijo(w.manif, w.popmanif, {"Marcar como...", "A enviar a DNA"}); }},
+        {"marcar las guias",
+         [this](TPrincipal& w) { elijo(w.conocimientos, w.wmodal, {"Marcar como...", "A enviar a DNA"}); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ejecuto("delete from CONOCIMIENTOS");
+        ejecuto("delete from MANIFIESTOS");
+        manifiesto(1, 0, "AA100", "20240301");
+        manifiesto(2, 0, "AA200", "20240302");
+        guia({.id = 1, .manifiesto = 1, .numero = "G1", .bultos = 2, .peso = 1.5});
+        guia({.id = 2, .manifiesto = 1, .numero = "G2", .bultos = 3, .peso = 2});
+        guia({.id = 3, .manifiesto = 1, .numero = "G3", .bultos = 4, .peso = 2.5});
+        guia({.id = 4, .manifiesto = 1, .numero = "G4", .bultos = 5, .peso = 3});
+        TPrincipal& w = abro();
+        clic_manifiesto("AA100");
+        elijo_guias({"G3", "G1"});
+        ASSERT_EQ(w.conocimientos->selectedItems().size(), 2);
+
+        // the top waybill goes from another office meanwhile
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        q.SQL = QStringList{"delete from CONOCIMIENTOS where id=4"};
+        q.ExecSQL();
+
+        c.recargo(w);
+        const QList<QTreeWidgetItem*> manif = w.manif->selectedItems();
+        ASSERT_EQ(manif.size(), 1);
+        EXPECT_EQ(manif.first()->text(0), "AA100");
+        EXPECT_EQ(textos_columna(w.conocimientos), QStringList({"G3", "G2", "G1"}));
+        QStringList elegidas;
+        for (const QTreeWidgetItem* f : w.conocimientos->selectedItems())
+            elegidas << f->text(0);
+        elegidas.sort();
+        EXPECT_EQ(elegidas, QStringList({"G1", "G3"}));
+        ASSERT_NE(w.conocimientos->currentItem(), nullptr);
+        EXPECT_EQ(w.conocimientos->currentItem()->text(0), "G1");
+        EXPECT_TRUE(w.panel(1).startsWith("Guias: 3 ")) << w.panel(1).toStdString();
+        EXPECT_TRUE(w.panel(1).contains("Selected Guias: 2 ")) << w.panel(1).toStdString();
+        p.reset();
+    }
+}
+
+// A manifest no longer listed after the reload (archived, deleted, of the
+// other kind) leaves no waybills of its own on the screen.
+TEST_P(PrincipalOperaciones, LaRecargaSinElManifiestoVaciaLasGuias)
+{
+    manifiesto(1, 0, "AA100", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1"});
+    TPrincipal& w = abro();
+    clic_manifiesto("AA100");
+    ASSERT_EQ(w.conocimientos->topLevelItemCount(), 1);
+    ejecuto("update MANIFIESTOS set archivado=1 where id=1");
+    w.btnActualizarDNAClick();
+    EXPECT_TRUE(w.manif->selectedItems().isEmpty());
+    EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0);
+    EXPECT_TRUE(w.panel(1).startsWith("Manifiesto sin guias")) << w.panel(1).toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "AlmacenCertificados.h"
 #include "ayuda_combos.h"
 #include "FabricaCertificados.h"
+#include "Controles.h"
 #include "configuracion.h"
 #include "HttpsClientX.h"
 #include "UtilSoapDNA.h"
@@ -13,6 +14,8 @@
 #include "test_principal_comun.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -648,6 +651,98 @@ TEST(ElijoArchivo, DesdeLaColaYCancelado)
     ASSERT_EQ(Mensajes::mostrados().size(), 2);
     EXPECT_EQ(Mensajes::mostrados()[0].tipo, Mensajes::Tipo::Archivo);
     EXPECT_EQ(Mensajes::mostrados()[0].texto, "Abrir Planilla");
+}
+
+// The boxes a clerk reads on the screen are in Spanish, titles and buttons,
+// and each is wide enough for its whole title in the window manager's bar:
+// the certificate's password and the box that confirms the import.
+TEST_P(Configuracion, CajasEnCastellanoConElTituloEntero)
+{
+    abro_config();
+    struct EnPantalla {
+        EnPantalla() { Mensajes::automatico(false); }
+        ~EnPantalla() { Mensajes::automatico(true); }
+    };
+    auto titulo_entero = [](QDialog* d) {
+        QFont letra = d->font();
+        letra.setBold(true);
+        // the title in bold, the window's icon and its three buttons
+        EXPECT_GE(d->width(), QFontMetrics(letra).horizontalAdvance(d->windowTitle()) + 3 * 24 + 24)
+            << d->windowTitle().toStdString();
+    };
+    auto botones = [](QDialog* d) {
+        QStringList r;
+        for (const QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            if (b->isVisible())
+                r << sin_atajo(b->text());
+        r.sort();
+        return r;
+    };
+    Mensajes::proximo_texto(p12("COURIER DEL ESTE SA", "0A2B"));
+    RespondoVentana clave("pido_texto", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Importar Certificado");
+        titulo_entero(d);
+        EXPECT_EQ(botones(d), QStringList({"Aceptar", "Cancelar"}));
+        auto* e = d->findChild<QLineEdit*>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(e, kClave);
+        QTest::keyClick(e, Qt::Key_Return);
+    });
+    RespondoVentana aviso("caja_mensaje", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Información"));
+        titulo_entero(d);
+        EXPECT_EQ(botones(d), QStringList({"Aceptar"}));
+        QTest::keyClick(d, Qt::Key_Return);
+    });
+    {
+        const EnPantalla en_pantalla;
+        clic(v->btnImportarCert);
+    }
+    EXPECT_EQ(textos(*v->certificados), QStringList{"COURIER DEL ESTE SA"});
+
+    // the confirmation and the error, asked directly
+    const EnPantalla en_pantalla;
+    RespondoVentana pregunta("caja_mensaje", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Confirmación"));
+        titulo_entero(d);
+        EXPECT_EQ(botones(d), QStringList({"Aceptar", "No"}));
+        QTest::keyClick(d, Qt::Key_N, Qt::AltModifier);
+    });
+    EXPECT_FALSE(Mensajes::confirmacion("¿Quiere detener el proceso?"));
+    RespondoVentana error("caja_mensaje", [&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Error");
+        titulo_entero(d);
+        EXPECT_EQ(botones(d), QStringList({"Aceptar"}));
+    });
+    Mensajes::error("x");
+}
+
+// A new office starts on "Via WebServices"; choosing "Via VAN" says, right
+// there, that this route is not available here, and the choice an office
+// already stored is what the window shows.
+TEST_P(Configuracion, ViaVanAvisadaDondeSeElige)
+{
+    EXPECT_EQ(cfg("tipo_envio_dna"), "1");
+    abro_config();
+    EXPECT_EQ(v->tipo_mensajeria->currentText(), "Via WebServices");
+    EXPECT_TRUE(v->aviso_van->isHidden());
+    pestana("Declarante");
+    elijo(v->tipo_mensajeria, 0);
+    EXPECT_TRUE(v->aviso_van->isVisible());
+    EXPECT_TRUE(v->aviso_van->text().contains("Via VAN no esta disponible")) << v->aviso_van->text().toStdString();
+    elijo(v->tipo_mensajeria, 1);
+    EXPECT_TRUE(v->aviso_van->isHidden());
+    elijo(v->tipo_mensajeria, 0);
+    clic(v->BitBtn1);
+    EXPECT_EQ(cfg("tipo_envio_dna"), "0");
+
+    // an office on the VAN finds its choice and the notice
+    v.reset();
+    g::configuracion->cargo();
+    abro_config();
+    EXPECT_EQ(v->tipo_mensajeria->currentText(), "Via VAN");
+    EXPECT_FALSE(v->aviso_van->isHidden());
 }
 
 } // namespace

@@ -26,6 +26,12 @@
 #include "x509cert.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -460,6 +466,56 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
     EXPECT_EQ(filas, QStringList(25, filas.first()));
     EXPECT_EQ(w->log.size(), 25);
     EXPECT_TRUE(w->log.first().endsWith(filas.first())) << w->log.first().toStdString();
+}
+
+// A row's whole answer is read where the row is: the send window shows a
+// cut answer whole, wrapped, when the pointer rests on it, and "Log de
+// Respuestas" does the same with its lines; the failure's cause is in
+// Spanish in both.
+TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
+{
+    preparo_certificado();
+    // the relay's host is a port where nothing listens
+    guia("G001");
+    auto w = ventana();
+    w->MarcarTodos1->trigger();
+    Mensajes::proximo_texto(kClaveCert);
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    QTreeWidgetItem* fila = fila_con(w->lista, "G001");
+    ASSERT_NE(fila, nullptr);
+    const QString texto = fila->text(colEnvioRespuesta);
+    ASSERT_TRUE(texto.startsWith("Sin respuesta del relay ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("(no se pudo conectar con 127.0.0.1, puerto ")) << texto.toStdString();
+    const QRect celda = w->lista->visualRect(w->lista->model()->index(0, colEnvioRespuesta));
+    ASSERT_GT(w->lista->fontMetrics().horizontalAdvance(texto), celda.width()) << "la respuesta entra en la columna";
+
+    QHelpEvent pregunta(QEvent::ToolTip, celda.center(), w->lista->viewport()->mapToGlobal(celda.center()));
+    QApplication::sendEvent(w->lista->viewport(), &pregunta);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(texto.toHtmlEscaped())) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    // a cell that fits says nothing more
+    const QRect guia = w->lista->visualRect(w->lista->model()->index(0, colEnvioGuia));
+    QHelpEvent otra(QEvent::ToolTip, guia.center(), w->lista->viewport()->mapToGlobal(guia.center()));
+    QApplication::sendEvent(w->lista->viewport(), &otra);
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    RespondoVentana log("frmErrores", [&](QDialog* d) {
+        auto* l = d->findChild<QTreeWidget*>("lista");
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->topLevelItemCount(), 1);
+        const QTreeWidgetItem* linea = l->topLevelItem(0);
+        EXPECT_TRUE(linea->text(0).endsWith(texto));
+        // a line longer than the window is shown whole where it is
+        const QRect r = l->visualItemRect(linea);
+        QHelpEvent ayuda(QEvent::ToolTip, r.center(), l->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(l->viewport(), &ayuda);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_TRUE(QToolTip::text().contains(linea->text(0).toHtmlEscaped())) << QToolTip::text().toStdString();
+        QToolTip::hideText();
+    });
+    QTest::mouseClick(w->btnLogResp, Qt::LeftButton);
 }
 
 TEST_P(EnvioDna, SinTildesNoSeEnviaNada)
