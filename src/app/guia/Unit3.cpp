@@ -555,7 +555,7 @@ TDatosConocimiento TfrmConocimiento::leo_controles() const
     d.monedaflete = monedaflete->currentText();
     d.flete = flete->text();
     d.pais = paises->currentText();
-    d.etiqueta_pais = labelpais->text();
+    d.etiqueta_pais = sin_atajo(labelpais->text());
     d.sust_peli = sust_peli->currentText();
     d.noexpresa = chkExpresa->isChecked();
     d.obsequio = chkObsequio->isChecked();
