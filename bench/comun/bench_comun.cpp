@@ -228,14 +228,31 @@ void mido_select_sqlite3(benchmark::State& st, const QString& archivo, const cha
     st.SetItemsProcessed(st.iterations() * filas);
 }
 
+double ReporteroMejorTiempo::Tiempos::mediana() const
+{
+    if (reales.empty())
+        return 0;
+    std::vector<double> v = reales;
+    const size_t mitad = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(mitad), v.end());
+    if (v.size() % 2 == 1)
+        return v[mitad];
+    const double arriba = v[mitad];
+    return (arriba + *std::max_element(v.begin(), v.begin() + std::ptrdiff_t(mitad))) / 2;
+}
+
 void ReporteroMejorTiempo::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& r : runs)
         if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-            const Tiempos t{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-            auto [it, nuevo] = tiempos.try_emplace(r.run_name.function_name, t);
-            if (!nuevo)
-                it->second = {std::min(it->second.real, t.real), std::min(it->second.procesador, t.procesador)};
+            const double real = r.GetAdjustedRealTime();
+            const double procesador = r.GetAdjustedCPUTime();
+            auto [it, nuevo] = tiempos.try_emplace(r.run_name.function_name, Tiempos{real, procesador, {}});
+            if (!nuevo) {
+                it->second.real = std::min(it->second.real, real);
+                it->second.procesador = std::min(it->second.procesador, procesador);
+            }
+            it->second.reales.push_back(real);
         }
     ConsoleReporter::ReportRuns(runs);
 }
@@ -248,9 +265,12 @@ void ReporteroMejorTiempo::imprimo_razon(const char* medida, const char* ancla, 
         return;
     const double real = m->second.real / a->second.real;
     const double procesador = m->second.procesador / a->second.procesador;
-    std::printf("RAZON %s / %s: %.1f / %.1f ms = %.2f; en tiempo de procesador %.1f / %.1f ms = %.2f (objetivo: %.2f o menos)\n",
+    const double mm = m->second.mediana();
+    const double ma = a->second.mediana();
+    std::printf("RAZON %s / %s: %.1f / %.1f ms = %.2f; en tiempo de procesador %.1f / %.1f ms = %.2f; "
+                "medianas %.1f / %.1f ms = %.2f (objetivo: %.2f o menos)\n",
                 medida, ancla, m->second.real, a->second.real, real, m->second.procesador, a->second.procesador,
-                procesador, objetivo);
+                procesador, mm, ma, ma > 0 ? mm / ma : 0.0, objetivo);
 }
 
 int corro_en_los_dos_motores(int argc, char** argv, const QString& carpeta, const QString& prefijo, const char* nombre,

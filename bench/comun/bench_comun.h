@@ -88,20 +88,24 @@ int leo_select_sqlite3(sqlite3* db, const char* sql, Suma& suma);
 void mido_select_sqlite3(benchmark::State& st, const QString& archivo, const char* sql, int filas);
 
 // Keeps the best real and processor time per iteration of each benchmark
-// over its repetitions (a busy machine only ever makes a run slower), for the
-// ratios each benchmark prints at the end.
+// over its repetitions (a busy machine only ever makes a run slower), and
+// the median of its repetitions' real times, for the ratios each benchmark
+// prints at the end.
 class ReporteroMejorTiempo : public benchmark::ConsoleReporter {
 public:
     struct Tiempos {
         double real = 0;
         double procesador = 0;
+        std::vector<double> reales; // one per repetition
+        double mediana() const;
     };
     std::map<std::string, Tiempos> tiempos;
     void ReportRuns(const std::vector<Run>& runs) override;
     // Prints the ratio of the benchmark `medida` to its anchor `ancla`, both
     // best times of this run, in real and in processor time (the one to read
-    // when other work loads the machine), against the target `objetivo` (at
-    // most). Nothing when either did not run.
+    // when other work loads the machine), and the ratio of their medians,
+    // against the target `objetivo` (at most). Nothing when either did not
+    // run.
     void imprimo_razon(const char* medida, const char* ancla, double objetivo) const;
 };
 

@@ -6,16 +6,21 @@
 #include "cou_configuracion.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolTip>
 #include <algorithm>
+#include <utility>
 
 namespace korvanda {
 
@@ -398,10 +403,84 @@ void TDelegadoAlineado::initStyleOption(QStyleOptionViewItem* option, const QMod
     option->displayAlignment = alineacion_celda(index);
 }
 
+void TDelegadoAlineado::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* w = opt.widget;
+    QStyle* estilo = w ? w->style() : QApplication::style();
+    // what the style alone lays out: several lines, wrapped text, a text
+    // under or over its icon, a cell being edited
+    const bool una_linea = !opt.text.isEmpty() && !(opt.features & QStyleOptionViewItem::WrapText)
+                           && (opt.decorationPosition == QStyleOptionViewItem::Left
+                               || opt.decorationPosition == QStyleOptionViewItem::Right)
+                           && !(opt.state & QStyle::State_Editing) && !opt.text.contains(QChar::LineSeparator)
+                           && !opt.text.contains(QLatin1Char('\n'));
+    if (!una_linea) {
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        return;
+    }
+    QString texto = std::exchange(opt.text, QString());
+    // Most cells of a long list are only their text: not chosen, not the
+    // current one, with no icon, check box or colour of their own. The style
+    // would paint nothing else there, and the text takes the whole cell.
+    const bool solo_texto = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+                            && !(opt.features & (QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator
+                                                 | QStyleOptionViewItem::HasDecoration))
+                            && opt.backgroundBrush.style() == Qt::NoBrush;
+    QRect sitio = opt.rect;
+    if (!solo_texto) {
+        estilo->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        // the text's room is what the icon and the check box leave, whatever
+        // the text: the style's own place for it
+        sitio = estilo->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    }
+    const int margen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    const QRect caja = sitio.adjusted(margen, 0, -margen, 0);
+    if (caja.width() <= 0)
+        return;
+    QTextOption forma(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+    forma.setWrapMode(QTextOption::ManualWrap);
+    forma.setTextDirection(opt.direction);
+    QTextLayout capa(texto, opt.font, painter->device());
+    // the shaped text kept from the layout for the drawing, not shaped again
+    capa.setCacheEnabled(true);
+    const auto dispongo = [&] {
+        capa.setTextOption(forma);
+        capa.beginLayout();
+        QTextLine linea = capa.createLine();
+        linea.setLineWidth(caja.width());
+        capa.endLayout();
+        return linea;
+    };
+    QTextLine linea = dispongo();
+    if (opt.textElideMode != Qt::ElideNone && linea.naturalTextWidth() > caja.width()) {
+        capa.setText(QFontMetrics(opt.font, painter->device()).elidedText(texto, opt.textElideMode, caja.width()));
+        linea = dispongo();
+    }
+    const QRect donde = QStyle::alignedRect(opt.direction, opt.displayAlignment & Qt::AlignVertical_Mask,
+                                            QSize(caja.width(), int(linea.height())), caja);
+
+    QPalette::ColorGroup grupo = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (grupo == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        grupo = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(opt.palette.color(grupo, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    capa.draw(painter, QPointF(caja.x(), donde.y()));
+    painter->restore();
+}
+
 void dejo_pintar()
 {
+    // a frame's time apart is often enough for the eye; each round of the
+    // event loop in between only slows the fill
+    static QElapsedTimer desde;
+    if (desde.isValid() && desde.elapsed() < 40)
+        return;
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    desde.start();
 }
 
 // ---------------------------------------------------------------- keys

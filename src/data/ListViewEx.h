@@ -148,29 +148,42 @@ bool columna_de_numeros(const QTreeWidget* lista, int columna);
 
 // Paints every cell with alineacion_celda. Every TListViewEx has one; other
 // lists (the main window's) use it or a delegate made from it.
+// A one-line text is laid out once and drawn here, the rest of the cell
+// (background, choice, check box, icon, focus) by the style: the style lays
+// out every text two more times (its size, then its elision) in each paint,
+// which was most of the time a list of thousands of rows took to show.
 class TDelegadoAlineado : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
 // Freezes a list's painting for the time of a fill, and gives it back as it
-// was (also when the fill fails half-way, and inside an outer freeze).
+// was (also when the fill fails half-way, and inside an outer freeze). Of a
+// list only the rows are frozen: its header and scroll bars go on painting
+// when they change, and are not all painted again when the fill ends.
 class Congelo {
 public:
-    explicit Congelo(QWidget* w) : w_(w), antes_(w->updatesEnabled()) { w_->setUpdatesEnabled(false); }
+    explicit Congelo(QWidget* w) : w_(filas(w)), antes_(w_->updatesEnabled()) { w_->setUpdatesEnabled(false); }
     ~Congelo() { w_->setUpdatesEnabled(antes_); }
     Congelo(const Congelo&) = delete;
     Congelo& operator=(const Congelo&) = delete;
 
 private:
+    static QWidget* filas(QWidget* w)
+    {
+        auto* area = qobject_cast<QAbstractScrollArea*>(w);
+        return area && area->viewport() ? area->viewport() : w;
+    }
     QWidget* w_;
     bool antes_;
 };
 
-// Lets the windows paint themselves during a long fill (user input waits).
+// Lets the windows paint themselves during a long fill (user input waits),
+// at most once a frame.
 void dejo_pintar();
 
 // ---------------------------------------------------------------- columns

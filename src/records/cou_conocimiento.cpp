@@ -105,6 +105,8 @@ public:
             muevo(int(hecho_ * pasos));
     }
     void fin() { muevo(pasos); }
+    // a filling quicker than that is shown whole when it ends
+    bool tarda() const { return reloj_.elapsed() >= ms_antes_de_avanzar; }
 
 private:
     void muevo(int pos)
@@ -764,7 +766,7 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, const TElecci
             if (!guia_sel.isEmpty() && f_numero.AsString().contains(guia_sel))
                 hallada = filas.ultima();
             avance.paso(cantidad);
-            if (cantidad % filas_por_pintado == 0)
+            if (cantidad % filas_por_pintado == 0 && avance.tarda())
                 dejo_pintar();
         }
         cons->Close();

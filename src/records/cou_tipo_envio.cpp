@@ -85,6 +85,16 @@ QString __tipo_envio::doy_codigo_dna(int Cod)
     return r;
 }
 
+QHash<int, QString> __tipo_envio::letras_y_nombres()
+{
+    QHash<int, QString> r;
+    abro_consulta(*cons, {QStringLiteral("select codigo, codigoDNA, texto from TIPO_ENVIOS")});
+    for (; !cons->Eof(); cons->Next())
+        r.insert(cons->Fields(0).AsInteger(), cons->Fields(1).AsString() + QStringLiteral(" - ") + cons->Fields(2).AsString());
+    cons->Close();
+    return r;
+}
+
 bool __tipo_envio::declara_partidas(int Cod)
 {
     abro_consulta(*cons, {QStringLiteral("Select * From TIPO_ENVIOS Where codigo=") + QString::number(Cod)});

@@ -7,6 +7,7 @@
 #include "QndQuery.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -31,6 +32,8 @@ public:
     int tipo_envio(double valor, int tipo, double Peso, const QDate& fecha);
     // The customs letter; empty when no row has the code.
     QString doy_codigo_dna(int Cod);
+    // Every type as a list shows it, "letter - name", by code, in one query.
+    QHash<int, QString> letras_y_nombres();
     // Only letter "B" declares tariff lines; an unknown code does too.
     bool declara_partidas(int Cod);
     QString doyNombrePorLetra(const QString& letra);

@@ -15,7 +15,12 @@
 namespace korvanda {
 
 namespace {
+// Numbers that repeat (weights, amounts, counts) are written once and their
+// text shared, up to this many values a column.
 constexpr qsizetype reales_guardados = 4096;
+// Whole numbers shown as they are mostly never repeat (customs numbers,
+// ids): a table of them costs more than writing each, so it stops early.
+constexpr qsizetype enteros_guardados = 256;
 }
 
 namespace g {
@@ -121,12 +126,19 @@ TColumnaVista::TColumnaVista(const __cou_vista* d, const TQndQuery& cons) : d_(d
         campo_ = cons.FindField(c);
 }
 
-QString TColumnaVista::nombre_de(int v) const
+QString TColumnaVista::nombre_de(int v)
 {
     switch (nombre_) {
-    case Nombre::tipo_envio:
-        return g::tipos_envio ? recorto(g::tipos_envio->doy_codigo_dna(v) + QStringLiteral(" - ") + g::tipos_envio->doy_nombre(v))
-                              : QString();
+    case Nombre::tipo_envio: {
+        if (!g::tipos_envio)
+            return {};
+        if (!tipos_envio_)
+            tipos_envio_ = g::tipos_envio->letras_y_nombres();
+        const auto it = tipos_envio_->constFind(v);
+        return recorto(it != tipos_envio_->constEnd()
+                           ? *it
+                           : g::tipos_envio->doy_codigo_dna(v) + QStringLiteral(" - ") + g::tipos_envio->doy_nombre(v));
+    }
     case Nombre::moneda:
         return g::monedas ? recorto(g::monedas->doy_nombre(v)) : QString();
     case Nombre::tipo_doc:
@@ -149,9 +161,11 @@ QString TColumnaVista::texto(const TQndQuery& cons)
     const int v = lectura_ == Lectura::entero ? f->AsInteger() : 0;
     if (nombre_ != Nombre::ninguno || lectura_ == Lectura::entero) {
         auto it = por_valor_.constFind(v);
-        if (it == por_valor_.constEnd())
-            it = por_valor_.insert(v, nombre_de(v));
-        return *it;
+        if (it != por_valor_.constEnd())
+            return *it;
+        if (nombre_ == Nombre::ninguno && por_valor_.size() >= enteros_guardados)
+            return QString::number(v);
+        return *por_valor_.insert(v, nombre_de(v));
     }
     switch (lectura_) {
     case Lectura::texto: {
@@ -171,7 +185,6 @@ QString TColumnaVista::texto(const TQndQuery& cons)
             return *it;
         // with the user's decimal mark; the list's sort reads either back
         QString t = numero_para_mostrar(valor, qMax(0, d_->decimales));
-        // a column of values that never repeat keeps no more than this
         if (por_real_.size() < reales_guardados)
             por_real_.insert(bits, t);
         return t;

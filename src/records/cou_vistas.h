@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTreeWidget;
@@ -76,7 +77,7 @@ public:
 private:
     enum class Lectura { ninguna, texto, entero, real };
     enum class Nombre { ninguno, tipo_envio, moneda, tipo_doc, si_no };
-    QString nombre_de(int v) const;
+    QString nombre_de(int v);
     const __cou_vista* d_;
     Lectura lectura_ = Lectura::ninguna;
     Nombre nombre_ = Nombre::ninguno;
@@ -86,6 +87,8 @@ private:
     // to row, and a text made once is shared by every row that shows it
     QHash<quint64, QString> por_real_;
     QString anterior_;
+    // the shipment types, read in one query at the first row that needs them
+    std::optional<QHash<int, QString>> tipos_envio_;
 };
 
 namespace g {

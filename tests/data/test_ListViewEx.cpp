@@ -1,6 +1,8 @@
 #include "ListViewEx.h"
 
+#include <QDir>
 #include <QHeaderView>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -188,6 +190,62 @@ TEST(ListViewEx, LasCeldasSeAlineanComoSuEncabezado)
     // a cell's own alignment wins
     EXPECT_EQ(celda(1, 2), Qt::AlignHCenter);
     EXPECT_EQ(fila->text(1), "2");
+}
+
+// The list paints a cell's one line of text itself and leaves the rest to
+// the style: what the user sees must be what the style alone would paint,
+// pixel for pixel, whatever the cell holds (icon, check box, a text too long
+// for its column, right alignment, the chosen row, its own colours and font).
+TEST(ListViewEx, LaCeldaSeVeComoLaPintaElEstilo)
+{
+    class SoloElEstilo : public TDelegadoAlineado {
+    public:
+        using TDelegadoAlineado::TDelegadoAlineado;
+        void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+        {
+            QStyledItemDelegate::paint(p, o, i);
+        }
+    };
+    TListViewEx l;
+    l.resize(520, 200);
+    l.setHeaderLabels({"Guia", "Consignatario", "Peso", "Estado"});
+    l.headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    l.setColumnWidth(0, 110);
+    l.setColumnWidth(1, 150);
+    l.setColumnWidth(2, 70);
+    QPixmap icono(16, 16);
+    icono.fill(Qt::darkGreen);
+    QTreeWidgetItem* a = agrego_fila(&l, "729-10000001", {"CONSIGNATARIO PEÑA CON UN NOMBRE MUY LARGO", "1.234,500", "Numerada"});
+    a->setIcon(0, QIcon(icono));
+    QTreeWidgetItem* b = agrego_fila(&l, "729-10000002", {"Ana", "0,250", ""});
+    b->setCheckState(0, Qt::Checked);
+    b->setForeground(1, QBrush(Qt::red));
+    QFont negrita = l.font();
+    negrita.setBold(true);
+    b->setFont(3, negrita);
+    b->setText(3, "Con Errores (2): Peso bruto Incorrecto");
+    QTreeWidgetItem* c = agrego_fila(&l, "729-10000003", {"Ñandú S.A.", "12,000", "Pendiente"});
+    c->setTextAlignment(3, Qt::AlignHCenter | Qt::AlignVCenter);
+    c->setBackground(1, QBrush(QColor(0xff, 0xf3, 0xc4)));
+    agrego_fila(&l, "", {"", "", ""});
+    a->setForeground(2, QBrush(Qt::blue));
+    // the current row (with its focus frame) is not the chosen one
+    l.setCurrentItem(c, 0, QItemSelectionModel::NoUpdate);
+    b->setSelected(true);
+
+    const QImage propia = l.grab().toImage();
+    l.setItemDelegate(new SoloElEstilo(&l));
+    const QImage estilo = l.grab().toImage();
+    ASSERT_EQ(propia.size(), estilo.size());
+    int distintos = 0;
+    for (int y = 0; y < propia.height(); ++y)
+        for (int x = 0; x < propia.width(); ++x)
+            distintos += propia.pixel(x, y) != estilo.pixel(x, y);
+    if (distintos > 0) {
+        propia.save(QDir::temp().filePath("celdas_propias.png"));
+        estilo.save(QDir::temp().filePath("celdas_estilo.png"));
+    }
+    EXPECT_EQ(distintos, 0) << "ver celdas_propias.png y celdas_estilo.png en " << QDir::tempPath().toStdString();
 }
 
 // What a row keeps beside its texts is answered as the item's roles, in
