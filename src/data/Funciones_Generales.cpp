@@ -110,6 +110,14 @@ QString recorto(const QString& texto)
     return texto.mid(i, j - i);
 }
 
+QString recorto(QString&& texto)
+{
+    const qsizetype n = texto.size();
+    if (n == 0 || (!es_blanco(texto.at(0)) && !es_blanco(texto.at(n - 1))))
+        return std::move(texto);
+    return recorto(std::as_const(texto));
+}
+
 // Splits as the field splitter does: separators outside double quotes and
 // every "|" end a field; double quotes are removed from the pieces.
 static QStringList campos(const QString& texto, QChar separador)

@@ -154,6 +154,8 @@ QString acentos_a_entidades(const QString& texto);
 void separo_lineas(const QString& texto, QStringList& lista, bool solo_textos = false);
 // Trims blanks and control characters at both ends (the class library's Trim).
 QString recorto(const QString& texto);
+// The same; a text with nothing to cut is handed back as it came.
+QString recorto(QString&& texto);
 
 // ---- dates ("yyyyMMdd" texts in the program's tables)
 QString invierto_fecha(const QString& texto, QChar separador);

@@ -267,10 +267,10 @@ QTreeWidgetItem* TFila::clone() const
     return copia;
 }
 
-QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, QStringList subitems, int imagen, int id,
+QTreeWidgetItem* agrego_fila(QTreeWidget* lista, QString caption, QStringList subitems, int imagen, int id,
                              const QVariant& dato)
 {
-    auto* item = new TFila(caption, std::move(subitems), imagen, id, dato);
+    auto* item = new TFila(std::move(caption), std::move(subitems), imagen, id, dato);
     if (lista)
         lista->addTopLevelItem(item);
     return item;

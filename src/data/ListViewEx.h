@@ -67,9 +67,9 @@ private:
 };
 
 // Appends a row: caption, sub-items (columns 1..), image index, record id and
-// row data. Returns the new item (a TFila), owned by the list. The sub-items
-// are kept as given: a list moved in is not copied.
-QTreeWidgetItem* agrego_fila(QTreeWidget* lista, const QString& caption, QStringList subitems = {},
+// row data. Returns the new item (a TFila), owned by the list. The caption
+// and the sub-items are kept as given: what is moved in is not copied.
+QTreeWidgetItem* agrego_fila(QTreeWidget* lista, QString caption, QStringList subitems = {},
                              int imagen = -1, int id = 0, const QVariant& dato = {});
 // Rows built with agrego_fila(nullptr, ...) before they go into the list,
 // all in one insertion (one by one, each insertion is announced to the view);

@@ -90,7 +90,7 @@ constexpr int filas_por_pintado = 250;
 // a sixteenth of what is left to its end, and the last row takes it there.
 // Each move repaints it, so it moves in steps of 5%, at most 21 repaints a
 // filling whatever its size, and only once the filling has taken long enough
-// for the eye to wait for it: a quicker one just shows the bar full.
+// for the eye to wait for it.
 class Avance {
 public:
     static constexpr int pasos = 20;
@@ -104,7 +104,14 @@ public:
         if (reloj_.elapsed() >= ms_antes_de_avanzar)
             muevo(int(hecho_ * pasos));
     }
-    void fin() { muevo(pasos); }
+    // The bar of a quicker filling is left alone: each change of a progress
+    // bar paints the window at once, the list's scroll bar among the rest,
+    // and would only flash full and empty.
+    void fin()
+    {
+        if (ultima_ >= 0)
+            muevo(pasos);
+    }
     // a filling quicker than that is shown whole when it ends
     bool tarda() const { return reloj_.elapsed() >= ms_antes_de_avanzar; }
 
@@ -759,7 +766,7 @@ void __conocimiento::cargo_listview(QTreeWidget* lista, int manif, const TElecci
                 if (id_fila_ == eleccion.arriba)
                     fila_arriba = cantidad;
             }
-            filas.agrego(agrego_fila(nullptr, caption, std::move(subitems), imagen, id_fila_, QVariant::fromValue(datos)));
+            filas.agrego(agrego_fila(nullptr, std::move(caption), std::move(subitems), imagen, id_fila_, QVariant::fromValue(datos)));
             ++cantidad;
             kilos += datos.peso;
             bultos += datos.bultos;

@@ -169,7 +169,7 @@ QString TColumnaVista::texto(const TQndQuery& cons)
     }
     switch (lectura_) {
     case Lectura::texto: {
-        const QString t = recorto(f->AsString());
+        QString t = recorto(f->AsString());
         // the text of the row before (a master, a description, a kind of
         // operation) is shared with it, not kept once more
         if (t == anterior_)
