@@ -47,12 +47,14 @@ bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respues
     return true;
 }
 
-QString convierto_en_h(__conocimiento& conoc, int id, bool* cambiada)
+QString convierto_en_h(__conocimiento& conoc, int id, int manifiesto, bool* cambiada)
 {
     if (cambiada)
         *cambiada = false;
     if (!conoc.cargo(id))
-        return QStringLiteral("La guia ya no existe");
+        return QStringLiteral("La guia ya no existe: fue eliminada desde otro puesto");
+    if (conoc.manifiesto != manifiesto)
+        return QStringLiteral("La guia ya no esta en este manifiesto: fue movida desde otro puesto");
     if (conoc.TipoEnvio == 9) {
         if (cambiada)
             *cambiada = true;
@@ -129,6 +131,7 @@ void TfrmVerificarEnviosH::creo_controles()
 
 void TfrmVerificarEnviosH::cargoForm(int idManif)
 {
+    manifiesto_ = idManif;
     lista->clear();
     TQndQuery q(conoc_.cons->Database);
     abro_consulta(q, {QStringLiteral("select id, numero from CONOCIMIENTOS where manifiesto = ") + QString::number(idManif),
@@ -138,8 +141,6 @@ void TfrmVerificarEnviosH::cargoForm(int idManif)
         QTreeWidgetItem* f = agrego_fila(lista, d.numero, {QString()}, hNoConsultada, d.id, QVariant::fromValue(d));
         f->setCheckState(0, Qt::Checked);
     }
-    if (lista->topLevelItemCount() > 0)
-        lista->setCurrentItem(lista->topLevelItem(0));
 }
 
 void TfrmVerificarEnviosH::muestroInformacion(QTreeWidgetItem* item, const QString& texto, int estado)
@@ -147,7 +148,7 @@ void TfrmVerificarEnviosH::muestroInformacion(QTreeWidgetItem* item, const QStri
     item->setText(1, texto);
     fijo_imagen_fila(item, estado);
     pinto_imagen(item, imagenes_h());
-    lista->setCurrentItem(item);
+    lista->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     lista->scrollToItem(item);
     lista->repaint();
     QApplication::processEvents();
@@ -214,7 +215,7 @@ void TfrmVerificarEnviosH::btnConvertirClick()
             continue;
         const TDatosConoc d = dato_fila(f).value<TDatosConoc>();
         bool cambiada = false;
-        const QString texto = convierto_en_h(conoc_, d.id, &cambiada);
+        const QString texto = convierto_en_h(conoc_, d.id, manifiesto_, &cambiada);
         muestroInformacion(f, texto, cambiada ? hCambiada : hNoCambiada);
         if (!cambiada)
             no_cambiadas << d.numero + QStringLiteral(" (") + texto + QLatin1Char(')');

@@ -1112,10 +1112,14 @@ void TPrincipal::Pagos1Click()
     __conocimiento& c = *g::conocimiento;
     if (id == 0 || !c.cargo(id))
         return;
-    TformListaDePagos v(c, *g::tipo_pagos, this);
-    v.listoPagos();
-    v.exec();
-    if (guardo(QLatin1String(kModulo), QStringLiteral("Pagos de la guia"), [&] { return c.salvo(); }))
+    {
+        TformListaDePagos v(c, *g::tipo_pagos, this);
+        v.exec();
+    }
+    // stored only on the waybill chosen, if it is still where it was chosen:
+    // one another station moved or deleted while its payments were open is
+    // named and left as that station left it
+    if (por_cada_elegida(QStringLiteral("Pagos de la guia"), guias_elegidas({id}), [&](int) { return c.salvo() > 0; }))
         recargo_guias_en_su_lugar();
 }
 

@@ -343,6 +343,55 @@ TEST_P(Listados, ConvertirEnHQueNoSeGrabaLoMuestraYLoDice)
     });
 }
 
+// A waybill another station moved to another manifest or deleted after the
+// query is not turned into H: named on its row and at the end, and neither it
+// nor the manifest it went to is touched.
+TEST_P(Listados, ConvertirEnHDejaLaGuiaQueOtroPuestoSeLlevo)
+{
+    manifiesto(1, 0, "M1", hoy_menos(1), 3);
+    manifiesto(2, 0, "M2", hoy_menos(1), 3);
+    guia({1, 1, "H1"});
+    guia({2, 1, "H2", 1, 1, 3, 1, {}, 2, 78});
+    guia({3, 1, "H3"});
+    ServidorPrueba s;
+    for (const char* g : {"H1", "H2", "H3"})
+        s.respuesta(QStringLiteral("/ws/guiascourierh.exe?guia=%1&cert=QIVU").arg(QLatin1String(g)), 200, "S");
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    TPrincipal& w = abro();
+    clic_manifiesto("M1");
+    abro_ventana<TfrmVerificarEnviosH>(w.comando(w.popmanif, {"Verificar envios H"}), "TfrmVerificarEnviosH",
+                                       [&](TfrmVerificarEnviosH& v) {
+        // the fill chooses no row for the user
+        EXPECT_TRUE(v.lista->selectedItems().isEmpty());
+        v.pausa_ms = 10;
+        QTest::mouseClick(v.btnConsultar, Qt::LeftButton);
+        ASSERT_TRUE(v.btnConvertir->isEnabled());
+        {
+            auto otra = otra_conexion();
+            TQndQuery q(otra.get());
+            q.SQL = QStringList{"update CONOCIMIENTOS set manifiesto=2 where id=2"};
+            q.ExecSQL();
+            q.SQL = QStringList{"delete from CONOCIMIENTOS where id=3"};
+            q.ExecSQL();
+        }
+        Mensajes::limpio();
+        QTest::mouseClick(v.btnConvertir, Qt::LeftButton);
+        EXPECT_EQ(textos_columna(v.lista, 1),
+                  QStringList({"Guia modificada", "La guia ya no esta en este manifiesto: fue movida desde otro puesto",
+                               "La guia ya no existe: fue eliminada desde otro puesto"}));
+        EXPECT_EQ(Mensajes::textos(),
+                  QStringList({"Proceso finalizado. No se convirtieron en H: H2 (La guia ya no esta en este manifiesto: "
+                               "fue movida desde otro puesto), H3 (La guia ya no existe: fue eliminada desde otro puesto)"}));
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=1"), 9);
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=2"), 2);
+        EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=2"), 3);
+        EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=2"), 2);
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=2"), 3);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=3"), 0);
+    });
+}
+
 TEST_P(Listados, DescargaDeVelmora)
 {
     manifiesto(1, 0, "VM1", hoy_menos(1));
