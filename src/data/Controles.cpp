@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTreeWidget>
 #include <QSet>
 #include <QStandardItemModel>
 
@@ -376,6 +377,15 @@ void busqueda_sin_acentos(QComboBox* combo)
     c->setFilterMode(Qt::MatchContains);
     c->setCompletionMode(QCompleter::PopupCompletion);
     combo->setCompleter(c);
+}
+
+void quito_fila(QTreeWidgetItem* fila)
+{
+    if (!fila)
+        return;
+    if (QTreeWidget* lista = fila->treeWidget(); lista && lista->currentItem() == fila)
+        lista->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    delete fila;
 }
 
 } // namespace korvanda

@@ -862,6 +862,13 @@ bool abro_consulta(TQndQuery& q, const QStringList& lineas)
     return !q.Eof();
 }
 
+bool abro_retenida(TQndQuery& q, QStringList sql)
+{
+    if (q.Driver == QLatin1String("POSTGRESQL"))
+        sql << QStringLiteral("for update");
+    return abro_consulta(q, sql);
+}
+
 void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas)
 {
     q.Close();

@@ -138,6 +138,11 @@ private:
 
 // Closes the query, sets its lines and opens it; true when a row came back.
 bool abro_consulta(TQndQuery& q, const QStringList& lineas);
+// Opens `sql`, a look at one row inside a transaction; on PostgreSQL the row
+// is then held until the transaction ends, so that no other station changes
+// or deletes it between this look and the change. SQLite's transaction holds
+// the whole database's write from its start. True when the row is there.
+bool abro_retenida(TQndQuery& q, QStringList sql);
 // Closes the query, sets its lines and runs them.
 void ejecuto_sentencia(TQndQuery& q, const QStringList& lineas);
 // The same, for a statement whose failure is expected and harmless (a table,

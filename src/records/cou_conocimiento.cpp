@@ -1056,4 +1056,14 @@ void __conocimiento::seteo_tipo_envio(int tipo_de_envio)
     estado = 2;
 }
 
+std::optional<int> manifiesto_retenido(TQndQuery& q, int id)
+{
+    if (!abro_retenida(q, {QStringLiteral("select manifiesto from CONOCIMIENTOS"),
+                           QStringLiteral("where id=") + QString::number(id)}))
+        return std::nullopt;
+    const int donde = q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
+    q.Close();
+    return donde;
+}
+
 } // namespace korvanda

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -240,6 +241,11 @@ private:
     std::unique_ptr<TQndQuery> cabezal_;
     std::vector<std::unique_ptr<TQndQuery>> hijos_;
 };
+
+// Inside a transaction: the manifest waybill `id` is in now, its row held
+// until the transaction ends (abro_retenida), so that no other station moves
+// or deletes it before the change is stored; none when it no longer exists.
+std::optional<int> manifiesto_retenido(TQndQuery& q, int id);
 
 namespace g {
 extern __conocimiento* conocimiento;

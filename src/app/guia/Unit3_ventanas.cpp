@@ -6,6 +6,7 @@
 #include "Unit3.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "cg_lugares.h"
 #include "cou_cliente.h"
 #include "cou_conocimiento.h"
@@ -24,8 +25,8 @@ namespace korvanda {
 int TfrmConocimiento::fila_elegida(TListaHija lista) const
 {
     const QTreeWidget* l = lista_de(lista);
-    QTreeWidgetItem* fila = l->currentItem();
-    return fila && fila->isSelected() ? l->indexOfTopLevelItem(fila) : -1;
+    QTreeWidgetItem* fila = korvanda::fila_elegida(l);
+    return fila ? l->indexOfTopLevelItem(fila) : -1;
 }
 
 void TfrmConocimiento::agrego(TListaHija lista)

@@ -156,7 +156,7 @@ void Tpartidas::Eliminar1Click()
 {
     const QList<QTreeWidgetItem*> elegidas = lista->selectedItems();
     for (QTreeWidgetItem* f : elegidas)
-        delete f;
+        quito_fila(f);
 }
 
 } // namespace korvanda

@@ -47,37 +47,53 @@ bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respues
     return true;
 }
 
-QString convierto_en_h(__conocimiento& conoc, int id, bool* cambiada)
+QString convierto_en_h(__conocimiento& conoc, int id, int manifiesto, bool* cambiada)
 {
     if (cambiada)
         *cambiada = false;
-    if (!conoc.cargo(id))
-        return QStringLiteral("La guia ya no existe");
-    if (conoc.TipoEnvio == 9) {
+    QString dejada; // why the waybill was left as it was
+    bool ya_h = false;
+    // read and stored in one transaction with the waybill's row held, so that
+    // no other station moves or deletes it in between
+    const bool guardada = guardo(QStringLiteral("frmVerificarEnviosH"), QStringLiteral("Convertir en H"), [&] {
+        TTransaccion t(conoc.cons->Database);
+        TQndQuery q(conoc.cons->Database);
+        const std::optional<int> donde = manifiesto_retenido(q, id);
+        if (!donde || !conoc.cargo(id)) {
+            dejada = QStringLiteral("La guia ya no existe: fue eliminada desde otro puesto");
+            return false;
+        }
+        if (*donde != manifiesto) {
+            dejada = QStringLiteral("La guia ya no esta en este manifiesto: fue movida desde otro puesto");
+            return false;
+        }
+        if (conoc.TipoEnvio == 9) {
+            ya_h = true;
+            return false;
+        }
+        if (conoc.Numerado) {
+            // a numbered waybill goes to customs again as a modification
+            conoc.estado = 9;
+            conoc.tipo_registro = QStringLiteral("M");
+        }
+        conoc.TipoEnvio = 9;
+        conoc.pagoConfirmado = true;
+        if (conoc.salvo() <= 0)
+            return false;
+        // the modification goes to customs only when its manifest is to send too
+        if (conoc.Numerado && conoc.manifiesto > 0)
+            ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"), QStringLiteral("set estado=2"),
+                                  QStringLiteral("where id=") + QString::number(conoc.manifiesto)});
+        t.commit();
+        return true;
+    });
+    if (ya_h) {
         if (cambiada)
             *cambiada = true;
         return QStringLiteral("La guia ya es tipo ") + QStringLiteral("H");
     }
-    if (conoc.Numerado) {
-        // a numbered waybill goes to customs again as a modification
-        conoc.estado = 9;
-        conoc.tipo_registro = QStringLiteral("M");
-    }
-    conoc.TipoEnvio = 9;
-    conoc.pagoConfirmado = true;
-    // the modification goes to customs only when its manifest is to send too
-    const bool guardada = guardo(QStringLiteral("frmVerificarEnviosH"), QStringLiteral("Convertir en H"), [&] {
-        TTransaccion t(conoc.cons->Database);
-        if (conoc.salvo() <= 0)
-            return false;
-        if (conoc.Numerado && conoc.manifiesto > 0) {
-            TQndQuery q(conoc.cons->Database);
-            ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"), QStringLiteral("set estado=2"),
-                                  QStringLiteral("where id=") + QString::number(conoc.manifiesto)});
-        }
-        t.commit();
-        return true;
-    });
+    if (!dejada.isEmpty())
+        return dejada;
     if (cambiada)
         *cambiada = guardada;
     return guardada ? QStringLiteral("Guia modificada") : QStringLiteral("No se pudo grabar la guia");
@@ -129,6 +145,7 @@ void TfrmVerificarEnviosH::creo_controles()
 
 void TfrmVerificarEnviosH::cargoForm(int idManif)
 {
+    manifiesto_ = idManif;
     lista->clear();
     TQndQuery q(conoc_.cons->Database);
     abro_consulta(q, {QStringLiteral("select id, numero from CONOCIMIENTOS where manifiesto = ") + QString::number(idManif),
@@ -138,8 +155,6 @@ void TfrmVerificarEnviosH::cargoForm(int idManif)
         QTreeWidgetItem* f = agrego_fila(lista, d.numero, {QString()}, hNoConsultada, d.id, QVariant::fromValue(d));
         f->setCheckState(0, Qt::Checked);
     }
-    if (lista->topLevelItemCount() > 0)
-        lista->setCurrentItem(lista->topLevelItem(0));
 }
 
 void TfrmVerificarEnviosH::muestroInformacion(QTreeWidgetItem* item, const QString& texto, int estado)
@@ -147,7 +162,7 @@ void TfrmVerificarEnviosH::muestroInformacion(QTreeWidgetItem* item, const QStri
     item->setText(1, texto);
     fijo_imagen_fila(item, estado);
     pinto_imagen(item, imagenes_h());
-    lista->setCurrentItem(item);
+    lista->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
     lista->scrollToItem(item);
     lista->repaint();
     QApplication::processEvents();
@@ -214,7 +229,7 @@ void TfrmVerificarEnviosH::btnConvertirClick()
             continue;
         const TDatosConoc d = dato_fila(f).value<TDatosConoc>();
         bool cambiada = false;
-        const QString texto = convierto_en_h(conoc_, d.id, &cambiada);
+        const QString texto = convierto_en_h(conoc_, d.id, manifiesto_, &cambiada);
         muestroInformacion(f, texto, cambiada ? hCambiada : hNoCambiada);
         if (!cambiada)
             no_cambiadas << d.numero + QStringLiteral(" (") + texto + QLatin1Char(')');

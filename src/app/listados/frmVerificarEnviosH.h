@@ -29,11 +29,12 @@ enum : int { hNoConsultada = 0, hConsultando = 1, hDeclarada = 2, hNoDeclarada =
 // false, with the reason, when no answer came.
 bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respuesta, QString& error);
 
-// Turns waybill `id` into send type H (9) with its payment confirmed; a
-// numbered one is marked to send as a modification, and its manifest stored
-// as to send with it. The text to show on its row; `cambiada` false when the
-// waybill is not of type H now (gone, or its save failed).
-QString convierto_en_h(__conocimiento& conoc, int id, bool* cambiada = nullptr);
+// Turns waybill `id` of manifest `manifiesto` into send type H (9) with its
+// payment confirmed; a numbered one is marked to send as a modification, and
+// its manifest stored as to send with it. The text to show on its row;
+// `cambiada` false when the waybill is not of type H now (deleted or moved to
+// another manifest by another station, or its save failed).
+QString convierto_en_h(__conocimiento& conoc, int id, int manifiesto, bool* cambiada = nullptr);
 
 class TfrmVerificarEnviosH : public QDialog {
     Q_OBJECT
@@ -58,6 +59,7 @@ private:
     void creo_controles();
     void espero(int ms);
     __conocimiento& conoc_;
+    int manifiesto_ = 0; // the manifest listed
 };
 
 } // namespace korvanda

@@ -318,27 +318,11 @@ QString enumero(const QStringList& textos)
     return textos.mid(0, textos.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + textos.last();
 }
 
-// Opens `sql`, a look at one row inside a transaction; on PostgreSQL the row
-// is then held until the transaction ends, so that no other station changes
-// or deletes it between this look and the change. SQLite's transaction holds
-// the whole database's write from its start. True when the row is there.
-bool abro_retenida(TQndQuery& q, QStringList sql)
-{
-    if (q.Driver == QLatin1String("POSTGRESQL"))
-        sql << QStringLiteral("for update");
-    return abro_consulta(q, sql);
-}
-
 // Inside a command's transaction: whether waybill `id` is still in manifest
-// `manifiesto`, where the user chose it (its row held, abro_retenida).
+// `manifiesto`, where the user chose it (its row held).
 bool sigue_en_su_lugar(TQndQuery& q, int id, int manifiesto)
 {
-    if (!abro_retenida(q, {QStringLiteral("select manifiesto from CONOCIMIENTOS"),
-                           QStringLiteral("where id=") + QString::number(id)}))
-        return false;
-    const int donde = q.FieldByName(QStringLiteral("manifiesto")).AsInteger();
-    q.Close();
-    return donde == manifiesto;
+    return manifiesto_retenido(q, id) == manifiesto;
 }
 
 // After a command: the chosen waybills it left alone, named, because another
@@ -1112,10 +1096,14 @@ void TPrincipal::Pagos1Click()
     __conocimiento& c = *g::conocimiento;
     if (id == 0 || !c.cargo(id))
         return;
-    TformListaDePagos v(c, *g::tipo_pagos, this);
-    v.listoPagos();
-    v.exec();
-    if (guardo(QLatin1String(kModulo), QStringLiteral("Pagos de la guia"), [&] { return c.salvo(); }))
+    {
+        TformListaDePagos v(c, *g::tipo_pagos, this);
+        v.exec();
+    }
+    // stored only on the waybill chosen, if it is still where it was chosen:
+    // one another station moved or deleted while its payments were open is
+    // named and left as that station left it
+    if (por_cada_elegida(QStringLiteral("Pagos de la guia"), guias_elegidas({id}), [&](int) { return c.salvo() > 0; }))
         recargo_guias_en_su_lugar();
 }
 

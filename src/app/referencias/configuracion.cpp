@@ -433,8 +433,8 @@ void Tconfiguracion::btnDirExpoExcelClick()
 
 void Tconfiguracion::SpeedButton4Click()
 {
-    QTreeWidgetItem* it = vista->currentItem();
-    if (!it || !it->isSelected())
+    QTreeWidgetItem* it = fila_elegida(vista);
+    if (!it)
         return;
     const int i = vista->indexOfTopLevelItem(it);
     if (i <= 0)
@@ -446,8 +446,8 @@ void Tconfiguracion::SpeedButton4Click()
 
 void Tconfiguracion::SpeedButton5Click()
 {
-    QTreeWidgetItem* it = vista->currentItem();
-    if (!it || !it->isSelected())
+    QTreeWidgetItem* it = fila_elegida(vista);
+    if (!it)
         return;
     const int i = vista->indexOfTopLevelItem(it);
     if (i < 0 || i + 1 >= vista->topLevelItemCount())

@@ -165,9 +165,10 @@ void TfrmClientes::lleno_lista(int elegido)
     const int tipo = cmbTipoDoc->currentIndex() > 0 ? cmbTipoDoc->currentData().toInt() : 0;
     TCursorEspera espera;
     cliente_.cargo_listview(lista, txtNombre->text().trimmed(), txtDocumento->text().trimmed(), tipo);
-    // a search chooses its first row; after a change the client chosen stays
-    // chosen where it is still listed, and one that is gone leaves nothing chosen
-    QTreeWidgetItem* fila = elegido == 0 ? lista->topLevelItem(0) : nullptr;
+    // a search chooses nothing for the user ("Eliminar", Enter act on the
+    // client chosen); after a change the client chosen stays chosen where it
+    // is still listed, and one that is gone leaves nothing chosen
+    QTreeWidgetItem* fila = nullptr;
     for (int i = 0; elegido != 0 && i < lista->topLevelItemCount() && !fila; ++i)
         if (imagen_fila(lista->topLevelItem(i)) == elegido)
             fila = lista->topLevelItem(i);

@@ -181,7 +181,7 @@ void TfrmTuExportas::btnAgregarClick()
 
 void TfrmTuExportas::Eliminar1Click()
 {
-    delete fila_elegida(lista);
+    quito_fila(fila_elegida(lista));
 }
 
 void TfrmTuExportas::btnGuardarClick()

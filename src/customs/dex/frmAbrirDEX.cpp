@@ -153,8 +153,8 @@ bool TfrmAbrirDEX::cargo_lista()
 
 void TfrmAbrirDEX::btnAceptarClick()
 {
-    QTreeWidgetItem* fila = Lista->currentItem();
-    if (!fila || !fila->isSelected()) {
+    QTreeWidgetItem* fila = fila_elegida(Lista);
+    if (!fila) {
         mensaje_error(QStringLiteral("Debe seleccionar Operacion a Abrir"));
         return;
     }
@@ -178,7 +178,8 @@ void TfrmAbrirDEX::btnCanalesClick()
         const Reg r = dato_fila(fila).value<Reg>();
         if (r.Numero <= 0 || !r.canal.trimmed().isEmpty())
             continue;
-        Lista->setCurrentItem(fila);
+        // shown, not chosen: "Aceptar" opens the declaration the user chose
+        Lista->setCurrentItem(fila, 0, QItemSelectionModel::NoUpdate);
         Lista->scrollToItem(fila);
         bool cargada = false;
         if (!guardo(QStringLiteral("TfrmAbrirDEX"), QStringLiteral("Error al leer la declaracion"),

@@ -484,8 +484,9 @@ void TfrmDex::btnAceptarClick()
         const QString falta = falta_en_linea(*dex_.Mercaderias.get_item(i), i + 1);
         if (falta.isEmpty())
             continue;
+        // the line at fault is shown and named, not chosen for a command
         if (QTreeWidgetItem* fila = listaMercaderias->topLevelItem(i))
-            listaMercaderias->setCurrentItem(fila);
+            listaMercaderias->setCurrentItem(fila, 0, QItemSelectionModel::NoUpdate);
         falla(listaMercaderias, falta);
         return;
     }

@@ -222,7 +222,7 @@ void TfrmPegarExcelDEX::opPegarClick()
 
 void TfrmPegarExcelDEX::opBorrarSeleccionadoClick()
 {
-    delete fila_elegida(lista);
+    quito_fila(fila_elegida(lista));
 }
 
 void TfrmPegarExcelDEX::opBorrarTodoClick()

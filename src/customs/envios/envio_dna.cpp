@@ -363,13 +363,13 @@ void Tenvio_dna::DesmarcarTodos1Click()
 
 void Tenvio_dna::preparo_menu()
 {
-    QTreeWidgetItem* fila = lista->currentItem();
-    Errores1->setVisible(fila && fila->isSelected() && imagen_fila(fila) != 0);
+    QTreeWidgetItem* fila = fila_elegida(lista);
+    Errores1->setVisible(fila && imagen_fila(fila) != 0);
 }
 
 void Tenvio_dna::Errores1Click()
 {
-    QTreeWidgetItem* fila = lista->currentItem();
+    QTreeWidgetItem* fila = fila_elegida(lista);
     if (!fila || !g::conocimiento->cargo(id_conocimiento(fila)))
         return;
     g::conocimiento->tipo = g::manifiesto->tipo_manif;

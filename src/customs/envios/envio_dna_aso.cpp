@@ -346,8 +346,6 @@ void Tenvio_dna_aso::cargoform(int id)
             fila->setText(colAsoRespuesta, texto_guia_adeudada(*a));
         }
     }
-    if (lista->topLevelItemCount() > 0)
-        lista->setCurrentItem(lista->topLevelItem(0));
 }
 
 void Tenvio_dna_aso::aparto_adeudada(QTreeWidgetItem* fila)

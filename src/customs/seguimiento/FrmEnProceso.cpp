@@ -1,5 +1,6 @@
 #include "FrmEnProceso.h"
 
+#include "Controles.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "UtilSoapDNA.h"
@@ -118,8 +119,6 @@ void TFrmEnProceso::cargo_form()
         }
         lista->sortItems(0, Qt::AscendingOrder);
     });
-    if (lista->topLevelItemCount() > 0)
-        lista->setCurrentItem(lista->topLevelItem(0));
 }
 
 bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
@@ -138,6 +137,15 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
             en_proceso = manifiesto_.doy_id_por_IdTransaccion(transaccion) > 0;
         }))
         return true;
+    if (propios.isEmpty() && !hay_guias && !en_proceso) {
+        // another station asked about it and stored what customs answered
+        // while this list still showed it: nothing is left to ask
+        mensaje_error(QStringLiteral("La transaccion %1 ya no esta en proceso (fue procesada desde otro puesto) y no se "
+                                     "consulto.")
+                          .arg(transaccion));
+        quito_fila(fila);
+        return true;
+    }
     if (propios.isEmpty())
         return false;
     QStringList guardados;
@@ -161,14 +169,14 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
         return false;
     // nothing of it is left to ask customs about
     if (pendientes.isEmpty())
-        delete fila;
+        quito_fila(fila);
     return true;
 }
 
 void TFrmEnProceso::procesarClick()
 {
-    QTreeWidgetItem* fila = lista->currentItem();
-    if (!fila || !fila->isSelected()) {
+    QTreeWidgetItem* fila = fila_elegida(lista);
+    if (!fila) {
         mensaje_error(QStringLiteral("Debe seleccionar el envio a procesar"));
         return;
     }

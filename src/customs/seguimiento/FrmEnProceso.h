@@ -27,7 +27,7 @@ public:
 
     // Lists the transactions in process.
     void cargo_form();
-    // "Procesar": asks again for the answer of the selected transaction.
+    // "Procesar": asks again for the answer of the transaction the user chose.
     // Serves once per opening.
     void procesarClick();
     // Applies the answer of the re-query of transaction `idTransaccion`.
@@ -49,7 +49,9 @@ private:
     // row's transaction owes and that are known, telling the user what was
     // stored and what stays owed. True when nothing of the transaction is left
     // to ask customs about (no waybill owes, no record in process), or when
-    // the owed records cannot be read.
+    // the owed records cannot be read. A transaction that owes nothing and is
+    // no longer in process (another station settled it) is named and its row
+    // taken away.
     bool guardo_adeudos_conocidos(QTreeWidgetItem* fila);
     __manifiesto& manifiesto_;
     __conocimiento& conocimiento_;

@@ -333,7 +333,9 @@ void TfrmValidarDoc::informo(QTreeWidgetItem* fila, const QString& texto, int im
 
 void TfrmValidarDoc::muestro_fila(QTreeWidgetItem* fila)
 {
-    lista->setCurrentItem(fila);
+    // the row in hand is shown, never chosen: "Ingresar Fecha" after a run
+    // acts on the row the user chose, not on the last one validated
+    lista->setCurrentItem(fila, 0, QItemSelectionModel::NoUpdate);
     lista->scrollToItem(fila);
     lista->viewport()->repaint();
 }

@@ -243,22 +243,24 @@ void TDsGenerar::creo_menu()
 QTreeWidgetItem* TDsGenerar::agrego_fila_lista(const QStringList& textos)
 {
     auto* f = new QTreeWidgetItem(lista, textos);
-    lista->setCurrentItem(f);
+    // shown, not chosen: after a paste of many rows "Eliminar" or "Modificar"
+    // would act on the last one, which nobody chose
+    lista->scrollToItem(f);
     return f;
 }
 
 void TDsGenerar::Modificar1Click()
 {
-    if (QTreeWidgetItem* f = lista->currentItem(); f && f->isSelected())
+    if (QTreeWidgetItem* f = fila_elegida(lista))
         modifico_fila(f);
 }
 
 void TDsGenerar::Eliminar1Click()
 {
-    QTreeWidgetItem* f = lista->currentItem();
-    if (!f || !f->isSelected())
+    QTreeWidgetItem* f = fila_elegida(lista);
+    if (!f)
         return;
-    delete f;
+    quito_fila(f);
     fila_eliminada();
 }
 

@@ -833,7 +833,7 @@ void TDS::Modificacion1Click()
 
 void TDS::AsignaraTodaslasMercaderias1Click()
 {
-    if (QTreeWidgetItem* it = contenedores->currentItem(); it && it->isSelected()) {
+    if (QTreeWidgetItem* it = fila_elegida(contenedores)) {
         ds_.lineas->contenedor_a_todas(it->text(0));
         return;
     }

@@ -179,8 +179,8 @@ void Tdsleer_oper::cargo_operaciones()
 
 void Tdsleer_oper::OKClick()
 {
-    QTreeWidgetItem* fila = lista->currentItem();
-    if (!fila || !fila->isSelected())
+    QTreeWidgetItem* fila = fila_elegida(lista);
+    if (!fila)
         return;
     const QString numero = fila->text(colLeerNumero);
     const int id = id_fila(fila);
@@ -238,8 +238,8 @@ void Tdsleer_oper::nro_dsChange()
 
 void Tdsleer_oper::listaClick()
 {
-    QTreeWidgetItem* fila = lista->currentItem();
-    if (!fila || !fila->isSelected())
+    QTreeWidgetItem* fila = fila_elegida(lista);
+    if (!fila)
         return;
     num->setText(fila->text(colLeerNumero));
     operacion = fila->text(colLeerNumero);
@@ -253,7 +253,7 @@ void Tdsleer_oper::Lista1Click()
 
 void Tdsleer_oper::Lista1DblClick()
 {
-    QTreeWidgetItem* fila = lista->currentItem();
+    QTreeWidgetItem* fila = fila_elegida(lista);
     if (!fila)
         return;
     num->setText(fila->text(colLeerNumero));

@@ -58,6 +58,39 @@ protected:
         item->trigger();
         EXPECT_TRUE(r.abrio());
     }
+
+    // "Verificar envios H" on manifest M1 of a new main window, asking `s`.
+    void abro_chequeo_h(ServidorPrueba& s, const std::function<void(TfrmVerificarEnviosH&)>& accion)
+    {
+        grabo_valor_programa("HOST_SERVICIOS", s.host());
+        TPrincipal& w = abro();
+        clic_manifiesto("M1");
+        abro_ventana<TfrmVerificarEnviosH>(w.comando(w.popmanif, {"Verificar envios H"}), "TfrmVerificarEnviosH", accion);
+    }
+
+    // "Verificar envios H" on manifest M1, the service declaring every one of
+    // `numeros`: all asked, `entre` run (what happens between the query and
+    // the conversion), then "Convertir en H"; `despues` looks at the window.
+    void convierto_declaradas(const QStringList& numeros, const std::function<void()>& entre,
+                              const std::function<void(TfrmVerificarEnviosH&)>& despues)
+    {
+        ServidorPrueba s;
+        for (const QString& g : numeros)
+            s.respuesta(QStringLiteral("/ws/guiascourierh.exe?guia=%1&cert=QIVU").arg(g), 200, "S");
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+        abro_chequeo_h(s, [&](TfrmVerificarEnviosH& v) {
+            // the fill chooses no row for the user
+            EXPECT_TRUE(v.lista->selectedItems().isEmpty());
+            v.pausa_ms = 10;
+            QTest::mouseClick(v.btnConsultar, Qt::LeftButton);
+            ASSERT_TRUE(v.btnConvertir->isEnabled());
+            if (entre)
+                entre();
+            Mensajes::limpio();
+            QTest::mouseClick(v.btnConvertir, Qt::LeftButton);
+            despues(v);
+        });
+    }
 };
 KORVANDA_MOTORES(Listados);
 
@@ -239,11 +272,7 @@ TEST_P(Listados, ChequeoDeEnviosH)
     s.respuesta("/ws/guiascourierh.exe?guia=H4&cert=QIVU", 200, "S");
     s.respuesta("/ws/guiascourierh.exe?guia=H5&cert=QIVU", 200, "S");
     ASSERT_TRUE(s.inicio()) << s.error().toStdString();
-    grabo_valor_programa("HOST_SERVICIOS", s.host());
-    TPrincipal& w = abro();
-    clic_manifiesto("M1");
-    abro_ventana<TfrmVerificarEnviosH>(w.comando(w.popmanif, {"Verificar envios H"}), "TfrmVerificarEnviosH",
-                                       [&](TfrmVerificarEnviosH& v) {
+    abro_chequeo_h(s, [&](TfrmVerificarEnviosH& v) {
         ASSERT_EQ(textos_columna(v.lista, 0), (QStringList{"H1", "H2", "H3", "H4", "H5"}));
         EXPECT_FALSE(v.btnConvertir->isEnabled());
         // only the first three asked first
@@ -313,20 +342,7 @@ TEST_P(Listados, ConvertirEnHQueNoSeGrabaLoMuestraYLoDice)
     guia({2, 1, "H2", 1, 1, 3, 1, {}, 2, 78});
     guia({3, 1, "H3", 1, 1, 3, 1, {}, 2, 79});
     rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'H2'");
-    ServidorPrueba s;
-    for (const char* g : {"H1", "H2", "H3"})
-        s.respuesta(QStringLiteral("/ws/guiascourierh.exe?guia=%1&cert=QIVU").arg(QLatin1String(g)), 200, "S");
-    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
-    grabo_valor_programa("HOST_SERVICIOS", s.host());
-    TPrincipal& w = abro();
-    clic_manifiesto("M1");
-    abro_ventana<TfrmVerificarEnviosH>(w.comando(w.popmanif, {"Verificar envios H"}), "TfrmVerificarEnviosH",
-                                       [&](TfrmVerificarEnviosH& v) {
-        v.pausa_ms = 10;
-        QTest::mouseClick(v.btnConsultar, Qt::LeftButton);
-        ASSERT_TRUE(v.btnConvertir->isEnabled());
-        Mensajes::limpio();
-        QTest::mouseClick(v.btnConvertir, Qt::LeftButton);
+    convierto_declaradas({"H1", "H2", "H3"}, {}, [&](TfrmVerificarEnviosH& v) {
         QList<int> imagenes;
         for (int i = 0; i < 3; ++i)
             imagenes << imagen_fila(v.lista->topLevelItem(i));
@@ -340,6 +356,40 @@ TEST_P(Listados, ConvertirEnHQueNoSeGrabaLoMuestraYLoDice)
         EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=3"), 9);
         EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=3"), 9);
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 2);
+    });
+}
+
+// A waybill another station moved to another manifest or deleted after the
+// query is not turned into H: named on its row and at the end, and neither it
+// nor the manifest it went to is touched.
+TEST_P(Listados, ConvertirEnHDejaLaGuiaQueOtroPuestoSeLlevo)
+{
+    manifiesto(1, 0, "M1", hoy_menos(1), 3);
+    manifiesto(2, 0, "M2", hoy_menos(1), 3);
+    guia({1, 1, "H1"});
+    guia({2, 1, "H2", 1, 1, 3, 1, {}, 2, 78});
+    guia({3, 1, "H3"});
+    auto otro_puesto = [this] {
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        q.SQL = QStringList{"update CONOCIMIENTOS set manifiesto=2 where id=2"};
+        q.ExecSQL();
+        q.SQL = QStringList{"delete from CONOCIMIENTOS where id=3"};
+        q.ExecSQL();
+    };
+    convierto_declaradas({"H1", "H2", "H3"}, otro_puesto, [&](TfrmVerificarEnviosH& v) {
+        EXPECT_EQ(textos_columna(v.lista, 1),
+                  QStringList({"Guia modificada", "La guia ya no esta en este manifiesto: fue movida desde otro puesto",
+                               "La guia ya no existe: fue eliminada desde otro puesto"}));
+        EXPECT_EQ(Mensajes::textos(),
+                  QStringList({"Proceso finalizado. No se convirtieron en H: H2 (La guia ya no esta en este manifiesto: "
+                               "fue movida desde otro puesto), H3 (La guia ya no existe: fue eliminada desde otro puesto)"}));
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=1"), 9);
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=2"), 2);
+        EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=2"), 3);
+        EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=2"), 2);
+        EXPECT_EQ(entero("select estado from MANIFIESTOS where id=2"), 3);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=3"), 0);
     });
 }
 

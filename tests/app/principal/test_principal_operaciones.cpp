@@ -19,6 +19,7 @@
 #include "cou_manifiesto.h"
 #include "Unit3.h"
 #include "dialogos_operaciones.h"
+#include "formListaDePagos.h"
 #include "impresion_manifiesto.h"
 #include "Controles.h"
 #include "ob_dex.h"
@@ -1324,6 +1325,91 @@ TEST_P(PrincipalOperaciones, GuiaQueOtroPuestoSeLlevaSeNombraYSeDejaDeLado)
             EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=1"), 0);
         EXPECT_EQ(valor("select manifiesto from CONOCIMIENTOS where id=2").trimmed(), g2_antes);
         EXPECT_EQ(campo(3, "manifiesto") + "|" + campo(3, "estado"), "1|0");
+        p.reset();
+    }
+}
+
+// "Pagos" stores the payments of the waybill chosen only while it is still in
+// the manifest it was chosen in: one another station moved or deleted while
+// its payments were open is named, and nothing is stored in its place; one
+// moved before the command opens nothing.
+TEST_P(PrincipalOperaciones, PagosDeUnaGuiaQueOtroPuestoSeLlevaNoSeGuardan)
+{
+    const QString movida = QStringLiteral("update CONOCIMIENTOS set manifiesto=2 where id=1");
+    const QString borrada = QStringLiteral("delete from CONOC_PAGOS where idCono=1; delete from CONOCIMIENTOS where id=1");
+    const QString aviso = QStringLiteral("Pagos de la guia: la guia G1 ya no esta en el manifiesto AA100 (fue eliminada o "
+                                         "movida desde otro puesto) y no se toco.");
+    const struct {
+        const char* caso;
+        QString antes;    // what the other station does before the command
+        QString abiertos; // ... or while the payments are open
+        QStringList avisos;
+        const char* pago; // G1's payment afterwards: "estado,numerado,tipo_registro"; "" when none
+    } casos[] = {
+        {"en su lugar", {}, {}, {}, "9,1,B"},
+        {"movida con los pagos abiertos", {}, movida, {aviso}, "3,0,A"},
+        {"borrada con los pagos abiertos", {}, borrada, {aviso}, ""},
+        {"movida antes", movida, {},
+         {"La guia G1 ya no esta en este manifiesto: fue movida desde otro puesto. Se actualiza la lista."}, "3,0,A"},
+    };
+    manifiesto(1, 0, "AA100", "20240301");
+    manifiesto(2, 0, "BB200", "20240302");
+    auto otro_puesto = [this](const QString& sql) {
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        for (const QString& sentencia : sql.split(QStringLiteral("; "))) {
+            q.SQL = QStringList{sentencia};
+            q.ExecSQL();
+        }
+    };
+    auto pagos_g1 = [this] {
+        TQndQuery q(db.get());
+        q.SQL << "select estado, numerado, tipo_registro from CONOC_PAGOS where idCono=1";
+        q.Open();
+        QStringList r;
+        for (; !q.Eof(); q.Next())
+            r << q.Fields(0).AsString() + "," + q.Fields(1).AsString() + "," + q.Fields(2).AsString().trimmed();
+        return r.join(';');
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from CONOC_PAGOS");
+        ejecuto("delete from CONOCIMIENTOS");
+        guia({.id = 1, .manifiesto = 1, .numero = "G1"});
+        guia({.id = 2, .manifiesto = 1, .numero = "G2"});
+        ejecuto("insert into CONOC_PAGOS (idCono,orden,formaPago,emisor,tarjeta,tipo_registro,estado,numerado) "
+                "values (1,1,'C','VISA','1111','A',3,0)");
+        TPrincipal& w = abro();
+        clic_manifiesto("AA100");
+        elijo_guias({"G1"});
+        if (!c.antes.isEmpty())
+            otro_puesto(c.antes);
+        QStringList guardado_antes;
+        Mensajes::limpio();
+        if (!c.antes.isEmpty()) {
+            guardado_antes = guardado();
+            NingunaVentana ninguna("TformListaDePagos");
+            w.Pagos1Click();
+        } else {
+            RespondoVentana pagos("TformListaDePagos", [&](QDialog* d) {
+                auto* v = qobject_cast<TformListaDePagos*>(d);
+                ASSERT_NE(v, nullptr);
+                ASSERT_EQ(textos_columna(v->lista, 2), QStringList({"1111"}));
+                clic_fila(v->lista, v->lista->topLevelItem(0));
+                v->Baja1->trigger();
+                if (!c.abiertos.isEmpty())
+                    otro_puesto(c.abiertos);
+                guardado_antes = guardado();
+                v->close();
+            });
+            w.Pagos1Click();
+        }
+        EXPECT_EQ(Mensajes::textos(), c.avisos);
+        EXPECT_EQ(pagos_g1(), QLatin1String(c.pago));
+        // nothing else stored: the waybills and manifests as the other station left them
+        if (!c.avisos.isEmpty())
+            EXPECT_EQ(guardado(), guardado_antes);
+        EXPECT_EQ(entero("select count(*) from CONOC_PAGOS where idCono<>1"), 0);
         p.reset();
     }
 }

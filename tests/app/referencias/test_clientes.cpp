@@ -347,7 +347,13 @@ TEST_P(ListaClientes, EnterBuscaDesdeLosCamposYEligeLaFila)
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(recorrido_tab(5), QStringList({"cmbTipoDoc", "btnBuscar", "lista", "btnExcel", "btnWeb"}));
 
+    // the search chooses nothing for the user: Enter waits for a choice
+    EXPECT_EQ(v->cliente_elegido(), 0);
     v->lista->setFocus();
+    QTest::keyClick(v->lista, Qt::Key_Return);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_NE(v->result(), QDialog::Accepted);
+    QTest::keyClick(v->lista, Qt::Key_Space);
     QTest::keyClick(v->lista, Qt::Key_Return);
     EXPECT_EQ(v->result(), QDialog::Accepted);
     EXPECT_EQ(v->cliente_elegido(), 2);

@@ -253,6 +253,14 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     w->preparo_menu();
     EXPECT_FALSE(w->Errores1->isVisible());
     w->lista->setCurrentItem(fila_con(w->lista, "G003"));
+    w->lista->clearSelection();
+    w->preparo_menu();
+    EXPECT_FALSE(w->Errores1->isVisible()); // a row only left current is nobody's choice
+    {
+        NingunaVentana ninguna("lista_errores");
+        w->Errores1->trigger();
+    }
+    w->lista->setCurrentItem(fila_con(w->lista, "G003"));
     w->preparo_menu();
     EXPECT_TRUE(w->Errores1->isVisible());
     QString titulo;

@@ -263,6 +263,8 @@ TEST_P(EnvioAsociaciones, SinFilasMarcadasNoSeNumeraNiSeEnviaNada)
     preparo_relay();
     guia_con_asociaciones("G007", 7, {{1, "A-1", 2024, 3, "A"}});
     auto w = ventana();
+    // what goes is what is ticked; the fill chooses no row for the user
+    EXPECT_TRUE(w->lista->selectedItems().isEmpty());
     w->DesmarcarTodos1->trigger();
     QTest::mouseClick(w->enviows, Qt::LeftButton);
     EXPECT_EQ(avisos(), QStringList({"No hay asociaciones marcadas: no se envio nada."}));

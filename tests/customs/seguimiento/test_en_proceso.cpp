@@ -125,10 +125,48 @@ TEST_P(EnProceso, ListaLasTransaccionesYExigeUnaSeleccionada)
     EXPECT_EQ(w->lista->topLevelItem(0)->text(1), QDate::currentDate().toString("dd/MM/yyyy"));
     EXPECT_FALSE(w->barra->isVisible());
 
-    w->lista->clearSelection();
+    // the fill chooses nothing for the user: "Procesar" asks to choose
+    EXPECT_TRUE(w->lista->selectedItems().isEmpty());
+    EXPECT_EQ(fila_elegida(w->lista), nullptr);
     QTest::mouseClick(w->procesar, Qt::LeftButton);
     EXPECT_EQ(avisos(), QStringList({"Debe seleccionar el envio a procesar"}));
     EXPECT_TRUE(w->procesar->isEnabled());
+
+    // nor does a row left current once its choice is cleared
+    clic_fila(w->lista, w->lista->topLevelItem(1));
+    w->lista->clearSelection();
+    ASSERT_EQ(w->lista->currentItem(), w->lista->topLevelItem(1));
+    Mensajes::limpio();
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_EQ(avisos(), QStringList({"Debe seleccionar el envio a procesar"}));
+    EXPECT_TRUE(w->procesar->isEnabled());
+}
+
+// The transaction chosen was asked about and settled from another station
+// while this list still showed it: it is named, nothing is posted, its row
+// goes, and the other transaction can still be asked about.
+TEST_P(EnProceso, LaTransaccionQueOtroPuestoProcesoSeNombraYNoSeConsulta)
+{
+    preparo_certificado();
+    preparo_relay();
+    pendiente("AB120000000002");
+    pendiente(kTransaccion);
+    auto w = ventana();
+    clic_fila(w->lista, fila_con(w->lista, kTransaccion));
+    {
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        q.SQL = QStringList{"delete from PENDIENTES where idtransaccion='" + kTransaccion + "'"};
+        q.ExecSQL();
+    }
+    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    EXPECT_EQ(avisos(), QStringList({"La transaccion " + kTransaccion +
+                                     " ya no esta en proceso (fue procesada desde otro puesto) y no se consulto."}));
+    EXPECT_TRUE(relay->peticiones().isEmpty()) << QJsonDocument(relay->peticiones()).toJson().left(600).toStdString();
+    EXPECT_EQ(textos_columna(w->lista, 0), QStringList({"AB120000000002"}));
+    EXPECT_EQ(fila_elegida(w->lista), nullptr);
+    EXPECT_TRUE(w->procesar->isEnabled());
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
 }
 
 // A transaction that owes only declaration numbers and association

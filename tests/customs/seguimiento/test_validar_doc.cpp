@@ -358,6 +358,39 @@ TEST_P(ValidarDoc, ModificarGuardaLosDatosYUnaFechaInvalidaNoSeEnvia)
     EXPECT_EQ(leo(id)->NombreCons, "Ana Maria Perez");
 }
 
+// A run shows each row as it goes without choosing it: "Ingresar Fecha"
+// afterwards opens the row the user chose, not the last one validated, and
+// nothing when nothing is chosen.
+TEST_P(ValidarDoc, TrasValidarIngresarFechaEsDeLaFilaElegida)
+{
+    preparo_certificado();
+    preparo_relay();
+    // a check digit that does not match: each row is told so, nothing is posted
+    guia("G001", [](__conocimiento& c) { c.NumeroCons = "1.234.567-3"; });
+    guia("G002", [](__conocimiento& c) { c.NumeroCons = "1.234.567-3"; c.DireccionConsig = "Rambla 9"; });
+    auto w = ventana();
+    ASSERT_EQ(textos_columna(w->lista, 0), QStringList({"G001", "G002"}));
+    clic_fila(w->lista, w->lista->topLevelItem(0));
+    QTest::mouseClick(w->btnValidarDoc, Qt::LeftButton);
+    EXPECT_EQ(w->lista->topLevelItem(1)->text(5), "Número de cédula incorrecto, dígito verificador no coincide.");
+    EXPECT_EQ(fila_elegida(w->lista), w->lista->topLevelItem(0));
+    QString direccion;
+    {
+        RespondoVentana r("formModDatos", [&](QDialog* d) {
+            auto* m = static_cast<TformModDatos*>(d);
+            direccion = m->txtDireccion->text();
+            QTest::mouseClick(m->btnCancelar, Qt::LeftButton);
+        });
+        w->IngresarFecha1->trigger();
+    }
+    EXPECT_EQ(direccion, "Av. Italia 1234");
+    w->lista->clearSelection();
+    {
+        NingunaVentana ninguna("formModDatos");
+        w->IngresarFecha1->trigger();
+    }
+}
+
 TEST_P(ValidarDoc, BuscarEncuentraLaSiguienteYVuelveAEmpezar)
 {
     guia("AB-0001", [](__conocimiento& c) { c.NumeroCons = "1.111.111-1"; });

@@ -5,6 +5,7 @@
 #include "ds_generar_comun.h"
 
 #include "HttpsClientX.h"
+#include "ListViewEx.h"
 #include "Mensajes.h"
 #include "abridores.h"
 #include "cou_cliente.h"
@@ -404,6 +405,22 @@ TEST_P(GenerarManif, PegarLeeTabuladoresBarrasYComillas)
     EXPECT_EQ(textos(1), (QStringList{"TERRESTRE", "2024|002", "16/03/2024", "C9", "2", "DEPOSITO SUR", "", ""}));
     EXPECT_EQ(textos(2), (QStringList{"MARITIMO", "2024004", "15/03/2024", "BL2", "1", "", "AR BUE", ""}));
     EXPECT_TRUE(Mensajes::textos().isEmpty());
+
+    // the paste chooses no row: "Modificar" and "Eliminar" wait for the user's choice
+    EXPECT_EQ(fila_elegida(v.lista), nullptr);
+    {
+        NingunaVentana ninguna(QStringLiteral("ds_frmGNManif"));
+        v.Modificar1Click();
+    }
+    v.Eliminar1Click();
+    EXPECT_EQ(v.lista->topLevelItemCount(), 3);
+    // one chosen and deleted leaves none chosen in its place
+    clic_fila(v.lista, v.lista->topLevelItem(1));
+    v.Eliminar1Click();
+    EXPECT_EQ(textos_columna(v.lista, 1), QStringList({"2024001", "2024004"}));
+    EXPECT_EQ(fila_elegida(v.lista), nullptr);
+    v.Eliminar1Click();
+    EXPECT_EQ(v.lista->topLevelItemCount(), 2);
 }
 
 TEST_P(GenerarManif, AgregarYModificarPorElDialogo)

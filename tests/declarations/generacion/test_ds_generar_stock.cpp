@@ -707,6 +707,7 @@ TEST_P(GenerarStock, LaVentanaDespuesDeUnaCorridaConErrores)
     EXPECT_GT(v.lista_errores->height(), 60);
     capturo(v);
     RespondoVentana r(QStringLiteral("ds_nuevo_mov"), [](QDialog* d) { capturo(*d); });
+    clic_fila(v.lista, v.lista->topLevelItem(3));
     v.Modificar1Click();
 }
 
