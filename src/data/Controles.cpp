@@ -379,13 +379,4 @@ void busqueda_sin_acentos(QComboBox* combo)
     combo->setCompleter(c);
 }
 
-void quito_fila(QTreeWidgetItem* fila)
-{
-    if (!fila)
-        return;
-    if (QTreeWidget* lista = fila->treeWidget(); lista && lista->currentItem() == fila)
-        lista->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-    delete fila;
-}
-
 } // namespace korvanda

@@ -13,7 +13,6 @@
 
 class QComboBox;
 class QAction;
-class QTreeWidgetItem;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -121,11 +120,5 @@ void pongo_atajos(QMenu* menu);
 QString sin_atajo(const QString& caption);
 // The Alt letter of a caption, in lower case; empty when it has none.
 QString letra_atajo(const QString& caption);
-
-// Takes a row out of its list (and frees it) without choosing another: a
-// list of single selection would otherwise make the next row current and
-// chosen, and a command would then act on a row nobody chose. What else is
-// chosen stays chosen.
-void quito_fila(QTreeWidgetItem* fila);
 
 } // namespace korvanda

@@ -305,6 +305,15 @@ QTreeWidgetItem* fila_elegida(const QTreeWidget* lista)
     });
 }
 
+void quito_fila(QTreeWidgetItem* fila)
+{
+    if (!fila)
+        return;
+    if (QTreeWidget* lista = fila->treeWidget(); lista && lista->currentItem() == fila)
+        lista->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    delete fila;
+}
+
 TEleccion leo_eleccion(const QTreeWidget* lista)
 {
     TEleccion e;
@@ -577,7 +586,9 @@ public:
     explicit AyudaCeldas(QTreeWidget* lista) : QObject(lista), lista_(lista) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        return o == lista_->viewport() && e->type() == QEvent::ToolTip
+        // the event's kind first: the viewport still has events while the
+        // list is being destroyed, when the list is no longer asked anything
+        return e->type() == QEvent::ToolTip && o == lista_->viewport()
                && muestro_celda_recortada(lista_, static_cast<QHelpEvent*>(e));
     }
 

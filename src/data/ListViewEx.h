@@ -103,6 +103,12 @@ QTreeWidgetItem* fila_con_id(const QTreeWidget* lista, int id);
 // neighbour that took a removed row's place) is nobody's choice.
 QTreeWidgetItem* fila_elegida(const QTreeWidget* lista);
 
+// Takes a row out of its list (and frees it) without choosing another: a
+// list of single selection would otherwise make the next row current and
+// chosen, and a command would then act on a row nobody chose. What else is
+// chosen stays chosen.
+void quito_fila(QTreeWidgetItem* fila);
+
 // What is chosen in a list, by record id, so that a refill chooses the same
 // records again wherever they are then listed, and nothing in place of one
 // that is gone.

@@ -192,6 +192,39 @@ TEST(ListViewEx, LasCeldasSeAlineanComoSuEncabezado)
     EXPECT_EQ(fila->text(1), "2");
 }
 
+// A row taken out leaves no other row chosen in its place, in a list of
+// single selection (where Qt would choose the next row) as in one of several;
+// the other rows chosen stay chosen.
+TEST(ListViewEx, QuitarUnaFilaNoEligeOtra)
+{
+    for (const auto modo : {QAbstractItemView::SingleSelection, QAbstractItemView::ExtendedSelection}) {
+        SCOPED_TRACE(int(modo));
+        QTreeWidget lista;
+        lista.setSelectionMode(modo);
+        for (const char* t : {"A", "B", "C", "D"})
+            new QTreeWidgetItem(&lista, {QString::fromLatin1(t)});
+        lista.show();
+        auto elegidas = [&lista] {
+            QStringList r;
+            for (int i = 0; i < lista.topLevelItemCount(); ++i)
+                if (lista.topLevelItem(i)->isSelected())
+                    r << lista.topLevelItem(i)->text(0);
+            return r;
+        };
+        if (modo == QAbstractItemView::ExtendedSelection)
+            lista.topLevelItem(0)->setSelected(true);
+        lista.setCurrentItem(lista.topLevelItem(1), 0, QItemSelectionModel::Select);
+        quito_fila(lista.topLevelItem(1));
+        EXPECT_EQ(lista.topLevelItemCount(), 3);
+        EXPECT_EQ(elegidas(), modo == QAbstractItemView::ExtendedSelection ? QStringList{"A"} : QStringList{});
+        // a row that is not the current one
+        quito_fila(lista.topLevelItem(2));
+        EXPECT_EQ(lista.topLevelItemCount(), 2);
+        EXPECT_EQ(elegidas(), modo == QAbstractItemView::ExtendedSelection ? QStringList{"A"} : QStringList{});
+        quito_fila(nullptr);
+    }
+}
+
 // The list paints a cell's one line of text itself and leaves the rest to
 // the style: what the user sees must be what the style alone would paint,
 // pixel for pixel, whatever the cell holds (icon, check box, a text too long
