@@ -1,6 +1,5 @@
 #include "FrmEnProceso.h"
 
-#include "Controles.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "UtilSoapDNA.h"
