@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTreeWidget>
 
 namespace korvanda {
 
@@ -345,6 +346,23 @@ QHash<qint64, TAdeudo> adeudos_al_enviar(TTipoAdeudo tipo)
 {
     paso_adeudos_de_archivo();
     return adeudos_de_tipo(tipo);
+}
+
+bool aparto_adeudadas(const QString& modulo, QTreeWidget* lista, TTipoAdeudo tipo,
+                      const std::function<qint64(const QTreeWidgetItem*)>& clave,
+                      const std::function<void(QTreeWidgetItem*, const TAdeudo&)>& aparto)
+{
+    QHash<qint64, TAdeudo> adeudos;
+    if (!guardo(modulo, QStringLiteral("Lectura de los numeros DNA pendientes"),
+                [&] { adeudos = adeudos_al_enviar(tipo); }))
+        return false;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = lista->topLevelItem(i);
+        const auto a = adeudos.constFind(clave(fila));
+        if (a != adeudos.constEnd())
+            aparto(fila, *a);
+    }
+    return true;
 }
 
 } // namespace korvanda

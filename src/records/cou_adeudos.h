@@ -17,7 +17,11 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace korvanda {
 
@@ -83,6 +87,12 @@ int paso_adeudos_de_archivo();
 // the table when it takes them, then every document of that kind that owes.
 // Raises when the table cannot be read.
 QHash<qint64, TAdeudo> adeudos_al_enviar(TTipoAdeudo tipo);
+// The same for a send window's list: each row of `lista` whose key
+// (`clave`, a clave_adeudo) owes is handed to `aparto` with what it owes.
+// False, the user told under `modulo`, when the owed numbers cannot be read.
+bool aparto_adeudadas(const QString& modulo, QTreeWidget* lista, TTipoAdeudo tipo,
+                      const std::function<qint64(const QTreeWidgetItem*)>& clave,
+                      const std::function<void(QTreeWidgetItem*, const TAdeudo&)>& aparto);
 
 // "Dna: <numero>", or TEXTO_RESPUESTA_PENDIENTE when the number is not known.
 QString texto_adeudo(const TAdeudo& a);

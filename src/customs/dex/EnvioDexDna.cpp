@@ -232,18 +232,9 @@ void TFormEnvioDexDna::listo()
 bool TFormEnvioDexDna::marco_adeudadas()
 {
     adeudadas_.clear();
-    QHash<qint64, TAdeudo> adeudos;
-    if (!guardo(kModulo, QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
-            adeudos = adeudos_al_enviar(TTipoAdeudo::dex);
-        }))
-        return false;
-    for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* f = Lista->topLevelItem(i);
-        const auto a = adeudos.constFind(clave_adeudo(codigo_fila(f)));
-        if (a != adeudos.constEnd())
-            aparto_adeudada(f, *a);
-    }
-    return true;
+    return aparto_adeudadas(
+        kModulo, Lista, TTipoAdeudo::dex, [](const QTreeWidgetItem* f) { return clave_adeudo(codigo_fila(f)); },
+        [this](QTreeWidgetItem* f, const TAdeudo& a) { aparto_adeudada(f, a); });
 }
 
 void TFormEnvioDexDna::aparto_adeudada(QTreeWidgetItem* fila, const TAdeudo& a)

@@ -256,18 +256,10 @@ bool Tenvio_dna::es_adeudada(const QTreeWidgetItem* fila) const
 
 bool Tenvio_dna::marco_adeudadas()
 {
-    QHash<qint64, TAdeudo> adeudos;
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
-            adeudos = adeudos_al_enviar(TTipoAdeudo::guia);
-        }))
-        return false;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* fila = lista->topLevelItem(i);
-        const auto a = adeudos.constFind(clave_adeudo(id_conocimiento(fila)));
-        if (a != adeudos.constEnd())
-            aparto_adeudada(fila, *a);
-    }
-    return true;
+    return aparto_adeudadas(
+        QLatin1String(kModulo), lista, TTipoAdeudo::guia,
+        [](const QTreeWidgetItem* f) { return clave_adeudo(id_conocimiento(f)); },
+        [this](QTreeWidgetItem* f, const TAdeudo& a) { aparto_adeudada(f, a); });
 }
 
 bool Tenvio_dna::cargoform(int id)

@@ -332,20 +332,18 @@ void Tenvio_dna_aso::cargoform(int id)
         lista->topLevelItem(i)->setCheckState(colAsoGuia, Qt::Checked);
     // an association customs accepted whose acceptance could not be stored
     // is not sent again: it is stored from "Mensajes en Proceso"
-    QHash<qint64, TAdeudo> adeudos;
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
-            adeudos = adeudos_al_enviar(TTipoAdeudo::asociacion);
-        }))
+    const bool leidas = aparto_adeudadas(
+        QLatin1String(kModulo), lista, TTipoAdeudo::asociacion,
+        [](const QTreeWidgetItem* f) {
+            const TRegistro r = dato_fila(f).value<TRegistro>();
+            return clave_adeudo(r.IdConoc, r.Orden);
+        },
+        [this](QTreeWidgetItem* f, const TAdeudo& a) {
+            aparto_adeudada(f);
+            f->setText(colAsoRespuesta, texto_guia_adeudada(a));
+        });
+    if (!leidas)
         lista->clear();
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* fila = lista->topLevelItem(i);
-        const TRegistro r = dato_fila(fila).value<TRegistro>();
-        const auto a = adeudos.constFind(clave_adeudo(r.IdConoc, r.Orden));
-        if (a != adeudos.constEnd()) {
-            aparto_adeudada(fila);
-            fila->setText(colAsoRespuesta, texto_guia_adeudada(*a));
-        }
-    }
 }
 
 void Tenvio_dna_aso::aparto_adeudada(QTreeWidgetItem* fila)
