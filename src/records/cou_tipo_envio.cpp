@@ -14,8 +14,6 @@ namespace g {
 __tipo_envio* tipos_envio = nullptr;
 }
 
-static const QString no_determinado = QStringLiteral("NO DETERMINADO");
-
 __tipo_envio::__tipo_envio(DBConn* db)
     : cons(std::make_unique<TQndQuery>(db))
 {
@@ -53,7 +51,7 @@ void __tipo_envio::cargo_combo(QComboBox* combo, int tipo, const QDate& fecha)
 QString __tipo_envio::doy_nombre(int cod)
 {
     abro_consulta(*cons, {QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where codigo=") + QString::number(cod)});
-    const QString r = cons->Eof() ? no_determinado : cons->FieldByName(QStringLiteral("texto")).AsString();
+    const QString r = cons->Eof() ? nombre_no_determinado() : cons->FieldByName(QStringLiteral("texto")).AsString();
     cons->Close();
     return r;
 }
@@ -85,6 +83,11 @@ QString __tipo_envio::doy_codigo_dna(int Cod)
     return r;
 }
 
+QString __tipo_envio::nombre_no_determinado()
+{
+    return QStringLiteral("NO DETERMINADO");
+}
+
 QHash<int, QString> __tipo_envio::letras_y_nombres()
 {
     QHash<int, QString> r;
@@ -106,7 +109,7 @@ bool __tipo_envio::declara_partidas(int Cod)
 QString __tipo_envio::doyNombrePorLetra(const QString& letra)
 {
     abro_consulta(*cons, {QStringLiteral("select * from TIPO_ENVIOS"), QStringLiteral("where codigoDna = ") + cons->StrQuoted(letra)});
-    const QString r = cons->Eof() ? no_determinado : cons->FieldByName(QStringLiteral("texto")).AsString();
+    const QString r = cons->Eof() ? nombre_no_determinado() : cons->FieldByName(QStringLiteral("texto")).AsString();
     cons->Close();
     return r;
 }

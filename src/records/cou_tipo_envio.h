@@ -34,6 +34,8 @@ public:
     QString doy_codigo_dna(int Cod);
     // Every type as a list shows it, "letter - name", by code, in one query.
     QHash<int, QString> letras_y_nombres();
+    // The name of a code no row has.
+    static QString nombre_no_determinado();
     // Only letter "B" declares tariff lines; an unknown code does too.
     bool declara_partidas(int Cod);
     QString doyNombrePorLetra(const QString& letra);

@@ -134,10 +134,10 @@ QString TColumnaVista::nombre_de(int v)
             return {};
         if (!tipos_envio_)
             tipos_envio_ = g::tipos_envio->letras_y_nombres();
+        // a code no type has: no letter, and the name of an unknown type
         const auto it = tipos_envio_->constFind(v);
-        return recorto(it != tipos_envio_->constEnd()
-                           ? *it
-                           : g::tipos_envio->doy_codigo_dna(v) + QStringLiteral(" - ") + g::tipos_envio->doy_nombre(v));
+        return recorto(it != tipos_envio_->constEnd() ? *it
+                                                      : QStringLiteral(" - ") + __tipo_envio::nombre_no_determinado());
     }
     case Nombre::moneda:
         return g::monedas ? recorto(g::monedas->doy_nombre(v)) : QString();
@@ -164,7 +164,7 @@ QString TColumnaVista::texto(const TQndQuery& cons)
         if (it != por_valor_.constEnd())
             return *it;
         if (nombre_ == Nombre::ninguno && por_valor_.size() >= enteros_guardados)
-            return QString::number(v);
+            return nombre_de(v);
         return *por_valor_.insert(v, nombre_de(v));
     }
     switch (lectura_) {

@@ -155,6 +155,11 @@ TEST_P(ListaGuiasTest, ColumnasImagenesYTotalesConUnaGuiaAgrupada)
     EXPECT_EQ(d.peso, 1.5);
     EXPECT_EQ(imagen_fila(lista.topLevelItem(1)), 0) << "numerada en la tabla pero sin numero: imagen 0";
     EXPECT_EQ(imagen_fila(lista.topLevelItem(2)), 3);
+    // a shipment type no row of the catalogue has: no letter, and its name unknown
+    ejecuto(QStringLiteral("update CONOCIMIENTOS set tipoenvio=77 where id=3"));
+    lleno_lista(5);
+    EXPECT_EQ(lista.topLevelItem(1)->text(4), "- NO DETERMINADO");
+    EXPECT_EQ(lista.topLevelItem(0)->text(4), "D - DOCUMENTOS");
 
     lleno_lista(5, QStringLiteral("-- Todos --"), true);
     EXPECT_EQ(numeros(), (QStringList{"G-01", "G-02", "G-03", "G-04"}));
