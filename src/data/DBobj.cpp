@@ -1,5 +1,7 @@
 #include "DBobj.h"
 
+#include <QRegularExpression>
+
 #include "Funciones_Generales.h"
 #include "MotorSqlite.h"
 #include "QndQuery.h"
@@ -38,6 +40,11 @@ EDatabaseError::EDatabaseError(const QString& mensaje, const QString& sqlstate, 
 bool EDatabaseError::es_clave_duplicada() const
 {
     return SqlState.startsWith(QLatin1String("23")) || (SqlState == QLatin1String("HY000") && CodigoNativo == 19);
+}
+
+bool EDatabaseError::es_regla_de_datos() const
+{
+    return SqlState == QLatin1String(SQLSTATE_REGLA);
 }
 
 SQLHENV entorno_odbc()
@@ -79,6 +86,9 @@ EDatabaseError error_odbc(SQLSMALLINT tipo_handle, SQLHANDLE h, const QString& c
     QString mensaje = textos.join(QLatin1Char('\n'));
     if (mensaje.isEmpty())
         mensaje = contexto.isEmpty() ? QStringLiteral("Error de base de datos") : contexto;
+    // a rule's refusal is written for the user: the server's own prefix goes
+    if (primer_estado == QLatin1String(SQLSTATE_REGLA))
+        mensaje = mensaje.section(QLatin1Char('\n'), 0, 0).remove(QRegularExpression(QStringLiteral("^ERROR:\\s*"))).trimmed();
     return EDatabaseError(mensaje, primer_estado, primer_nativo);
 }
 

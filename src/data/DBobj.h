@@ -41,7 +41,18 @@ public:
     // A unique or primary key refused the row: SQLSTATE class 23, or SQLite's
     // generic HY000 with its constraint code 19.
     bool es_clave_duplicada() const;
+    // One of the database's own rules refused the change (a document that owes
+    // or holds a customs number deleted, moved or changed in what identifies
+    // it): the message names the document and what to do, for the user as it
+    // stands. SQLSTATE SQLSTATE_REGLA on either engine.
+    bool es_regla_de_datos() const;
 };
+
+// The SQLSTATE of a refusal by one of the database's rules: PostgreSQL's
+// triggers raise it, and SQLite's raise through the function
+// FUNCION_RECHAZO, which the program gives every SQLite connection.
+inline constexpr char SQLSTATE_REGLA[] = "KV001";
+inline constexpr char FUNCION_RECHAZO[] = "korvanda_rechazo";
 
 class DBConn {
 public:

@@ -50,6 +50,12 @@ bool cargo_traducciones_qt()
 void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,
                       const QString& otros_datos)
 {
+    // a refusal of the database's own rules is no fault of the system: its
+    // message names the document and what to do
+    if (const auto* regla = dynamic_cast<const EDatabaseError*>(error); regla && regla->es_regla_de_datos()) {
+        mensaje_error(regla->Message);
+        return;
+    }
     QStringList lineas;
     lineas << QStringLiteral("Formulario: ") + modulo << QStringLiteral("Descripción: ") + descripcion;
     if (error)

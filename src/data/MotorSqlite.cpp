@@ -114,6 +114,10 @@ std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
                              QStringLiteral("HY000"), rc);
     }
     sqlite3_extended_result_codes(m->db_, 1);
+    // the rules kept by the database's triggers refuse through this function,
+    // with a message they compose (SQLite's own RAISE takes only fixed text)
+    sqlite3_create_function(m->db_, FUNCION_RECHAZO, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, &MotorSqlite::rechazo,
+                            nullptr, nullptr);
     if (const char* nombre = sqlite3_db_filename(m->db_, "main"); nombre && *nombre) {
         m->archivo_ = QString::fromUtf8(nombre);
         const std::lock_guard<std::mutex> cerrado(g_bases_mutex);
@@ -168,6 +172,14 @@ MotorSqlite::~MotorSqlite()
     }
 }
 
+void MotorSqlite::rechazo(sqlite3_context* contexto, int, sqlite3_value** valores)
+{
+    const auto* texto = reinterpret_cast<const char*>(sqlite3_value_text(valores[0]));
+    sqlite3_result_error(contexto, texto ? texto : "Regla de la base de datos", -1);
+    // after the text: setting the text would reset the code
+    sqlite3_result_error_code(contexto, SQLITE_CONSTRAINT_FUNCTION);
+}
+
 EDatabaseError MotorSqlite::error(const QString& contexto) const
 {
     const int extendido = sqlite3_extended_errcode(db_);
@@ -178,6 +190,8 @@ EDatabaseError MotorSqlite::error(const QString& contexto) const
     // other failure (a NOT NULL, a CHECK) carries its own extended code.
     if (extendido == SQLITE_CONSTRAINT_PRIMARYKEY || extendido == SQLITE_CONSTRAINT_UNIQUE)
         return EDatabaseError(texto, QStringLiteral("23000"), SQLITE_CONSTRAINT);
+    if (extendido == SQLITE_CONSTRAINT_FUNCTION)
+        return EDatabaseError(texto, QLatin1String(SQLSTATE_REGLA), extendido);
     return EDatabaseError(texto, QStringLiteral("HY000"), extendido);
 }
 

@@ -14,6 +14,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace korvanda {
 
@@ -71,6 +73,7 @@ private:
     void ejecuto_preparada(sqlite3_stmt* st);
     static int espero_escritor(void* motor, int veces);
     static int vacio_registro(void* motor, sqlite3* db, const char* base, int paginas);
+    static void rechazo(sqlite3_context* contexto, int cantidad, sqlite3_value** valores);
     sqlite3* db_ = nullptr;
     QString archivo_; // as bases_abiertas() lists it
     // how long a statement waits for another connection's write, and since when it waits

@@ -701,10 +701,15 @@ int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_cl
     // highest key and inserts the next, inside a transaction that starts with
     // that write, so another station waits for it instead of failing on a read
     // lock it cannot raise. A key inserted by other means may still be taken:
-    // the next number is tried.
+    // the next number is tried. The last key given is kept apart (CLAVES_DADAS),
+    // as PostgreSQL's sequence keeps it: the key of a row deleted since is
+    // never given again, so nothing that still names it (an owed customs
+    // number, a list row) ever finds another record under it.
+    const QString tabla = StrQuoted(Tabla.toUpper());
     const QString inserto = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" (") + nombre_clave
-        + columnas_otras(otras, true) + QStringLiteral(") SELECT COALESCE(MAX(") + nombre_clave + QStringLiteral("), 0) + 1")
-        + columnas_otras(otras, false) + QStringLiteral(" FROM ") + Tabla;
+        + columnas_otras(otras, true) + QStringLiteral(") SELECT max(COALESCE(MAX(") + nombre_clave
+        + QStringLiteral("), 0), COALESCE((SELECT ultima FROM CLAVES_DADAS WHERE tabla=") + tabla
+        + QStringLiteral("), 0)) + 1") + columnas_otras(otras, false) + QStringLiteral(" FROM ") + Tabla;
     Close();
     try {
         Database->begin();
@@ -712,6 +717,14 @@ int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_cl
         return 0;
     }
     try {
+        if (!Database->secuencias_.contains(QStringLiteral("CLAVES_DADAS"))) {
+            for (const char* sql : {"CREATE TABLE IF NOT EXISTS CLAVES_DADAS (tabla varchar(60), ultima integer)",
+                                    "CREATE UNIQUE INDEX IF NOT EXISTS CLAVES_DADASX01 ON CLAVES_DADAS (tabla)"}) {
+                Close();
+                SQL = QStringList{QLatin1String(sql)};
+                ExecSQL();
+            }
+        }
         constexpr int intentos = 100;
         for (int i = 0; i < intentos; ++i) {
             try {
@@ -730,7 +743,15 @@ int TQndQuery::ProximoCodigo(const QString& Tabla, int, const QString& nombre_cl
             Close();
             if (codigo <= 0)
                 break;
+            SQL = QStringList{QStringLiteral("INSERT INTO CLAVES_DADAS (tabla, ultima) VALUES (") + tabla + QLatin1Char(',')
+                              + QString::number(codigo)
+                              + QStringLiteral(") ON CONFLICT(tabla) DO UPDATE SET ultima=excluded.ultima")};
+            ExecSQL();
+            Close();
             Database->commit();
+            // made for good only once no outer transaction can undo it
+            if (Database->nivel_transaccion() == 0)
+                Database->secuencias_.insert(QStringLiteral("CLAVES_DADAS"));
             return codigo;
         }
         Database->rollback();

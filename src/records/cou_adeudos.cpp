@@ -10,20 +10,36 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
-#include <QTreeWidget>
+#include <QSysInfo>
 
 namespace korvanda {
 
 namespace {
 
-// ADEUDOS_DNA.numero and referencia are varchar(30) and varchar(50)
+// the widths of ADEUDOS_DNA's and ADEUDOS_DNA_LIBERADOS's columns
+constexpr int largo_transaccion = 20;
 constexpr int largo_numero = 30;
 constexpr int largo_referencia = 50;
+constexpr int largo_fecha = 8;
+constexpr int largo_hora = 8;
+constexpr int largo_motivo = 250;
+constexpr int largo_usuario = 100;
 
 QString letra(TTipoAdeudo t)
 {
     return QString(QLatin1Char(char(t)));
+}
+
+std::optional<TTipoAdeudo> tipo_de_letra(const QString& t)
+{
+    for (TTipoAdeudo tipo : {TTipoAdeudo::guia, TTipoAdeudo::dex, TTipoAdeudo::asociacion, TTipoAdeudo::simplificada})
+        if (t == letra(tipo))
+            return tipo;
+    return std::nullopt;
 }
 
 QString condicion(TQndQuery& q, TTipoAdeudo tipo, int documento, int orden)
@@ -35,10 +51,7 @@ QString condicion(TQndQuery& q, TTipoAdeudo tipo, int documento, int orden)
 TAdeudo leo_fila(const TQndQuery& q)
 {
     TAdeudo a;
-    const QString t = q.FieldByName("tipo").AsString().trimmed();
-    a.tipo = t == QLatin1String("D")   ? TTipoAdeudo::dex
-             : t == QLatin1String("A") ? TTipoAdeudo::asociacion
-                                       : TTipoAdeudo::guia;
+    a.tipo = tipo_de_letra(q.FieldByName("tipo").AsString().trimmed()).value_or(TTipoAdeudo::guia);
     a.documento = q.FieldByName("documento").AsInteger();
     a.orden = q.FieldByName("orden").AsInteger();
     a.idTransaccion = q.FieldByName("idtransaccion").AsString().trimmed();
@@ -60,6 +73,64 @@ QList<TAdeudo> leo_tabla(const QString& donde)
     return r;
 }
 
+bool mismo_documento(const TAdeudo& a, TTipoAdeudo tipo, int documento, int orden)
+{
+    return a.tipo == tipo && a.documento == documento && a.orden == orden;
+}
+
+// The record as the table keeps it: its date and time now when it has none,
+// every text within its column.
+TAdeudo para_guardar(const TAdeudo& adeudo)
+{
+    TAdeudo a = adeudo;
+    if (a.fecha.isEmpty()) {
+        const QDateTime ahora = QDateTime::currentDateTime();
+        a.fecha = ahora.toString(QStringLiteral("yyyyMMdd"));
+        a.hora = ahora.toString(QStringLiteral("HH:mm:ss"));
+    }
+    a.idTransaccion = a.idTransaccion.trimmed().left(largo_transaccion);
+    a.numero = a.numero.trimmed().left(largo_numero);
+    a.referencia = a.referencia.trimmed().left(largo_referencia);
+    a.fecha = a.fecha.left(largo_fecha);
+    a.hora = a.hora.left(largo_hora);
+    return a;
+}
+
+QString valores(TQndQuery& q, const TAdeudo& a)
+{
+    return q.StrQuoted(letra(a.tipo)) + QLatin1Char(',') + QString::number(a.documento) + QLatin1Char(',') +
+           QString::number(a.orden) + QLatin1Char(',') + q.StrQuoted(a.idTransaccion) + QLatin1Char(',') +
+           q.StrQuoted(a.numero) + QLatin1Char(',') + q.StrQuoted(a.referencia) + QLatin1Char(',') +
+           q.StrQuoted(a.fecha) + QLatin1Char(',') + q.StrQuoted(a.hora);
+}
+
+const QString kColumnas = QStringLiteral("tipo,documento,orden,idtransaccion,numero,referencia,fecha,hora");
+
+// The record stored in the table, in the caller's transaction: inserted, or
+// the number given to a row that had none. Raises when the database refuses.
+void guardo_fila(TQndQuery& q, const TAdeudo& adeudo)
+{
+    const TAdeudo a = para_guardar(adeudo);
+    const QString donde = condicion(q, a.tipo, a.documento, a.orden);
+    if (abro_consulta(q, {QStringLiteral("select numero from ADEUDOS_DNA"), donde})) {
+        const QString numero = q.FieldByName("numero").AsString().trimmed();
+        q.Close();
+        if (!a.numero.isEmpty() && numero != a.numero)
+            ejecuto_sentencia(q, {QStringLiteral("update ADEUDOS_DNA set numero=") + q.StrQuoted(a.numero), donde});
+    } else {
+        ejecuto_sentencia(q, {QStringLiteral("insert into ADEUDOS_DNA (") + kColumnas + QStringLiteral(") values (") +
+                                  valores(q, a) + QLatin1Char(')')});
+    }
+}
+
+// The table takes records only when no transaction of the program's
+// connection is open: the one open is the save that failed, or one that may
+// still fail, and the record must outlive it.
+bool tabla_disponible()
+{
+    return g::base_datos && g::base_datos->conectado() && !g::base_datos->en_transaccion();
+}
+
 // ---- the file: one record a line, its fields separated by tabs
 
 QString limpio_campo(const QString& s)
@@ -71,7 +142,7 @@ QString limpio_campo(const QString& s)
     return r.trimmed();
 }
 
-QString linea_archivo(const TAdeudo& a)
+QByteArray linea_archivo(const TAdeudo& a)
 {
     return QStringList{letra(a.tipo),
                        QString::number(a.documento),
@@ -79,54 +150,78 @@ QString linea_archivo(const TAdeudo& a)
                        limpio_campo(a.idTransaccion),
                        limpio_campo(a.numero),
                        limpio_campo(a.referencia),
-                       a.fecha,
-                       a.hora}
-        .join(QLatin1Char('\t'));
+                       limpio_campo(a.fecha),
+                       limpio_campo(a.hora)}
+        .join(QLatin1Char('\t'))
+        .toUtf8();
 }
 
 const char kCabezalArchivo[] =
-    "# Numeros DNA que no se pudieron registrar en la base de datos: tipo (G guia, D DEX, A asociacion), "
-    "documento, orden, transaccion, numero, referencia, fecha, hora";
+    "# Numeros DNA que no se pudieron registrar en la base de datos: tipo (G guia, D DEX, A asociacion, "
+    "S simplificada), documento, orden, transaccion, numero, referencia, fecha, hora";
 
-QList<TAdeudo> leo_archivo()
+std::optional<TAdeudo> leo_linea(const QByteArray& linea)
 {
-    QList<TAdeudo> r;
-    QFile f(archivo_adeudos());
+    const QStringList c = QString::fromUtf8(linea).split(QLatin1Char('\t'));
+    if (c.size() < 8)
+        return std::nullopt;
+    const std::optional<TTipoAdeudo> tipo = tipo_de_letra(c.at(0).trimmed());
+    bool ok_documento = false;
+    bool ok_orden = false;
+    TAdeudo a;
+    a.documento = c.at(1).trimmed().toInt(&ok_documento);
+    a.orden = c.at(2).trimmed().toInt(&ok_orden);
+    if (!tipo || !ok_documento || !ok_orden)
+        return std::nullopt;
+    a.tipo = *tipo;
+    a.idTransaccion = c.at(3).trimmed();
+    a.numero = c.at(4).trimmed();
+    a.referencia = c.at(5).trimmed();
+    a.fecha = c.at(6).trimmed();
+    a.hora = c.at(7).trimmed();
+    a.en_archivo = true;
+    return a;
+}
+
+// What one reading of a file took: its records, the lines that are none
+// (kept as they are), and where the part it did not take begins (-1 none).
+struct TLectura {
+    QList<TAdeudo> adeudos;
+    QList<QByteArray> ilegibles;
+    qint64 resto_desde = -1;
+};
+
+TLectura leo_archivo(const QString& archivo)
+{
+    TLectura r;
+    QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
         return r;
-    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    for (const QString& l : lineas) {
-        const QString linea = l.trimmed();
-        if (linea.isEmpty() || linea.startsWith(QLatin1Char('#')))
+    QByteArray datos = f.read(kTopeArchivoAdeudos);
+    if (!f.atEnd()) {
+        // a line cut by the bound is read with the part after it
+        const qsizetype fin = datos.lastIndexOf('\n');
+        datos.truncate(fin < 0 ? 0 : fin + 1);
+        r.resto_desde = datos.size();
+    }
+    for (const QByteArray& l : datos.split('\n')) {
+        const QByteArray linea = l.endsWith('\r') ? l.chopped(1) : l;
+        if (linea.trimmed().isEmpty() || linea.startsWith('#'))
             continue;
-        const QStringList c = l.split(QLatin1Char('\t'));
-        if (c.size() < 8)
-            continue;
-        TAdeudo a;
-        const QString t = c.at(0).trimmed();
-        if (t != QLatin1String("G") && t != QLatin1String("D") && t != QLatin1String("A"))
-            continue;
-        a.tipo = TTipoAdeudo(t.at(0).toLatin1());
-        bool ok = false;
-        a.documento = c.at(1).toInt(&ok);
-        if (!ok)
-            continue;
-        a.orden = c.at(2).toInt();
-        a.idTransaccion = c.at(3).trimmed();
-        a.numero = c.at(4).trimmed();
-        a.referencia = c.at(5).trimmed();
-        a.fecha = c.at(6).trimmed();
-        a.hora = c.at(7).trimmed();
-        a.en_archivo = true;
-        r << a;
+        if (const std::optional<TAdeudo> a = leo_linea(linea))
+            r.adeudos << *a;
+        else
+            r.ilegibles << linea;
     }
     return r;
 }
 
-bool escribo_archivo(const QList<TAdeudo>& adeudos, QString& error)
+// The file written again, whole or not at all: the records, the unreadable
+// lines and the part of the file before it that was not read yet; removed
+// when nothing is left.
+bool escribo_archivo(const QString& archivo, const QList<TAdeudo>& adeudos, const TLectura& leida, QString& error)
 {
-    const QString archivo = archivo_adeudos();
-    if (adeudos.isEmpty()) {
+    if (adeudos.isEmpty() && leida.ilegibles.isEmpty() && leida.resto_desde < 0) {
         if (QFileInfo::exists(archivo) && !QFile::remove(archivo)) {
             error = QStringLiteral("no se pudo borrar ") + archivo;
             return false;
@@ -134,49 +229,162 @@ bool escribo_archivo(const QList<TAdeudo>& adeudos, QString& error)
         return true;
     }
     QDir().mkpath(QFileInfo(archivo).absolutePath());
+    QSaveFile nuevo(archivo);
+    if (!nuevo.open(QIODevice::WriteOnly)) {
+        error = nuevo.errorString();
+        return false;
+    }
     QByteArray datos = QByteArray(kCabezalArchivo) + '\n';
     for (const TAdeudo& a : adeudos)
-        datos += linea_archivo(a).toUtf8() + '\n';
-    return escribo_entero(archivo, datos, error);
-}
-
-bool mismo_documento(const TAdeudo& a, TTipoAdeudo tipo, int documento, int orden)
-{
-    return a.tipo == tipo && a.documento == documento && a.orden == orden;
-}
-
-// The record stored in the table: inserted, or the number given to a row
-// that had none. Raises when the database refuses it.
-void guardo_en_tabla(const TAdeudo& a)
-{
-    TTransaccion transaccion(g::base_datos);
-    TQndQuery q(g::base_datos);
-    const QString donde = condicion(q, a.tipo, a.documento, a.orden);
-    if (abro_consulta(q, {QStringLiteral("select numero from ADEUDOS_DNA"), donde})) {
-        const QString numero = q.FieldByName("numero").AsString().trimmed();
-        q.Close();
-        if (!a.numero.isEmpty() && numero != a.numero)
-            ejecuto_sentencia(q, {QStringLiteral("update ADEUDOS_DNA set numero=") + q.StrQuoted(a.numero.left(largo_numero)),
-                                  donde});
-    } else {
-        ejecuto_sentencia(
-            q, {QStringLiteral("insert into ADEUDOS_DNA (tipo,documento,orden,idtransaccion,numero,referencia,fecha,hora) "
-                               "values (") +
-                    q.StrQuoted(letra(a.tipo)) + QLatin1Char(',') + QString::number(a.documento) + QLatin1Char(',') +
-                    QString::number(a.orden) + QLatin1Char(',') + q.StrQuoted(a.idTransaccion.left(20)) +
-                    QLatin1Char(',') + q.StrQuoted(a.numero.left(largo_numero)) + QLatin1Char(',') +
-                    q.StrQuoted(a.referencia.left(largo_referencia)) + QLatin1Char(',') + q.StrQuoted(a.fecha) +
-                    QLatin1Char(',') + q.StrQuoted(a.hora) + QLatin1Char(')')});
+        datos += linea_archivo(a) + '\n';
+    for (const QByteArray& l : leida.ilegibles)
+        datos += l + '\n';
+    bool ok = nuevo.write(datos) == datos.size();
+    if (ok && leida.resto_desde >= 0) {
+        QFile viejo(archivo);
+        ok = viejo.open(QIODevice::ReadOnly) && viejo.seek(leida.resto_desde);
+        while (ok && !viejo.atEnd()) {
+            const QByteArray trozo = viejo.read(qint64(1) << 20);
+            ok = !trozo.isEmpty() && nuevo.write(trozo) == trozo.size();
+        }
     }
-    transaccion.commit();
+    if (!ok || !nuevo.commit()) {
+        error = nuevo.errorString();
+        nuevo.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
-// The table takes records only when no transaction of the program's
-// connection is open: the one open is the save that failed, or one that may
-// still fail, and the record must outlive it.
-bool tabla_disponible()
+// Where a program of before kept the file: the settings' answers folder, or
+// the user's own when none was set. Moved into this station's file of the
+// database at the first chance.
+QStringList archivos_de_antes()
 {
-    return g::base_datos && g::base_datos->conectado() && !g::base_datos->en_transaccion();
+    QStringList r;
+    const QString propia =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/respuestas");
+    for (const QString& carpeta : {g::configuracion ? g::configuracion->dir_resp.trimmed() : QString(), propia})
+        if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
+            r << QDir(carpeta).filePath(QStringLiteral("adeudos_dna.txt"));
+    r.removeDuplicates();
+    return r;
+}
+
+void junto_archivos_de_antes()
+{
+    const QString archivo = archivo_adeudos();
+    for (const QString& viejo : archivos_de_antes()) {
+        if (!QFileInfo::exists(viejo) || QFileInfo(viejo) == QFileInfo(archivo))
+            continue;
+        const TLectura de_antes = leo_archivo(viejo);
+        TLectura actual = leo_archivo(archivo);
+        QList<TAdeudo> juntos = actual.adeudos + de_antes.adeudos;
+        actual.ilegibles += de_antes.ilegibles;
+        QString error;
+        // the old file goes only once all it held (read in one part) is here
+        if (de_antes.resto_desde < 0 && escribo_archivo(archivo, juntos, actual, error))
+            QFile::remove(viejo);
+    }
+}
+
+// The document holds the very number the record owes it: nothing is owed.
+// The tables of the declarations come with their objects: a database
+// without them holds no such document.
+bool ya_guardado(TQndQuery& q, const TAdeudo& a, QHash<QString, bool>& tablas)
+{
+    if (a.numero.isEmpty())
+        return false;
+    const QString tabla = a.tipo == TTipoAdeudo::dex ? QStringLiteral("DEX00001") : QStringLiteral("CONOCIMIENTOS");
+    if (!tablas.contains(tabla))
+        tablas.insert(tabla, pruebo_consulta(q, {QStringLiteral("select * from ") + tabla + QStringLiteral(" where 1=0")}));
+    if (!tablas.value(tabla))
+        return false;
+    if (a.tipo == TTipoAdeudo::guia)
+        return abro_consulta(q, {QStringLiteral("select numerodna from CONOCIMIENTOS"),
+                                 QStringLiteral("where id=") + QString::number(a.documento)}) &&
+               QString::number(q.FieldByName("numerodna").AsInteger()) == a.numero;
+    if (a.tipo == TTipoAdeudo::dex)
+        return abro_consulta(q, {QStringLiteral("select declaracionnumero, declaracionano from DEX00001"),
+                                 QStringLiteral("where codigo=") + QString::number(a.documento)}) &&
+               QStringLiteral("%1/%2")
+                       .arg(q.FieldByName("declaracionnumero").AsInteger())
+                       .arg(q.FieldByName("declaracionano").AsInteger()) == a.numero;
+    return false;
+}
+
+QString texto_bloqueo(const TPasoArchivo& p)
+{
+    return QStringLiteral("Hay %1 numeros DNA guardados solo en el archivo %2 de este puesto, que la base de datos no "
+                          "tomo todavia (%3). No se envia nada a DNA desde este puesto hasta que pasen a la base de "
+                          "datos: se intentara de nuevo al abrir cada envio.")
+        .arg(p.quedan)
+        .arg(archivo_adeudos(), p.motivo.isEmpty() ? QStringLiteral("sin conexion") : p.motivo);
+}
+
+QString usuario_actual()
+{
+    QString u = qEnvironmentVariable("USER");
+    if (u.isEmpty())
+        u = QDir::home().dirName();
+    return (u + QLatin1Char('@') + QSysInfo::machineHostName()).left(largo_usuario);
+}
+
+void anoto_liberado(TQndQuery& q, const TAdeudo& adeudo, const QString& motivo)
+{
+    const TAdeudo a = para_guardar(adeudo);
+    const QDateTime ahora = QDateTime::currentDateTime();
+    ejecuto_sentencia(q, {QStringLiteral("insert into ADEUDOS_DNA_LIBERADOS (") + kColumnas +
+                              QStringLiteral(",liberado,motivo,usuario) values (") + valores(q, a) + QLatin1Char(',') +
+                              q.StrQuoted(ahora.toString(QStringLiteral("yyyyMMdd HH:mm:ss"))) + QLatin1Char(',') +
+                              q.StrQuoted(motivo.left(largo_motivo)) + QLatin1Char(',') + q.StrQuoted(usuario_actual()) +
+                              QLatin1Char(')')});
+}
+
+// A document of any kind, as a key.
+QString clave_de(const TAdeudo& a)
+{
+    return letra(a.tipo) + QString::number(a.documento) + QLatin1Char(':') + QString::number(a.orden);
+}
+
+// The rows of the documents' records held until the caller's transaction
+// ends, so that no station deletes one while it is claimed; the documents
+// found.
+QSet<QString> retengo_documentos(TQndQuery& q, const QList<TAdeudo>& documentos)
+{
+    QSet<QString> r;
+    struct Tabla {
+        const char* tabla;
+        const char* clave;
+    };
+    auto tabla_de = [](TTipoAdeudo t) -> Tabla {
+        switch (t) {
+        case TTipoAdeudo::dex: return {"DEX00001", "codigo"};
+        case TTipoAdeudo::simplificada: return {"ds000001", "id"};
+        default: return {"CONOCIMIENTOS", "id"};
+        }
+    };
+    QMap<char, QStringList> por_tipo;
+    for (const TAdeudo& a : documentos)
+        por_tipo[char(a.tipo)] << QString::number(a.documento);
+    for (auto it = por_tipo.cbegin(); it != por_tipo.cend(); ++it) {
+        const Tabla t = tabla_de(TTipoAdeudo(it.key()));
+        QSet<int> hallados;
+        for (qsizetype i = 0; i < it.value().size(); i += 500) {
+            q.Close();
+            QStringList sql{QStringLiteral("select ") + QLatin1String(t.clave) + QStringLiteral(" as clave from ") +
+                                QLatin1String(t.tabla),
+                            QStringLiteral("where ") + QLatin1String(t.clave) + QStringLiteral(" in (") +
+                                it.value().mid(i, 500).join(QLatin1Char(',')) + QLatin1Char(')')};
+            for (abro_retenida(q, sql); !q.Eof(); q.Next())
+                hallados.insert(q.FieldByName("clave").AsInteger());
+            q.Close();
+        }
+        for (const TAdeudo& a : documentos)
+            if (char(a.tipo) == it.key() && hallados.contains(a.documento))
+                r.insert(clave_de(a));
+    }
+    return r;
 }
 
 } // namespace
@@ -188,49 +396,109 @@ qint64 clave_adeudo(int documento, int orden)
 
 QString archivo_adeudos()
 {
-    QString carpeta = g::configuracion ? g::configuracion->dir_resp.trimmed() : QString();
-    if (carpeta.isEmpty() || !QFileInfo(carpeta).isDir())
-        carpeta = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/respuestas");
-    return QDir(carpeta).filePath(QLatin1String(ARCHIVO_ADEUDOS));
+    QString alias = g::base_datos ? g::base_datos->Alias.trimmed().toUpper() : QString();
+    for (QChar& c : alias)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    if (alias.isEmpty())
+        alias = QStringLiteral("SIN_ALIAS");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/korvanda/adeudos/") + alias.left(100) + QStringLiteral(".txt");
 }
 
 TDestinoAdeudo anoto_adeudo(const TAdeudo& adeudo)
 {
-    TAdeudo a = adeudo;
-    a.numero = a.numero.trimmed();
-    if (a.fecha.isEmpty()) {
-        const QDateTime ahora = QDateTime::currentDateTime();
-        a.fecha = ahora.toString(QStringLiteral("yyyyMMdd"));
-        a.hora = ahora.toString(QStringLiteral("HH:mm:ss"));
-    }
+    const TAdeudo a = para_guardar(adeudo);
     QString motivo;
     if (tabla_disponible()) {
         try {
-            guardo_en_tabla(a);
+            TTransaccion transaccion(g::base_datos);
+            TQndQuery q(g::base_datos);
+            guardo_fila(q, a);
+            transaccion.commit();
             return TDestinoAdeudo::base;
         } catch (const std::exception& e) {
             motivo = QString::fromUtf8(e.what());
         }
     }
-    qWarning("Numero DNA adeudado de %s guardado en %s: %s", qUtf8Printable(a.referencia),
-             qUtf8Printable(archivo_adeudos()), qUtf8Printable(motivo));
-    QList<TAdeudo> en_archivo = leo_archivo();
+    const QString archivo = archivo_adeudos();
+    qWarning("Numero DNA adeudado de %s guardado en %s: %s", qUtf8Printable(a.referencia), qUtf8Printable(archivo),
+             qUtf8Printable(motivo));
+    TLectura leida = leo_archivo(archivo);
     bool estaba = false;
-    for (TAdeudo& b : en_archivo)
+    for (TAdeudo& b : leida.adeudos)
         if (mismo_documento(b, a.tipo, a.documento, a.orden)) {
             estaba = true;
             if (!a.numero.isEmpty())
                 b.numero = a.numero;
         }
     if (!estaba)
-        en_archivo << a;
+        leida.adeudos << a;
     QString error;
-    if (escribo_archivo(en_archivo, error))
+    if (escribo_archivo(archivo, leida.adeudos, leida, error))
         return TDestinoAdeudo::archivo;
     mensaje_error(QStringLiteral("No se pudo registrar %1 de la transaccion %2 ni en la base de datos ni en el archivo "
                                  "%3 (%4): anote ese numero y consulte la transaccion en Mensajes en Proceso.")
-                      .arg(nombre_adeudo(a), a.idTransaccion, archivo_adeudos(), error));
+                      .arg(nombre_adeudo(a), a.idTransaccion, archivo, error));
     return TDestinoAdeudo::ninguno;
+}
+
+TReserva reservo_envio(const QString& idTransaccion, const QList<TAdeudo>& documentos)
+{
+    if (!g::base_datos || g::base_datos->en_transaccion())
+        throw std::logic_error("un mensaje se registra fuera de toda transaccion");
+    const TPasoArchivo paso = paso_adeudos_de_archivo();
+    if (paso.quedan > 0)
+        throw EDatabaseError(texto_bloqueo(paso), QLatin1String(SQLSTATE_REGLA));
+    TReserva r;
+    TTransaccion transaccion(g::base_datos);
+    TQndQuery q(g::base_datos);
+    const QSet<QString> existen = retengo_documentos(q, documentos);
+    for (const TAdeudo& documento : documentos) {
+        if (!existen.contains(clave_de(documento)))
+            continue;
+        TAdeudo a = para_guardar(documento);
+        a.idTransaccion = idTransaccion.trimmed().left(largo_transaccion);
+        a.numero.clear();
+        // a document another message owes already is left as it is
+        ejecuto_sentencia(q, {QStringLiteral("insert into ADEUDOS_DNA (") + kColumnas + QStringLiteral(") select ") +
+                                  valores(q, a),
+                              QStringLiteral("where not exists (select 1 from ADEUDOS_DNA ") +
+                                  condicion(q, a.tipo, a.documento, a.orden) + QLatin1Char(')')});
+    }
+    QHash<QString, TAdeudo> registrados;
+    for (const TAdeudo& documento : documentos) {
+        if (!existen.contains(clave_de(documento)))
+            continue;
+        if (abro_consulta(q, {QStringLiteral("select * from ADEUDOS_DNA"),
+                              condicion(q, documento.tipo, documento.documento, documento.orden)}))
+            registrados.insert(clave_de(documento), leo_fila(q));
+        q.Close();
+    }
+    transaccion.commit();
+    for (const TAdeudo& documento : documentos) {
+        const auto a = registrados.constFind(clave_de(documento));
+        if (a == registrados.constEnd())
+            continue;
+        if (a->idTransaccion == idTransaccion.trimmed().left(largo_transaccion) && a->numero.isEmpty())
+            r.reservados << *a;
+        else
+            r.ajenos << *a;
+    }
+    return r;
+}
+
+void libero_envio(const QString& idTransaccion, const QList<TAdeudo>& documentos)
+{
+    if (documentos.isEmpty())
+        return;
+    TTransaccion transaccion(g::base_datos);
+    TQndQuery q(g::base_datos);
+    for (const TAdeudo& a : documentos)
+        ejecuto_sentencia(q, {QStringLiteral("delete from ADEUDOS_DNA"), condicion(q, a.tipo, a.documento, a.orden),
+                              QStringLiteral("and idtransaccion=") + q.StrQuoted(idTransaccion.trimmed().left(largo_transaccion)),
+                              QStringLiteral("and (numero is null or numero=") + q.StrQuoted(QString()) + QLatin1Char(')')});
+    transaccion.commit();
 }
 
 std::optional<TAdeudo> doy_adeudo(TTipoAdeudo tipo, int documento, int orden)
@@ -238,17 +506,14 @@ std::optional<TAdeudo> doy_adeudo(TTipoAdeudo tipo, int documento, int orden)
     TQndQuery q(g::base_datos);
     if (abro_consulta(q, {QStringLiteral("select * from ADEUDOS_DNA"), condicion(q, tipo, documento, orden)}))
         return leo_fila(q);
-    for (const TAdeudo& a : leo_archivo())
-        if (mismo_documento(a, tipo, documento, orden))
-            return a;
     return std::nullopt;
 }
 
 QList<TAdeudo> adeudos_de_transaccion(const QString& idTransaccion)
 {
     TQndQuery q(g::base_datos);
-    QList<TAdeudo> r = leo_tabla(QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion));
-    for (const TAdeudo& a : leo_archivo()) {
+    QList<TAdeudo> r = leo_tabla(QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion.trimmed()));
+    for (const TAdeudo& a : leo_archivo(archivo_adeudos()).adeudos) {
         if (a.idTransaccion != idTransaccion.trimmed())
             continue;
         bool esta = false;
@@ -266,9 +531,9 @@ QHash<qint64, TAdeudo> adeudos_de_tipo(TTipoAdeudo tipo)
     TQndQuery q(g::base_datos);
     for (const TAdeudo& a : leo_tabla(QStringLiteral("where tipo=") + q.StrQuoted(letra(tipo))))
         r.insert(clave_adeudo(a.documento, a.orden), a);
-    for (const TAdeudo& a : leo_archivo())
-        if (a.tipo == tipo && !r.contains(clave_adeudo(a.documento, a.orden)))
-            r.insert(clave_adeudo(a.documento, a.orden), a);
+    for (const TAdeudo& a : leo_archivo(archivo_adeudos()).adeudos)
+        if (a.tipo == tipo)
+            r[clave_adeudo(a.documento, a.orden)] = a;
     return r;
 }
 
@@ -294,32 +559,76 @@ void cancelo_adeudo(TTipoAdeudo tipo, int documento, int orden)
 {
     TQndQuery q(g::base_datos);
     ejecuto_sentencia(q, {QStringLiteral("delete from ADEUDOS_DNA"), condicion(q, tipo, documento, orden)});
-    QList<TAdeudo> en_archivo = leo_archivo();
-    const qsizetype antes = en_archivo.size();
-    en_archivo.removeIf([&](const TAdeudo& a) { return mismo_documento(a, tipo, documento, orden); });
-    QString error;
-    if (en_archivo.size() != antes && !escribo_archivo(en_archivo, error))
-        qWarning("No se pudo quitar un numero DNA ya guardado de %s: %s", qUtf8Printable(archivo_adeudos()),
-                 qUtf8Printable(error));
 }
 
-int paso_adeudos_de_archivo()
+void libero_adeudo(const TAdeudo& a, const QString& motivo)
 {
-    const QList<TAdeudo> en_archivo = leo_archivo();
-    if (en_archivo.isEmpty() || !tabla_disponible())
-        return 0;
-    QList<TAdeudo> quedan;
-    for (const TAdeudo& a : en_archivo) {
-        try {
-            guardo_en_tabla(a);
-        } catch (const std::exception&) {
-            quedan << a;
+    TTransaccion transaccion(g::base_datos);
+    TQndQuery q(g::base_datos);
+    anoto_liberado(q, a, motivo);
+    ejecuto_sentencia(q, {QStringLiteral("delete from ADEUDOS_DNA"), condicion(q, a.tipo, a.documento, a.orden)});
+    transaccion.commit();
+}
+
+TPasoArchivo paso_adeudos_de_archivo()
+{
+    TPasoArchivo r;
+    junto_archivos_de_antes();
+    const QString archivo = archivo_adeudos();
+    const TLectura leida = leo_archivo(archivo);
+    r.ilegibles = int(leida.ilegibles.size());
+    const int en_resto = leida.resto_desde >= 0 ? 1 : 0;
+    if (leida.adeudos.isEmpty()) {
+        r.quedan = en_resto;
+        if (en_resto)
+            r.motivo = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
+        return r;
+    }
+    r.quedan = int(leida.adeudos.size()) + en_resto;
+    if (!tabla_disponible()) {
+        r.motivo = QStringLiteral("sin conexion con la base de datos");
+        return r;
+    }
+    // all of them or none: a file is never left half moved
+    try {
+        TTransaccion transaccion(g::base_datos);
+        TQndQuery q(g::base_datos);
+        QHash<QString, bool> tablas;
+        for (const TAdeudo& a : leida.adeudos) {
+            const bool guardado = ya_guardado(q, a, tablas);
+            q.Close();
+            if (!guardado)
+                guardo_fila(q, a);
         }
+        transaccion.commit();
+    } catch (const std::exception& e) {
+        r.motivo = QString::fromUtf8(e.what());
+        return r;
     }
     QString error;
-    if (!escribo_archivo(quedan, error))
-        qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo_adeudos()), qUtf8Printable(error));
-    return int(en_archivo.size() - quedan.size());
+    if (!escribo_archivo(archivo, {}, leida, error)) {
+        // in the table now, and still in the file: moved again next time,
+        // where a record already there changes nothing
+        qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
+    }
+    r.movidos = int(leida.adeudos.size());
+    r.quedan = en_resto;
+    if (en_resto)
+        r.motivo = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
+    return r;
+}
+
+QHash<qint64, TAdeudo> adeudos_al_enviar(TTipoAdeudo tipo)
+{
+    const TPasoArchivo paso = paso_adeudos_de_archivo();
+    if (paso.quedan > 0)
+        throw EDatabaseError(texto_bloqueo(paso), QLatin1String(SQLSTATE_REGLA));
+    if (paso.ilegibles > 0)
+        mensaje_error(QStringLiteral("El archivo %1 tiene %2 lineas que no son numeros DNA pendientes legibles: se "
+                                     "dejan en el archivo. Reviselas y, si tienen un numero, guardelo en su documento.")
+                          .arg(archivo_adeudos())
+                          .arg(paso.ilegibles));
+    return adeudos_de_tipo(tipo);
 }
 
 QString texto_adeudo(const TAdeudo& a)
@@ -342,27 +651,37 @@ QString nombre_adeudo(const TAdeudo& a)
     return a.referencia + QStringLiteral(" (") + texto_adeudo(a) + QLatin1Char(')');
 }
 
-QHash<qint64, TAdeudo> adeudos_al_enviar(TTipoAdeudo tipo)
+void unifico_adeudos(TQndQuery& q)
 {
-    paso_adeudos_de_archivo();
-    return adeudos_de_tipo(tipo);
-}
-
-bool aparto_adeudadas(const QString& modulo, QTreeWidget* lista, TTipoAdeudo tipo,
-                      const std::function<qint64(const QTreeWidgetItem*)>& clave,
-                      const std::function<void(QTreeWidgetItem*, const TAdeudo&)>& aparto)
-{
-    QHash<qint64, TAdeudo> adeudos;
-    if (!guardo(modulo, QStringLiteral("Lectura de los numeros DNA pendientes"),
-                [&] { adeudos = adeudos_al_enviar(tipo); }))
-        return false;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* fila = lista->topLevelItem(i);
-        const auto a = adeudos.constFind(clave(fila));
-        if (a != adeudos.constEnd())
-            aparto(fila, *a);
+    QList<TAdeudo> filas;
+    q.Close();
+    q.SQL = QStringList{QStringLiteral("select * from ADEUDOS_DNA order by tipo, documento, orden, fecha, hora")};
+    for (q.Open(); !q.Eof(); q.Next())
+        filas << leo_fila(q);
+    q.Close();
+    for (qsizetype i = 0; i < filas.size();) {
+        qsizetype fin = i + 1;
+        while (fin < filas.size() && mismo_documento(filas[fin], filas[i].tipo, filas[i].documento, filas[i].orden))
+            ++fin;
+        if (fin - i > 1) {
+            qsizetype queda = i;
+            for (qsizetype k = i; k < fin; ++k)
+                if (!filas[k].numero.isEmpty()) {
+                    queda = k;
+                    break;
+                }
+            TTransaccion transaccion(q.Database);
+            for (qsizetype k = i; k < fin; ++k)
+                if (k != queda)
+                    anoto_liberado(q, filas[k], QStringLiteral("registro repetido del mismo documento"));
+            ejecuto_sentencia(q, {QStringLiteral("delete from ADEUDOS_DNA"),
+                                  condicion(q, filas[i].tipo, filas[i].documento, filas[i].orden)});
+            ejecuto_sentencia(q, {QStringLiteral("insert into ADEUDOS_DNA (") + kColumnas + QStringLiteral(") values (") +
+                                      valores(q, para_guardar(filas[queda])) + QLatin1Char(')')});
+            transaccion.commit();
+        }
+        i = fin;
     }
-    return true;
 }
 
 } // namespace korvanda

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -93,54 +94,175 @@ TEST_P(AdeudosTest, UnaFilaPorDocumentoQueTomaElNumeroCuandoLlegaYSeBorraAlGuard
 
 TEST_P(AdeudosTest, LoQueLaTablaRechazaVaAlArchivoYPasaALaTablaCuandoLaToma)
 {
-    ejecuto(es_postgres() ? "create or replace function rechazo_adeudo() returns trigger as $$ begin raise exception "
-                            "'fila bloqueada'; end $$ language plpgsql"
-                          : "select 1");
-    ejecuto(es_postgres() ? "create trigger rechazo_adeudo before insert on ADEUDOS_DNA for each row execute function "
-                            "rechazo_adeudo()"
-                          : "create trigger rechazo_adeudo before insert on ADEUDOS_DNA begin select raise(abort, "
-                            "'fila bloqueada'); end");
+    rechazo_en("ADEUDOS_DNA", "insert", "1=1");
     EXPECT_EQ(anoto_adeudo(adeudo(TTipoAdeudo::guia, 9, "AB120000000021", "777", "G-9")), TDestinoAdeudo::archivo);
     EXPECT_EQ(filas(), 0);
     EXPECT_TRUE(leo_archivo_adeudos().contains("G\t9\t0\tAB120000000021\t777\tG-9\t"));
-    // the look-ups see it as owed all the same
-    auto a = doy_adeudo(TTipoAdeudo::guia, 9);
-    ASSERT_TRUE(a);
-    EXPECT_TRUE(a->en_archivo);
-    EXPECT_EQ(a->numero, "777");
+    // the look-ups of a window see it as owed all the same
+    const auto en_archivo = adeudos_de_tipo(TTipoAdeudo::guia).value(clave_adeudo(9));
+    EXPECT_TRUE(en_archivo.en_archivo);
+    EXPECT_EQ(en_archivo.numero, "777");
     EXPECT_EQ(adeudos_de_transaccion("AB120000000021").size(), 1);
-    EXPECT_TRUE(adeudos_de_tipo(TTipoAdeudo::guia).contains(clave_adeudo(9)));
 
-    // still refused: it stays in the file
-    EXPECT_EQ(paso_adeudos_de_archivo(), 0);
+    // still refused: it stays in the file, and this station sends nothing
+    TPasoArchivo paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.movidos, 0);
+    EXPECT_EQ(paso.quedan, 1);
     EXPECT_TRUE(QFileInfo::exists(archivo_adeudos()));
+    try {
+        (void)reservo_envio("AB120000000022", {adeudo(TTipoAdeudo::guia, 10, "", "", "G-10")});
+        ADD_FAILURE() << "un puesto con numeros solo en su archivo no envia";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.es_regla_de_datos());
+        EXPECT_TRUE(e.Message.contains(archivo_adeudos())) << e.Message.toStdString();
+        EXPECT_TRUE(e.Message.contains("No se envia nada a DNA desde este puesto")) << e.Message.toStdString();
+    }
+    EXPECT_EQ(filas(), 0);
 
-    ejecuto(es_postgres() ? "drop trigger rechazo_adeudo on ADEUDOS_DNA" : "drop trigger rechazo_adeudo");
-    EXPECT_EQ(paso_adeudos_de_archivo(), 1);
+    quito_rechazo("ADEUDOS_DNA", "insert");
+    paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.movidos, 1);
+    EXPECT_EQ(paso.quedan, 0);
     EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
     EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=9"), "777");
     EXPECT_EQ(valor("select idtransaccion from ADEUDOS_DNA where tipo='G' and documento=9"), "AB120000000021");
-    a = doy_adeudo(TTipoAdeudo::guia, 9);
+    auto a = doy_adeudo(TTipoAdeudo::guia, 9);
     ASSERT_TRUE(a);
     EXPECT_FALSE(a->en_archivo);
     EXPECT_TRUE(Mensajes::textos().isEmpty());
 }
 
-TEST_P(AdeudosTest, NuncaDentroDeLaTransaccionQueFallaYSeBorraTambienDelArchivo)
+TEST_P(AdeudosTest, UnBorradoQueSeDeshaceNoPierdeElNumeroQueSoloEstabaEnElArchivo)
 {
     {
         TTransaccion t(db.get());
         ejecuto("update CONFIG01 set ult_act=ult_act where 1=1");
+        // inside a save that may fail: never in its transaction
         EXPECT_EQ(anoto_adeudo(adeudo(TTipoAdeudo::dex, 3, "AB120000000031", "12/2026", "DEX 3")), TDestinoAdeudo::archivo);
+        // the clear of the number, in the transaction that stores it, is
+        // undone with it: the file is not touched by it
+        cancelo_adeudo(TTipoAdeudo::dex, 3);
         // no commit: the save failed and is undone
     }
+    EXPECT_EQ(paso_adeudos_de_archivo().movidos, 1);
     auto a = doy_adeudo(TTipoAdeudo::dex, 3);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->numero, "12/2026");
-    // stored later: cleared from the file as well
-    cancelo_adeudo(TTipoAdeudo::dex, 3);
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, 3));
     EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+    // cleared in a transaction that holds: gone
+    {
+        TTransaccion t(db.get());
+        cancelo_adeudo(TTipoAdeudo::dex, 3);
+        t.commit();
+    }
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, 3));
+}
+
+TEST_P(AdeudosTest, ElArchivoNoPierdeLineasYSeLeeHastaSuTope)
+{
+    // a line it cannot read, a record, and a tail past the bound of one reading
+    QDir().mkpath(QFileInfo(archivo_adeudos()).absolutePath());
+    {
+        QFile f(archivo_adeudos());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# cabezal\nesto no es un registro\nG\t21\t0\tAB120000000051\t5151\tG-21\t20261201\t10:00:00\n");
+        const QByteArray relleno(200, 'x');
+        while (f.size() < kTopeArchivoAdeudos)
+            f.write("# " + relleno + "\n");
+        f.write("D\t22\t0\tAB120000000052\t7/2026\tDEX 22\t20261201\t10:00:00\n");
+    }
+    TPasoArchivo paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.movidos, 1);
+    EXPECT_EQ(paso.ilegibles, 1);
+    // what lies past the bound is still to read: sends stay held back
+    EXPECT_EQ(paso.quedan, 1);
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=21"), "5151");
+    const QString resto = leo_archivo_adeudos();
+    EXPECT_TRUE(resto.contains("esto no es un registro"));
+    EXPECT_TRUE(resto.contains("D\t22\t0\tAB120000000052\t7/2026"));
+    EXPECT_FALSE(resto.contains("G\t21\t"));
+    EXPECT_LT(QFileInfo(archivo_adeudos()).size(), kTopeArchivoAdeudos);
+
+    paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.movidos, 1);
+    EXPECT_EQ(paso.quedan, 0);
+    EXPECT_EQ(paso.ilegibles, 1);
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='D' and documento=22"), "7/2026");
+    // the unreadable line is never dropped, and told when a send window opens
+    EXPECT_TRUE(leo_archivo_adeudos().contains("esto no es un registro"));
+    Mensajes::limpio();
+    (void)adeudos_al_enviar(TTipoAdeudo::guia);
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().first().contains("1 lineas que no son numeros DNA pendientes legibles"));
+}
+
+TEST_P(AdeudosTest, UnMensajeReservaSusDocumentosAntesDeSalirYLiberaLosQueNoSalieron)
+{
+    ejecuto("insert into CONOCIMIENTOS (id, manifiesto, numero) values (31, 1, 'G-31')");
+    ejecuto("insert into CONOCIMIENTOS (id, manifiesto, numero) values (32, 1, 'G-32')");
+    ejecuto("insert into CONOCIMIENTOS (id, manifiesto, numero) values (33, 1, 'G-33')");
+    // G-33 owes a message of before; G-34 is no longer in the database
+    anoto_adeudo(adeudo(TTipoAdeudo::guia, 33, "AB120000000060", "", "G-33"));
+    const QList<TAdeudo> documentos{adeudo(TTipoAdeudo::guia, 31, "", "", "G-31"), adeudo(TTipoAdeudo::guia, 32, "", "", "G-32"),
+                                    adeudo(TTipoAdeudo::guia, 33, "", "", "G-33"), adeudo(TTipoAdeudo::guia, 34, "", "", "G-34")};
+    const TReserva r = reservo_envio("AB120000000061", documentos);
+    ASSERT_EQ(r.reservados.size(), 2);
+    EXPECT_EQ(r.reservados[0].referencia, "G-31");
+    EXPECT_EQ(r.reservados[1].referencia, "G-32");
+    ASSERT_EQ(r.ajenos.size(), 1);
+    EXPECT_EQ(r.ajenos[0].idTransaccion, "AB120000000060");
+    // committed: another station sees them before the message leaves
+    auto otra = otra_conexion();
+    TQndQuery q(otra.get());
+    ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from ADEUDOS_DNA where idtransaccion='AB120000000061' and numero=''"}));
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 2);
+    q.Close();
+
+    // the same message claims nothing twice
+    EXPECT_EQ(reservo_envio("AB120000000061", documentos).reservados.size(), 2);
+    EXPECT_EQ(filas(), 3);
+
+    // a number known stays, and so does a row of another message
+    anoto_adeudo(adeudo(TTipoAdeudo::guia, 32, "AB120000000061", "9032", "G-32"));
+    libero_envio("AB120000000061", documentos);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 31));
+    EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, 32)->numero, "9032");
+    EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, 33)->idTransaccion, "AB120000000060");
+
+    // never inside a transaction of the program's connection
+    TTransaccion t(db.get());
+    EXPECT_THROW((void)reservo_envio("AB120000000062", documentos), std::logic_error);
+}
+
+TEST_P(AdeudosTest, LiberarDejaConstanciaDeQueSeLiberoYPorQue)
+{
+    anoto_adeudo(adeudo(TTipoAdeudo::dex, 41, "AB120000000071", "", "DEX 41"));
+    auto a = doy_adeudo(TTipoAdeudo::dex, 41);
+    ASSERT_TRUE(a);
+    libero_adeudo(*a, "DNA no conoce la transaccion");
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, 41));
+    EXPECT_EQ(valor("select motivo from ADEUDOS_DNA_LIBERADOS where tipo='D' and documento=41"),
+              "DNA no conoce la transaccion");
+    EXPECT_EQ(valor("select idtransaccion from ADEUDOS_DNA_LIBERADOS where tipo='D' and documento=41"), "AB120000000071");
+    EXPECT_FALSE(valor("select usuario from ADEUDOS_DNA_LIBERADOS where tipo='D' and documento=41").isEmpty());
+}
+
+TEST_P(AdeudosTest, ElArchivoDeUnProgramaDeAntesPasaAlDeEsteBaseSinPerderNada)
+{
+    // the user's own answers folder, where a program of before kept it when
+    // the settings named none
+    const QString carpeta =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/respuestas");
+    QDir().mkpath(carpeta);
+    {
+        QFile f(QDir(carpeta).filePath("adeudos_dna.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("G\t61\t0\tAB120000000081\t6161\tG-61\t20261201\t10:00:00\nrenglon roto\n");
+    }
+    EXPECT_EQ(paso_adeudos_de_archivo().movidos, 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(carpeta).filePath("adeudos_dna.txt")));
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=61"), "6161");
+    EXPECT_TRUE(leo_archivo_adeudos().contains("renglon roto"));
 }
 
 TEST_P(AdeudosTest, SinTablaNiArchivoSeLeDiceAlUsuarioElNumero)

@@ -458,6 +458,9 @@ TEST_P(ConocimientoTest, UnConocimientoCargadoSeCopiaConSusFilas)
 TEST_P(ConocimientoTest, BajaBorraLaFilaYSusFilasEnLasSeisTablas)
 {
     lleno(*c, 1, QStringLiteral("BORRAR"), 2);
+    // a numbered waybill is not deleted (the database's rules)
+    c->Numerado = false;
+    c->NumeroDNA = 0;
     ASSERT_EQ(c->salvo(), 1);
     lleno(*c, 1, QStringLiteral("QUEDA"), 1);
     ASSERT_EQ(c->salvo(), 2);
@@ -476,6 +479,8 @@ TEST_P(ConocimientoTest, BajaBorraLaFilaYSusFilasEnLasSeisTablas)
 TEST_P(ConocimientoTest, BajaQueFallaNoBorraNada)
 {
     lleno(*c, 1, QStringLiteral("BORRAR"), 1);
+    c->Numerado = false;
+    c->NumeroDNA = 0;
     ASSERT_EQ(c->salvo(), 1);
     ejecuto(QStringLiteral("drop table CONOC_VUCE"));
     Mensajes::limpio();

@@ -34,14 +34,16 @@ protected:
         return m.id;
     }
 
-    void guia(int id, const QString& numero, int manifiesto, int estado)
+    void guia(int id, const QString& numero, int manifiesto, int estado, int numerodna = 77)
     {
         ejecuto(QStringLiteral("insert into CONOCIMIENTOS (id, numero, manifiesto, estado, numerado, numerodna) "
-                               "values (%1, '%2', %3, %4, 1, 77)")
+                               "values (%1, '%2', %3, %4, %5, %6)")
                     .arg(id)
                     .arg(numero)
                     .arg(manifiesto)
-                    .arg(estado));
+                    .arg(estado)
+                    .arg(numerodna > 0 ? 1 : 0)
+                    .arg(numerodna));
     }
 };
 KORVANDA_MOTORES(ManifiestoTest);
@@ -78,23 +80,38 @@ TEST_P(ManifiestoTest, SalvoYCargoConClaveNueva)
 TEST_P(ManifiestoTest, BajoDeSalidaDevuelveGuiasAPendientesDeSalida)
 {
     const int salida = nuevo_manifiesto("S1", QDate(2026, 1, 2), 1);
-    guia(1, "G1", salida, 3);
+    guia(1, "G1", salida, 9, 0);
     __manifiesto m;
     m.tipo_manif = 0; // the record in memory says entry: the stored row must win
     m.bajo(salida);
     EXPECT_EQ(entero("select count(*) from MANIFIESTOS"), 0);
     EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=1"), -1);
     EXPECT_EQ(entero("select numerado from CONOCIMIENTOS where id=1"), 0);
-    EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=1"), 0);
+
+    // a numbered waybill never leaves its manifest losing its number: the
+    // whole delete is refused, naming it
+    const int otra = nuevo_manifiesto("S2", QDate(2026, 1, 2), 1);
+    guia(2, "G2", otra, 3);
+    try {
+        m.bajo(otra);
+        ADD_FAILURE() << "se elimino un manifiesto con una guia numerada";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.es_regla_de_datos());
+        EXPECT_TRUE(e.Message.startsWith("No se puede sacar de su manifiesto la guia G2: esta numerada en DNA con el "
+                                         "numero 77."))
+            << e.Message.toStdString();
+    }
+    EXPECT_EQ(entero("select count(*) from MANIFIESTOS where id=" + QString::number(otra)), 1);
+    EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 77);
 }
 
 TEST_P(ManifiestoTest, ModificoConocimientosDejaLosRepetidos)
 {
     const int a = nuevo_manifiesto("A", QDate(2026, 1, 2), 0);
     const int b = nuevo_manifiesto("B", QDate(2026, 1, 2), 0);
-    guia(1, "X1", a, 3);
-    guia(2, "X2", a, 3);
-    guia(3, "X1", b, 3);
+    guia(1, "X1", a, 9, 0);
+    guia(2, "X2", a, 9, 0);
+    guia(3, "X1", b, 9, 0);
     __manifiesto m;
     m.modifico_conocimientos(a, b);
     EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=1"), a);

@@ -30,7 +30,9 @@
 #include "cg_lugares.h"
 #include "cg_operaciones.h"
 #include "cou_cliente.h"
+#include "cou_adeudos.h"
 #include "cou_errores.h"
+#include "cou_reglas.h"
 #include "cou_manifiesto.h"
 #include "cou_numeracion.h"
 #include "cou_operaciones.h"
@@ -806,6 +808,28 @@ void corro_paso(int n, TQndQuery* q)
         run({QStringLiteral("create index ADEUDOS_DNAX01 on ADEUDOS_DNA (tipo, documento, orden)")});
         run({QStringLiteral("create index ADEUDOS_DNAX02 on ADEUDOS_DNA (idtransaccion)")});
         break;
+    case 44:
+        // what left the owed numbers without being stored in its document
+        // (released by the user, not numbered by customs, a repeated row),
+        // with why and by whom
+        run({QStringLiteral("create table ADEUDOS_DNA_LIBERADOS (tipo varchar(1), documento integer, orden integer, "
+                            "idtransaccion varchar(20), numero varchar(30), referencia varchar(50), fecha varchar(8), "
+                            "hora varchar(8), liberado varchar(17), motivo varchar(250), usuario varchar(100))")});
+        // one row per document: a message claims its documents by inserting it
+        try {
+            unifico_adeudos(*q);
+        } catch (const EDatabaseError& e) {
+            qWarning("Numeros DNA pendientes repetidos no unificados: %s", qUtf8Printable(e.Message));
+        }
+        run({QStringLiteral("drop index ADEUDOS_DNAX01")});
+        run({QStringLiteral("create unique index ADEUDOS_DNAX01 on ADEUDOS_DNA (tipo, documento, orden)")});
+        // the rules that keep an owed or numbered document whole
+        try {
+            aseguro_reglas_adeudos(*q);
+        } catch (const EDatabaseError& e) {
+            qWarning("Reglas de los numeros DNA no creadas: %s", qUtf8Printable(e.Message));
+        }
+        break;
     default:
         break;
     }
@@ -1073,7 +1097,7 @@ void Tt::aplico_paso(int n)
         &Tt::actualizacion_29, &Tt::actualizacion_30, &Tt::actualizacion_31, &Tt::actualizacion_32, &Tt::actualizacion_33,
         &Tt::actualizacion_34, &Tt::actualizacion_35, &Tt::actualizacion_36, &Tt::actualizacion_37, &Tt::actualizacion_38,
         &Tt::actualizacion_39, &Tt::actualizacion_40, &Tt::actualizacion_41, &Tt::actualizacion_42,
-        &Tt::actualizacion_43,
+        &Tt::actualizacion_43, &Tt::actualizacion_44,
     };
     if (n >= 14 && n <= version_ultima)
         (this->*pasos[n - 14])();
@@ -1115,6 +1139,7 @@ KORVANDA_PASO(40)
 KORVANDA_PASO(41)
 KORVANDA_PASO(42)
 KORVANDA_PASO(43)
+KORVANDA_PASO(44)
 #undef KORVANDA_PASO
 
 // ---------------------------------------------------------------- global objects
@@ -1226,6 +1251,12 @@ void creo_objetos_globales()
     g::Courier_Log_Resp = new __Courier_Log_Resp();
     // the windows lower layers open (client, place, country)
     registro_abridores();
+    // the rules on the tables the objects made (declarations); those already
+    // in place cost one look-up
+    if (g::base_datos && g::base_datos->conectado()) {
+        TQndQuery q(g::base_datos);
+        aseguro_reglas_adeudos(q);
+    }
 }
 
 void destruyo_objetos_globales()

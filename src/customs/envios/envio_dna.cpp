@@ -227,6 +227,23 @@ QString texto_guia_adeudada(const TAdeudo& a)
     return QStringLiteral("No se envia (%1): use Mensajes en Proceso").arg(detalle_adeudo(a));
 }
 
+bool aparto_adeudadas(const QString& modulo, QTreeWidget* lista, TTipoAdeudo tipo,
+                      const std::function<qint64(const QTreeWidgetItem*)>& clave,
+                      const std::function<void(QTreeWidgetItem*, const TAdeudo&)>& aparto)
+{
+    QHash<qint64, TAdeudo> adeudos;
+    if (!guardo(modulo, QStringLiteral("Lectura de los numeros DNA pendientes"),
+                [&] { adeudos = adeudos_al_enviar(tipo); }))
+        return false;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fila = lista->topLevelItem(i);
+        const auto a = adeudos.constFind(clave(fila));
+        if (a != adeudos.constEnd())
+            aparto(fila, *a);
+    }
+    return true;
+}
+
 void Tenvio_dna::aparto_adeudada(QTreeWidgetItem* fila, const TAdeudo& a)
 {
     adeudadas_.insert(fila);

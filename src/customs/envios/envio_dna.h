@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -21,6 +22,7 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QToolButton;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace korvanda {
@@ -47,10 +49,20 @@ TListViewEx* creo_lista_envio(QWidget* ventana, const QStringList& columnas);
 QMenu* creo_menu_marcar(QWidget* ventana, QAction*& marcar, QAction*& desmarcar);
 
 struct TAdeudo;
+enum class TTipoAdeudo : char;
 
 // The text of a row whose waybill is owed a number: not sent, and where that
 // number is asked for.
 QString texto_guia_adeudada(const TAdeudo& a);
+
+// What a send window holds back, once as it opens (adeudos_al_enviar): each
+// row of `lista` whose key (`clave`, a clave_adeudo) owes is handed to
+// `aparto` with what it owes. False, the user told under `modulo`, when the
+// owed numbers cannot be read or this station's file of owed numbers holds
+// back every send: nothing is to be sent then.
+bool aparto_adeudadas(const QString& modulo, QTreeWidget* lista, TTipoAdeudo tipo,
+                      const std::function<qint64(const QTreeWidgetItem*)>& clave,
+                      const std::function<void(QTreeWidgetItem*, const TAdeudo&)>& aparto);
 
 class Tenvio_dna : public QDialog {
     Q_OBJECT
