@@ -47,6 +47,12 @@ bool cargo_traducciones_qt()
 
 // ---------------------------------------------------------------- messages
 
+std::function<void(const char* paso)>& observador_de_pasos()
+{
+    static std::function<void(const char*)> observador;
+    return observador;
+}
+
 void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,
                       const QString& otros_datos)
 {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <type_traits>
 
 class QComboBox;
@@ -27,6 +28,18 @@ void fijo_formatos_proceso();
 // where Qt keeps them. False when they are not installed; the texts then stay
 // Qt's English ones.
 bool cargo_traducciones_qt();
+
+// ---- the moments a test may watch
+// A step of a long operation that stores what an outside party said (a
+// customs answer on its way into the records): a test that must stop the
+// program exactly there (killed, its server stopped) watches these by name.
+// The program itself watches none.
+std::function<void(const char* paso)>& observador_de_pasos();
+inline void paso_cumplido(const char* paso)
+{
+    if (const auto& o = observador_de_pasos())
+        o(paso);
+}
 
 // ---- messages
 void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,

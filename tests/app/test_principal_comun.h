@@ -28,12 +28,6 @@
 #include <QTreeWidget>
 #include <memory>
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace korvanda::prueba {
 
 class PrincipalPrueba : public PruebaVentanas {

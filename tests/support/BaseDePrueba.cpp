@@ -1,6 +1,7 @@
 #include "BaseDePrueba.h"
 
 #include "Mensajes.h"
+#include "cou_reglas.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,18 @@ void BaseDePrueba::rechazo_en(const QString& tabla, const QString& evento, const
         ejecuto(QStringLiteral("create trigger %1 before %2 on %3 when %4 begin select raise(abort, 'fila bloqueada'); end")
                     .arg(nombre, evento, tabla, condicion));
     }
+}
+
+void BaseDePrueba::vacio_guias()
+{
+    ejecuto(QStringLiteral("delete from ADEUDOS_DNA"));
+    // the rules are taken away while the test's own rows go, and come back
+    for (const char* regla : {"KV_CONOCIMIENTOS_BD", "KV_CONOCIMIENTOS_BU"})
+        ejecuto(es_postgres() ? QStringLiteral("drop trigger if exists %1 on CONOCIMIENTOS").arg(QLatin1String(regla))
+                              : QStringLiteral("drop trigger if exists %1").arg(QLatin1String(regla)));
+    ejecuto(QStringLiteral("delete from CONOCIMIENTOS"));
+    TQndQuery q(db.get());
+    aseguro_reglas_adeudos(q);
 }
 
 void BaseDePrueba::quito_rechazo(const QString& tabla, const QString& evento)

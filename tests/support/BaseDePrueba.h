@@ -9,6 +9,13 @@
 #include <gtest/gtest.h>
 #include <QString>
 #include <memory>
+#include <ostream>
+
+// A failed comparison of texts shows the texts, not their bytes.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace korvanda::prueba {
 
@@ -46,6 +53,9 @@ protected:
     void rechazo_en(const QString& tabla, const QString& evento, const QString& condicion);
     // Takes away the trigger of rechazo_en, so the same save goes through.
     void quito_rechazo(const QString& tabla, const QString& evento);
+    // Empties the waybills (and what they owe) between the cases of a
+    // test, past the database's rules that otherwise keep a numbered one.
+    void vacio_guias();
     // Drops and reconnects: a fresh connection on the same database.
     std::unique_ptr<DBConn> otra_conexion();
 

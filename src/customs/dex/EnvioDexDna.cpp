@@ -344,11 +344,43 @@ void TFormEnvioDexDna::btnWebClick()
 
 bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool depuro)
 {
+    int numero = 0;
+    if (!guardo(kModulo, QStringLiteral("No se pudo obtener el numero del mensaje"), [&] { return numero = dex_.Nuevo_id_Mensaje(); }))
+        return false;
+    const __configuracion& conf = *g::configuracion;
+    transaccion_ = doy_nro_transaccion(conf.casilla, numero);
+
+    // A new declaration (sent for its number) is on record as owed before
+    // the message leaves: no crash, stopped server or other station loses the
+    // number customs gives it. A withdrawal or a release gives none.
+    QList<TAdeudo> nuevas;
+    if (TipoEnvio == 1)
+        for (QTreeWidgetItem* fila : filas)
+            if (dato_fila(fila).value<Reg>().Numero == 0)
+                nuevas << documento_de_fila(fila);
+    TReserva reserva;
+    if (!nuevas.isEmpty() &&
+        !registro_antes_de_enviar(kModulo, transaccion_, nuevas, reserva, QStringLiteral("el mensaje de declaraciones")))
+        return false;
+
     QStringList declaraciones;
     QList<QTreeWidgetItem*> enviadas;
+    QList<TAdeudo> sin_enviar = reserva.reservados;
+    QList<TAdeudo> en_el_mensaje;
     for (QTreeWidgetItem* fila : filas) {
+        const TAdeudo documento = documento_de_fila(fila);
+        if (TipoEnvio == 1 && dato_fila(fila).value<Reg>().Numero == 0) {
+            if (const TAdeudo* a = busco_documento(reserva.ajenos, TTipoAdeudo::dex, documento.documento)) {
+                aparto_adeudada(fila, *a);
+                continue;
+            }
+            if (!busco_documento(reserva.reservados, TTipoAdeudo::dex, documento.documento)) {
+                fila->setText(colDexRespuesta, QLatin1String(kNoEncontrada));
+                continue;
+            }
+        }
         bool cargada = false;
-        if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex_.cargo(codigo_fila(fila)); })) {
+        if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex_.cargo(documento.documento); })) {
             if (!cargada)
                 fila->setText(colDexRespuesta, QLatin1String(kNoEncontrada));
             continue;
@@ -360,16 +392,16 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
             continue;
         declaraciones << elemento;
         enviadas << fila;
+        if (busco_documento(reserva.reservados, TTipoAdeudo::dex, documento.documento)) {
+            en_el_mensaje << documento;
+            sin_enviar.removeIf([&](const TAdeudo& a) { return a.documento == documento.documento; });
+        }
     }
+    libero_sin_enviar(transaccion_, sin_enviar);
     if (enviadas.isEmpty())
         return true;
 
-    int numero = 0;
-    if (!guardo(kModulo, QStringLiteral("No se pudo obtener el numero del mensaje"), [&] { return numero = dex_.Nuevo_id_Mensaje(); }))
-        return false;
-    const __configuracion& conf = *g::configuracion;
     QStringList dae;
-    transaccion_ = doy_nro_transaccion(conf.casilla, numero);
     abro_mensaje_envio(dae, conf, QStringLiteral("WS_DEC_COURIER"), transaccion_);
     dae << QStringLiteral("<Objeto>") << QStringLiteral("<Declaraciones>");
     for (const QString& d : declaraciones)
@@ -381,16 +413,79 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
     try {
         firmado = firmo_envio(conf, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     } catch (const EFirma& e) {
+        libero_sin_enviar(transaccion_, en_el_mensaje);
         for (QTreeWidgetItem* f : enviadas)
             f->setText(colDexRespuesta, QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
         mensaje_error(QStringLiteral("No se pudo firmar el mensaje: ") + e.Message);
         return false;
     }
     QCoreApplication::processEvents();
+    paso_cumplido("mensaje_registrado");
     const QString respuesta = envio_firmado(conf, QStringLiteral("DEX"), firmado, depuro,
                                             QStringLiteral("Courier/dexFirmado.xml"), QStringLiteral("Courier/Resp.xml"));
-    proceso_respuesta_ws(respuesta, enviadas);
+    paso_cumplido("respuesta_recibida");
+    if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
+        // nothing reached customs: the declarations are free to go again
+        libero_sin_enviar(transaccion_, en_el_mensaje);
+        for (QTreeWidgetItem* f : enviadas)
+            f->setText(colDexRespuesta, texto_sin_respuesta());
+        return true;
+    }
+    try {
+        proceso_respuesta_ws(respuesta, enviadas);
+    } catch (const std::exception& e) {
+        // what was stored stays; the numbers not stored stay owed
+        error_de_sistema(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), &e, transaccion_);
+        mensaje_error(QStringLiteral("No se pudo guardar toda la respuesta de DNA de la transaccion %1: sus "
+                                     "declaraciones quedan pendientes y no se vuelven a enviar; consulte la transaccion "
+                                     "en Mensajes en Proceso.")
+                          .arg(transaccion_));
+        adeudo_lo_no_guardado(respuesta, enviadas);
+    }
     return true;
+}
+
+TAdeudo TFormEnvioDexDna::documento_de_fila(const QTreeWidgetItem* fila)
+{
+    TAdeudo a;
+    a.tipo = TTipoAdeudo::dex;
+    a.documento = codigo_fila(fila);
+    a.referencia = fila->text(colDexNombre);
+    return a;
+}
+
+void TFormEnvioDexDna::adeudo_lo_no_guardado(const QString& respuesta, const QList<QTreeWidgetItem*>& filas)
+{
+    TXmlDoc doc;
+    const TRespuestasDna respuestas =
+        !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta) ? leo_respuestas(doc.raiz()) : TRespuestasDna();
+    for (QTreeWidgetItem* fila : filas) {
+        if (dato_fila(fila).value<Reg>().Numero != 0)
+            continue;
+        QString numero;
+        for (const TRespuestaDna& r : respuestas.entradas) {
+            int n = 0;
+            if (busco_item(r.referencia(QStringLiteral("DECLARACIONNUMERO")).trimmed().toInt(),
+                           r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt(),
+                           r.referencia(QStringLiteral("NUMEROGUIA")), {fila}) == fila &&
+                r.Codigo.trimmed() == QLatin1String("EP00") &&
+                r.referencia(QStringLiteral("OPERACION")).trimmed() == QLatin1String("A") &&
+                numero_dna_valido(r.referencia(QStringLiteral("DECLARACIONNUMERO")), n))
+                numero = QStringLiteral("%1/%2").arg(n).arg(r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt());
+        }
+        std::optional<TAdeudo> debe;
+        try {
+            debe = doy_adeudo(TTipoAdeudo::dex, codigo_fila(fila));
+        } catch (const std::exception&) {
+            debe = documento_de_fila(fila);
+        }
+        if (!debe)
+            continue;
+        if (!numero.isEmpty())
+            anoto_adeudada(fila, numero);
+        else
+            adeudadas_.insert(fila);
+    }
 }
 
 void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QList<QTreeWidgetItem*>& filas)
@@ -398,9 +493,9 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
     const bool es_xml = !respuesta.trimmed().isEmpty() && XML.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(XML.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        // a message that went out whole may have numbered its new
-        // declarations although the answer was lost on the way
-        const bool perdida = !es_xml && TipoEnvio == 1 && !transaccion_.isEmpty() && respuesta_perdida();
+        // a message that reached the relay may have numbered its new
+        // declarations although no answer of it came back whole
+        const bool perdida = TipoEnvio == 1 && !transaccion_.isEmpty();
         QString texto = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
         if (perdida)
             texto += QStringLiteral(" - ") + texto_respuesta_perdida(transaccion_);
@@ -415,6 +510,11 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
     const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     // the declarations customs numbered whose number could not be stored
     QStringList no_guardadas;
+    // the rows the answer names, those it refused, and those whose entry
+    // gave no number to a declaration without one (asked for again)
+    QSet<QTreeWidgetItem*> nombradas;
+    QSet<QTreeWidgetItem*> rechazadas;
+    QSet<QTreeWidgetItem*> retenidas;
     for (const TRespuestaDna& r : respuestas.entradas) {
         if (r.Referencias.isEmpty())
             continue;
@@ -429,11 +529,24 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
                 fila->setText(colDexRespuesta, QLatin1String(kNoEncontrada));
             continue;
         }
+        nombradas.insert(fila);
         const int numero_antes = dex_.DeclaracionNumero;
         TAccionDex accion = decido_respuesta_dex(r, dex_, hoy);
         const int numero = dex_.DeclaracionNumero;
         const int anio = dex_.DeclaracionAno;
-        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] { dex_.salvo(); })) {
+        const bool numerada = numero > 0 && numero != numero_antes;
+        if (r.Codigo.trimmed() != QLatin1String("EP00"))
+            rechazadas.insert(fila);
+        if (numero_antes == 0 && !numerada && !rechazadas.contains(fila))
+            retenidas.insert(fila);
+        // stored with what it owed settled, or not at all
+        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] {
+                TTransaccion transaccion(g::base_datos);
+                dex_.salvo();
+                if (numerada)
+                    cancelo_adeudo(TTipoAdeudo::dex, dex_.codigo);
+                transaccion.commit();
+            })) {
             accion.texto = QStringLiteral("No se guardo: ") + accion.texto;
             if (numero > 0 && numero != numero_antes) {
                 // the number customs gave is kept apart, so the declaration
@@ -446,6 +559,23 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
         Lista->viewport()->update();
         QCoreApplication::processEvents();
     }
+    // A new declaration customs refused, or one a whole answer does not
+    // name, was not numbered by this message: free to go again. One whose
+    // entry gave no number (or one not stored) stays owed.
+    if (TipoEnvio == 1 && !respuestas.entradas.isEmpty())
+        for (QTreeWidgetItem* f : filas) {
+            if (dato_fila(f).value<Reg>().Numero != 0 || adeudadas_.contains(f) || retenidas.contains(f) ||
+                (nombradas.contains(f) && !rechazadas.contains(f)))
+                continue;
+            (void)guardo(kModulo, QStringLiteral("Error al liberar la declaracion ") + f->text(colDexNombre), [&] {
+                if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::dex, codigo_fila(f));
+                    a && a->numero.isEmpty() && a->idTransaccion == transaccion_)
+                    libero_adeudo(*a, rechazadas.contains(f)
+                                          ? QStringLiteral("DNA rechazo la declaracion en la transaccion %1").arg(transaccion_)
+                                          : QStringLiteral("DNA respondio la transaccion %1 sin numerar la declaracion")
+                                                .arg(transaccion_));
+            });
+        }
     // the numbers are owed to their declarations, which "Mensajes en
     // Proceso" stores them in
     if (!no_guardadas.isEmpty())

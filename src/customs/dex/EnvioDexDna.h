@@ -111,6 +111,10 @@ private:
     // A number customs gave that the declaration could not store, or a
     // message that went out whole without a whole answer: owed to it.
     void anoto_adeudada(QTreeWidgetItem* fila, const QString& numero);
+    static TAdeudo documento_de_fila(const QTreeWidgetItem* fila);
+    // After the answer could not be stored whole: each new declaration of
+    // the message still owed keeps the number the answer gave it.
+    void adeudo_lo_no_guardado(const QString& respuesta, const QList<QTreeWidgetItem*>& filas);
     __DEX& dex_;
     bool cerrada_ = false;
     // the transaction of the message being answered

@@ -465,84 +465,12 @@ void Tenvio_dna::enviowsClick()
     QString final = QStringLiteral("Proceso finalizado");
     for (int i = 1; i <= mensajes; ++i) {
         const QList<QTreeWidgetItem*> filas = marcadas.mid((i - 1) * b, b);
-
-        int nro_envio = 0;
-        try {
-            nro_envio = g::numeros->doy_nuevo_numero();
-        } catch (const std::exception& e) {
-            error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo obtener el numero del mensaje"), &e,
-                             QString());
-            final = QStringLiteral("Proceso interrumpido: no se pudo numerar el mensaje %1/%2").arg(i).arg(mensajes);
+        const TPasoEnvio paso = envio_mensaje(conf, filas, i, mensajes, depuro);
+        if (paso == TPasoEnvio::detenido)
+            return;
+        if (paso == TPasoEnvio::interrumpido) {
+            final = final_;
             break;
-        }
-        const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
-
-        QStringList dae;
-        abro_mensaje_envio(dae, conf, QStringLiteral("WS_COURIER"), transaccion);
-        dae << QStringLiteral("<Objeto>") << QStringLiteral("<GuiasCourier>");
-        QList<QTreeWidgetItem*> enviadas;
-        try {
-            for (QTreeWidgetItem* fila : filas) {
-                QString guia;
-                genero_guia_courier(id_conocimiento(fila), guia);
-                fila->setCheckState(colEnvioGuia, Qt::Unchecked);
-                if (guia.isEmpty()) {
-                    fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
-                    continue;
-                }
-                dae << guia;
-                enviadas << fila;
-            }
-        } catch (const std::exception& e) {
-            // a waybill that cannot be read: this message and the next ones stay unsent
-            for (QTreeWidgetItem* fila : filas)
-                fila->setCheckState(colEnvioGuia, Qt::Checked);
-            error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, transaccion);
-            final = QStringLiteral("Proceso interrumpido: no se pudo armar el mensaje %1/%2").arg(i).arg(mensajes);
-            break;
-        }
-        dae << QStringLiteral("</GuiasCourier>") << QStringLiteral("</Objeto>");
-        cierro_dae(dae);
-        if (enviadas.isEmpty())
-            continue;
-
-        QString firmado;
-        try {
-            firmado = firmo_envio(conf, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        } catch (const EFirma& e) {
-            // nothing of this message went out: its rows stay ticked, as
-            // every row that was not sent
-            for (QTreeWidgetItem* fila : enviadas) {
-                fila->setCheckState(colEnvioGuia, Qt::Checked);
-                fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
-                log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + QLatin1String(TEXTO_NO_FIRMADO) + e.Message;
-            }
-            mensaje_error(QStringLiteral("No se pudo firmar el mensaje %1/%2: %3\nNo se enviaron este mensaje ni los "
-                                         "siguientes.")
-                              .arg(i)
-                              .arg(mensajes)
-                              .arg(e.Message));
-            final = QStringLiteral("Proceso interrumpido: no se pudo firmar el mensaje %1/%2").arg(i).arg(mensajes);
-            break;
-        }
-
-        if (depuro) {
-            guardo_copia_depuracion(QStringLiteral("Envio%1.xml").arg(i), firmado);
-            if (mensaje_confirmacion(QStringLiteral("Se salvo el archivo de envio ¿Quiere detener el proceso?")))
-                return;
-        }
-
-        estado(QStringLiteral("Enviando mensaje: %1/%2").arg(i).arg(mensajes));
-        QCoreApplication::processEvents();
-        const QString respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro, QString(),
-                                                QStringLiteral("Courier/Resp.xml"));
-
-        try {
-            proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);
-        } catch (const std::exception& e) {
-            // what was stored before the failure stays; the next message goes
-            error_de_sistema(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
-                             transaccion);
         }
         hechas += int(filas.size());
         avanzo_progreso(hechas, n, bar);
@@ -552,6 +480,214 @@ void Tenvio_dna::enviowsClick()
     if (final == QLatin1String("Proceso finalizado"))
         bar->setValue(bar->maximum());
     estado(final);
+}
+
+Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, const QList<QTreeWidgetItem*>& filas, int i,
+                                               int mensajes, bool depuro)
+{
+    auto interrumpo = [&](const QString& por_que) {
+        final_ = QStringLiteral("Proceso interrumpido: %1 %2/%3").arg(por_que).arg(i).arg(mensajes);
+        return TPasoEnvio::interrumpido;
+    };
+    int nro_envio = 0;
+    try {
+        nro_envio = g::numeros->doy_nuevo_numero();
+    } catch (const std::exception& e) {
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo obtener el numero del mensaje"), &e, QString());
+        return interrumpo(QStringLiteral("no se pudo numerar el mensaje"));
+    }
+    const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
+
+    // On record before it leaves: whatever happens from here on (a crash, a
+    // server lost, another station), every station holds these waybills back
+    // and "Mensajes en Proceso" asks customs for what it gave them.
+    QList<TAdeudo> documentos;
+    for (QTreeWidgetItem* fila : filas)
+        documentos << documento_de_fila(fila);
+    TReserva reserva;
+    if (!registro_antes_de_enviar(QLatin1String(kModulo), transaccion, documentos, reserva,
+                                  QStringLiteral("el mensaje %1/%2").arg(i).arg(mensajes)))
+        return interrumpo(QStringLiteral("no se pudo registrar el mensaje"));
+    QList<QTreeWidgetItem*> reservadas;
+    for (QTreeWidgetItem* fila : filas) {
+        fila->setCheckState(colEnvioGuia, Qt::Unchecked);
+        const int id = id_conocimiento(fila);
+        if (const TAdeudo* a = busco_documento(reserva.ajenos, TTipoAdeudo::guia, id)) {
+            // another station sent it meanwhile
+            aparto_adeudada(fila, *a);
+            log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
+        } else if (busco_documento(reserva.reservados, TTipoAdeudo::guia, id)) {
+            reservadas << fila;
+        } else {
+            fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+        }
+    }
+
+    QStringList dae;
+    abro_mensaje_envio(dae, conf, QStringLiteral("WS_COURIER"), transaccion);
+    dae << QStringLiteral("<Objeto>") << QStringLiteral("<GuiasCourier>");
+    QList<QTreeWidgetItem*> enviadas;
+    QList<TAdeudo> sin_enviar;
+    try {
+        for (QTreeWidgetItem* fila : std::as_const(reservadas)) {
+            QString guia;
+            genero_guia_courier(id_conocimiento(fila), guia);
+            if (guia.isEmpty()) {
+                fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+                sin_enviar << documento_de_fila(fila);
+                continue;
+            }
+            dae << guia;
+            enviadas << fila;
+        }
+    } catch (const std::exception& e) {
+        // a waybill that cannot be read: this message and the next ones stay unsent
+        for (QTreeWidgetItem* fila : filas)
+            if (!es_adeudada(fila))
+                fila->setCheckState(colEnvioGuia, Qt::Checked);
+        libero_sin_enviar(transaccion, reserva.reservados);
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, transaccion);
+        return interrumpo(QStringLiteral("no se pudo armar el mensaje"));
+    }
+    libero_sin_enviar(transaccion, sin_enviar);
+    dae << QStringLiteral("</GuiasCourier>") << QStringLiteral("</Objeto>");
+    cierro_dae(dae);
+    if (enviadas.isEmpty())
+        return TPasoEnvio::seguido;
+    QList<TAdeudo> en_el_mensaje;
+    for (QTreeWidgetItem* fila : std::as_const(enviadas))
+        en_el_mensaje << documento_de_fila(fila);
+
+    QString firmado;
+    try {
+        firmado = firmo_envio(conf, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    } catch (const EFirma& e) {
+        // nothing of this message went out: its rows stay ticked, as
+        // every row that was not sent
+        libero_sin_enviar(transaccion, en_el_mensaje);
+        for (QTreeWidgetItem* fila : enviadas) {
+            fila->setCheckState(colEnvioGuia, Qt::Checked);
+            fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
+            log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + QLatin1String(TEXTO_NO_FIRMADO) + e.Message;
+        }
+        mensaje_error(QStringLiteral("No se pudo firmar el mensaje %1/%2: %3\nNo se enviaron este mensaje ni los "
+                                     "siguientes.")
+                          .arg(i)
+                          .arg(mensajes)
+                          .arg(e.Message));
+        return interrumpo(QStringLiteral("no se pudo firmar el mensaje"));
+    }
+
+    if (depuro) {
+        guardo_copia_depuracion(QStringLiteral("Envio%1.xml").arg(i), firmado);
+        if (mensaje_confirmacion(QStringLiteral("Se salvo el archivo de envio ¿Quiere detener el proceso?"))) {
+            libero_sin_enviar(transaccion, en_el_mensaje);
+            return TPasoEnvio::detenido;
+        }
+    }
+
+    estado(QStringLiteral("Enviando mensaje: %1/%2").arg(i).arg(mensajes));
+    QCoreApplication::processEvents();
+    paso_cumplido("mensaje_registrado");
+    const QString respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro, QString(),
+                                            QStringLiteral("Courier/Resp.xml"));
+    paso_cumplido("respuesta_recibida");
+    if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
+        // nothing reached customs: the waybills are free to go again
+        libero_sin_enviar(transaccion, en_el_mensaje);
+        const QString texto = texto_sin_respuesta();
+        for (QTreeWidgetItem* fila : enviadas) {
+            fila->setCheckState(colEnvioGuia, Qt::Checked);
+            fila->setText(colEnvioRespuesta, texto);
+            log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
+        }
+        return TPasoEnvio::seguido;
+    }
+    try {
+        proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);
+    } catch (const std::exception& e) {
+        // the database went away half-way: what was stored stays, and every
+        // number of the answer not stored stays owed to its waybill, where
+        // "Mensajes en Proceso" stores it
+        const QStringList pendientes = adeudo_lo_no_guardado(respuesta, transaccion, enviadas);
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
+                         transaccion);
+        mensaje_error(QStringLiteral("No se pudo guardar toda la respuesta de DNA de la transaccion %1: %2 quedan "
+                                     "pendientes y no se vuelven a enviar; consulte la transaccion en Mensajes en "
+                                     "Proceso.")
+                          .arg(transaccion, pendientes.isEmpty() ? QStringLiteral("sus guias")
+                                                                 : pendientes.join(QStringLiteral(", "))));
+        en_proceso->setVisible(true);
+    }
+    return TPasoEnvio::seguido;
+}
+
+void Tenvio_dna::libero_no_numeradas(const QString& idTransaccion, const QList<QTreeWidgetItem*>& filas,
+                                     const QSet<QTreeWidgetItem*>& retenidas)
+{
+    QHash<int, TAdeudo> sin_numero;
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
+            for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
+                if (a.tipo == TTipoAdeudo::guia && a.numero.isEmpty() && !a.en_archivo)
+                    sin_numero.insert(a.documento, a);
+        }))
+        return;
+    for (QTreeWidgetItem* fila : filas) {
+        const auto a = sin_numero.constFind(id_conocimiento(fila));
+        if (a == sin_numero.constEnd() || retenidas.contains(fila) || adeudadas_.contains(fila))
+            continue;
+        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la guia ") + a->referencia, [&] {
+            libero_adeudo(*a, QStringLiteral("DNA respondio la transaccion %1 sin numerar la guia").arg(idTransaccion));
+        });
+    }
+}
+
+TAdeudo Tenvio_dna::documento_de_fila(const QTreeWidgetItem* fila)
+{
+    TAdeudo a;
+    a.tipo = TTipoAdeudo::guia;
+    a.documento = id_conocimiento(fila);
+    a.referencia = fila->text(colEnvioGuia);
+    return a;
+}
+
+QStringList Tenvio_dna::adeudo_lo_no_guardado(const QString& respuesta, const QString& idTransaccion,
+                                              const QList<QTreeWidgetItem*>& filas)
+{
+    QStringList pendientes;
+    TXmlDoc doc;
+    const TRespuestasDna respuestas =
+        !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta) ? leo_respuestas(doc.raiz()) : TRespuestasDna();
+    for (QTreeWidgetItem* fila : filas) {
+        int dna = 0;
+        for (const TRespuestaDna& r : respuestas.entradas) {
+            const TReferencias ref(r);
+            if (r.Codigo == QLatin1String("2472") && ref.prefijo == QLatin1String("G") && ref.guia_dna > 0 &&
+                ref.guia.compare(fila->text(colEnvioGuia), Qt::CaseInsensitive) == 0)
+                dna = ref.guia_dna;
+        }
+        // one stored before the failure owes nothing any more
+        std::optional<TAdeudo> debe;
+        try {
+            debe = doy_adeudo(TTipoAdeudo::guia, id_conocimiento(fila));
+        } catch (const std::exception&) {
+            // not known: recorded again, in the file if need be
+            debe = documento_de_fila(fila);
+        }
+        if (!debe)
+            continue;
+        TAdeudo a = documento_de_fila(fila);
+        a.idTransaccion = debe->idTransaccion.isEmpty() ? idTransaccion : debe->idTransaccion;
+        if (dna > 0)
+            a.numero = QString::number(dna);
+        if (!a.numero.isEmpty())
+            anoto_adeudo(a);
+        adeudadas_.insert(fila);
+        fila->setText(colEnvioRespuesta, QString::fromLatin1(TEXTO_NO_GUARDADO) +
+                                             (dna > 0 ? texto_dna_no_guardado(dna) : QString()));
+        pendientes << nombre_adeudo(a);
+    }
+    return pendientes;
 }
 
 void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
@@ -569,24 +705,19 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
     if (!respuestas.valida) {
-        // a message that went out whole may have been registered by customs
-        // although its answer was lost on the way: its waybills owe a number
-        // that only its re-query can give
-        const bool perdida = !es_xml && respuesta_perdida();
-        QString texto = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
-        if (perdida)
-            texto += QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
+        // a message that reached the relay may have been registered by
+        // customs although no answer of it came back whole: its waybills owe
+        // a number that only its re-query can give
+        const QString texto = (es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta()) +
+                              QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
         for (QTreeWidgetItem* fila : filas) {
             log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
             fila->setText(colEnvioRespuesta, texto);
-            if (perdida)
-                adeudo_sin_numero(fila, idTransaccion);
+            adeudo_sin_numero(fila, idTransaccion);
         }
-        if (perdida) {
-            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
-                         [&] { return g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
-            en_proceso->setVisible(true);
-        }
+        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
+                     [&] { return g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
+        en_proceso->setVisible(true);
         return;
     }
 
@@ -602,6 +733,8 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     // what the user is told of the numbers given to waybills that no row of
     // the message holds and that cannot owe them
     QStringList ajenas;
+    // rows whose entry could not be read for what it says: they stay owed
+    QSet<QTreeWidgetItem*> retenidas;
     bool termina_manifiesto = false;
     for (const TRespuestaDna& r : respuestas.entradas) {
         const TReferencias ref(r);
@@ -675,7 +808,11 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
             continue;
         }
         if (!cargada) {
-            fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+            // gone although it owed: what customs gave it stays owed by its
+            // reference, and the user is told
+            anoto_no_guardada(no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
+            fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos") +
+                                                 (numera ? texto_dna_no_guardado(ref.guia_dna) : QString()));
             log[linea_log] += QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
             continue;
         }
@@ -686,6 +823,9 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
             fila->setText(colEnvioRespuesta, aplicada.texto);
         if (aplicada.no_guardada)
             anoto_no_guardada(no_guardadas, ref.guia, aplicada.dna, c.id, idTransaccion);
+        // what customs said of it is not understood: asked for again
+        if (aplicada.rechazada)
+            retenidas.insert(fila);
         termina_manifiesto = termina_manifiesto || aplicada.termina_manifiesto;
         if (aplicada.no_guardada || aplicada.rechazada)
             log[linea_log] += QStringLiteral(" - ") + aplicada.texto;
@@ -704,6 +844,7 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
         if (hay_en_proceso)
             adeudo_sin_numero(fila, idTransaccion);
     }
+
     if (termina_manifiesto)
         cierro_manifiesto(*g::manifiesto);
 
@@ -729,6 +870,13 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                 if (guia.section(QLatin1Char(' '), 0, 0).compare(fila->text(colEnvioGuia), Qt::CaseInsensitive) == 0)
                     adeudadas_.insert(fila);
     }
+    // An answer that speaks of the message settles what it carried: a
+    // waybill it numbered or refused was settled with its entry; one it left
+    // without a number is free to go again. One still in process, one whose
+    // number could not be stored or read, and every waybill of an empty
+    // answer stay owed.
+    if (!hay_en_proceso && !respuestas.entradas.isEmpty())
+        libero_no_numeradas(idTransaccion, filas, retenidas);
     if (!ajenas.isEmpty())
         mensaje_error(ajenas.join(QLatin1Char('\n')));
 

@@ -50,6 +50,7 @@ QMenu* creo_menu_marcar(QWidget* ventana, QAction*& marcar, QAction*& desmarcar)
 
 struct TAdeudo;
 enum class TTipoAdeudo : char;
+class __configuracion;
 
 // The text of a row whose waybill is owed a number: not sent, and where that
 // number is asked for.
@@ -140,6 +141,24 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    enum class TPasoEnvio { seguido, interrumpido, detenido };
+    // One message of the send: its waybills recorded as owed, built, signed,
+    // posted and its answer stored; `interrumpido` (why in final_) when it
+    // and the ones after it are not to go, `detenido` when the user stopped.
+    TPasoEnvio envio_mensaje(const __configuracion& conf, const QList<QTreeWidgetItem*>& filas, int i, int mensajes,
+                             bool depuro);
+    static TAdeudo documento_de_fila(const QTreeWidgetItem* fila);
+    // After the answer could not be stored whole: every waybill of the
+    // message still owed keeps the number the answer gave it (the file when
+    // the table refuses); the ones named for the user.
+    QStringList adeudo_lo_no_guardado(const QString& respuesta, const QString& idTransaccion,
+                                      const QList<QTreeWidgetItem*>& filas);
+    // After an answer that speaks of the message: its waybills still owed
+    // without a number (not numbered by it) are free to go again, but those
+    // held (`retenidas`, and those whose number is owed).
+    void libero_no_numeradas(const QString& idTransaccion, const QList<QTreeWidgetItem*>& filas,
+                             const QSet<QTreeWidgetItem*>& retenidas);
+    QString final_;
     void estado(const QString& texto);
     void pinto();
     // the rows of the waybills that owe a number (false, said, when they

@@ -153,6 +153,15 @@ void acepto_asociacion(__asociacion& a, const QString& operacion)
 
 } // namespace
 
+namespace {
+
+QString referencia_asociacion(const QString& guia, const QString& documento)
+{
+    return guia + QStringLiteral(" - ") + recorto(documento);
+}
+
+} // namespace
+
 bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& motivo)
 {
     bool cargada = false;
@@ -165,7 +174,14 @@ bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& mo
         return false;
     }
     __asociacion& aso = *c.Asoc->get_item(a.orden);
-    // the association still owes the operation customs accepted
+    // only in the association the record names, by its place and its
+    // document, which still owes the operation customs accepted
+    if (a.referencia.compare(referencia_asociacion(c.numero, aso.numero_doc), Qt::CaseInsensitive) != 0) {
+        motivo = QStringLiteral("en la linea %1 de la guia %2 ya no esta esa asociacion (ahora: %3)")
+                     .arg(a.orden + 1)
+                     .arg(c.numero, recorto(aso.numero_doc));
+        return false;
+    }
     if (texto_aceptacion_asociacion(aso.operacion) != a.numero ||
         (aso.operacion != QLatin1String("A") && aso.operacion != QLatin1String("B") && aso.operacion != QLatin1String("M"))) {
         motivo = QStringLiteral("la asociacion cambio desde el envio");
@@ -174,9 +190,9 @@ bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& mo
     acepto_asociacion(aso, aso.operacion);
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
             TTransaccion transaccion(g::base_datos);
+            cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden);
             if (c.salvo() <= 0)
                 return false;
-            cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden);
             transaccion.commit();
             return true;
         })) {
@@ -202,6 +218,19 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
     g::Courier_Log_Resp->Clear();
     TResultadoAsociaciones resultado;
 
+    // the associations this message carried, owed until their answer is stored
+    QList<TAdeudo> en_el_mensaje;
+    if (!idTransaccion.isEmpty())
+        for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
+            if (a.tipo == TTipoAdeudo::asociacion && a.numero.isEmpty() && !a.en_archivo)
+                en_el_mensaje << a;
+    auto fila_de = [&](const TAdeudo& a) {
+        for (int i = 0; i < filas.size(); ++i)
+            if (filas[i].IdConoc == a.documento && filas[i].Orden == a.orden)
+                return i;
+        return -1;
+    };
+
     TXmlDoc xml;
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
@@ -212,14 +241,26 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
         resultado.mensaje = es_xml                                             ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
                             : motivo != QLatin1String(TEXTO_SIN_RESPUESTA) ? motivo
                                                                            : QStringLiteral("No se recibio respuesta Valida desde DNA");
+        // what the message carried may have been accepted: asked for again
+        if (!en_el_mensaje.isEmpty())
+            resultado.mensaje += QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
+        for (const TAdeudo& a : std::as_const(en_el_mensaje))
+            if (const int i = fila_de(a); i >= 0) {
+                resultado.adeudadas << i;
+                resultado.textos[i] = texto_guia_adeudada(a);
+            }
         return resultado;
     }
     static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",
                                          "DOCUMENTOANO", "DOCUMENTOITEM"};
+    // the rows the answer settled, or held owed with what it said
+    QSet<int> nombradas;
+    bool en_proceso = false;
     for (const TRespuestaDna& r : respuestas.entradas) {
         if (r.Referencias.isEmpty()) {
             resultado.mensaje = r.Descripcion + QStringLiteral(" - ") + r.Ayuda;
-            return resultado;
+            en_proceso = r.Codigo.trimmed() == QLatin1String("DD13");
+            break;
         }
         bool completa = true;
         for (const char* clave : claves)
@@ -234,40 +275,82 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
         if (i < 0)
             continue;
         const TRegistro& fila = filas.at(i);
+        nombradas.insert(i);
+        const bool acepta = r.Codigo == QLatin1String("1450");
+        TAdeudo adeudo;
+        adeudo.tipo = TTipoAdeudo::asociacion;
+        adeudo.documento = fila.IdConoc;
+        adeudo.orden = fila.Orden;
+        adeudo.idTransaccion = idTransaccion;
+        adeudo.numero = texto_aceptacion_asociacion(fila.Operacion);
         if (!c.cargo(fila.IdConoc)) {
             resultado.textos[i] = QStringLiteral("No se encontro la guia en la base de datos");
+            // gone with what customs said of it: kept by its reference
+            if (acepta && busco_documento(en_el_mensaje, TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden)) {
+                adeudo.referencia = QString::number(fila.IdConoc) + QStringLiteral(" - ") + recorto(fila.NroDoc);
+                anoto_adeudo(adeudo);
+                resultado.adeudadas << i;
+                resultado.textos[i] += QStringLiteral(" - ") + texto_guia_adeudada(adeudo);
+            }
             continue;
         }
+        adeudo.referencia = referencia_asociacion(c.numero, fila.NroDoc);
         if (fila.Orden < 0 || fila.Orden >= c.Asoc->Count()) {
             resultado.textos[i] = QStringLiteral("La asociacion ya no esta en la guia: no se guardo la respuesta");
             continue;
         }
         __asociacion* a = c.Asoc->get_item(fila.Orden);
-        if (r.Codigo == QLatin1String("1450"))
+        if (acepta)
             acepto_asociacion(*a, fila.Operacion);
         else
             a->estado = 4;
-        const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero,
-                                     [&] { return c.salvo(); });
+        const TAdeudo* debe = busco_documento(en_el_mensaje, TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden);
+        // refused by customs: it holds nothing of it, whether its errors are
+        // stored or not
+        if (debe && !acepta)
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la asociacion ") + debe->referencia, [&] {
+                libero_adeudo(*debe, QStringLiteral("DNA rechazo la asociacion en la transaccion %1").arg(idTransaccion));
+            });
+        // an acceptance is stored with what it owed settled, or not at all
+        const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
+            TTransaccion transaccion(g::base_datos);
+            if (debe && acepta)
+                cancelo_adeudo(TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden);
+            if (c.salvo() <= 0)
+                return false;
+            transaccion.commit();
+            return true;
+        });
         // what customs answered stays in sight; a rejection not stored goes
         // again with the next send
-        const QString respuesta = r.Descripcion + QLatin1Char(' ') + r.Ayuda;
-        resultado.textos[i] = guardada ? respuesta : QLatin1String(TEXTO_NO_GUARDADO) + QStringLiteral(": ") + respuesta;
-        if (!guardada && r.Codigo == QLatin1String("1450")) {
+        const QString respuesta_dna = r.Descripcion + QLatin1Char(' ') + r.Ayuda;
+        resultado.textos[i] = guardada ? respuesta_dna : QLatin1String(TEXTO_NO_GUARDADO) + QStringLiteral(": ") + respuesta_dna;
+        if (!guardada && acepta) {
             // customs holds the association: it is not sent again until its
             // acceptance is stored
-            TAdeudo adeudo;
-            adeudo.tipo = TTipoAdeudo::asociacion;
-            adeudo.documento = fila.IdConoc;
-            adeudo.orden = fila.Orden;
-            adeudo.idTransaccion = idTransaccion;
-            adeudo.numero = texto_aceptacion_asociacion(fila.Operacion);
-            adeudo.referencia = c.numero + QStringLiteral(" - ") + recorto(fila.NroDoc);
             anoto_adeudo(adeudo);
             resultado.adeudadas << i;
             resultado.textos[i] += QStringLiteral(" - ") + texto_guia_adeudada(adeudo);
         }
     }
+    // A whole answer, or a refusal of the whole message, left the
+    // associations it does not name unaccepted: free to go again. Those of a
+    // message still in process, or of an empty answer, stay owed.
+    if (!en_proceso && !respuestas.entradas.isEmpty())
+        for (const TAdeudo& a : std::as_const(en_el_mensaje)) {
+            const int i = fila_de(a);
+            if (i >= 0 && nombradas.contains(i))
+                continue;
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la asociacion ") + a.referencia, [&] {
+                libero_adeudo(a, QStringLiteral("DNA respondio la transaccion %1 sin aceptar la asociacion").arg(idTransaccion));
+            });
+        }
+    else
+        for (const TAdeudo& a : std::as_const(en_el_mensaje))
+            if (const int i = fila_de(a); i >= 0 && !nombradas.contains(i)) {
+                resultado.adeudadas << i;
+                resultado.textos[i] = texto_guia_adeudada(a);
+            }
     return resultado;
 }
 
@@ -415,34 +498,6 @@ void Tenvio_dna_aso::enviowsClick()
         return;
     }
 
-    for (QTreeWidgetItem* fila : marcadas) {
-        const TRegistro r = dato_fila(fila).value<TRegistro>();
-        Conocimientos.Agrego(r.IdConoc)->Asos->add()->Orden = r.Orden;
-    }
-
-    QList<QPair<int, int>> fuera;
-    QStringList objeto;
-    bool hay_algo = false;
-    try {
-        hay_algo = escribo_asociaciones(objeto, manifiesto_, Conocimientos, conocimiento_, fuera);
-    } catch (const std::exception& e) {
-        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, QString());
-        enviows->setEnabled(true);
-        return;
-    }
-    for (QTreeWidgetItem* fila : marcadas) {
-        const TRegistro r = dato_fila(fila).value<TRegistro>();
-        if (fuera.contains(qMakePair(r.IdConoc, r.Orden))) {
-            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
-            fila->setCheckState(colAsoGuia, Qt::Unchecked);
-        }
-    }
-    if (!hay_algo) {
-        mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
-        enviows->setEnabled(true);
-        return;
-    }
-
     int nro_envio = 0;
     try {
         nro_envio = g::numeros->doy_nuevo_numero();
@@ -452,6 +507,70 @@ void Tenvio_dna_aso::enviowsClick()
         return;
     }
     const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
+
+    // on record as owed before the message leaves (see reservo_envio)
+    QList<TAdeudo> documentos;
+    for (QTreeWidgetItem* fila : marcadas) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        TAdeudo a;
+        a.tipo = TTipoAdeudo::asociacion;
+        a.documento = r.IdConoc;
+        a.orden = r.Orden;
+        a.referencia = referencia_asociacion(fila->text(colAsoGuia), r.NroDoc);
+        documentos << a;
+    }
+    TReserva reserva;
+    if (!registro_antes_de_enviar(QLatin1String(kModulo), transaccion, documentos, reserva,
+                                  QStringLiteral("el mensaje de asociaciones"))) {
+        enviows->setEnabled(true);
+        return;
+    }
+    QList<QTreeWidgetItem*> reservadas;
+    for (QTreeWidgetItem* fila : marcadas) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        if (const TAdeudo* a = busco_documento(reserva.ajenos, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
+            aparto_adeudada(fila);
+            fila->setText(colAsoRespuesta, texto_guia_adeudada(*a));
+        } else if (busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
+            reservadas << fila;
+            Conocimientos.Agrego(r.IdConoc)->Asos->add()->Orden = r.Orden;
+        } else {
+            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
+            fila->setCheckState(colAsoGuia, Qt::Unchecked);
+        }
+    }
+
+    QList<QPair<int, int>> fuera;
+    QStringList objeto;
+    bool hay_algo = false;
+    try {
+        hay_algo = !reservadas.isEmpty() && escribo_asociaciones(objeto, manifiesto_, Conocimientos, conocimiento_, fuera);
+    } catch (const std::exception& e) {
+        libero_sin_enviar(transaccion, reserva.reservados);
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, QString());
+        enviows->setEnabled(true);
+        return;
+    }
+    QList<TAdeudo> sin_enviar;
+    QList<TAdeudo> en_el_mensaje;
+    for (QTreeWidgetItem* fila : std::as_const(reservadas)) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        const TAdeudo* a = busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden);
+        if (fuera.contains(qMakePair(r.IdConoc, r.Orden)) || !hay_algo) {
+            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
+            fila->setCheckState(colAsoGuia, Qt::Unchecked);
+            sin_enviar << *a;
+        } else {
+            en_el_mensaje << *a;
+        }
+    }
+    libero_sin_enviar(transaccion, sin_enviar);
+    if (!hay_algo) {
+        mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
+        enviows->setEnabled(true);
+        return;
+    }
+
     QStringList dae;
     abro_mensaje_envio(dae, conf, QStringLiteral("WS_MANIFIESTO"), transaccion);
     dae << objeto;
@@ -460,21 +579,35 @@ void Tenvio_dna_aso::enviowsClick()
 
     if (depuro) {
         guardo_copia_depuracion(QStringLiteral("courierASO.xml"), texto);
-        if (!mensaje_confirmacion(QStringLiteral("¿Continuar con el proceso?")))
+        if (!mensaje_confirmacion(QStringLiteral("¿Continuar con el proceso?"))) {
+            libero_sin_enviar(transaccion, en_el_mensaje);
             return;
+        }
     }
     QString firmado;
     try {
         firmado = firmo_envio(conf, texto);
     } catch (const EFirma& e) {
+        libero_sin_enviar(transaccion, en_el_mensaje);
         mensaje_error(QStringLiteral("No se pudo firmar el mensaje: ") + e.Message);
         enviows->setEnabled(true);
         return;
     }
+    paso_cumplido("mensaje_registrado");
     const QString respuesta = envio_firmado(conf, QStringLiteral("MANIF"), firmado, depuro,
                                             QStringLiteral("courierEnvio.xml"), QStringLiteral("CourierResp.xml"));
+    paso_cumplido("respuesta_recibida");
     for (QTreeWidgetItem* fila : marcadas)
         fila->setCheckState(colAsoGuia, Qt::Unchecked);
+    if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
+        // nothing reached customs: the associations are free to go again
+        libero_sin_enviar(transaccion, en_el_mensaje);
+        for (QTreeWidgetItem* fila : std::as_const(reservadas))
+            fila->setText(colAsoRespuesta, texto_sin_respuesta());
+        mensaje_informacion(texto_sin_respuesta());
+        enviows->setEnabled(true);
+        return;
+    }
 
     proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
     lista->viewport()->update();

@@ -264,6 +264,7 @@ TEntradaAplicada aplico_entrada_guia(const TRespuestaDna& r, const TReferencias&
                          guardada = true;
                          return true;
                      });
+        paso_cumplido(guardada ? "entrada_guardada" : "guardado_rechazado");
         if (!guardada) {
             // the manifest in memory is what is stored, for the next entries' saves
             m.numerado = numerado_antes;
@@ -533,6 +534,56 @@ QString texto_respuesta_perdida(const QString& idTransaccion)
     return QStringLiteral("el mensaje pudo llegar a DNA: la transaccion %1 queda en proceso, consultela en Mensajes "
                           "en Proceso")
         .arg(idTransaccion);
+}
+
+bool envio_no_llego()
+{
+    if (!g::SoapDNA || !g::SoapDNA->posteado)
+        return true;
+    const THttpsClient& pag = *g::SoapDNA->pag;
+    if (pag.respuesta_perdida())
+        return false;
+    if (pag.UltimaFalla() != TFallaHttp::Ninguna)
+        return true;
+    return pag.httpRes() >= 400 && pag.httpRes() < 500;
+}
+
+bool registro_antes_de_enviar(const QString& modulo, const QString& idTransaccion, const QList<TAdeudo>& documentos,
+                              TReserva& reserva, const QString& que)
+{
+    try {
+        reserva = reservo_envio(idTransaccion, documentos);
+        return true;
+    } catch (const EDatabaseError& e) {
+        mensaje_error(QStringLiteral("No se envio %1 (transaccion %2): no se pudo registrar en la base de datos antes "
+                                     "de enviarlo, y sin ese registro un numero que DNA diera se podria perder. %3")
+                          .arg(que, idTransaccion, e.Message));
+    } catch (const std::exception& e) {
+        error_de_sistema(modulo, QStringLiteral("No se pudo registrar el mensaje antes de enviarlo"), &e, idTransaccion);
+    }
+    return false;
+}
+
+void libero_sin_enviar(const QString& idTransaccion, const QList<TAdeudo>& documentos)
+{
+    try {
+        libero_envio(idTransaccion, documentos);
+    } catch (const std::exception& e) {
+        QStringList nombres;
+        for (const TAdeudo& a : documentos)
+            nombres << a.referencia;
+        mensaje_error(QStringLiteral("El mensaje de la transaccion %1 no salio, pero no se pudo liberar %2 (%3): quedan "
+                                     "como respuesta pendiente; liberelos desde Mensajes en Proceso.")
+                          .arg(idTransaccion, nombres.join(QStringLiteral(", ")), QString::fromUtf8(e.what())));
+    }
+}
+
+const TAdeudo* busco_documento(const QList<TAdeudo>& adeudos, TTipoAdeudo tipo, int documento, int orden)
+{
+    for (const TAdeudo& a : adeudos)
+        if (a.tipo == tipo && a.documento == documento && a.orden == orden)
+            return &a;
+    return nullptr;
 }
 
 QString texto_guia_sin_ubicar(const QString& guia, const QString& idTransaccion)

@@ -54,6 +54,26 @@ bool respuesta_perdida();
 // What a row of such a message says after the reason: the transaction is
 // kept in process, to be asked for again.
 QString texto_respuesta_perdida(const QString& idTransaccion);
+// The last relay post left nothing customs may have acted on: the request did
+// not reach the relay whole (its host not found, the connection refused, its
+// certificate refused, cut on the way), or the relay refused it itself (a
+// status 4xx). Any other end is a message in process, not a failed one.
+bool envio_no_llego();
+
+struct TAdeudo;
+struct TReserva;
+enum class TTipoAdeudo : char;
+// A sender's step before the post: the message's documents recorded as owed
+// (reservo_envio). False, the user told that `que` was not sent and why,
+// when the database does not take it.
+bool registro_antes_de_enviar(const QString& modulo, const QString& idTransaccion, const QList<TAdeudo>& documentos,
+                              TReserva& reserva, const QString& que);
+// A sender's documents that did not go out are free again (libero_envio);
+// when the database refuses, they stay "respuesta pendiente" and the user is
+// told where to release them.
+void libero_sin_enviar(const QString& idTransaccion, const QList<TAdeudo>& documentos);
+// The document of that kind and key among `adeudos`; nullptr when none.
+const TAdeudo* busco_documento(const QList<TAdeudo>& adeudos, TTipoAdeudo tipo, int documento, int orden = 0);
 // A number customs gave to a waybill the office cannot find (`guia` names
 // it with the number).
 QString texto_guia_sin_ubicar(const QString& guia, const QString& idTransaccion);

@@ -6,11 +6,13 @@
 #include "ListViewEx.h"
 #include "Mensajes.h"
 #include "UtilSoapDNA.h"
+#include "cou_adeudos.h"
 #include "cou_configuracion.h"
 #include "cou_dae.h"
 #include "ds_cabezal.h"
 #include "ds_catalogos.h"
 #include "ds_listas.h"
+#include "envio_dna.h"
 #include "respuesta_envio.h"
 #include "x509cert.h"
 
@@ -338,6 +340,22 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
         return true;
     }
     fila->setText(colMsMensaje, ds_.idtransaccion);
+    // and owed by it: no station deletes it or changes what customs knows it
+    // by until its answer is stored, and "Mensajes en Proceso" lists it
+    TAdeudo documento;
+    documento.tipo = TTipoAdeudo::simplificada;
+    documento.documento = ds_.Id;
+    documento.referencia = ds_.numero;
+    TReserva reserva;
+    if (!registro_antes_de_enviar(kModulo, ds_.idtransaccion, {documento}, reserva,
+                                  QStringLiteral("la declaracion ") + ds_.numero)) {
+        fila->setText(colMsResultado, QLatin1String(TEXTO_MS_NO_GUARDADO));
+        return false;
+    }
+    if (!reserva.ajenos.isEmpty()) {
+        fila->setText(colMsResultado, texto_guia_adeudada(reserva.ajenos.first()));
+        return true;
+    }
     QString firmado;
     try {
         xml.cargo_texto(texto);
@@ -351,16 +369,22 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
     }
     if (depuro) {
         guardo_copia_depuracion(QStringLiteral("DAEMS.xml"), firmado);
-        if (!mensaje_confirmacion(QStringLiteral("Continuar con el envio")))
+        if (!mensaje_confirmacion(QStringLiteral("Continuar con el envio"))) {
+            libero_sin_enviar(ds_.idtransaccion, reserva.reservados);
             return false;
+        }
     }
     fila->setText(colMsResultado, QStringLiteral("Enviando..."));
     Lista->scrollToItem(fila);
     QCoreApplication::processEvents();
-    const __configuracion& conf = *g::configuracion;
-    const QString respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("MS"), QStringList{firmado}, conf.userdna, conf.passdna, false);
-    if (depuro)
-        guardo_copia_depuracion(QStringLiteral("DAEMSRESP.xml"), respuesta);
+    paso_cumplido("mensaje_registrado");
+    const QString respuesta = envio_firmado(*g::configuracion, QStringLiteral("MS"), firmado, depuro, QString(),
+                                            QStringLiteral("DAEMSRESP.xml"));
+    paso_cumplido("respuesta_recibida");
+    // nothing reached customs: free again (its transaction stays with it,
+    // and goes again with it)
+    if (respuesta.trimmed().isEmpty() && envio_no_llego())
+        libero_sin_enviar(ds_.idtransaccion, reserva.reservados);
     proceso_respuesta(fila, respuesta);
     return true;
 }
@@ -383,10 +407,32 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
     int nro_ds = 0;
     const QDate hoy = QDate::currentDate();
     QString ultimo;
-    for (const TRespuestaDna& r : respuestas.entradas) {
-        const QString t = aplico_respuesta_ms(r, ds_, errores_, nro_ds, Usuario, hoy);
-        if (!t.isEmpty())
-            ultimo = t;
+    // The whole answer is stored with what the declaration owed settled, or
+    // none of it: it then keeps its transaction, and sending it again asks
+    // customs for the same answer.
+    try {
+        TTransaccion transaccion(g::base_datos);
+        bool en_proceso = false;
+        bool resuelta = false;
+        for (const TRespuestaDna& r : respuestas.entradas) {
+            const QString t = aplico_respuesta_ms(r, ds_, errores_, nro_ds, Usuario, hoy);
+            if (!t.isEmpty())
+                ultimo = t;
+            const QString codigo = r.Codigo.trimmed();
+            en_proceso = en_proceso || codigo == QLatin1String("DD13");
+            resuelta = resuelta || r.Tipo.trimmed() == QLatin1String("S") || codigo == QLatin1String("2598") ||
+                       codigo == QLatin1String("3225") || (codigo == QLatin1String("2599") && nro_ds > 0);
+        }
+        if (resuelta && !en_proceso)
+            cancelo_adeudo(TTipoAdeudo::simplificada, ds_.Id);
+        transaccion.commit();
+    } catch (const std::exception& e) {
+        // what failed was said where it failed; the row says what follows
+        const QString que = ultimo.startsWith(QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA))
+                                ? ultimo
+                                : QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + QString::fromUtf8(e.what());
+        ultimo = que + QStringLiteral(" - la declaracion queda pendiente: al enviarla de nuevo se consulta la misma "
+                                      "transaccion ") + ds_.idtransaccion;
     }
     fila->setText(colMsResultado, ultimo);
     fila->setToolTip(colMsResultado, ultimo);

@@ -14,12 +14,6 @@
 #include <QPushButton>
 #include <QTest>
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace korvanda::prueba {
 
 class PruebaDialogosGuia : public PruebaVentanas {

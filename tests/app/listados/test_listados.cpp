@@ -367,7 +367,8 @@ TEST_P(Listados, ConvertirEnHDejaLaGuiaQueOtroPuestoSeLlevo)
     manifiesto(1, 0, "M1", hoy_menos(1), 3);
     manifiesto(2, 0, "M2", hoy_menos(1), 3);
     guia({1, 1, "H1"});
-    guia({2, 1, "H2", 1, 1, 3, 1, {}, 2, 78});
+    // (a numbered one no station moves: the database keeps it in its manifest)
+    guia({2, 1, "H2", 1, 1, 3, 0, {}, 2, 0});
     guia({3, 1, "H3"});
     auto otro_puesto = [this] {
         auto otra = otra_conexion();

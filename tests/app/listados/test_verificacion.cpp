@@ -114,7 +114,7 @@ TEST_P(Verificacion, ReconciliaXlsxYXls)
         SCOPED_TRACE(xls ? "xls" : "xlsx");
         ejecuto("delete from CONOC_PAGOS");
         ejecuto("delete from CONOC_MERCADERIAS");
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         guia({200, 1, "AB200", 1, 1, 3, 1, {}, 2, 4455});
         guia({300, 1, "AB300"});
         ejecuto("insert into CONOC_MERCADERIAS (idCono,orden,idMercaderia,descripcion,tipo_registro,estado,numerado) "

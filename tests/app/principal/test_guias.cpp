@@ -348,7 +348,7 @@ TEST_P(Guias, LosNumerosSeMuestranConLaMarcaDecimalDelUsuario)
     }
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.numero.toStdString());
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         LocaleDelUsuario usuario(k.locale);
         // "12<mark>500"
         auto con_marca = [&k](const char* entero, const char* decimales) { return entero + k.marca + decimales; };

@@ -515,7 +515,7 @@ TEST_P(PrincipalOperaciones, UnaOperacionSobreVariasGuiasEsTodoONada)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("update MANIFIESTOS set estado=3");
         guia({.id = 1, .manifiesto = 1, .numero = "B1", .estado = 3, .numerado = 1, .dna = 11});
         const bool sin_numero = QLatin1String(c.evento) == QLatin1String("delete");
@@ -600,7 +600,7 @@ TEST_P(PrincipalOperaciones, SoltarUnaGuiaNumeradaEnPendientesNoLeQuitaSuNumero)
     manifiesto(1, 0, "AA100", "20240301", 3);
     for (const auto& c : casos) {
         SCOPED_TRACE(c.aviso);
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         guia({.id = 1, .manifiesto = 1, .numero = "L1"});
         guia({.id = 2, .manifiesto = 1, .numero = "N1", .estado = 3, .numerado = c.numerado, .dna = c.dna});
         const QStringList antes = guardado();
@@ -765,7 +765,7 @@ TEST_P(PrincipalOperaciones, EliminarUnManifiestoSinNumeroEsTodoONada)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("delete from MANIFIESTOS");
         manifiesto(2, 0, "LIBRE", "20240302", 1);
         guia({.id = 1, .manifiesto = 2, .numero = "X1", .dna = 7});
@@ -904,14 +904,23 @@ TEST_P(PrincipalOperaciones, EliminarYMarcarManifiestos)
     elijo(w.manif, w.popmanif, {"Marcar como...", "Sin Operacion"});
     EXPECT_EQ(estado_manif(2), 1);
     EXPECT_EQ(valor("select operacion from MANIFIESTOS where id=2").trimmed(), "A");
+    // its waybills hold customs numbers: they never leave it, nor lose them,
+    // and the manifest stays, the user told which waybill and why
     clic_manifiesto("LIBRE");
+    Mensajes::limpio();
     Mensajes::proxima_respuesta(true);
     elijo(w.manif, w.popmanif, {"Eliminar"});
-    EXPECT_EQ(entero("select count(*) from MANIFIESTOS where id=2"), 0);
-    EXPECT_EQ(campo(1, "manifiesto"), "0");
+    EXPECT_EQ(entero("select count(*) from MANIFIESTOS where id=2"), 1);
+    EXPECT_EQ(campo(1, "manifiesto"), "2");
     EXPECT_EQ(campo(1, "NumeroDNA"), "7");
-    EXPECT_EQ(campo(2, "manifiesto"), "0");
-    EXPECT_EQ(campo(2, "NumeroDNA"), "0");
+    EXPECT_EQ(campo(2, "manifiesto"), "2");
+    EXPECT_EQ(campo(2, "NumeroDNA"), "8");
+    EXPECT_TRUE(Mensajes::textos().contains("No se puede sacar de su manifiesto la guia X1: esta numerada en DNA con el "
+                                            "numero 7. Una guia numerada se da de baja con \"Eliminar\", que envia su "
+                                            "baja a DNA."))
+        << Mensajes::textos().join(" | ").toStdString();
+    EXPECT_TRUE(Mensajes::textos().contains("No se pudo eliminar el manifiesto LIBRE: no se cambio ni el manifiesto ni sus "
+                                            "guias."));
 }
 
 TEST_P(PrincipalOperaciones, ClaveDeActualizacion)
@@ -1176,7 +1185,7 @@ TEST_P(PrincipalOperaciones, LaRecargaConservaLoElegido)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("delete from MANIFIESTOS");
         manifiesto(1, 0, "AA100", "20240301");
         manifiesto(2, 0, "AA200", "20240302");
@@ -1298,7 +1307,7 @@ TEST_P(PrincipalOperaciones, GuiaQueOtroPuestoSeLlevaSeNombraYSeDejaDeLado)
     manifiesto(2, 0, "BB200", "20240302");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         for (int i = 1; i <= 3; ++i)
             guia({.id = i, .manifiesto = 1, .numero = QStringLiteral("G%1").arg(i)});
         TPrincipal& w = abro();
@@ -1374,7 +1383,7 @@ TEST_P(PrincipalOperaciones, PagosDeUnaGuiaQueOtroPuestoSeLlevaNoSeGuardan)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ejecuto("delete from CONOC_PAGOS");
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         guia({.id = 1, .manifiesto = 1, .numero = "G1"});
         guia({.id = 2, .manifiesto = 1, .numero = "G2"});
         ejecuto("insert into CONOC_PAGOS (idCono,orden,formaPago,emisor,tarjeta,tipo_registro,estado,numerado) "

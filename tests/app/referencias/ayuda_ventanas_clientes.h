@@ -14,11 +14,6 @@
 #include <QDialog>
 #include <QTest>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace korvanda::prueba {
 
 // Types a text key by key, letters outside ASCII too (QTest::keyClicks

@@ -411,11 +411,22 @@ TEST_P(EnvioDex, RespuestasQueNoSonRespuestaNoCambianNadaYLasOtrasSiguen)
     w->de_a_una->setChecked(true);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
     EXPECT_EQ(posts(*relay, kCamino).size(), 3);
-    EXPECT_EQ(fila_con(w->Lista, "G3")->text(colDexRespuesta), TEXTO_SIN_RESPUESTA);
-    EXPECT_EQ(fila_con(w->Lista, "G2")->text(colDexRespuesta), TEXTO_SIN_RESPUESTAS);
+    // the relay took them whole: customs may have numbered them, so they
+    // stay owed ("respuesta pendiente") and are not sent again as new
+    const QString en_proceso = " - el mensaje pudo llegar a DNA: la transaccion %1 queda en proceso, consultela en "
+                               "Mensajes en Proceso";
+    const QString primera = doy_adeudo(TTipoAdeudo::dex, c)->idTransaccion;
+    const QString segunda = doy_adeudo(TTipoAdeudo::dex, b)->idTransaccion;
+    EXPECT_EQ(fila_con(w->Lista, "G3")->text(colDexRespuesta), TEXTO_SIN_RESPUESTA + en_proceso.arg(primera));
+    EXPECT_EQ(fila_con(w->Lista, "G2")->text(colDexRespuesta), TEXTO_SIN_RESPUESTAS + en_proceso.arg(segunda));
+    EXPECT_NE(primera, segunda);
     EXPECT_EQ(leo(c)->Operacion, "A");
     EXPECT_EQ(leo(b)->Operacion, "A");
     EXPECT_EQ(leo(a)->DeclaracionNumero, 7);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, a));
+    auto otra = ventana(1);
+    EXPECT_EQ(fila_con(otra->Lista, "G2")->checkState(colDexNombre), Qt::Unchecked);
+    EXPECT_EQ(fila_con(otra->Lista, "G2")->text(colDexNumero), TEXTO_RESPUESTA_PENDIENTE);
 }
 
 TEST_P(EnvioDex, RelayCaidoLaFilaLoDice)

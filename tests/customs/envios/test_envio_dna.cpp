@@ -462,21 +462,38 @@ TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
         } else {
             EXPECT_EQ(c->estado, 9) << i;
             EXPECT_FALSE(c->Numerado) << i;
-            EXPECT_EQ(texto, i <= 40 ? "No se recibio respuesta desde DNA" : "Sin respuesta de DNA para esta guia")
-                << i;
         }
     }
-    EXPECT_TRUE(w->log.contains("G021 - No se recibio respuesta desde DNA"));
+    const int ultimo = entero("select max(numero) from NUMERACION");
+    const QString segunda = kCasillaPrueba + QStringLiteral("%1").arg(ultimo - 1, 10, 10, QLatin1Char('0'));
+    const QString tercera = kCasillaPrueba + QStringLiteral("%1").arg(ultimo, 10, 10, QLatin1Char('0'));
+    // the relay took the second message whole and sent back no customs
+    // answer: customs may have numbered its waybills, which stay owed
+    const QString en_proceso = "No se recibio respuesta desde DNA - el mensaje pudo llegar a DNA: la transaccion " +
+                               segunda + " queda en proceso, consultela en Mensajes en Proceso";
+    for (int i = 21; i <= 40; ++i) {
+        EXPECT_EQ(fila_con(w->lista, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')))->text(4), en_proceso) << i;
+        const auto a = doy_adeudo(TTipoAdeudo::guia, ids.at(i - 1));
+        ASSERT_TRUE(a) << i;
+        EXPECT_EQ(a->idTransaccion, segunda);
+        EXPECT_EQ(a->numero, "");
+    }
+    EXPECT_TRUE(w->log.contains("G021 - " + en_proceso));
+    // the third answer speaks of its message without numbering these: free again
+    for (int i = 42; i <= 45; ++i)
+        EXPECT_EQ(fila_con(w->lista, QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')))->text(4),
+                  "Sin respuesta de DNA para esta guia")
+            << i;
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS where idtransaccion='" + tercera + "'"), 4);
     EXPECT_TRUE(w->log.contains("G001 - Conocimiento registrado |  - Numero DNA sin guardar: 1"));
     EXPECT_TRUE(w->log.contains("G099 - Conocimiento registrado |  - Numero DNA sin guardar: 2"));
     // the numbers that could not be placed are told, none is owed to a waybill
-    const QString tercera = kCasillaPrueba + QStringLiteral("%1").arg(entero("select max(numero) from NUMERACION"), 10, 10, QLatin1Char('0'));
     EXPECT_TRUE(Mensajes::textos().contains("DNA dio el numero 1 a la guia G001 en la transaccion " + tercera +
                                             ", que no la llevaba; la guia ya tiene el numero DNA 9001: no se guardo.\n"
                                             "No se encontro la guia G099 (Dna: 2) de la transaccion " + tercera +
                                             ": el numero DNA no se guardo."))
         << Mensajes::textos().join(" | ").toStdString();
-    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 0);
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 20);
 }
 
 TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
@@ -684,7 +701,7 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
     };
     int nro = 10;
     for (const Caso& c : casos) {
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("update MANIFIESTOS set estado=2 where id=" + QString::number(id_manif));
         const int id = guia("W", c.guia);
         auto w = ventana();
@@ -744,7 +761,7 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
     rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'B1'");
     int nro = 20;
     for (const auto& c : casos) {
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("delete from CONOC_PAGOS");
         ejecuto("delete from ERRORES");
         ejecuto("delete from PENDIENTES");
@@ -865,7 +882,7 @@ TEST_P(EnvioDna, ElNumeroQueNoSeGuardoLoGuardaLaReconsulta)
 TEST_P(EnvioDna, SinPoderRegistrarElMensajeEnProcesoElNumeroQuedaAdeudado)
 {
     for (const bool archivo : {false, true}) {
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("delete from ADEUDOS_DNA");
         QFile::remove(archivo_adeudos());
         guia("A1");
@@ -890,15 +907,26 @@ TEST_P(EnvioDna, SinPoderRegistrarElMensajeEnProcesoElNumeroQuedaAdeudado)
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
         EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), archivo ? 0 : 1);
         EXPECT_EQ(QFile::exists(archivo_adeudos()), archivo);
-        const auto a = doy_adeudo(TTipoAdeudo::guia, b);
-        ASSERT_TRUE(a);
-        EXPECT_EQ(a->numero, "77");
-        EXPECT_EQ(a->en_archivo, archivo);
+        const TAdeudo a = adeudos_de_tipo(TTipoAdeudo::guia).value(clave_adeudo(b));
+        EXPECT_EQ(a.numero, "77");
+        EXPECT_EQ(a.en_archivo, archivo);
 
-        auto otra = ventana();
-        EXPECT_EQ(fila_con(otra->lista, "B1")->checkState(0), Qt::Unchecked);
-        EXPECT_EQ(fila_con(otra->lista, "B1")->text(4),
-                  "No se envia (Dna: 77, transaccion " + transaccion + "): use Mensajes en Proceso");
+        if (archivo) {
+            // a number only in this station's file holds back every send
+            // from it, until the table takes it
+            Mensajes::limpio();
+            auto otra = std::make_unique<Tenvio_dna>();
+            EXPECT_FALSE(otra->cargoform(id_manif));
+            ASSERT_EQ(Mensajes::textos().size(), 1);
+            EXPECT_TRUE(Mensajes::textos().first().startsWith("Hay 1 numeros DNA guardados solo en el archivo " +
+                                                              archivo_adeudos()))
+                << Mensajes::textos().first().toStdString();
+        } else {
+            auto otra = ventana();
+            EXPECT_EQ(fila_con(otra->lista, "B1")->checkState(0), Qt::Unchecked);
+            EXPECT_EQ(fila_con(otra->lista, "B1")->text(4),
+                      "No se envia (Dna: 77, transaccion " + transaccion + "): use Mensajes en Proceso");
+        }
         TFrmEnProceso en_proceso(*g::manifiesto, *g::conocimiento);
         en_proceso.cargo_form();
         ASSERT_EQ(en_proceso.lista->topLevelItemCount(), 1);
@@ -966,7 +994,7 @@ TEST_P(EnvioDna, UnaRespuestaPerdidaDejaLaTransaccionEnProceso)
     preparo_certificado();
     preparo_relay();
     for (const bool colgado : {true, false}) {
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("delete from PENDIENTES");
         const int a = guia("A1");
         const int c = guia("C1", [](__conocimiento& x) { x.tipo_registro.clear(); });
@@ -1046,7 +1074,7 @@ TEST_P(EnvioDna, UnaGuiaQueQuedaAEnviarDejaElManifiestoAEnviar)
     };
     int nro = 40;
     for (const auto& c : casos) {
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("update MANIFIESTOS set estado=2 where id=" + QString::number(id_manif));
         const int a = guia("A1");
         const int b = guia("B1");
@@ -1094,7 +1122,7 @@ TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
     };
     int nro = 3;
     for (const auto& c : casos) {
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("delete from PENDIENTES");
         const int id = guia("W", c.guia);
         Mensajes::limpio();
@@ -1290,7 +1318,7 @@ TEST_P(EnvioDna, UnaEntradaConDescripcionSinFilaCortaLaRespuestaMenosLosNumeros)
     };
     int nro = 3;
     for (const auto& c : casos) {
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("delete from ADEUDOS_DNA");
         ejecuto("delete from PENDIENTES");
         const int a = guia("A1");
@@ -1335,10 +1363,15 @@ TEST_P(EnvioDna, RespuestaQueNoEsXml)
     for (const QString& r : {QString("<html><body>Error 502</body>"), QString(), QString("<a><b/></a>")}) {
         w->log.clear();
         w->proceso_respuesta_ws(r, 3, "x", w->lista);
-        const QString texto = r.startsWith("<a>") ? "La respuesta de DNA no trae Respuestas" : "No se recibio respuesta desde DNA";
+        // what reached the relay may have reached customs: in process
+        const QString texto = QString(r.startsWith("<a>") ? "La respuesta de DNA no trae Respuestas"
+                                                          : "No se recibio respuesta desde DNA") +
+                              " - el mensaje pudo llegar a DNA: la transaccion x queda en proceso, consultela en "
+                              "Mensajes en Proceso";
         EXPECT_EQ(fila_con(w->lista, "W")->text(4), texto);
         EXPECT_EQ(w->log, QStringList("W - " + texto));
         EXPECT_EQ(leo(id)->estado, 9);
+        EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, id)->idTransaccion, "x");
     }
 }
 

@@ -307,25 +307,34 @@ TEST_P(EnvioAsociaciones, RespuestasQueNoSirvenNoCambianNada)
         int estado;
         QByteArray cuerpo;
         QString mensaje;
+        // the relay took the message whole without a customs answer: it may
+        // have been accepted, and stays owed to be asked for again
+        bool en_proceso;
     } casos[] = {
-        {"no es XML", 200, "no es XML", "No se recibio respuesta Valida desde DNA"},
-        {"pagina de error", 500, "<html><body>Error</body></html>", "No se recibio respuesta Valida desde DNA"},
-        {"sin Respuestas", 200, "<RespuestaDAE/>", "La respuesta de DNA no trae Respuestas"},
+        {"no es XML", 200, "no es XML", "No se recibio respuesta Valida desde DNA", true},
+        {"pagina de error", 500, "<html><body>Error</body></html>", "No se recibio respuesta Valida desde DNA", true},
+        {"sin Respuestas", 200, "<RespuestaDAE/>", "La respuesta de DNA no trae Respuestas", true},
         {"mensaje sin referencias", 200,
          respuesta_dna({{"S", "0001", "Firma invalida", "Revise el certificado", {}, {}, true},
                         aso_dna("1450", "7", "A-1", "2024", "3")}),
-         "Firma invalida - Revise el certificado"},
+         "Firma invalida - Revise el certificado", false},
     };
     for (const auto& c : casos) {
+        ejecuto("delete from ADEUDOS_DNA");
         relay->respuesta(kManif, c.estado, c.cuerpo);
         Mensajes::limpio();
         Mensajes::proximo_texto(kClaveSeg);
         auto w = ventana();
         QTest::mouseClick(w->enviows, Qt::LeftButton);
-        EXPECT_EQ(avisos(), QStringList({c.mensaje})) << c.caso;
+        const auto debe = doy_adeudo(TTipoAdeudo::asociacion, id, 0);
+        EXPECT_EQ(debe.has_value(), c.en_proceso) << c.caso;
+        EXPECT_EQ(avisos(), QStringList({c.en_proceso ? c.mensaje + " - " + texto_respuesta_perdida(debe->idTransaccion)
+                                                      : c.mensaje}))
+            << c.caso;
         EXPECT_EQ(aso(id, 0)->estado, 9) << c.caso;
         EXPECT_FALSE(aso(id, 0)->numerado) << c.caso;
     }
+    ejecuto("delete from ADEUDOS_DNA");
     relay.reset();
     Mensajes::limpio();
     auto w = ventana();
@@ -335,6 +344,8 @@ TEST_P(EnvioAsociaciones, RespuestasQueNoSirvenNoCambianNada)
     EXPECT_TRUE(avisos().first().startsWith("Sin respuesta del relay ")) << avisos().first().toStdString();
     EXPECT_TRUE(avisos().first().contains("el servidor rechazo la conexion")) << avisos().first().toStdString();
     EXPECT_EQ(aso(id, 0)->estado, 9);
+    // nothing reached customs: nothing is owed
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::asociacion, id, 0).has_value());
 }
 
 TEST_P(EnvioAsociaciones, EnDesarrolloElTituloLoDice)

@@ -471,12 +471,14 @@ TEST_P(EnProceso, ReconsultaGuardaCadaNumeroAdeudadoDondeEsteLaGuia)
     const int otro_manif = manifiesto("9999", 0, QDate(2024, 3, 16));
     ASSERT_TRUE(g::manifiesto->cargo(id_manif));
     pendiente();
+    // moved and deleted by a program that did not keep the rule, before the
+    // database kept it
+    ejecuto(QStringLiteral("update CONOCIMIENTOS set manifiesto=%1 where id=%2").arg(otro_manif).arg(movida));
+    ejecuto(QStringLiteral("delete from CONOCIMIENTOS where id=%1").arg(borrada));
     adeudo_guia(sin_letra, kTransaccion, "", "G001");
     adeudo_guia(movida, kTransaccion, "77", "G002");
     adeudo_guia(borrada, kTransaccion, "88", "G003");
     adeudo_guia(libre, kTransaccion, "", "G004");
-    ejecuto(QStringLiteral("update CONOCIMIENTOS set manifiesto=%1 where id=%2").arg(otro_manif).arg(movida));
-    ejecuto(QStringLiteral("delete from CONOCIMIENTOS where id=%1").arg(borrada));
     relay->respuesta(kCourier, 200,
                      respuesta_dna({guia_dna("2472", "G001", 4321), guia_dna("2472", "G002", 77),
                                     guia_dna("2472", "G003", 88)}));

@@ -196,7 +196,7 @@ TEST_P(ValidarDoc, UnaConfirmacionQueNoSeGuardaNoDejaNadaAMedias)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.alta ? "alta" : "chequeo");
         ejecuto("delete from CLIENTES");
-        ejecuto("delete from CONOCIMIENTOS");
+        vacio_guias();
         ejecuto("insert into CLIENTES (codigo, nombre, numero, tipodoc, validoCedula) values (1, 'Ana Perez', '12345672', 2, 0)");
         const int id = guia("G001");
         const int otra = guia("G101", {}, manifiesto("8888", 0, QDate(2024, 2, 1)));

@@ -212,14 +212,11 @@ TEST_P(CabezalDs, UnaDeclaracionEliminadaNoDejaNadaALaSiguiente)
         EXPECT_EQ(cuenta(QLatin1String(t), QStringLiteral("id=%1").arg(id)), 0) << t;
     for (const char* t : {"ds000010", "ds000011", "ds000012"})
         EXPECT_EQ(cuenta(QLatin1String(t), QStringLiteral("id_ds=%1").arg(id)), 0) << t;
-    // the next declaration inherits nothing; the one writer of SQLite hands
-    // the same id out again, the server's count of keys goes on past it
+    // the next declaration inherits nothing, and never gets the key of the
+    // one deleted, on either engine
     c->Inicializar();
     ASSERT_TRUE(c->Salvo());
-    if (es_postgres())
-        EXPECT_GT(c->Id, id);
-    else
-        EXPECT_EQ(c->Id, id);
+    EXPECT_GT(c->Id, id);
     ASSERT_TRUE(c->Cargo(c->Id));
     EXPECT_EQ(c->documentos->Count(), 0);
     EXPECT_EQ(c->asociaciones_dst->Count(), 0);

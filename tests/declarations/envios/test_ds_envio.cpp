@@ -697,9 +697,13 @@ TEST_P(EnvioMs, UnNumeroQueNoSeGuardaSePideOtraVezConLaMismaTransaccion)
         auto w = ventana();
         marco(*w, {"MS-1"});
         envio(*w);
-        EXPECT_EQ(fila(*w, "MS-1")->text(colMsResultado), "No se guardo: Numerado OK -  Nro DNA: 1234");
+        EXPECT_EQ(fila(*w, "MS-1")->text(colMsResultado),
+                  "No se guardo: Numerado OK -  Nro DNA: 1234 - la declaracion queda pendiente: al enviarla de nuevo se "
+                  "consulta la misma transaccion " + campo(id, "idtransaccion"));
         EXPECT_EQ(fila(*w, "MS-1")->text(colMsNroDs).trimmed(), "0");
     }
+    // owed meanwhile: no station deletes it
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA where tipo='S' and documento=%1").arg(id)), 1);
     bool error_mostrado = false;
     for (const Mensajes::Mostrado& m : Mensajes::mostrados())
         error_mostrado = error_mostrado || m.tipo == Mensajes::Tipo::ErrorSistema;
