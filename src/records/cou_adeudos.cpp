@@ -165,8 +165,8 @@ void guardo_en_tabla(const TAdeudo& a)
                     q.StrQuoted(letra(a.tipo)) + QLatin1Char(',') + QString::number(a.documento) + QLatin1Char(',') +
                     QString::number(a.orden) + QLatin1Char(',') + q.StrQuoted(a.idTransaccion.left(20)) +
                     QLatin1Char(',') + q.StrQuoted(a.numero.left(largo_numero)) + QLatin1Char(',') +
-                    q.StrQuoted(a.referencia.left(largo_referencia)) + QLatin1Char(',') + q.StrQuoted(a.fecha) +
-                    QLatin1Char(',') + q.StrQuoted(a.hora) + QLatin1Char(')')});
+                    q.StrQuoted(a.referencia.left(largo_referencia)) + QLatin1Char(',') + q.StrQuoted(a.fecha.left(8)) +
+                    QLatin1Char(',') + q.StrQuoted(a.hora.left(8)) + QLatin1Char(')')});
     }
     transaccion.commit();
 }

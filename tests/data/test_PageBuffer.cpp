@@ -261,73 +261,44 @@ TEST_F(PlantillaWebTest, LaDeLaCarpetaGanaALaQueTraeElPrograma)
     EXPECT_TRUE(s.peticiones().isEmpty());
 }
 
-TEST_F(PlantillaWebTest, PlantillaQueFaltaSeDescargaYQuedaEnDisco)
+// A template neither in the folder nor among the program's is never fetched
+// by a print-out (nor written anywhere): the user is told where to put it.
+TEST_F(PlantillaWebTest, LaQueFaltaNoSeDescargaNiSeEscribe)
 {
-    s.respuesta(QStringLiteral("/html/Korvanda/Cou.Factura.html"), 200, "<b>Direcci\xf3n <#v></b>\r\n<i>x</i>");
-    const QString archivo = temporal + QStringLiteral("/Cou.Factura.html");
-    TPageBuffer b;
-    ASSERT_TRUE(b.SourceFromFile(archivo));
-    EXPECT_EQ(s.ultima_peticion().value("metodo").toString(), "GET");
-    EXPECT_EQ(s.ultima_peticion().value("camino").toString(), "/html/Korvanda/Cou.Factura.html");
-    b.SetVarVal(QStringLiteral("V"), QStringLiteral("1"));
-    EXPECT_EQ(b.Content(), QStringLiteral("<b>Dirección 1</b>\r\n<i>x</i>\r\n"));
-    EXPECT_EQ(leo(archivo), QByteArray("<b>Direcci\xf3n <#v></b>\r\n<i>x</i>\r\n"));
-    EXPECT_TRUE(Mensajes::textos().isEmpty());
-
-    // the next load reads the file
-    s.olvido_peticiones();
-    TPageBuffer c;
-    ASSERT_TRUE(c.SourceFromFile(archivo));
-    EXPECT_TRUE(s.peticiones().isEmpty());
-    EXPECT_EQ(c.BufSource(), b.BufSource());
-    EXPECT_EQ(c.Origen(), archivo);
-}
-
-TEST_F(PlantillaWebTest, PaginaDeErrorOServicioCaidoNoSonPlantilla)
-{
-    s.respuesta(QStringLiteral("/html/Korvanda/Cou.Recibo.html"), 404, "<html>Not Found</html>");
+    s.respuesta(QStringLiteral("*"), 200, "<html><#v></html>");
     const QString archivo = temporal + QStringLiteral("/Cou.Recibo.html");
     TPageBuffer b;
     b.SetVarVal(QStringLiteral("v"), QStringLiteral("1"));
     EXPECT_FALSE(b.SourceFromFile(archivo));
     EXPECT_TRUE(b.Content().isEmpty());
     EXPECT_FALSE(QFile::exists(archivo));
-    // which template, where it was looked for, why it could not be had and what to do
+    EXPECT_TRUE(s.peticiones().isEmpty());
+    // which template, where it was looked for and what to do
     EXPECT_EQ(Mensajes::textos(),
-              QStringList{QStringLiteral("No se encontró la plantilla Cou.Recibo.html en la carpeta %1, el programa no trae "
-                                         "una con ese nombre y no se pudo descargar (el servicio respondió 404).\nCopie la "
-                                         "plantilla en esa carpeta, o descárguela con \"Actualizar HTML's\" en la "
-                                         "configuración.")
+              QStringList{QStringLiteral("No se encontró la plantilla Cou.Recibo.html en la carpeta %1, y el programa no trae "
+                                         "una con ese nombre.\nCopie la plantilla en esa carpeta, o descárguela con "
+                                         "\"Actualizar HTML's\" en la configuración.")
                               .arg(QDir::toNativeSeparators(temporal))});
     // nothing to open either
     EXPECT_TRUE(b.ViewContent(QStringLiteral(".HTML")).isEmpty());
     EXPECT_TRUE(archivos_abiertos().isEmpty());
     EXPECT_EQ(Mensajes::textos().size(), 2);
     EXPECT_EQ(Mensajes::textos().at(1), QStringLiteral("La página salió vacía: no se imprimió nada."));
-    Mensajes::limpio();
-
-    s.respuesta(QStringLiteral("/html/Korvanda/Vacia.html"), 200, QByteArray());
-    EXPECT_FALSE(b.SourceFromFile(temporal + QStringLiteral("/Vacia.html")));
-    EXPECT_FALSE(QFile::exists(temporal + QStringLiteral("/Vacia.html")));
-
-    grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"),
-                         QStringLiteral("127.0.0.1:%1").arg(prueba::puerto_cerrado()));
-    EXPECT_FALSE(b.SourceFromFile(archivo));
-    ASSERT_EQ(Mensajes::textos().size(), 2);
-    EXPECT_TRUE(Mensajes::textos().at(1).contains(QLatin1String("no se pudo descargar (")));
 }
 
-TEST_F(PlantillaWebTest, DescargadaPeroSinCarpetaDondeGuardarla)
+// The templates' folder is the user's own data folder, and the names read
+// from it are the shipped templates and the declaration's background.
+TEST(Plantillas, CarpetaYNombresDelPrograma)
 {
-    s.respuesta(QStringLiteral("/html/Korvanda/DS.Recibo.html"), 200, "<#a>");
-    const QString archivo = temporal + QStringLiteral("/no/existe/DS.Recibo.html");
-    TPageBuffer b;
-    ASSERT_TRUE(b.SourceFromFile(archivo));
-    b.SetVarVal(QStringLiteral("a"), QStringLiteral("ok"));
-    EXPECT_EQ(b.Content(), QStringLiteral("ok\r\n"));
-    EXPECT_FALSE(QFile::exists(archivo));
-    ASSERT_EQ(Mensajes::textos().size(), 1);
-    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("No se pudo guardar la plantilla")));
+    EXPECT_EQ(carpeta_plantillas(), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/korvanda/plantillas"));
+    EXPECT_NE(carpeta_plantillas(), QDir::currentPath());
+    EXPECT_EQ(nombres_plantillas(),
+              QStringList({"Cou.Guia.html", "Cou.Manifiesto.html", "Cou.Partida.html", "DS.Asociacion.Manif.html",
+                           "DS.Asociacion.Stock.html", "DS.Cabezal.html", "DS.Contenedores.html", "DS.Lineas.html",
+                           "fondo.gif"}));
+    for (const char* ajeno : {".bashrc", "../Cou.Guia.html", "cou.guia.html", "adeudos_dna.txt", "", "fondo.gif/x"})
+        EXPECT_FALSE(es_nombre_plantilla(QString::fromLatin1(ajeno))) << ajeno;
+    EXPECT_TRUE(es_nombre_plantilla(QStringLiteral("DS.Lineas.html")));
 }
 
 // ---------------------------------------------------------------- list reports
