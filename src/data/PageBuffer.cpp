@@ -259,17 +259,21 @@ bool TTopePagina::excedido() const
 QString TPageBuffer::excedo() const
 {
     TTopePagina::Estado& e = *FTope.estado_;
-    if (!e.excedido) {
-        e.excedido = true;
-        const QString plantilla = FOrigen.isEmpty() ? QStringLiteral("de la página") : QFileInfo(FOrigen).fileName();
-        mensaje_error(QStringLiteral("La página que arma la plantilla %1 pasa de %2 millones de caracteres, el tope de una "
-                                     "página impresa: no se imprimió nada.\nRevise la plantilla (una marca <#...> repetida "
-                                     "miles de veces la hace crecer sin medida), o bórrela de %3 para usar la que trae el "
-                                     "programa.")
-                          .arg(plantilla)
-                          .arg(kTopePagina >> 20)
-                          .arg(QDir::toNativeSeparators(carpeta_plantillas())));
-    }
+    if (e.excedido)
+        return {};
+    e.excedido = true;
+    const QString tope = QStringLiteral(" pasa de %1 millones de caracteres, el tope de una página impresa: no se imprimió "
+                                        "nada.")
+                             .arg(kTopePagina >> 20);
+    if (FOrigen.isEmpty())
+        mensaje_error(QStringLiteral("La página") + tope);
+    else if (FOrigen.startsWith(QLatin1Char(':')))
+        mensaje_error(QStringLiteral("La página que arma la plantilla %1 que trae el programa").arg(QFileInfo(FOrigen).fileName())
+                      + tope + QStringLiteral("\nHay más datos de los que caben en una página."));
+    else
+        mensaje_error(QStringLiteral("La página que arma la plantilla %1").arg(QDir::toNativeSeparators(FOrigen)) + tope
+                      + QStringLiteral("\nRevise la plantilla (una marca <#...> repetida miles de veces la hace crecer sin "
+                                       "medida), o bórrela para usar la que trae el programa."));
     return {};
 }
 

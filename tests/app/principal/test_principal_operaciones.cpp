@@ -952,6 +952,43 @@ TEST_P(PrincipalOperaciones, PaginaDelManifiesto)
     EXPECT_TRUE(pagina.trimmed().startsWith("<p>") && pagina.contains("||</p>")) << pagina.toStdString();
 }
 
+// Templates that repeat the waybills' placeholder and a waybill's field
+// thousands of times made a page of hundreds of megabytes out of one
+// waybill. The page, its waybills and their lines share one ceiling: the
+// print stops at once, says which template and opens nothing.
+TEST_P(PrincipalOperaciones, UnaPaginaQueCreceSinMedidaNoSeImprime)
+{
+    manifiesto(1, 0, "M1", "20240301", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "X1", .dna = 77});
+    ejecuto("update CONOCIMIENTOS set NombreCons='" + QString(40, 'N') + "' where id=1");
+    const QString carpeta = carpeta_plantillas();
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    auto escribo = [&](const char* nombre, const QByteArray& texto) {
+        QFile f(carpeta + "/" + nombre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    };
+    escribo("Cou.Manifiesto.html", QByteArray("<#guias>").repeated(1600));
+    escribo("Cou.Guia.html", QByteArray("<#Consignatario><#desc>").repeated(1600));
+    TPrincipal& w = abro();
+    limpio_archivos_abiertos();
+    Mensajes::limpio();
+    w.ImprimirManif(1);
+    EXPECT_TRUE(archivos_abiertos().isEmpty());
+    ASSERT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(Mensajes::textos().at(0),
+              "La página que arma la plantilla " + carpeta + "/Cou.Manifiesto.html pasa de 32 millones de caracteres, el tope "
+              "de una página impresa: no se imprimió nada.\nRevise la plantilla (una marca <#...> repetida miles de veces la "
+              "hace crecer sin medida), o bórrela para usar la que trae el programa.");
+    // the shipped templates print the same manifest
+    QDir(carpeta).removeRecursively();
+    Mensajes::limpio();
+    w.ImprimirManif(1);
+    EXPECT_EQ(archivos_abiertos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+}
+
 // A new office prints a manifest with nothing in its templates' folder: the
 // program's templates, the record's values, Windows-1252. A template of that
 // folder wins (never one of the folder the program was started from); one
