@@ -543,8 +543,22 @@ bool es_host_y_puerto(const QString& texto, QString* motivo)
         return no(QStringLiteral("esta vacio"));
     if (texto.size() > 261)
         return no(QStringLiteral("tiene %1 caracteres, y un nombre de servidor con su puerto no pasa de 261").arg(texto.size()));
+    // what sends the request elsewhere first, then any other character
+    if (texto.contains(QLatin1Char('@')))
+        return no(QStringLiteral("lleva un usuario antes del servidor (\"...@\")"));
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+            return no(QStringLiteral("lleva un camino o una consulta; escriba solo el servidor y, si hace falta, \":puerto\""));
+        const bool valido = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.')
+                         || c == QLatin1Char(':') || c == QLatin1Char('[') || c == QLatin1Char(']');
+        if (!valido)
+            return no(QStringLiteral("el caracter %1 no va en un nombre de servidor")
+                          .arg(c.isPrint() && !c.isSpace() ? QStringLiteral("\"") + c + QLatin1Char('"') : nombre_caracter(c)));
+    }
     QString host = texto;
     QString puerto;
+    bool con_puerto = false;
     if (host.startsWith(QLatin1Char('['))) {
         const qsizetype cierre = host.indexOf(QLatin1Char(']'));
         if (cierre < 0)
@@ -552,9 +566,8 @@ bool es_host_y_puerto(const QString& texto, QString* motivo)
         const QString resto = host.mid(cierre + 1);
         if (!resto.isEmpty() && !resto.startsWith(QLatin1Char(':')))
             return no(QStringLiteral("despues de la direccion solo puede ir \":puerto\""));
+        con_puerto = !resto.isEmpty();
         puerto = resto.mid(1);
-        if (resto.startsWith(QLatin1Char(':')) && puerto.isEmpty())
-            return no(QStringLiteral("falta el numero de puerto"));
         host = host.mid(1, cierre - 1);
         unsigned char ip[16];
         if (host.size() > 45 || ::inet_pton(AF_INET6, host.toLatin1().constData(), ip) != 1)
@@ -562,23 +575,12 @@ bool es_host_y_puerto(const QString& texto, QString* motivo)
     } else {
         const qsizetype dos_puntos = host.indexOf(QLatin1Char(':'));
         if (dos_puntos >= 0) {
+            con_puerto = true;
             puerto = host.mid(dos_puntos + 1);
             host.truncate(dos_puntos);
-            if (puerto.isEmpty())
-                return no(QStringLiteral("falta el numero de puerto"));
         }
-        for (const QChar c : std::as_const(host)) {
-            if (c == QLatin1Char('@'))
-                return no(QStringLiteral("lleva un usuario antes del servidor (\"...@\")"));
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('?') || c == QLatin1Char('#'))
-                return no(QStringLiteral("lleva un camino o una consulta; escriba solo el servidor y, si hace falta, "
-                                         "\":puerto\""));
-            const bool valido = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                             || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.');
-            if (!valido)
-                return no(QStringLiteral("el caracter %1 no va en un nombre de servidor")
-                              .arg(c.isPrint() ? QStringLiteral("\"") + c + QLatin1Char('"') : nombre_caracter(c)));
-        }
+        if (host.contains(QLatin1Char('[')) || host.contains(QLatin1Char(']')))
+            return no(QStringLiteral("una direccion IPv6 va entera entre corchetes"));
         if (host.size() > 253)
             return no(QStringLiteral("el nombre tiene %1 caracteres, y uno de servidor no pasa de 253").arg(host.size()));
         QString sin_punto_final = host;
@@ -589,11 +591,12 @@ bool es_host_y_puerto(const QString& texto, QString* motivo)
                 return no(QStringLiteral("\"%1\" no es una parte valida de un nombre de servidor").arg(recorte_valor(parte)));
         }
     }
-    if (!puerto.isEmpty()) {
+    if (con_puerto) {
         bool ok = false;
         const int n = puerto.toInt(&ok);
-        if (!ok || n < 1 || n > 65535 || !std::all_of(puerto.begin(), puerto.end(), [](QChar c) { return c.isDigit(); }))
-            return no(QStringLiteral("el puerto \"%1\" no es un numero de 1 a 65535").arg(caracteres_visibles(recorte_valor(puerto))));
+        if (puerto.isEmpty() || !ok || n < 1 || n > 65535
+            || !std::all_of(puerto.begin(), puerto.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            return no(QStringLiteral("el puerto \"%1\" no es un numero de 1 a 65535").arg(recorte_valor(puerto)));
     }
     if (motivo)
         motivo->clear();

@@ -1538,6 +1538,53 @@ TEST(CatalogosHostiles, UnaLineaDeMillonesDeComasNoCreceConSusCampos)
     }
 }
 
+// A catalogue's name is shown in every list, combo and print-out: one that
+// would show as something else (a terminal's sequence, a lone CR going back
+// over the line, the rest reversed) is refused with its line, its column and
+// the character; nothing of the file is stored.
+TEST(CatalogosHostiles, UnNombreQueSeMuestraComoOtraCosaSeRechaza)
+{
+    const QString carpeta = carpeta_vacia(QStringLiteral("catalogos_control"));
+    struct Caso {
+        const char* que;
+        QByteArray nombre;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"ESC", "ANA\x1b[2JX", "(ESC (U+001B)) en la posicion 4"},
+        {"CR solo", "AEREO\rEXPRESO", "(CR (U+000D)) en la posicion 6"},
+        {"U+202E", "OTSERPXE \xe2\x80\xae" "AEREO", "(U+202E) en la posicion 10"},
+        {"aislado de direccion", "AEREO \xe2\x81\xa7X", "(U+2067) en la posicion 7"},
+        {"DEL", "AEREO\x7f", "(DEL (U+007F)) en la posicion 6"},
+        {"C1", "A\xc2\x85" "B", "(U+0085) en la posicion 2"},
+        {"tabulador", "A\tB", "(TAB (U+0009)) en la posicion 2"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString dir = carpeta + QStringLiteral("/%1").arg(++n);
+        QDir().mkpath(dir);
+        const QString archivo = dir + QStringLiteral("/TIPO_DOC.csv");
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("codigo,nombre\r\n1,\"" + c.nombre + "\"\r\n");
+        f.close();
+        const int r = en_hijo_con_tope(std::size_t(256) << 20, [&] {
+            try {
+                // refused as the file is read, before any database is needed
+                cargo_referencias(nullptr, {archivo});
+                return 1;
+            } catch (const ErrorReferencias& e) {
+                return e.Message.contains(QStringLiteral("linea 2: \"nombre\" tiene un caracter de control o de direccion del "
+                                                         "texto "))
+                        && e.Message.contains(QString::fromUtf8(c.motivo))
+                    ? 0
+                    : 3;
+            }
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
+}
+
 // ------------------------------------------------ the answers log
 
 TEST(LogDeRespuestasHostil, UnaRespuestaDeMilesDeGuiasSeAnotaEnTiempoLineal)

@@ -885,6 +885,9 @@ TEST_P(Configuracion, ArchivoDeAutoridadesQueNoEsCertificadoSeRechaza)
         {"archivo que no existe", "relay.ejemplo.com.uy", carpeta + "/no-existe.pem", "No se puede leer el archivo",
          "txtArchivoCA"},
         {"una URL como host", "https://relay.ejemplo.com.uy/soap", QString(), "El host del relay", "txtHostRelay"},
+        {"un usuario delante del host", "x@otro.invalid", QString(), "lleva un usuario antes del servidor", "txtHostRelay"},
+        {"un host de megas", QString(1 << 20, QLatin1Char('a')), QString(), "caracteres, y un nombre de servidor",
+         "txtHostRelay"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
