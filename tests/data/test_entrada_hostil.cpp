@@ -1117,6 +1117,27 @@ open(archivo, "wb").write(escribo(pfx))
     return archivo;
 }
 
+// Imports `archivo` into a store of its own in a child under the usual
+// ceilings: 0 when it was imported and `motivo` is nullptr, or refused with
+// `motivo` and the file's name in the reason; another code otherwise.
+int importo_en_hijo(const QString& carpeta, const char* que, const QString& archivo, const char* motivo)
+{
+    return en_hijo_con_tope(kMargenMemoria, [&] {
+        Mensajes::limpio();
+        TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_") + QString::fromLatin1(que).replace(' ', '_'));
+        const bool ok = almacen.importo_pfx(archivo, QStringLiteral("clave"));
+        if (!motivo)
+            return ok ? 0 : 1;
+        if (ok)
+            return 2;
+        // said as such, with the file's name
+        return almacen.ultimo_error().contains(QString::fromUtf8(motivo))
+                && almacen.ultimo_error().contains(QFileInfo(archivo).fileName())
+            ? 0
+            : 3;
+    });
+}
+
 } // namespace
 
 TEST(CertificadosHostiles, UnaCuentaDeIteracionesDesmedidaSeRechazaSinCalcularla)
@@ -1144,20 +1165,7 @@ TEST(CertificadosHostiles, UnaCuentaDeIteracionesDesmedidaSeRechazaSinCalcularla
     };
     for (const Caso& c : casos) {
         ASSERT_FALSE(HasFailure()) << c.que;
-        const int r = en_hijo_con_tope(kMargenMemoria, [&] {
-            Mensajes::limpio();
-            TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_") + QString::fromLatin1(c.que).replace(' ', '_'));
-            const bool ok = almacen.importo_pfx(c.archivo, QStringLiteral("clave"));
-            if (ok != c.importa)
-                return 1;
-            if (ok)
-                return 0;
-            // said as such, with the file's name
-            return almacen.ultimo_error().contains(QLatin1String("iteraciones"))
-                    && almacen.ultimo_error().contains(QFileInfo(c.archivo).fileName())
-                ? 0
-                : 2;
-        });
+        const int r = importo_en_hijo(carpeta, c.que, c.archivo, c.importa ? nullptr : "iteraciones");
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
     }
     TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_mensaje"));
@@ -1297,19 +1305,7 @@ TEST(CertificadosHostiles, TodaDerivacionSeCuentaYSeSumaAntesDeCorrer)
     };
     for (const Caso& c : casos) {
         ASSERT_FALSE(HasFailure()) << c.que;
-        const int r = en_hijo_con_tope(kMargenMemoria, [&] {
-            Mensajes::limpio();
-            TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_") + QString::fromLatin1(c.que).replace(' ', '_'));
-            const bool ok = almacen.importo_pfx(c.archivo, QStringLiteral("clave"));
-            if (!c.motivo)
-                return ok ? 0 : 1;
-            if (ok)
-                return 2;
-            return almacen.ultimo_error().contains(QLatin1String(c.motivo))
-                    && almacen.ultimo_error().contains(QFileInfo(c.archivo).fileName())
-                ? 0
-                : 3;
-        });
+        const int r = importo_en_hijo(carpeta, c.que, c.archivo, c.motivo);
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
     }
     TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_mensaje"));
@@ -1342,20 +1338,34 @@ TEST(CertificadosHostiles, UnArchivoDeAutoridadesDeMilesSeRechazaAlElegirlo)
     EXPECT_EQ(r, 0) << que_paso(r);
 }
 
-TEST(CertificadosHostiles, LasAutoridadesSeLeenUnaVezPorVersionDelArchivo)
-{
-    const CertificadosPrueba cert = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_version")));
-    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
-    const CertificadosPrueba otra = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_otra")));
-    ASSERT_TRUE(otra.ok()) << otra.error.toStdString();
-    ServidorPrueba s(ServidorPrueba::Modo::Https);
-    s.certificado(cert.cert, cert.clave);
-    s.respuesta("/seguro", 200, "secreto");
-    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
-    auto leo = [](const QString& a) {
+namespace {
+
+// Two test authorities and an https server certified by the first.
+class AutoridadesHostiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cert = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_version")));
+        ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+        otra = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_otra")));
+        ASSERT_TRUE(otra.ok()) << otra.error.toStdString();
+        s.certificado(cert.cert, cert.clave);
+        s.respuesta("/seguro", 200, "secreto");
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    }
+    static QByteArray leo(const QString& a)
+    {
         QFile f(a);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    }
+    CertificadosPrueba cert, otra;
+    ServidorPrueba s{ServidorPrueba::Modo::Https};
+};
+
+} // namespace
+
+TEST_F(AutoridadesHostiles, LasAutoridadesSeLeenUnaVezPorVersionDelArchivo)
+{
     auto escribo = [](const QString& a, const QByteArray& datos) {
         QFile f(a);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(datos) == datos.size();
@@ -1380,20 +1390,8 @@ TEST(CertificadosHostiles, LasAutoridadesSeLeenUnaVezPorVersionDelArchivo)
 // in place, of the same size and with its time set back (what a look at the
 // file's version before and after reading cannot tell apart), is trusted
 // for what it holds now.
-TEST(CertificadosHostiles, LasAutoridadesSeReconocenPorLoQueSeLeyo)
+TEST_F(AutoridadesHostiles, LasAutoridadesSeReconocenPorLoQueSeLeyo)
 {
-    const CertificadosPrueba cert = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_leidas")));
-    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
-    const CertificadosPrueba otra = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_leidas_otra")));
-    ASSERT_TRUE(otra.ok()) << otra.error.toStdString();
-    ServidorPrueba s(ServidorPrueba::Modo::Https);
-    s.certificado(cert.cert, cert.clave);
-    s.respuesta("/seguro", 200, "secreto");
-    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
-    auto leo = [](const QString& a) {
-        QFile f(a);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
     // both of one size
     QByteArray buena = leo(cert.ca), ajena = leo(otra.ca);
     const qsizetype largo = std::max(buena.size(), ajena.size()) + 16;

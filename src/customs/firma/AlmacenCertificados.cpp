@@ -211,6 +211,13 @@ int largo_prf(const X509_ALGOR* prf)
     return largo > 0 ? largo : 20;
 }
 
+// A parameter sequence read as its ASN.1 type; nothing when it is not one.
+template <class T>
+std::unique_ptr<T, void (*)(T*)> desempaco(const ASN1_ITEM* tipo, const ASN1_TYPE* parametro, void (*libero)(T*))
+{
+    return {parametro ? static_cast<T*>(ASN1_TYPE_unpack_sequence(tipo, parametro)) : nullptr, libero};
+}
+
 // The derivation of a password-based algorithm: the PKCS#12 schemes (a key
 // and an IV, each from its own run), PKCS#5 v1 (PBKDF1) and PBES2 with PBKDF2
 // (a run per block of the key) or with scrypt (N·r·p mixing rounds, each
@@ -223,18 +230,14 @@ Derivacion derivacion_pbe(const X509_ALGOR* alg)
         return d;
     const int nid = OBJ_obj2nid(alg->algorithm);
     if (nid == NID_pbes2) {
-        std::unique_ptr<PBE2PARAM, decltype(&PBE2PARAM_free)> pbe2(
-            static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), alg->parameter)),
-            PBE2PARAM_free);
+        const auto pbe2 = desempaco(ASN1_ITEM_rptr(PBE2PARAM), alg->parameter, PBE2PARAM_free);
         if (!pbe2 || !pbe2->keyfunc || !pbe2->keyfunc->parameter)
             return d;
         const EVP_CIPHER* cifrado = pbe2->encryption ? EVP_get_cipherbyobj(pbe2->encryption->algorithm) : nullptr;
         const qint64 clave = cifrado ? std::max(1, EVP_CIPHER_get_key_length(cifrado)) : 64;
         switch (OBJ_obj2nid(pbe2->keyfunc->algorithm)) {
         case NID_id_pbkdf2: {
-            std::unique_ptr<PBKDF2PARAM, decltype(&PBKDF2PARAM_free)> kdf(
-                static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbe2->keyfunc->parameter)),
-                PBKDF2PARAM_free);
+            const auto kdf = desempaco(ASN1_ITEM_rptr(PBKDF2PARAM), pbe2->keyfunc->parameter, PBKDF2PARAM_free);
             if (!kdf)
                 return d;
             const qint64 bloque = largo_prf(kdf->prf);
@@ -243,9 +246,7 @@ Derivacion derivacion_pbe(const X509_ALGOR* alg)
             return d;
         }
         case NID_id_scrypt: {
-            std::unique_ptr<SCRYPT_PARAMS, decltype(&SCRYPT_PARAMS_free)> kdf(
-                static_cast<SCRYPT_PARAMS*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(SCRYPT_PARAMS), pbe2->keyfunc->parameter)),
-                SCRYPT_PARAMS_free);
+            const auto kdf = desempaco(ASN1_ITEM_rptr(SCRYPT_PARAMS), pbe2->keyfunc->parameter, SCRYPT_PARAMS_free);
             if (!kdf)
                 return d;
             const qint64 n = entero_asn1(kdf->costParameter), r = entero_asn1(kdf->blockSize),
@@ -259,8 +260,7 @@ Derivacion derivacion_pbe(const X509_ALGOR* alg)
         default: return d;
         }
     }
-    std::unique_ptr<PBEPARAM, decltype(&PBEPARAM_free)> pbe(
-        static_cast<PBEPARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), alg->parameter)), PBEPARAM_free);
+    const auto pbe = desempaco(ASN1_ITEM_rptr(PBEPARAM), alg->parameter, PBEPARAM_free);
     if (!pbe)
         return d;
     d.iteraciones = entero_asn1(pbe->iter);
