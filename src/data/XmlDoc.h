@@ -113,8 +113,8 @@ inline constexpr qsizetype kMaximoEtiqueta = qsizetype(1) << 20;
 class TRevisoEtiquetas {
 public:
     explicit TRevisoEtiquetas(const char* codificacion = nullptr);
-    // The next piece of the document; false, with error(), once a start tag
-    // is refused (and for every piece after it). The error reads after the
+    // The next stretch of the document; false, with error(), once a start tag
+    // is refused (and for every stretch after it). The error reads after the
     // document's name: "tiene un elemento con más de 256 atributos...".
     bool paso(const char* datos, qsizetype n);
     QString error() const { return error_; }

@@ -252,7 +252,7 @@ TEST(EntradaHostil, AtributosYEtiquetasSeMidenAntesDeLeer)
     EXPECT_EQ(d.error(), QStringLiteral("El documento XML tiene un elemento con más de 256 atributos, y se admiten hasta 256"));
 }
 
-// The measure follows the document in pieces as they arrive, whatever their
+// The measure follows the document in stretches as they arrive, whatever their
 // size, in the code units the document is written in.
 TEST(EntradaHostil, LasEtiquetasSeMidenPorPartes)
 {
