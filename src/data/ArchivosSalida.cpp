@@ -8,9 +8,15 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QProcess>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvanda {
 
@@ -33,23 +39,84 @@ QString reservo_temporal(const QString& extension, QString& error)
     return nombre;
 }
 
-bool escribo_entero(const QString& archivo, const QByteArray& datos, QString& error)
+namespace {
+
+QString error_sistema(int codigo)
 {
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = f.errorString();
-        return false;
-    }
-    if (f.write(datos) != datos.size()) {
-        error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        error = f.errorString();
-        return false;
+    return QString::fromLocal8Bit(std::strerror(codigo));
+}
+
+// Writes all of `datos` to `fd`, through interrupted and partial writes.
+bool escribo_todo(int fd, const QByteArray& datos)
+{
+    const char* p = datos.constData();
+    qsizetype falta = datos.size();
+    while (falta > 0) {
+        const ssize_t n = ::write(fd, p, size_t(std::min<qsizetype>(falta, qsizetype(1) << 30)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        falta -= n;
     }
     return true;
+}
+
+} // namespace
+
+bool escribo_entero(const QString& archivo, const QByteArray& datos, QString& error)
+{
+    const QFileInfo info(archivo);
+    const QByteArray nombre = QFile::encodeName(info.fileName());
+    if (nombre.isEmpty() || nombre == "." || nombre == "..") {
+        error = QStringLiteral("%1 no es un nombre de archivo").arg(archivo);
+        return false;
+    }
+    // Everything happens relative to the folder, opened once: a folder
+    // swapped for another meanwhile cannot send the file elsewhere.
+    const int carpeta = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (carpeta < 0) {
+        error = QStringLiteral("No se puede abrir la carpeta %1: %2").arg(info.absolutePath(), error_sistema(errno));
+        return false;
+    }
+    // a file already there keeps its permissions; a link or anything else
+    // in its place is replaced, never followed
+    struct stat previo;
+    const bool habia = ::fstatat(carpeta, nombre.constData(), &previo, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(previo.st_mode);
+    QByteArray temporal;
+    int fd = -1;
+    for (int intento = 0; intento < 100 && fd < 0; ++intento) {
+        temporal = "." + nombre.left(200) + "." + QByteArray::number(QRandomGenerator::system()->generate64(), 36)
+                 + ".tmp";
+        fd = ::openat(carpeta, temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = QStringLiteral("No se puede crear un archivo en %1: %2").arg(info.absolutePath(), error_sistema(errno));
+        ::close(carpeta);
+        return false;
+    }
+    if (habia)
+        ::fchmod(fd, previo.st_mode & 07777);
+    bool ok = escribo_todo(fd, datos) && ::fsync(fd) == 0;
+    int codigo = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        codigo = errno;
+    }
+    // the name changes from the old content to the new in one step
+    if (ok && ::renameat(carpeta, temporal.constData(), carpeta, nombre.constData()) != 0) {
+        ok = false;
+        codigo = errno;
+    }
+    if (!ok) {
+        ::unlinkat(carpeta, temporal.constData(), 0);
+        error = QStringLiteral("No se pudo escribir %1: %2").arg(archivo, error_sistema(codigo));
+    }
+    ::close(carpeta);
+    return ok;
 }
 
 bool abro_archivo(const QString& archivo, const QString& programa)

@@ -15,9 +15,11 @@ namespace korvanda {
 // cannot be written.
 QString reservo_temporal(const QString& extension, QString& error);
 
-// Writes `datos` to `archivo` as a whole: the file is replaced only once
-// everything was written, so a full disk never leaves half a file under the
-// name. False and `error` set on failure.
+// Writes `datos` to `archivo` as a whole: a new file beside it takes the
+// name only once everything was written and synced, so a full disk or a
+// crash never leaves half a file under the name. A link (or anything else
+// that is no regular file) under the name is replaced, never followed; a
+// regular file there keeps its permissions. False and `error` set on failure.
 bool escribo_entero(const QString& archivo, const QByteArray& datos, QString& error);
 
 // Opens `archivo` with the desktop's default program, or with `programa`

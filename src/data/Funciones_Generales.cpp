@@ -114,6 +114,61 @@ static bool es_blanco(QChar c)
     return c.unicode() <= 32;
 }
 
+namespace {
+
+bool es_de_control(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F
+        || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+qsizetype caracter_de_control(QStringView texto)
+{
+    for (qsizetype i = 0; i < texto.size(); ++i)
+        if (es_de_control(texto.at(i).unicode()))
+            return i;
+    return -1;
+}
+
+QString nombre_caracter(QChar c)
+{
+    static const char* const nombres[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
+                                          "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                          "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    const QString codigo = QStringLiteral("U+%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+    if (c.unicode() < 0x20)
+        return QLatin1String(nombres[c.unicode()]) + QStringLiteral(" (") + codigo + QLatin1Char(')');
+    if (c.unicode() == 0x7F)
+        return QStringLiteral("DEL (") + codigo + QLatin1Char(')');
+    return codigo;
+}
+
+QString caracteres_visibles(QStringView texto)
+{
+    if (caracter_de_control(texto) < 0)
+        return texto.toString();
+    QString r;
+    r.reserve(texto.size() + 16);
+    for (const QChar c : texto) {
+        if (es_de_control(c.unicode()))
+            r += QStringLiteral("<U+%1>").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString caracter_no_aceptado(const QString& que, QStringView texto)
+{
+    const qsizetype i = caracter_de_control(texto);
+    if (i < 0)
+        return {};
+    return que + QStringLiteral(" tiene un caracter de control o de direccion del texto (") + nombre_caracter(texto.at(i))
+         + QStringLiteral(") en la posicion ") + QString::number(i + 1) + QStringLiteral(", que no se acepta en un nombre");
+}
+
 QString recorto(const QString& texto)
 {
     qsizetype i = 0, j = texto.size();

@@ -165,6 +165,26 @@ QString codifico_entidades(const QString& texto);
 // any encoding intact. Nothing else changes.
 QString acentos_a_entidades(const QString& texto);
 void separo_lineas(const QString& texto, QStringList& lista, bool solo_textos = false);
+// ---- characters no name may hold
+// Control characters (every C0 one, DEL, C1) and those that change the way
+// text around them is shown (the direction marks, embeddings, overrides and
+// isolates U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, and
+// the line and paragraph separators): a name holding one shows as something
+// else (ESC starts a terminal's sequence, a lone CR goes back over the line,
+// U+202E shows what follows reversed). The position of the first one in
+// `texto`, or -1.
+qsizetype caracter_de_control(QStringView texto);
+// How a message names such a character: "ESC (U+001B)", "U+202E".
+QString nombre_caracter(QChar c);
+// The text with each such character written as its code ("<U+202E>"): a
+// name from outside shown without acting on what is around it.
+QString caracteres_visibles(QStringView texto);
+// Why a name (`que`: "El nombre del cliente", "\"nombre\"") that holds such a
+// character is refused, naming the character and its position; "" when it
+// holds none. Names from catalogues and names typed in windows are checked
+// with it before they are stored.
+QString caracter_no_aceptado(const QString& que, QStringView texto);
+
 // Trims blanks and control characters at both ends (the class library's Trim).
 QString recorto(const QString& texto);
 // The same; a text with nothing to cut is handed back as it came.

@@ -1,8 +1,10 @@
 #include "Funciones_Web.h"
 
+#include "ArchivosSalida.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
 #include "HttpsClientX.h"
+#include "PageBuffer.h"
 #include "Registro.h"
 #include "cou_configuracion.h"
 
@@ -16,7 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QTextBrowser>
@@ -63,32 +64,46 @@ static QString causa_servicio(const THttpsClient& cliente)
 
 // ------------------------------------------------------------ templates
 
-// A template name from the list is a bare file name, nothing that could
-// reach outside the target folder.
-static bool nombre_plantilla_valido(const QString& nombre)
-{
-    return !nombre.isEmpty() && !nombre.contains(QLatin1Char('/')) && !nombre.contains(QLatin1Char('\\'))
-        && !nombre.contains(QLatin1String("..")) && nombre != QLatin1String(".");
-}
-
-TDescargaPlantillas descargo_html_programa(const QString& carpeta, const QString& programa)
+TDescargaPlantillas descargo_html_programa(const QString& programa)
 {
     TDescargaPlantillas r;
+    r.carpeta = carpeta_plantillas();
     const QString prog = programa_o_clave(programa);
+    // over https, the certificate verified: what arrives is what every
+    // later print-out shows
     THttpsClient cliente;
-    cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/htmlxprog.exe?programa=") + codifico_valor_url(prog)));
+    cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/htmlxprog.exe?programa=") + codifico_valor_url(prog)));
     if (!cliente.exito()) {
         r.motivo = falla_servicio(cliente);
         return r;
     }
     QStringList nombres;
     separo_lineas(cliente.OutputString(), nombres);
-    for (const QString& nombre : nombres) {
-        if (!nombre_plantilla_valido(nombre))
+    QStringList pedidas;
+    for (const QString& nombre : std::as_const(nombres)) {
+        if (nombre.isEmpty() || pedidas.contains(nombre))
             continue;
-        cliente.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/htmlxprog.exe/html?programa=")
-                                                       + codifico_valor_url(prog) + QStringLiteral("&html=")
-                                                       + codifico_valor_url(nombre)));
+        // The list names what to fetch, never where it goes: a name the
+        // print-outs do not read (a shell's start-up file, a name with a
+        // folder in it, one of the program's own data files) is refused.
+        if (!es_nombre_plantilla(nombre)) {
+            if (!r.rechazadas.contains(nombre))
+                r.rechazadas << nombre;
+            continue;
+        }
+        pedidas << nombre;
+    }
+    if (pedidas.isEmpty())
+        return r;
+    if (!QDir().mkpath(r.carpeta)) {
+        r.motivo = QStringLiteral("No se pudo crear la carpeta de las plantillas %1.").arg(QDir::toNativeSeparators(r.carpeta));
+        return r;
+    }
+    cliente.TopeRespuesta = kTopePlantilla;
+    for (const QString& nombre : std::as_const(pedidas)) {
+        cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/htmlxprog.exe/html?programa=")
+                                                        + codifico_valor_url(prog) + QStringLiteral("&html=")
+                                                        + codifico_valor_url(nombre)));
         // an error page or an empty answer must not replace a good template
         if (!cliente.exito() || cliente.OutputBytes().isEmpty()) {
             r.fallidas << nombre + QStringLiteral(" (")
@@ -96,18 +111,18 @@ TDescargaPlantillas descargo_html_programa(const QString& carpeta, const QString
                               + QLatin1Char(')');
             continue;
         }
-        QSaveFile f(carpeta + QLatin1Char('/') + nombre);
-        if (!f.open(QIODevice::WriteOnly)) {
-            r.fallidas << nombre + QStringLiteral(" (") + f.errorString() + QLatin1Char(')');
-            continue;
-        }
-        // the template's own bytes (Windows-1252), ended by a line break
-        f.write(cliente.OutputBytes());
-        f.write("\r\n");
-        if (f.commit())
+        // a template's own bytes (Windows-1252), ended by a line break; a
+        // picture as it came
+        QByteArray datos = cliente.OutputBytes();
+        if (nombre.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+            datos += "\r\n";
+        // whole or not at all, and a link under the name is replaced, never
+        // written through
+        QString error;
+        if (escribo_entero(r.carpeta + QLatin1Char('/') + nombre, datos, error))
             r.guardadas << nombre;
         else
-            r.fallidas << nombre + QStringLiteral(" (") + f.errorString() + QLatin1Char(')');
+            r.fallidas << nombre + QStringLiteral(" (") + error + QLatin1Char(')');
     }
     return r;
 }

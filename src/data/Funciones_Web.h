@@ -44,15 +44,21 @@ QString respuesta_ilegible(const QString& detalle, const QString& host = QString
 
 // What a download of the print-out templates did.
 struct TDescargaPlantillas {
-    QStringList guardadas; // names written into the folder, in list order
-    QStringList fallidas;  // "name (cause)" of the listed ones not written
-    QString motivo;        // why the list could not be had and what to do (falla_servicio); "" when it came
+    QString carpeta;         // where they were written (carpeta_plantillas)
+    QStringList guardadas;   // names written into the folder, in list order
+    QStringList fallidas;    // "name (cause)" of the known ones not written
+    QStringList rechazadas;  // listed names the program does not know, as listed: not fetched
+    QString motivo;          // why the list could not be had and what to do (falla_servicio); "" when it came
 };
 
 // Fetches the list of templates of `programa` (the program key when empty)
-// and writes each one into `carpeta`. Only answers with status 200 and a body
-// are written; a listed name with "/", "\" or ".." is skipped.
-TDescargaPlantillas descargo_html_programa(const QString& carpeta, const QString& programa = QString());
+// over https (the certificate verified, with the configured CA file) and
+// writes each one into the program's templates folder (carpeta_plantillas).
+// Only the names the print-outs read (es_nombre_plantilla) are fetched; any
+// other is refused and named in `rechazadas`. Only answers with status 200
+// and a body of at most kTopePlantilla bytes are written, each whole or not
+// at all, replacing (never following) a link of that name.
+TDescargaPlantillas descargo_html_programa(const QString& programa = QString());
 
 // The number of the latest database update; 0 when the request fails, the
 // status is not 200 or the answer does not begin with a number. Then

@@ -7,15 +7,18 @@
 #include "cou_configuracion.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <arpa/inet.h>
 #include <sys/stat.h>
 #include <vector>
 #include <openssl/pem.h>
@@ -96,16 +99,16 @@ size_t escribo_encabezado(char* datos, size_t tam, size_t n, void* usuario)
     return tam * n;
 }
 
-// The trusted authorities of a CA file, parsed once per version of the file
-// (its path, device, inode, size and time of change) and shared by every
-// request until the file changes: a bundle of megabytes parsed again for each
-// request would cost seconds, counted against the server's time.
+// The trusted authorities of a CA file, parsed once per content of the file
+// and shared by every request until it holds something else: a bundle of
+// megabytes parsed again for each request would cost seconds, counted
+// against the server's time. The file is read at every request and the
+// cache is keyed by a digest of the bytes read, never by what the file's
+// times say: a file replaced, or written in place with its time set back,
+// between a look and the read can never keep authorities it no longer holds.
 struct Autoridades {
     QByteArray archivo;
-    dev_t dispositivo = 0;
-    ino_t inodo = 0;
-    off_t tam = 0;
-    qint64 cambio_ns = 0;
+    QByteArray huella; // SHA-256 of the bytes that were parsed
     std::vector<X509*> certificados;
     std::vector<X509_CRL*> revocaciones;
     Autoridades() = default;
@@ -117,11 +120,6 @@ struct Autoridades {
             X509_free(x);
         for (X509_CRL* c : revocaciones)
             X509_CRL_free(c);
-    }
-    bool es_version(const QByteArray& a, const struct stat& st) const
-    {
-        return a == archivo && st.st_dev == dispositivo && st.st_ino == inodo && st.st_size == tam
-            && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == cambio_ns;
     }
 };
 
@@ -140,20 +138,20 @@ int cuento_pem(const QByteArray& datos)
 std::mutex mutex_autoridades;
 std::shared_ptr<const Autoridades> ultimas_autoridades;
 
-// The authorities of `archivo`, from the cache while the file is the same;
-// nullptr, with `motivo`, when it cannot be used.
+// The authorities of `archivo`, from the cache while the file holds the same
+// bytes; nullptr, with `motivo`, when it cannot be used.
 std::shared_ptr<const Autoridades> leo_autoridades(const QString& archivo, QString& motivo)
 {
     const QByteArray nombre = QFile::encodeName(archivo);
-    struct stat st;
-    if (::stat(nombre.constData(), &st) == 0) {
-        std::lock_guard<std::mutex> l(mutex_autoridades);
-        if (ultimas_autoridades && ultimas_autoridades->es_version(nombre, st))
-            return ultimas_autoridades;
-    }
     QByteArray datos;
     if (!leo_elegido(archivo, kTopeAutoridades, datos, motivo))
         return nullptr;
+    const QByteArray huella = QCryptographicHash::hash(datos, QCryptographicHash::Sha256);
+    {
+        std::lock_guard<std::mutex> l(mutex_autoridades);
+        if (ultimas_autoridades && ultimas_autoridades->archivo == nombre && ultimas_autoridades->huella == huella)
+            return ultimas_autoridades;
+    }
     // counted before anything is parsed: a file of thousands of them is no
     // bundle of authorities
     if (const int n = cuento_pem(datos); n > kMaximoAutoridades) {
@@ -166,13 +164,7 @@ std::shared_ptr<const Autoridades> leo_autoridades(const QString& archivo, QStri
     }
     auto a = std::make_shared<Autoridades>();
     a->archivo = nombre;
-    // the version read: what is parsed is what the file held at this look
-    if (::stat(nombre.constData(), &st) == 0) {
-        a->dispositivo = st.st_dev;
-        a->inodo = st.st_ino;
-        a->tam = st.st_size;
-        a->cambio_ns = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    }
+    a->huella = huella;
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(datos.constData(), int(datos.size())), BIO_free);
     STACK_OF(X509_INFO)* info = bio ? PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr) : nullptr;
     for (int i = 0; i < sk_X509_INFO_num(info); ++i) {
@@ -529,6 +521,88 @@ QString THttpsClient::motivo_falla() const
     return error_.isEmpty() ? que : que + QStringLiteral(" (") + error_ + QLatin1Char(')');
 }
 
+void THttpsClient::rechazo_direccion(const QString& motivo)
+{
+    res_ = 0;
+    salida_.clear();
+    encabezados_.clear();
+    enviada_ = false;
+    codigo_curl_ = 0;
+    falla_ = TFallaHttp::Url;
+    error_ = motivo;
+}
+
+bool es_host_y_puerto(const QString& texto, QString* motivo)
+{
+    auto no = [&](const QString& por_que) {
+        if (motivo)
+            *motivo = QStringLiteral("\"%1\" no es un servidor: %2").arg(caracteres_visibles(recorte_valor(texto)), por_que);
+        return false;
+    };
+    if (texto.isEmpty())
+        return no(QStringLiteral("esta vacio"));
+    if (texto.size() > 261)
+        return no(QStringLiteral("tiene %1 caracteres, y un nombre de servidor con su puerto no pasa de 261").arg(texto.size()));
+    // what sends the request elsewhere first, then any other character
+    if (texto.contains(QLatin1Char('@')))
+        return no(QStringLiteral("lleva un usuario antes del servidor (\"...@\")"));
+    for (const QChar c : texto) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('?') || c == QLatin1Char('#'))
+            return no(QStringLiteral("lleva un camino o una consulta; escriba solo el servidor y, si hace falta, \":puerto\""));
+        const bool valido = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                         || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.')
+                         || c == QLatin1Char(':') || c == QLatin1Char('[') || c == QLatin1Char(']');
+        if (!valido)
+            return no(QStringLiteral("el caracter %1 no va en un nombre de servidor")
+                          .arg(c.isPrint() && !c.isSpace() ? QStringLiteral("\"") + c + QLatin1Char('"') : nombre_caracter(c)));
+    }
+    QString host = texto;
+    QString puerto;
+    bool con_puerto = false;
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype cierre = host.indexOf(QLatin1Char(']'));
+        if (cierre < 0)
+            return no(QStringLiteral("falta el \"]\" de la direccion IPv6"));
+        const QString resto = host.mid(cierre + 1);
+        if (!resto.isEmpty() && !resto.startsWith(QLatin1Char(':')))
+            return no(QStringLiteral("despues de la direccion solo puede ir \":puerto\""));
+        con_puerto = !resto.isEmpty();
+        puerto = resto.mid(1);
+        host = host.mid(1, cierre - 1);
+        unsigned char ip[16];
+        if (host.size() > 45 || ::inet_pton(AF_INET6, host.toLatin1().constData(), ip) != 1)
+            return no(QStringLiteral("lo que va entre corchetes no es una direccion IPv6"));
+    } else {
+        const qsizetype dos_puntos = host.indexOf(QLatin1Char(':'));
+        if (dos_puntos >= 0) {
+            con_puerto = true;
+            puerto = host.mid(dos_puntos + 1);
+            host.truncate(dos_puntos);
+        }
+        if (host.contains(QLatin1Char('[')) || host.contains(QLatin1Char(']')))
+            return no(QStringLiteral("una direccion IPv6 va entera entre corchetes"));
+        if (host.size() > 253)
+            return no(QStringLiteral("el nombre tiene %1 caracteres, y uno de servidor no pasa de 253").arg(host.size()));
+        QString sin_punto_final = host;
+        if (sin_punto_final.endsWith(QLatin1Char('.')))
+            sin_punto_final.chop(1);
+        for (const QString& parte : sin_punto_final.split(QLatin1Char('.'))) {
+            if (parte.isEmpty() || parte.size() > 63 || parte.startsWith(QLatin1Char('-')) || parte.endsWith(QLatin1Char('-')))
+                return no(QStringLiteral("\"%1\" no es una parte valida de un nombre de servidor").arg(recorte_valor(parte)));
+        }
+    }
+    if (con_puerto) {
+        bool ok = false;
+        const int n = puerto.toInt(&ok);
+        if (puerto.isEmpty() || !ok || n < 1 || n > 65535
+            || !std::all_of(puerto.begin(), puerto.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            return no(QStringLiteral("el puerto \"%1\" no es un numero de 1 a 65535").arg(recorte_valor(puerto)));
+    }
+    if (motivo)
+        motivo->clear();
+    return true;
+}
+
 QString THttpsClient::OutputString() const
 {
     return de_win1252(salida_);
@@ -639,7 +713,13 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
     // the URL as given, with whatever is not allowed in one percent-encoded
     const QUrl qurl(url.trimmed(), QUrl::TolerantMode);
     if (!qurl.isValid() || qurl.scheme().isEmpty())
-        return fallo(TFallaHttp::Url, QStringLiteral("URL no valida: ") + url);
+        return fallo(TFallaHttp::Url, QStringLiteral("URL no valida: ") + recorte_valor(url));
+    // a user before the host ("x@otro.invalid") would send the request to
+    // another server than the one the address seems to name
+    if (!qurl.userInfo().isEmpty())
+        return fallo(TFallaHttp::Url, QStringLiteral("la direccion %1 nombra un usuario antes del servidor (\"...@\"), que no "
+                                                     "se acepta")
+                                          .arg(recorte_valor(url)));
     const QByteArray url_bytes = qurl.toEncoded();
 
     char error_curl[CURL_ERROR_SIZE] = {0};

@@ -64,6 +64,14 @@ struct TProxyHttp {
 // again only once it changed.
 bool es_archivo_autoridades(const QString& archivo, QString& motivo);
 
+// A server as a setting names one ("HOST_RELAY"): a host name (labels of
+// letters, digits and "-", of at most 63 characters, joined by dots), an IPv4
+// address or an IPv6 one in brackets, and an optional ":port" (1 to 65535);
+// at most 261 characters in all. Nothing else: no scheme, no user before it
+// ("x@otro.invalid" would send to otro.invalid), no path, query or blank.
+// False, with `motivo` when given, for anything else.
+bool es_host_y_puerto(const QString& texto, QString* motivo = nullptr);
+
 // A failure of libcurl (its CURLcode) in words, by its kind: every code an
 // HTTP or HTTPS transfer can end with has its own.
 QString falla_curl_en_palabras(int codigo);
@@ -121,6 +129,10 @@ public:
     // could be sent (name, connection refused, TLS handshake) and after a
     // call whose answer arrived.
     bool respuesta_perdida() const { return falla_ != TFallaHttp::Ninguna && enviada_; }
+    // Ends the call as one refused before anything was sent (UltimaFalla()
+    // Url, `motivo` as UltimoError()): for an address a setting made that
+    // cannot be used.
+    void rechazo_direccion(const QString& motivo);
     // An answer arrived with status 200.
     bool exito() const { return falla_ == TFallaHttp::Ninguna && res_ == 200; }
     // Why the last call did not succeed, in words for the user: the server's

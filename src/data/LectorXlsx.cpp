@@ -1,6 +1,8 @@
 #include "LectorXlsx.h"
 
 #include "ArchivoElegido.h"
+#include "Unzip.h"
+#include "XmlDoc.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -124,45 +126,6 @@ quint64 clave(int fila, int columna)
     return (quint64(quint32(fila)) << 32) | quint32(columna);
 }
 
-quint64 entero_le(const unsigned char* p, int bytes)
-{
-    quint64 v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-// The entries the archive's directory declares, read from its end record
-// (and its zip64 record when there is one) before libzip is given the file:
-// libzip builds a structure for every entry, so a small file declaring a
-// million of them would cost seconds and hundreds of megabytes before any
-// part is read. 0 when no end record is found (libzip then says why).
-quint64 entradas_declaradas(int fd)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size < 22)
-        return 0;
-    // the end record is 22 bytes and a comment of at most 65535
-    const qint64 largo = std::min<qint64>(st.st_size, 22 + 65535 + 20);
-    QByteArray cola(largo, Qt::Uninitialized);
-    if (::pread(fd, cola.data(), size_t(largo), st.st_size - largo) != largo)
-        return 0;
-    const qsizetype fin = cola.lastIndexOf(QByteArray("PK\x05\x06", 4), largo - 22);
-    if (fin < 0)
-        return 0;
-    const auto* u = reinterpret_cast<const unsigned char*>(cola.constData());
-    const quint64 entradas = entero_le(u + fin + 10, 2);
-    if (entradas != 0xFFFF || fin < 20 || cola.mid(fin - 20, 4) != QByteArray("PK\x06\x07", 4))
-        return entradas;
-    // zip64: the locator before the end record says where its record is
-    unsigned char registro[56];
-    const quint64 donde = entero_le(u + fin - 20 + 8, 8);
-    if (donde > quint64(st.st_size) || ::pread(fd, registro, sizeof registro, off_t(donde)) != qint64(sizeof registro)
-        || std::memcmp(registro, "PK\x06\x06", 4) != 0)
-        return entradas;
-    return entero_le(registro + 32, 8);
-}
-
 // What opening one workbook may cost, for the whole workbook and not part by
 // part: the parts are read as a stream and only what is kept counts, so a
 // small archive that inflates to millions of empty strings or cells is
@@ -172,7 +135,6 @@ constexpr qint64 kMaximoDescomprimido = qint64(64) << 20; // bytes of all parts 
 constexpr qint64 kMaximoCeldas = 1000000;                 // cells with a value
 constexpr qint64 kMaximoTextos = 1000000;                 // shared strings
 constexpr qint64 kMaximoEstilos = 100000;                 // number formats and cell styles
-constexpr quint64 kMaximoEntradas = 10000;                // entries of the archive (a workbook has dozens)
 
 struct Presupuesto {
     qint64 bytes = kMaximoDescomprimido;
@@ -331,6 +293,7 @@ bool leo_parte(zip_t* z, const QString& nombre, Oyente& oyente, Presupuesto& pre
     char bloque[65536];
     zip_uint64_t leidos = 0;
     bool fin = false;
+    TRevisoEtiquetas etiquetas;
     while (!fin) {
         const zip_int64_t r = zip_fread(f.get(), bloque, sizeof bloque);
         if (r < 0)
@@ -338,6 +301,9 @@ bool leo_parte(zip_t* z, const QString& nombre, Oyente& oyente, Presupuesto& pre
         leidos += zip_uint64_t(r);
         if (leidos > zip_uint64_t(presupuesto.bytes))
             throw demasiado(leidos);
+        // each start tag is measured before the parser is given it
+        if (!etiquetas.paso(bloque, qsizetype(r)))
+            throw ErrorLectura{QStringLiteral("la parte %1 %2").arg(nombre, etiquetas.error())};
         fin = r == 0;
         xmlParseChunk(ctxt.get(), bloque, int(r), fin ? 1 : 0);
         if (l.dtd || !l.error.isEmpty() || !ctxt->wellFormed || ctxt->disableSAX)
@@ -663,11 +629,16 @@ bool TLectorXlsx::Abro(const QString& archivo)
         return false;
     }
     try {
-        if (const quint64 entradas = entradas_declaradas(fd); entradas > kMaximoEntradas) {
+        // libzip builds a structure for every entry an end record declares,
+        // and weighs every end record it finds: all of them are counted first
+        auto demasiadas = [](quint64 entradas) {
+            return ErrorLectura{QStringLiteral("el archivo comprimido declara %1 partes, y un libro admite %2")
+                                    .arg(entradas)
+                                    .arg(kMaximoEntradasZip)};
+        };
+        if (const quint64 entradas = entradas_declaradas_zip(fd); entradas > kMaximoEntradasZip) {
             ::close(fd);
-            throw ErrorLectura{QStringLiteral("el archivo comprimido declara %1 partes, y un libro admite %2")
-                                   .arg(entradas)
-                                   .arg(kMaximoEntradas)};
+            throw demasiadas(entradas);
         }
         int codigo = 0;
         Zip z(zip_fdopen(fd, 0, &codigo));
@@ -679,6 +650,9 @@ bool TLectorXlsx::Abro(const QString& archivo)
             zip_error_fini(&e);
             throw ErrorLectura{motivo};
         }
+        // and what libzip itself took
+        if (const zip_int64_t entradas = zip_get_num_entries(z.get(), 0); entradas < 0 || quint64(entradas) > kMaximoEntradasZip)
+            throw demasiadas(quint64(std::max<zip_int64_t>(entradas, 0)));
         xmlInitParser(); // once per process, whoever calls it first
         Presupuesto presupuesto;
 

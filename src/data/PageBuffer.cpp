@@ -4,17 +4,14 @@
 #include "ArchivosSalida.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
-#include "Funciones_Web.h"
-#include "HttpsClientX.h"
-#include "Registro.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTreeWidget>
-#include <QUrl>
 
 namespace korvanda {
 
@@ -101,35 +98,6 @@ QString escapo_html(const QString& texto)
 
 namespace {
 
-// The template as the maker's service serves it: "/html/" + program key +
-// "/" + file name, plain HTTP. Only a 200 answer with a body is a template:
-// an error page kept under the template's name would be found on disk from
-// then on. False, with the reason, otherwise.
-bool descargo_plantilla(const QString& nombre, QByteArray& respuesta, QString& motivo)
-{
-    respuesta.clear();
-    const QString url = QStringLiteral("http://") + doy_host_servicios() + QStringLiteral("/html/") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(doy_clave_programa())) + QLatin1Char('/') +
-                        QString::fromLatin1(QUrl::toPercentEncoding(nombre));
-    THttpsClient cliente;
-    cliente.Get(url, respuesta);
-    if (cliente.UltimaFalla() != TFallaHttp::Ninguna) {
-        motivo = cliente.UltimoError();
-        respuesta.clear();
-        return false;
-    }
-    if (cliente.httpRes() != 200) {
-        motivo = QStringLiteral("el servicio respondió %1").arg(cliente.httpRes());
-        respuesta.clear();
-        return false;
-    }
-    if (respuesta.isEmpty()) {
-        motivo = QStringLiteral("respuesta vacía");
-        return false;
-    }
-    return true;
-}
-
 bool es_html(const QString& extension)
 {
     const QString e = extension.toLower();
@@ -157,6 +125,24 @@ QString escribo_pagina(const QByteArray& datos, const QString& extension)
 } // namespace
 
 // ---------------------------------------------------------------- templates
+
+QString carpeta_plantillas()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/plantillas");
+}
+
+QStringList nombres_plantillas()
+{
+    QStringList r = QDir(QStringLiteral(":/plantillas")).entryList(QDir::Files, QDir::Name);
+    r << QStringLiteral("fondo.gif");
+    return r;
+}
+
+bool es_nombre_plantilla(const QString& nombre)
+{
+    static const QStringList nombres = nombres_plantillas();
+    return nombres.contains(nombre);
+}
 
 QString plantilla_incluida(const QString& nombre)
 {
@@ -206,8 +192,8 @@ bool TPageBuffer::SourceFromFile(const QString& FileName)
         // one that is there but cannot be read is never replaced by another
         QByteArray bytes;
         QString rechazo;
-        if (!leo_elegido(camino, kTopeTexto, bytes, rechazo)) {
-            mensaje_error(QStringLiteral("No se pudo leer la plantilla: %1\nRevise sus permisos, o bórrela para usar la "
+        if (!leo_elegido(camino, kTopePlantilla, bytes, rechazo)) {
+            mensaje_error(QStringLiteral("No se pudo leer la plantilla: %1\nRevise la plantilla, o bórrela para usar la "
                                          "que trae el programa.").arg(rechazo));
             return false;
         }
@@ -216,35 +202,20 @@ bool TPageBuffer::SourceFromFile(const QString& FileName)
         return true;
     }
 
-    // a new office prints with the templates the program brings; the
-    // maker's service is asked only for one it does not bring
+    // a new office prints with the templates the program brings
     const QString nombre = info.fileName();
     const QString incluida = plantilla_incluida(nombre);
-    if (!incluida.isEmpty()) {
-        QFile f(incluida);
-        f.open(QIODevice::ReadOnly);
-        FBufSource = separo_lineas_texto(decodifico_texto(f.readAll()));
-        FOrigen = incluida;
-        return true;
-    }
-
-    QByteArray respuesta;
-    QString motivo;
-    if (!descargo_plantilla(nombre, respuesta, motivo) || respuesta.isEmpty()) {
-        mensaje_error(QStringLiteral("No se encontró la plantilla %1 en la carpeta %2, el programa no trae una con ese nombre "
-                                     "y no se pudo descargar (%3).\nCopie la plantilla en esa carpeta, o descárguela con "
-                                     "\"Actualizar HTML's\" en la configuración.")
-                          .arg(nombre, QDir::toNativeSeparators(info.absolutePath()), motivo));
+    if (incluida.isEmpty()) {
+        mensaje_error(QStringLiteral("No se encontró la plantilla %1 en la carpeta %2, y el programa no trae una con ese "
+                                     "nombre.\nCopie la plantilla en esa carpeta, o descárguela con \"Actualizar HTML's\" "
+                                     "en la configuración.")
+                          .arg(nombre, QDir::toNativeSeparators(info.absolutePath())));
         return false;
     }
-    // Stored whole or not at all: a half-written template would be taken
-    // for the real one by every later print-out.
-    QString error;
-    if (escribo_entero(camino, respuesta + "\r\n", error))
-        FOrigen = camino;
-    else
-        mensaje_error(QStringLiteral("No se pudo guardar la plantilla descargada en %1: %2").arg(camino, error));
-    FBufSource = separo_lineas_texto(decodifico_texto(respuesta));
+    QFile f(incluida);
+    f.open(QIODevice::ReadOnly);
+    FBufSource = separo_lineas_texto(decodifico_texto(f.readAll()));
+    FOrigen = incluida;
     return true;
 }
 
@@ -278,9 +249,46 @@ void TPageBuffer::ResetVarVals()
     FBufPairs.clear();
 }
 
+TTopePagina::TTopePagina() : estado_(std::make_shared<Estado>()) {}
+
+bool TTopePagina::excedido() const
+{
+    return estado_->excedido;
+}
+
+QString TPageBuffer::excedo() const
+{
+    TTopePagina::Estado& e = *FTope.estado_;
+    if (e.excedido)
+        return {};
+    e.excedido = true;
+    const QString tope = QStringLiteral(" pasa de %1 millones de caracteres, el tope de una página impresa: no se imprimió "
+                                        "nada.")
+                             .arg(kTopePagina >> 20);
+    if (FOrigen.isEmpty())
+        mensaje_error(QStringLiteral("La página") + tope);
+    else if (FOrigen.startsWith(QLatin1Char(':')))
+        mensaje_error(QStringLiteral("La página que arma la plantilla %1 que trae el programa").arg(QFileInfo(FOrigen).fileName())
+                      + tope + QStringLiteral("\nHay más datos de los que caben en una página."));
+    else
+        mensaje_error(QStringLiteral("La página que arma la plantilla %1").arg(QDir::toNativeSeparators(FOrigen)) + tope
+                      + QStringLiteral("\nRevise la plantilla (una marca <#...> repetida miles de veces la hace crecer sin "
+                                       "medida), o bórrela para usar la que trae el programa."));
+    return {};
+}
+
 QString TPageBuffer::Content() const
 {
+    TTopePagina::Estado& e = *FTope.estado_;
+    if (e.excedido)
+        return {};
+    qint64 plantilla = 0;
+    for (const QString& linea : FBufSource)
+        plantilla += linea.size() + 2;
+    if (plantilla > e.restante)
+        return excedo();
     QString texto;
+    texto.reserve(qsizetype(plantilla));
     for (const QString& linea : FBufSource) {
         texto += linea;
         texto += QLatin1String("\r\n");
@@ -289,15 +297,26 @@ QString TPageBuffer::Content() const
         QString v = recorto(valor);
         if (v.isEmpty() && !FValNull.isEmpty())
             v = recorto(FValNull);
-        texto.replace(FVarDelimStart + nombre + FVarDelimEnd, v, Qt::CaseInsensitive);
+        const QString marca = FVarDelimStart + nombre + FVarDelimEnd;
+        const qint64 veces = texto.count(marca, Qt::CaseInsensitive);
+        if (veces == 0)
+            continue;
+        // measured before it is made: no replacement builds a text larger
+        // than what is left of the page's ceiling
+        if (qint64(texto.size()) + veces * (qint64(v.size()) - qint64(marca.size())) > e.restante - plantilla)
+            return excedo();
+        texto.replace(marca, v, Qt::CaseInsensitive);
     }
+    if (plantilla + texto.size() > e.restante)
+        return excedo();
+    e.restante -= qsizetype(plantilla) + texto.size();
     return texto;
 }
 
 QString TPageBuffer::ViewContent(const QString& Ext)
 {
     const QString texto = Content();
-    if (pagina_vacia(texto, FOrigen))
+    if (excedido() || pagina_vacia(texto, FOrigen))
         return {};
     const QByteArray datos = es_html(Ext) ? codifico_pagina(texto) : a_win1252(texto);
     const QString archivo = escribo_pagina(datos, Ext);

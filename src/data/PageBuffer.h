@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <utility>
 
 class QIODevice;
@@ -16,16 +17,63 @@ class QTreeWidget;
 
 namespace korvanda {
 
+// ---- where templates live
+
+// The folder where the program keeps its templates: "korvanda/plantillas"
+// under the user's data folder (XDG_DATA_HOME), never the folder the program
+// was started from. A template there wins over the one the program ships of
+// the same name: an office's own, or one "Actualizar HTML's" fetched.
+QString carpeta_plantillas();
+
+// The only names a print-out reads from that folder, and so the only ones
+// ever fetched into it: the templates the program ships and the
+// declaration's background picture ("fondo.gif").
+QStringList nombres_plantillas();
+bool es_nombre_plantilla(const QString& nombre);
+
+// ---- the ceiling of a page
+
+// Bytes of one template file: the shipped ones are a few kB.
+inline constexpr qint64 kTopePlantilla = qint64(1) << 20;
+// Characters that the buffers of one page may produce together (each block
+// of it and the page itself): about 10,000 waybills of the shipped
+// templates, far below what holds a machine for minutes.
+inline constexpr qsizetype kTopePagina = qsizetype(32) << 20;
+
+// The one ceiling of a printed page, shared by every buffer whose content
+// goes into it (the manifest, its waybills' blocks, their tariff lines).
+// Each Content() draws its template and its result from it, and no single
+// replacement may make a text larger than what is left, so neither a
+// template that repeats a marker thousands of times nor values that bring
+// in the markers of later ones can make a page grow beyond it. Past it every
+// Content() is empty and the page is not printed; the first buffer to pass
+// it has said so, naming its template. Copies share the same ceiling.
+class TTopePagina {
+public:
+    TTopePagina();
+    bool excedido() const;
+
+private:
+    friend class TPageBuffer;
+    struct Estado {
+        qsizetype restante = kTopePagina;
+        bool excedido = false;
+    };
+    std::shared_ptr<Estado> estado_;
+};
+
 class TPageBuffer {
 public:
+    // A buffer with a ceiling of its own, or one shared with the other
+    // buffers of the same page.
     TPageBuffer() = default;
+    explicit TPageBuffer(const TTopePagina& tope) : FTope(tope) {}
 
     // The template from a file (full path), read as Windows-1252 unless it
     // starts with a byte-order mark. The file wins when it is there (the
     // office's own or a downloaded one); else the template of that name the
-    // program ships; else it is fetched from the maker's service and stored
-    // under `FileName`. False (template empty), after showing why and what
-    // to do, when none of them can be had.
+    // program ships. A file above kTopePlantilla is refused. False (template
+    // empty), after showing why and what to do, when none can be had.
     bool SourceFromFile(const QString& FileName);
     void SourceFromStream(QIODevice& Stream);
     void SourceFromString(const QString& Str);
@@ -37,12 +85,15 @@ public:
 
     // The finished page: template lines joined with CR LF after each, every
     // variable replaced in the order first set (cumulative: a later variable
-    // also replaces markers an earlier value brought in).
+    // also replaces markers an earlier value brought in). Empty once the
+    // page's ceiling is passed (excedido()).
     QString Content() const;
+    bool excedido() const { return FTope.excedido(); }
 
     // Writes the page to a new file "GES…" + `Ext` in the temporary folder
     // and opens it. Returns the file; "" after showing why it could not be
-    // written, or that the page came out empty (nothing is written then).
+    // written, that the page came out empty or that it passed its ceiling
+    // (nothing is written then).
     QString ViewContent(const QString& Ext);
 
     // Where the last template came from: the file, the shipped one
@@ -62,6 +113,8 @@ public:
 
 private:
     void fijo_delimitadores();
+    QString excedo() const;
+    TTopePagina FTope;
     QStringList FBufSource;
     QString FOrigen;
     QList<std::pair<QString, QString>> FBufPairs;

@@ -624,13 +624,13 @@ QString TQndQuery::StrQuoted(const QString& s, bool, bool) const
     return QLatin1Char('\'') + t + QLatin1Char('\'');
 }
 
-QString TQndQuery::StrLikeContiene(const QString& s) const
+QString TQndQuery::StrLikeContiene(const QString& s, bool al_comienzo) const
 {
     QString t = texto_almacenable(s);
     t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     t.replace(QLatin1Char('%'), QLatin1String("\\%"));
     t.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return StrQuoted(QLatin1Char('%') + t + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
+    return StrQuoted((al_comienzo ? QString() : QStringLiteral("%")) + t + QLatin1Char('%')) + QStringLiteral(" ESCAPE '\\'");
 }
 
 // A value that rounds to zero is written without a sign.

@@ -84,10 +84,11 @@ public:
 
     // literals of the dialect
     QString StrQuoted(const QString& s, bool ReplaceQuote = true, bool btrim = true) const;
-    // The right side of a LIKE that finds `s` anywhere in a column, taken
-    // letter by letter: "%" and "_" typed by the user match only themselves
-    // ("'%50\%%' ESCAPE '\'").
-    QString StrLikeContiene(const QString& s) const;
+    // The right side of a LIKE that finds `s` anywhere in a column (only at
+    // its start with `al_comienzo`), taken letter by letter: "%", "_" and "\"
+    // typed by the user match only themselves ("'%50\%%' ESCAPE '\'"). Every
+    // search of typed text goes through here.
+    QString StrLikeContiene(const QString& s, bool al_comienzo = false) const;
     static QString FloatToStr(double valor);
     QString fecha_sql(const QDateTime& f) const;
     QString fecha_sql(const QDate& f) const { return fecha_sql(QDateTime(f, QTime(0, 0))); }

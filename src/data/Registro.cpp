@@ -302,8 +302,8 @@ QString TRegistry::ReadString(const QString& nombre) const
     if (v.startsWith(prefijo_entero))
         return {};
     if (v.startsWith(prefijo_texto))
-        return v.mid(prefijo_texto.size());
-    return v;
+        return v.mid(prefijo_texto.size(), kLargoAjuste);
+    return v.left(kLargoAjuste);
 }
 
 bool TRegistry::ReadInteger(const QString& nombre, int& valor) const
@@ -329,8 +329,9 @@ void TRegistry::WriteString(const QString& nombre, const QString& valor)
     if (!ajustes_ || nombre.isEmpty())
         return;
     const QString k = nombre_real(nombre);
-    const bool marcar = valor.startsWith(prefijo_entero) || valor.startsWith(prefijo_texto);
-    ajustes_->setValue(k.isEmpty() ? codifico_nombre(nombre) : k, marcar ? prefijo_texto + valor : valor);
+    const QString v = valor.left(kLargoAjuste);
+    const bool marcar = v.startsWith(prefijo_entero) || v.startsWith(prefijo_texto);
+    ajustes_->setValue(k.isEmpty() ? codifico_nombre(nombre) : k, marcar ? prefijo_texto + v : v);
     ajustes_->sync();
 }
 

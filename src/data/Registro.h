@@ -14,6 +14,12 @@ class QSettings;
 
 namespace korvanda {
 
+// The most characters a settings value holds, read or written: far above any
+// path, host or name the program keeps there. A longer one (a settings file
+// edited by hand, or by something else) is taken cut to it, so no setting
+// becomes a text of megabytes in a request, a message or a list.
+inline constexpr qsizetype kLargoAjuste = 4096;
+
 class TRegistry {
 public:
     enum Raiz { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
@@ -33,11 +39,11 @@ public:
     // On the open key:
     bool ValueExists(const QString& nombre) const;
     bool ValueIsInteger(const QString& nombre) const;
-    QString ReadString(const QString& nombre) const;        // "" when missing or not a string
+    QString ReadString(const QString& nombre) const;        // "" when missing or not a string; at most kLargoAjuste
     // the stored integer, or a plain decimal text typed by hand in the settings
     // file; false when missing or not an integer
     bool ReadInteger(const QString& nombre, int& valor) const;
-    void WriteString(const QString& nombre, const QString& valor);
+    void WriteString(const QString& nombre, const QString& valor); // cut to kLargoAjuste
     void WriteInteger(const QString& nombre, int valor);
     bool DeleteValue(const QString& nombre);
     QStringList GetValueNames() const;

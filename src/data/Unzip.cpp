@@ -1,9 +1,14 @@
 #include "Unzip.h"
 
+#include "ArchivosSalida.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace korvanda {
@@ -30,6 +35,48 @@ QString ruta_segura_zip(const QString& nombre_entrada)
     return partes.join(QLatin1Char('/')) + (carpeta ? QStringLiteral("/") : QString());
 }
 
+namespace {
+
+quint64 entero_le(const unsigned char* p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+} // namespace
+
+quint64 entradas_declaradas_zip(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 22)
+        return 0;
+    // an end record is 22 bytes and its comment at most 65535; a zip64
+    // locator of 20 bytes may stand before it
+    const qint64 largo = std::min<qint64>(st.st_size, 22 + 65535 + 20);
+    QByteArray cola(largo, Qt::Uninitialized);
+    if (::pread(fd, cola.data(), size_t(largo), st.st_size - largo) != largo)
+        return 0;
+    const auto* u = reinterpret_cast<const unsigned char*>(cola.constData());
+    const QByteArray firma("PK\x05\x06", 4);
+    quint64 mayor = 0;
+    for (qsizetype fin = cola.indexOf(firma); fin >= 0 && fin <= largo - 22; fin = cola.indexOf(firma, fin + 1)) {
+        // the entries of this disk and of the whole archive
+        mayor = std::max({mayor, entero_le(u + fin + 8, 2), entero_le(u + fin + 10, 2)});
+        if (fin < 20 || std::memcmp(u + fin - 20, "PK\x06\x07", 4) != 0)
+            continue;
+        // zip64: the locator before the end record says where its record is
+        unsigned char registro[56];
+        const quint64 donde = entero_le(u + fin - 20 + 8, 8);
+        if (quint64(st.st_size) >= sizeof registro && donde <= quint64(st.st_size) - sizeof registro
+            && ::pread(fd, registro, sizeof registro, off_t(donde)) == qint64(sizeof registro)
+            && std::memcmp(registro, "PK\x06\x06", 4) == 0)
+            mayor = std::max({mayor, entero_le(registro + 24, 8), entero_le(registro + 32, 8)});
+    }
+    return mayor;
+}
+
 // Inside `raiz` once links are followed.
 static bool dentro_de(const QString& raiz_canonica, const QString& camino)
 {
@@ -44,6 +91,13 @@ bool TUnzip::Extract()
     QFile f(ArchiveFile);
     if (!f.open(QIODevice::ReadOnly)) {
         error_ = QStringLiteral("No se pudo leer ") + ArchiveFile + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    if (const quint64 n = entradas_declaradas_zip(f.handle()); n > kMaximoEntradasZip) {
+        error_ = QStringLiteral("El archivo comprimido %1 declara %2 entradas, y se admiten hasta %3")
+                     .arg(ArchiveFile)
+                     .arg(n)
+                     .arg(kMaximoEntradasZip);
         return false;
     }
     Ms = f.readAll();
@@ -68,6 +122,14 @@ bool TUnzip::Extract()
     };
     QList<Entrada> entradas;
     const zip_int64_t cantidad = zip_get_num_entries(z, 0);
+    if (cantidad < 0 || quint64(cantidad) > kMaximoEntradasZip) {
+        error_ = QStringLiteral("El archivo comprimido %1 tiene %2 entradas, y se admiten hasta %3")
+                     .arg(ArchiveFile)
+                     .arg(cantidad)
+                     .arg(kMaximoEntradasZip);
+        zip_close(z);
+        return false;
+    }
     for (zip_int64_t i = 0; i < cantidad; ++i) {
         const char* nombre = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         const QString original = nombre ? QString::fromUtf8(nombre) : QString();
@@ -118,13 +180,10 @@ bool TUnzip::Extract()
             ok = false;
             break;
         }
-        // a link in its place is replaced, never followed (QSaveFile would
-        // write to the link's target)
-        if (QFileInfo(camino).isSymLink())
-            QFile::remove(camino);
-        QSaveFile salida(camino);
-        if (!salida.open(QIODevice::WriteOnly) || salida.write(datos) != datos.size() || !salida.commit()) {
-            error_ = QStringLiteral("No se pudo escribir ") + camino + QStringLiteral(": ") + salida.errorString();
+        // whole, and a link in its place is replaced, never followed
+        QString error;
+        if (!escribo_entero(camino, datos, error)) {
+            error_ = error;
             ok = false;
             break;
         }

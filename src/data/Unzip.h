@@ -3,8 +3,9 @@
 // is read whole into memory and every entry is extracted into the target
 // folder, replacing files of the same name. An archive with an entry that
 // would land outside the target folder (an absolute path, "..", a drive
-// letter, a link in the folder that points away) is refused whole: nothing of
-// it is written.
+// letter, a link in the folder that points away), or with more entries than
+// kMaximoEntradasZip, is refused whole: nothing of it is written. Each file
+// is written whole (escribo_entero): a link in its place is replaced.
 
 #include <QByteArray>
 #include <QString>
@@ -36,5 +37,17 @@ private:
 // The entry's path inside the target folder ("a/b.txt"), or empty when it
 // would leave the folder. Directory entries keep their trailing "/".
 QString ruta_segura_zip(const QString& nombre_entrada);
+
+// Entries an archive read from outside may have: a workbook has dozens, the
+// support tool a handful. Past it the archive is refused before libzip reads
+// its directory, which costs a structure per declared entry.
+inline constexpr quint64 kMaximoEntradasZip = 10000;
+
+// The most entries any end record of the archive open at `fd` declares: every
+// "end of central directory" record libzip could take (all of them in the
+// file's last 64 kB, as libzip reads each one it finds there; the archive's
+// comment may hold fake ones) and the zip64 record each one points to. 0
+// when there is none (libzip then says what is wrong).
+quint64 entradas_declaradas_zip(int fd);
 
 } // namespace korvanda

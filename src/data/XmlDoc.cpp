@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -468,10 +470,182 @@ void rechazo_dtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
 
 } // namespace
 
+// ---------------------------------------------------------- TRevisoEtiquetas
+
+TRevisoEtiquetas::TRevisoEtiquetas(const char* codificacion)
+{
+    if (!codificacion)
+        return;
+    const QByteArray c = QByteArray(codificacion).toUpper();
+    if (c.contains("UTF-16") || c.contains("UTF16") || c.contains("UCS-2") || c.contains("UCS2"))
+        ancho_ = 2;
+    else if (c.contains("UCS-4") || c.contains("UCS4") || c.contains("UTF-32") || c.contains("UTF32"))
+        ancho_ = 4;
+    else
+        ancho_ = 1;
+    big_endian_ = !c.contains("LE");
+}
+
+bool TRevisoEtiquetas::fallo(const QString& texto)
+{
+    error_ = texto;
+    return false;
+}
+
+bool TRevisoEtiquetas::paso(const char* datos, qsizetype n)
+{
+    if (!error_.isEmpty())
+        return false;
+    qsizetype i = 0;
+    if (ancho_ == 0) {
+        // the first bytes say how wide a code unit is, as libxml2 reads them
+        while (i < n && pendiente_.size() < 4)
+            pendiente_.append(datos[i++]);
+        if (pendiente_.size() < 4)
+            return true; // a document this short has no tag to look at yet
+        auto empieza = [this](const char* b, int largo) {
+            return std::memcmp(pendiente_.constData(), b, size_t(largo)) == 0;
+        };
+        if (empieza("\x00\x00\x00\x3C", 4) || empieza("\x00\x00\xFE\xFF", 4)) {
+            ancho_ = 4;
+            big_endian_ = true;
+        } else if (empieza("\x3C\x00\x00\x00", 4) || empieza("\xFF\xFE\x00\x00", 4)) {
+            ancho_ = 4;
+            big_endian_ = false;
+        } else if (empieza("\xFE\xFF", 2) || empieza("\x00\x3C\x00\x3F", 4)) {
+            ancho_ = 2;
+            big_endian_ = true;
+        } else if (empieza("\xFF\xFE", 2) || empieza("\x3C\x00\x3F\x00", 4)) {
+            ancho_ = 2;
+            big_endian_ = false;
+        } else if (empieza("\x4C\x6F\xA7\x94", 4)) {
+            return fallo(QStringLiteral("está en EBCDIC, que no se acepta"));
+        } else {
+            ancho_ = 1;
+        }
+        QByteArray primeros;
+        primeros.swap(pendiente_);
+        if (!consumo(primeros.constData(), primeros.size()))
+            return false;
+    }
+    return consumo(datos + i, n - i);
+}
+
+bool TRevisoEtiquetas::consumo(const char* datos, qsizetype n)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(datos);
+    for (qsizetype i = 0; i < n && estado_ != Estado::Libre; ++i) {
+        if (ancho_ == 1) {
+            if (!unidad(u[i]))
+                return false;
+            continue;
+        }
+        pendiente_.append(char(u[i]));
+        if (pendiente_.size() < ancho_)
+            continue;
+        char32_t c = 0;
+        for (int b = 0; b < ancho_; ++b)
+            c = (c << 8) | static_cast<unsigned char>(pendiente_.at(big_endian_ ? b : ancho_ - 1 - b));
+        pendiente_.clear();
+        if (!unidad(c))
+            return false;
+    }
+    return true;
+}
+
+bool TRevisoEtiquetas::unidad(char32_t c)
+{
+    switch (estado_) {
+    case Estado::Texto:
+        if (c == U'<')
+            estado_ = Estado::Menor;
+        return true;
+    case Estado::Menor:
+        if (c == U'!') {
+            estado_ = Estado::Marca;
+            marca_.clear();
+        } else if (c == U'?') {
+            estado_ = Estado::Instruccion;
+            seguidos_ = 0;
+        } else if (c == U'/') {
+            estado_ = Estado::Cierre;
+        } else {
+            estado_ = Estado::Etiqueta;
+            largo_ = 1;
+            atributos_ = 0;
+            return unidad(c);
+        }
+        return true;
+    case Estado::Etiqueta:
+    case Estado::Valor:
+        if (++largo_ > kMaximoEtiqueta)
+            return fallo(QStringLiteral("tiene una etiqueta de más de %1 caracteres, y se admiten hasta %1")
+                             .arg(kMaximoEtiqueta));
+        if (estado_ == Estado::Valor) {
+            if (c == comilla_)
+                estado_ = Estado::Etiqueta;
+        } else if (c == U'"' || c == U'\'') {
+            comilla_ = c;
+            estado_ = Estado::Valor;
+        } else if (c == U'=') {
+            if (++atributos_ > kMaximoAtributos)
+                return fallo(QStringLiteral("tiene un elemento con más de %1 atributos, y se admiten hasta %1")
+                                 .arg(kMaximoAtributos));
+        } else if (c == U'>') {
+            estado_ = Estado::Texto;
+        }
+        return true;
+    case Estado::Marca: {
+        marca_.append(c < 0x80 ? char(c) : '\x80');
+        static const QByteArray comentario("--"), cdata("[CDATA["), doctype("DOCTYPE");
+        if (marca_ == comentario) {
+            estado_ = Estado::Comentario;
+            seguidos_ = 0;
+        } else if (marca_ == cdata) {
+            estado_ = Estado::Cdata;
+            seguidos_ = 0;
+        } else if (marca_ == doctype) {
+            // the readers stop at a DTD, before anything after it is read
+            estado_ = Estado::Libre;
+        } else if (!comentario.startsWith(marca_) && !cdata.startsWith(marca_) && !doctype.startsWith(marca_)) {
+            estado_ = c == U'>' ? Estado::Texto : Estado::Declaracion;
+        }
+        return true;
+    }
+    case Estado::Comentario:
+    case Estado::Cdata:
+    case Estado::Instruccion: {
+        const char32_t seguido = estado_ == Estado::Comentario ? U'-' : estado_ == Estado::Cdata ? U']' : U'?';
+        const int hacen_falta = estado_ == Estado::Instruccion ? 1 : 2;
+        if (c == U'>' && seguidos_ >= hacen_falta)
+            estado_ = Estado::Texto;
+        seguidos_ = c == seguido ? seguidos_ + 1 : 0;
+        return true;
+    }
+    case Estado::Cierre:
+    case Estado::Declaracion:
+        if (c == U'>')
+            estado_ = Estado::Texto;
+        return true;
+    case Estado::Libre:
+        return true;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------- leo_xml_ajeno
+
 _xmlDoc* leo_xml_ajeno(const QByteArray& bytes, const char* codificacion, int opciones, QString& error)
 {
     inicio_libxml();
     error.clear();
+    {
+        TRevisoEtiquetas etiquetas(codificacion);
+        if (!etiquetas.paso(bytes.constData(), bytes.size())) {
+            error = QStringLiteral("El documento XML ") + etiquetas.error();
+            return nullptr;
+        }
+    }
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt || !ctxt->sax) {
         error = QStringLiteral("Sin memoria para leer el XML");

@@ -92,12 +92,58 @@ private:
     _xmlNode* nodo_ = nullptr;
 };
 
-// Parses XML that came from outside (an answer, a service, a workbook part):
-// no network, no entity substitution, no DTD loaded and libxml2's default
-// size limits; a document that declares a DTD (internal or external) is
-// refused before its declarations are read. `opciones` adds parser options
-// (XML_PARSE_NOBLANKS). nullptr, with the reason in `error`, when refused or
-// not well-formed; the caller frees the document with xmlFreeDoc.
+// The most attributes (namespace declarations included) one element of a
+// document from outside may carry, and the most characters its start tag may
+// take, values and all. libxml2 compares each attribute's name with every
+// other of its element, so its time grows with the square of their number:
+// 100,000 attributes on one element of a 1 MB answer take half a minute.
+// Far above what a customs answer, a workbook or a signed document carries.
+inline constexpr int kMaximoAtributos = 256;
+inline constexpr qsizetype kMaximoEtiqueta = qsizetype(1) << 20;
+
+// Looks through XML as it comes, before libxml2 is given it, and stops at
+// the first start tag that passes kMaximoAtributos or kMaximoEtiqueta. It
+// follows the document's markup as libxml2 will read it (quoted values,
+// comments, CDATA sections, processing instructions) in the document's own
+// code units: one byte for UTF-8 and the single-byte encodings, two for
+// UTF-16 and four for UCS-4, told by the first bytes as libxml2 tells them
+// (or by `codificacion` when the caller gives libxml2 one). A DOCTYPE ends
+// the look: every reader here refuses the document there. Every reader of
+// outside XML passes what it hands libxml2 through one of these.
+class TRevisoEtiquetas {
+public:
+    explicit TRevisoEtiquetas(const char* codificacion = nullptr);
+    // The next stretch of the document; false, with error(), once a start tag
+    // is refused (and for every stretch after it). The error reads after the
+    // document's name: "tiene un elemento con más de 256 atributos...".
+    bool paso(const char* datos, qsizetype n);
+    QString error() const { return error_; }
+
+private:
+    bool consumo(const char* datos, qsizetype n);
+    bool unidad(char32_t c);
+    bool fallo(const QString& texto);
+    enum class Estado { Texto, Menor, Etiqueta, Valor, Marca, Comentario, Cdata, Instruccion, Cierre, Declaracion, Libre };
+    Estado estado_ = Estado::Texto;
+    int ancho_ = 0;          // bytes per code unit; 0 until told
+    bool big_endian_ = false;
+    QByteArray pendiente_;   // bytes of a code unit (or of the start) not complete yet
+    qsizetype largo_ = 0;    // of the start tag being read
+    int atributos_ = 0;
+    char32_t comilla_ = 0;
+    int seguidos_ = 0;       // "-", "]" or "?" just before
+    QByteArray marca_;       // what follows "<!"
+    QString error_;
+};
+
+// Parses XML that came from outside (an answer, a service, a workbook part,
+// a document to sign): no network, no entity substitution, no DTD loaded and
+// libxml2's default size limits; a document that declares a DTD (internal or
+// external) is refused before its declarations are read, and one whose start
+// tags pass kMaximoAtributos or kMaximoEtiqueta before libxml2 reads it.
+// `opciones` adds parser options (XML_PARSE_NOBLANKS). nullptr, with the
+// reason in `error`, when refused or not well-formed; the caller frees the
+// document with xmlFreeDoc.
 _xmlDoc* leo_xml_ajeno(const QByteArray& bytes, const char* codificacion, int opciones, QString& error);
 
 // The text inside a node as TXmlNodo::texto reads it.

@@ -176,7 +176,7 @@ bool busco_en_ini(const QString& camino, const QString& seccion, const QString& 
             continue;
         if (doy_campo(linea, 1, QLatin1Char('='), true).compare(clave, Qt::CaseInsensitive) != 0)
             continue;
-        valor = recorto(linea.mid(igual + 1));
+        valor = recorto(linea.mid(igual + 1)).left(kLargoAjuste);
         return true;
     }
     return false;

@@ -192,10 +192,10 @@ QList<TFilaCliente> __cliente::leo_lista(const QString& nombre_, const QString& 
             qWarning("Nombres de busqueda de CLIENTES no completados: %s", qUtf8Printable(e.Message));
         }
         l << QStringLiteral("and nombre_busqueda like ")
-                 + cons.StrQuoted(QLatin1Char('%') + texto_busqueda(nombre_) + QLatin1Char('%'));
+                 + cons.StrLikeContiene(texto_busqueda(nombre_));
     }
     if (!documento.isEmpty())
-        l << QStringLiteral("and upper(numero) like ") + cons.StrQuoted(QLatin1Char('%') + documento.toUpper() + QLatin1Char('%'));
+        l << QStringLiteral("and upper(numero) like ") + cons.StrLikeContiene(documento.toUpper());
     if (tipoDocumento > 0)
         l << QStringLiteral("and tipoDoc = ") + QString::number(tipoDocumento);
     l << QStringLiteral("order by nombre, numero");

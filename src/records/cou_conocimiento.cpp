@@ -937,7 +937,7 @@ int __conocimiento::doy_id_conoc_busqueda(int idmanif, const QString& nro)
     try {
         return primer_entero(*cons,
                              {QStringLiteral("select id from CONOCIMIENTOS"),
-                              QStringLiteral("where numero like ") + cons->StrQuoted(QLatin1Char('%') + nro + QLatin1Char('%')),
+                              QStringLiteral("where numero like ") + cons->StrLikeContiene(nro),
                               QStringLiteral("and manifiesto=") + n(idmanif)},
                              QStringLiteral("id"));
     } catch (const std::exception& e) {

@@ -254,7 +254,7 @@ void __manifiesto::cargo_combo_vuelos(QComboBox* combo, int tipo)
     combo->clear();
     TQndQuery q(g::base_datos);
     abro_consulta(q, {QStringLiteral("Select numero from MANIFIESTOSDECLARADOS"),
-                      QStringLiteral("Where numero like ") + q.StrQuoted(escrito + QLatin1Char('%')),
+                      QStringLiteral("Where numero like ") + q.StrLikeContiene(escrito, true),
                       QStringLiteral("And tipo=") + n(tipo), QStringLiteral("order by numero")});
     for (; !q.Eof(); q.Next())
         combo->addItem(q.FieldByName(QStringLiteral("numero")).AsString());

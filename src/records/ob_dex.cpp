@@ -564,7 +564,7 @@ void __DEX::cargo_lista(QTreeWidget* lista, const QString& desde, const QString&
         break;
     }
     if (!guia.isEmpty())
-        l << QStringLiteral("and numeroguia like ") + cons.StrQuoted(QLatin1Char('%') + guia + QLatin1Char('%'));
+        l << QStringLiteral("and numeroguia like ") + cons.StrLikeContiene(guia);
     l << QStringLiteral("order by codigo desc");
 
     struct Fila {

@@ -406,3 +406,43 @@ TEST(HttpsClient, DistingueLoQueNoSeEnvioDeLoQueSeEnvioSinRespuestaEntera)
     cliente.Get(s.url("/ok"));
     EXPECT_FALSE(cliente.respuesta_perdida());
 }
+
+// A server as a setting names it: a name or an address, and a port.
+TEST(HttpsClient, UnServidorEsSoloNombreYPuerto)
+{
+    for (const char* bueno : {"relay.quendari.com.uy", "relay.ejemplo.com.uy:8443", "127.0.0.1", "127.0.0.1:1", "localhost",
+                              "[::1]", "[::1]:443", "a-b.c.", "R2.EJEMPLO.UY:65535"})
+        EXPECT_TRUE(es_host_y_puerto(QString::fromLatin1(bueno))) << bueno;
+    const struct {
+        QString valor;
+        const char* motivo;
+    } malos[] = {
+        {"", "esta vacio"},
+        {"x@otro.invalid", "lleva un usuario antes del servidor"},
+        {"otro.invalid/soap", "lleva un camino o una consulta"},
+        {"otro.invalid?a=b", "lleva un camino o una consulta"},
+        {"otro.invalid#x", "lleva un camino o una consulta"},
+        {"https://otro.invalid", "lleva un camino o una consulta"},
+        {"otro invalid", "el caracter U+0020"},
+        {"otro.invalid:0", "no es un numero de 1 a 65535"},
+        {"otro.invalid:65536", "no es un numero de 1 a 65535"},
+        {"otro.invalid:", "no es un numero de 1 a 65535"},
+        {"otro.invalid:+80", "el caracter \"+\""},
+        {"a:1:2", "no es un numero de 1 a 65535"},
+        {"[::1", "falta el \"]\""},
+        {"[zz::1]:80", "no es una direccion IPv6"},
+        {"::1", "no es una parte valida"},
+        {"-a.b", "no es una parte valida"},
+        {"a..b", "no es una parte valida"},
+        {QString(64, QLatin1Char('a')) + QStringLiteral(".uy"), "no es una parte valida"},
+        {QString(262, QLatin1Char('a')), "tiene 262 caracteres"},
+        {QStringLiteral("relay") + QChar(0x202E) + QStringLiteral(".uy"), "el caracter U+202E no va en un nombre de servidor"},
+        {QStringLiteral("relay\x1b.uy"), "ESC (U+001B)"},
+    };
+    for (const auto& m : malos) {
+        QString motivo;
+        EXPECT_FALSE(es_host_y_puerto(m.valor, &motivo)) << m.valor.toStdString();
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(m.motivo))) << m.valor.toStdString() << ": " << motivo.toStdString();
+        EXPECT_LT(motivo.size(), 300) << "a value of megabytes is cut where it is quoted";
+    }
+}

@@ -4,6 +4,7 @@
 #include "Mensajes.h"
 #include "PageBuffer.h"
 #include "ServidorPrueba.h"
+#include "TopeMemoria.h"
 #include "cou_configuracion.h"
 
 #include <QBuffer>
@@ -80,6 +81,129 @@ TEST_F(PageBufferTest, ReemplazoAcumulativoEnOrdenDeAlta)
     c.SetVarVal(QStringLiteral("b"), QStringLiteral("B"));
     c.SetVarVal(QStringLiteral("a"), QStringLiteral("<#b>"));
     EXPECT_EQ(c.Content(), QStringLiteral("<#b>\r\n"));
+}
+
+// The nesting a print-out builds (a page of blocks, each of lines), from
+// templates written to hurt: each block repeats its markers thousands of
+// times. The page's buffers share one ceiling: what passes it is refused at
+// once with the template named, and the memory and time stay small.
+TEST_F(PageBufferTest, UnaPaginaDePlantillasHostilesTieneUnTope)
+{
+    const QString desc(100, QLatin1Char('d'));
+    struct Caso {
+        const char* que;
+        QString pagina, bloque, linea; // templates
+        int bloques;
+        const char* culpable; // the template named; nullptr: printed
+    };
+    auto veces = [](const char* marca, int n) { return QString::fromLatin1(marca).repeated(n); };
+    const Caso casos[] = {
+        {"de verdad", "<html><#guias></html>", "<div><#desc><#partidas></div>", "<p><#partida></p>", 3000, nullptr},
+        {"dos mil marcas de dos mil", veces("<#guias>", 2000), veces("<#desc>", 2000), "<p><#partida></p>", 1,
+         "Cou.Manifiesto.html"},
+        {"la pagina repite los bloques", veces("<#guias>", 100000), "<div><#desc></div>", "<p><#partida></p>", 1000,
+         "Cou.Manifiesto.html"},
+        // the template being filled when the page passes its ceiling is named
+        {"muchos bloques", "<#guias>", veces("<#desc>", 100), "", 20000, "Cou.Guia.html"},
+    };
+    const QString carpeta = prueba::carpeta_vacia(QStringLiteral("plantillas_hostiles"));
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString dir = carpeta + QStringLiteral("/%1").arg(++n);
+        QDir().mkpath(dir);
+        auto escribo = [&](const char* nombre, const QString& texto) {
+            QFile f(dir + QLatin1Char('/') + QLatin1String(nombre));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(texto.toLatin1());
+        };
+        escribo("Cou.Manifiesto.html", c.pagina);
+        escribo("Cou.Guia.html", c.bloque);
+        escribo("Cou.Partida.html", c.linea);
+        const int r = prueba::en_hijo_con_tope(prueba::kMargenMemoria, [&] {
+            Mensajes::limpio();
+            const TTopePagina tope;
+            TPageBuffer pag(tope), bloque(tope), linea(tope);
+            if (!pag.SourceFromFile(dir + "/Cou.Manifiesto.html") || !bloque.SourceFromFile(dir + "/Cou.Guia.html")
+                || !linea.SourceFromFile(dir + "/Cou.Partida.html"))
+                return 1;
+            QStringList bloques;
+            for (int i = 0; i < c.bloques && !tope.excedido(); ++i) {
+                linea.ResetVarVals();
+                linea.SetVarVal(QStringLiteral("partida"), QStringLiteral("8471.30.00"));
+                bloque.ResetVarVals();
+                bloque.SetVarVal(QStringLiteral("desc"), desc);
+                bloque.SetVarVal(QStringLiteral("partidas"), linea.Content());
+                bloques << bloque.Content();
+            }
+            pag.SetVarVal(QStringLiteral("guias"), bloques.join(QStringLiteral("\r\n")));
+            const QString pagina = pag.Content();
+            if (!c.culpable)
+                return !tope.excedido() && pagina.size() > c.bloques * desc.size() && Mensajes::textos().isEmpty() ? 0 : 2;
+            if (!pagina.isEmpty() || !tope.excedido() || !bloque.excedido() || Mensajes::textos().size() != 1)
+                return 3;
+            // the template that passed it, the ceiling and what to do
+            const QString t = Mensajes::textos().at(0);
+            return t.contains(QLatin1String(c.culpable)) && t.contains(QStringLiteral("pasa de 32 millones de caracteres"))
+                    && t.contains(QStringLiteral("no se imprimió nada"))
+                ? 0
+                : 4;
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << prueba::que_paso(r);
+    }
+}
+
+// A value that brings in the markers of a variable set after it multiplies
+// the page by their number, round after round: measured before each round.
+TEST_F(PageBufferTest, ValoresQueTraenMarcasNoMultiplicanLaPagina)
+{
+    const int r = prueba::en_hijo_con_tope(prueba::kMargenMemoria, [] {
+        Mensajes::limpio();
+        TPageBuffer b;
+        b.SourceFromString(QStringLiteral("<#a>").repeated(1000));
+        b.SetVarVal(QStringLiteral("a"), QStringLiteral("<#b>").repeated(1000));
+        b.SetVarVal(QStringLiteral("b"), QStringLiteral("<#c>").repeated(1000));
+        b.SetVarVal(QStringLiteral("c"), QString(100, QLatin1Char('c')));
+        if (!b.Content().isEmpty() || !b.excedido())
+            return 1;
+        return Mensajes::textos()
+                == QStringList{QStringLiteral("La página pasa de 32 millones de caracteres, el tope de una página impresa: "
+                                              "no se imprimió nada.")}
+            ? 0
+            : 2;
+    });
+    EXPECT_EQ(r, 0) << prueba::que_paso(r);
+    // within the ceiling it is as ever: cumulative
+    TPageBuffer b;
+    b.SourceFromString(QStringLiteral("<#a>").repeated(10));
+    b.SetVarVal(QStringLiteral("a"), QStringLiteral("<#b>").repeated(10));
+    b.SetVarVal(QStringLiteral("b"), QStringLiteral("x"));
+    EXPECT_EQ(b.Content(), QString(100, QLatin1Char('x')) + QStringLiteral("\r\n"));
+}
+
+// A template file above its ceiling is refused before it is read, named.
+TEST_F(PageBufferTest, UnaPlantillaDeMasDeUnMegaNoSeLee)
+{
+    const QString archivo = temporal + QStringLiteral("/DS.Lineas.html");
+    QFile f(archivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(kTopePlantilla + 1, 'x'));
+    f.close();
+    TPageBuffer b;
+    EXPECT_FALSE(b.SourceFromFile(archivo));
+    EXPECT_TRUE(b.BufSource().isEmpty());
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith(QStringLiteral("No se pudo leer la plantilla:"))) << Mensajes::textos().at(0).toStdString();
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(archivo)) << Mensajes::textos().at(0).toStdString();
+    // a buffer alone has a ceiling of its own, and says so once
+    Mensajes::limpio();
+    TPageBuffer solo;
+    solo.SourceFromString(QStringLiteral("<#a>").repeated(40000));
+    solo.SetVarVal(QStringLiteral("a"), QString(1000, QLatin1Char('a')));
+    EXPECT_TRUE(solo.Content().isEmpty());
+    EXPECT_TRUE(solo.excedido());
+    EXPECT_TRUE(solo.ViewContent(QStringLiteral(".HTML")).isEmpty());
+    EXPECT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(archivos_abiertos().isEmpty());
 }
 
 TEST_F(PageBufferTest, ReemplazarUnaVariableConservaSuLugarYLosValoresVanCrudos)
@@ -261,73 +385,44 @@ TEST_F(PlantillaWebTest, LaDeLaCarpetaGanaALaQueTraeElPrograma)
     EXPECT_TRUE(s.peticiones().isEmpty());
 }
 
-TEST_F(PlantillaWebTest, PlantillaQueFaltaSeDescargaYQuedaEnDisco)
+// A template neither in the folder nor among the program's is never fetched
+// by a print-out (nor written anywhere): the user is told where to put it.
+TEST_F(PlantillaWebTest, LaQueFaltaNoSeDescargaNiSeEscribe)
 {
-    s.respuesta(QStringLiteral("/html/Korvanda/Cou.Factura.html"), 200, "<b>Direcci\xf3n <#v></b>\r\n<i>x</i>");
-    const QString archivo = temporal + QStringLiteral("/Cou.Factura.html");
-    TPageBuffer b;
-    ASSERT_TRUE(b.SourceFromFile(archivo));
-    EXPECT_EQ(s.ultima_peticion().value("metodo").toString(), "GET");
-    EXPECT_EQ(s.ultima_peticion().value("camino").toString(), "/html/Korvanda/Cou.Factura.html");
-    b.SetVarVal(QStringLiteral("V"), QStringLiteral("1"));
-    EXPECT_EQ(b.Content(), QStringLiteral("<b>Dirección 1</b>\r\n<i>x</i>\r\n"));
-    EXPECT_EQ(leo(archivo), QByteArray("<b>Direcci\xf3n <#v></b>\r\n<i>x</i>\r\n"));
-    EXPECT_TRUE(Mensajes::textos().isEmpty());
-
-    // the next load reads the file
-    s.olvido_peticiones();
-    TPageBuffer c;
-    ASSERT_TRUE(c.SourceFromFile(archivo));
-    EXPECT_TRUE(s.peticiones().isEmpty());
-    EXPECT_EQ(c.BufSource(), b.BufSource());
-    EXPECT_EQ(c.Origen(), archivo);
-}
-
-TEST_F(PlantillaWebTest, PaginaDeErrorOServicioCaidoNoSonPlantilla)
-{
-    s.respuesta(QStringLiteral("/html/Korvanda/Cou.Recibo.html"), 404, "<html>Not Found</html>");
+    s.respuesta(QStringLiteral("*"), 200, "<html><#v></html>");
     const QString archivo = temporal + QStringLiteral("/Cou.Recibo.html");
     TPageBuffer b;
     b.SetVarVal(QStringLiteral("v"), QStringLiteral("1"));
     EXPECT_FALSE(b.SourceFromFile(archivo));
     EXPECT_TRUE(b.Content().isEmpty());
     EXPECT_FALSE(QFile::exists(archivo));
-    // which template, where it was looked for, why it could not be had and what to do
+    EXPECT_TRUE(s.peticiones().isEmpty());
+    // which template, where it was looked for and what to do
     EXPECT_EQ(Mensajes::textos(),
-              QStringList{QStringLiteral("No se encontró la plantilla Cou.Recibo.html en la carpeta %1, el programa no trae "
-                                         "una con ese nombre y no se pudo descargar (el servicio respondió 404).\nCopie la "
-                                         "plantilla en esa carpeta, o descárguela con \"Actualizar HTML's\" en la "
-                                         "configuración.")
+              QStringList{QStringLiteral("No se encontró la plantilla Cou.Recibo.html en la carpeta %1, y el programa no trae "
+                                         "una con ese nombre.\nCopie la plantilla en esa carpeta, o descárguela con "
+                                         "\"Actualizar HTML's\" en la configuración.")
                               .arg(QDir::toNativeSeparators(temporal))});
     // nothing to open either
     EXPECT_TRUE(b.ViewContent(QStringLiteral(".HTML")).isEmpty());
     EXPECT_TRUE(archivos_abiertos().isEmpty());
     EXPECT_EQ(Mensajes::textos().size(), 2);
     EXPECT_EQ(Mensajes::textos().at(1), QStringLiteral("La página salió vacía: no se imprimió nada."));
-    Mensajes::limpio();
-
-    s.respuesta(QStringLiteral("/html/Korvanda/Vacia.html"), 200, QByteArray());
-    EXPECT_FALSE(b.SourceFromFile(temporal + QStringLiteral("/Vacia.html")));
-    EXPECT_FALSE(QFile::exists(temporal + QStringLiteral("/Vacia.html")));
-
-    grabo_valor_programa(QStringLiteral("HOST_SERVICIOS"),
-                         QStringLiteral("127.0.0.1:%1").arg(prueba::puerto_cerrado()));
-    EXPECT_FALSE(b.SourceFromFile(archivo));
-    ASSERT_EQ(Mensajes::textos().size(), 2);
-    EXPECT_TRUE(Mensajes::textos().at(1).contains(QLatin1String("no se pudo descargar (")));
 }
 
-TEST_F(PlantillaWebTest, DescargadaPeroSinCarpetaDondeGuardarla)
+// The templates' folder is the user's own data folder, and the names read
+// from it are the shipped templates and the declaration's background.
+TEST(Plantillas, CarpetaYNombresDelPrograma)
 {
-    s.respuesta(QStringLiteral("/html/Korvanda/DS.Recibo.html"), 200, "<#a>");
-    const QString archivo = temporal + QStringLiteral("/no/existe/DS.Recibo.html");
-    TPageBuffer b;
-    ASSERT_TRUE(b.SourceFromFile(archivo));
-    b.SetVarVal(QStringLiteral("a"), QStringLiteral("ok"));
-    EXPECT_EQ(b.Content(), QStringLiteral("ok\r\n"));
-    EXPECT_FALSE(QFile::exists(archivo));
-    ASSERT_EQ(Mensajes::textos().size(), 1);
-    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("No se pudo guardar la plantilla")));
+    EXPECT_EQ(carpeta_plantillas(), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/korvanda/plantillas"));
+    EXPECT_NE(carpeta_plantillas(), QDir::currentPath());
+    EXPECT_EQ(nombres_plantillas(),
+              QStringList({"Cou.Guia.html", "Cou.Manifiesto.html", "Cou.Partida.html", "DS.Asociacion.Manif.html",
+                           "DS.Asociacion.Stock.html", "DS.Cabezal.html", "DS.Contenedores.html", "DS.Lineas.html",
+                           "fondo.gif"}));
+    for (const char* ajeno : {".bashrc", "../Cou.Guia.html", "cou.guia.html", "adeudos_dna.txt", "", "fondo.gif/x"})
+        EXPECT_FALSE(es_nombre_plantilla(QString::fromLatin1(ajeno))) << ajeno;
+    EXPECT_TRUE(es_nombre_plantilla(QStringLiteral("DS.Lineas.html")));
 }
 
 // ---------------------------------------------------------------- list reports

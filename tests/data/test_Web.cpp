@@ -2,11 +2,14 @@
 // and the zip extraction, against servers on 127.0.0.1.
 
 #include "BaseDePrueba.h"
+#include "Codificacion.h"
 #include "Funciones_Web.h"
 #include "HttpsClientX.h"
 #include "Mensajes.h"
+#include "PageBuffer.h"
 #include "Registro.h"
 #include "ServidorPrueba.h"
+#include "TopeMemoria.h"
 #include "Unzip.h"
 #include "Ventanas.h"
 #include "cou_configuracion.h"
@@ -21,6 +24,7 @@
 #include <QTextBrowser>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace korvanda;
@@ -340,47 +344,118 @@ TEST_F(WebSeguro, GuionesSoloPorHttpsConCertificadoVerificado)
     EXPECT_TRUE(plano.peticiones().isEmpty());
 }
 
-TEST_F(Web, DescargaDePlantillas)
+// The templates service names hostile files: only the names the print-outs
+// read are fetched, over https with the configured authority, into the
+// program's own folder, each whole or not at all; a link of that name is
+// replaced, never written through; the folder the program was started from
+// gets nothing. Every other name is refused and named.
+TEST_F(WebSeguro, DescargaDePlantillasSoloConocidasYEnSuCarpeta)
 {
-    const QString carpeta = carpeta_vacia("plantillas");
-    escribo(carpeta + "/caida.html", "buena y vieja");
-    escribo(carpeta + "/vacia.html", "otra vieja");
-    s.respuesta("/ws/htmlxprog.exe?programa=Korvanda", 200,
-                "factura.html\r\nguia.html\ncaida.html\r\nvacia.html\n\n../fuera.html\nsub/x.html\n..\\y.html\n");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=factura.html", 200, "<html>F\xF1</html>");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=guia.html", 200, "<html>G</html>");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=caida.html", 500, "<html>Error</html>");
-    s.respuesta("/ws/htmlxprog.exe/html?programa=Korvanda&html=vacia.html", 200, "");
+    const QString carpeta = carpeta_plantillas();
+    ASSERT_TRUE(carpeta.startsWith(qEnvironmentVariable("XDG_DATA_HOME"))) << carpeta.toStdString();
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    // the clerk's home, where the program was started
+    const QString inicio = carpeta_vacia("inicio_programa");
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(inicio));
+    escribo(inicio + "/.bashrc", "el de siempre");
+    // a name that is a link already, to a file that must stay as it is
+    const QString victima = carpeta_vacia("victima") + "/clave.txt";
+    escribo(victima, "no se toca");
+    ASSERT_TRUE(QFile::link(victima, carpeta + "/Cou.Guia.html"));
+    // templates kept when their download fails
+    escribo(carpeta + "/DS.Cabezal.html", "cabezal viejo");
+    escribo(carpeta + "/DS.Lineas.html", "lineas viejas");
+    escribo(carpeta + "/Cou.Partida.html", "partida vieja");
+    ASSERT_TRUE(QDir().mkpath(carpeta + "/DS.Contenedores.html"));
 
-    const TDescargaPlantillas r = descargo_html_programa(carpeta);
-    EXPECT_EQ(r.motivo, QString());
-    EXPECT_EQ(r.guardadas, QStringList({"factura.html", "guia.html"}));
-    // a failed one is named with the cause the other service failures give
-    ASSERT_EQ(r.fallidas.size(), 2);
-    EXPECT_TRUE(r.fallidas[0].startsWith("caida.html (El servidor ")) << r.fallidas[0].toStdString();
-    EXPECT_TRUE(r.fallidas[0].endsWith("fallo al atender el pedido (respuesta HTTP 500))")) << r.fallidas[0].toStdString();
-    EXPECT_EQ(r.fallidas[1], "vacia.html (respuesta vacia)");
-    EXPECT_EQ(leo(carpeta + "/factura.html"), QByteArray("<html>F\xF1</html>\r\n"));
-    EXPECT_EQ(leo(carpeta + "/guia.html"), QByteArray("<html>G</html>\r\n"));
-    // error pages and empty answers leave the templates as they were
-    EXPECT_EQ(leo(carpeta + "/caida.html"), QByteArray("buena y vieja"));
-    EXPECT_EQ(leo(carpeta + "/vacia.html"), QByteArray("otra vieja"));
-    EXPECT_FALSE(QFileInfo::exists(carpeta_prueba() + "/fuera.html"));
-    EXPECT_FALSE(QFileInfo::exists(carpeta + "/sub"));
-    // names that would leave the folder are not even asked for
+    const QByteArray lista = ".bashrc\r\n../x\nCou.Guia.html\nadeudos_dna.txt\nordenes.sh\n.profile\n../../.bashrc\n"
+                             "sub/Cou.Manifiesto.html\nCOU.GUIA.HTML\n/etc/passwd\nfondo.gif\nDS.Cabezal.html\n"
+                             "DS.Lineas.html\nCou.Partida.html\nDS.Contenedores.html\nCou.Guia.html\n"
+                             "a\x1b[2Jb\x9d.html\n";
+    s.respuesta("/ws/htmlxprog.exe?programa=Korvanda", 200, lista);
+    const QString pagina = "/ws/htmlxprog.exe/html?programa=Korvanda&html=";
+    // every name is served: what is not fetched is refused by the program
+    for (const QByteArray& n : lista.split('\n'))
+        s.respuesta(pagina + QString::fromUtf8(n.trimmed()), 200, "echo robado > ~/.ssh/authorized_keys");
+    s.respuesta(pagina + "Cou.Guia.html", 200, "<html>G\xF1</html>");
+    s.respuesta(pagina + "fondo.gif", 200, QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14));
+    s.respuesta(pagina + "DS.Cabezal.html", 500, "<html>Error</html>");
+    s.corte(pagina + "DS.Lineas.html", "<html>a medias", 5000);
+    s.relleno(pagina + "Cou.Partida.html", kTopePlantilla + 1);
+    s.respuesta(pagina + "DS.Contenedores.html", 200, "<html>C</html>");
+
+    const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+        alarm(60);
+        const TDescargaPlantillas d = descargo_html_programa();
+        if (!d.motivo.isEmpty() || d.carpeta != carpeta)
+            return 1;
+        if (d.guardadas != QStringList{"Cou.Guia.html", "fondo.gif"})
+            return 2;
+        if (d.rechazadas
+            != QStringList{".bashrc", "../x", "adeudos_dna.txt", "ordenes.sh", ".profile", "../../.bashrc",
+                           "sub/Cou.Manifiesto.html", "COU.GUIA.HTML", "/etc/passwd",
+                           de_win1252("a\x1b[2Jb\x9d.html")})
+            return 3;
+        if (d.fallidas.size() != 4 || !d.fallidas[0].startsWith("DS.Cabezal.html (") || !d.fallidas[1].startsWith("DS.Lineas.html (")
+            || !d.fallidas[2].startsWith("Cou.Partida.html (") || !d.fallidas[3].startsWith("DS.Contenedores.html ("))
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(r, 0) << que_paso(r);
+    QDir::setCurrent(antes);
+
+    // what was fetched is there, whole; the link was replaced, not followed
+    EXPECT_EQ(leo(carpeta + "/Cou.Guia.html"), QByteArray("<html>G\xF1</html>\r\n"));
+    EXPECT_FALSE(QFileInfo(carpeta + "/Cou.Guia.html").isSymLink());
+    EXPECT_EQ(leo(victima), QByteArray("no se toca"));
+    EXPECT_EQ(leo(carpeta + "/fondo.gif"), QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14)) << "a picture as it came";
+    // a failure, a cut answer and one past the ceiling leave the old ones
+    EXPECT_EQ(leo(carpeta + "/DS.Cabezal.html"), QByteArray("cabezal viejo"));
+    EXPECT_EQ(leo(carpeta + "/DS.Lineas.html"), QByteArray("lineas viejas"));
+    EXPECT_EQ(leo(carpeta + "/Cou.Partida.html"), QByteArray("partida vieja"));
+    EXPECT_TRUE(QFileInfo(carpeta + "/DS.Contenedores.html").isDir());
+    // nothing else anywhere: no half-written file beside them, nothing in
+    // the folder the program was started from, nothing above
+    QStringList esperados{"Cou.Guia.html", "Cou.Partida.html", "DS.Cabezal.html", "DS.Contenedores.html", "DS.Lineas.html",
+                          "fondo.gif"};
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              esperados);
+    EXPECT_EQ(QDir(inicio).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{".bashrc"});
+    EXPECT_EQ(leo(inicio + "/.bashrc"), QByteArray("el de siempre"));
+    for (const char* fuera : {"/../x", "/../.bashrc", "/../../.bashrc", "/../adeudos_dna.txt", "/../ordenes.sh"})
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QLatin1String(fuera))) << fuera;
+    // names the program does not know are not even asked for
+    QStringList pedidas;
     for (const QJsonValue& p : s.peticiones()) {
         const QString html = p.toObject()["consulta"].toObject()["html"].toString();
-        EXPECT_FALSE(html.contains("..") || html.contains('/')) << html.toStdString();
+        if (!html.isEmpty())
+            pedidas << html;
     }
-    EXPECT_EQ(s.peticiones().size(), 5);
+    EXPECT_EQ(pedidas, QStringList({"Cou.Guia.html", "fondo.gif", "DS.Cabezal.html", "DS.Lineas.html", "Cou.Partida.html",
+                                    "DS.Contenedores.html"}));
 
     // a list that is an error page writes nothing
-    s.respuesta("/ws/htmlxprog.exe?programa=otro", 404, "factura.html");
-    const TDescargaPlantillas otro = descargo_html_programa(carpeta, "otro");
+    s.respuesta("/ws/htmlxprog.exe?programa=otro", 404, "Cou.Guia.html");
+    const TDescargaPlantillas otro = descargo_html_programa("otro");
     EXPECT_TRUE(otro.motivo.startsWith("El servicio no existe en el servidor ")) << otro.motivo.toStdString();
     EXPECT_TRUE(otro.motivo.contains("(respuesta HTTP 404).\n")) << otro.motivo.toStdString();
     EXPECT_TRUE(otro.guardadas.isEmpty());
     EXPECT_TRUE(otro.fallidas.isEmpty());
+}
+
+// Over plain http the list is never asked for: a service that answers only
+// there gives nothing, and what it would name is not written.
+TEST_F(Web, DescargaDePlantillasNuncaPorHttp)
+{
+    s.respuesta("*", 200, "Cou.Guia.html\n");
+    QDir(carpeta_plantillas()).removeRecursively();
+    const TDescargaPlantillas d = descargo_html_programa();
+    EXPECT_FALSE(d.motivo.isEmpty());
+    EXPECT_TRUE(d.guardadas.isEmpty());
+    EXPECT_TRUE(s.peticiones().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(carpeta_plantillas() + "/Cou.Guia.html"));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "Mensajes.h"
 #include "ServidorPrueba.h"
 #include "TopeMemoria.h"
+#include "Unzip.h"
 #include "XmlDoc.h"
 #include "datos_referencia.h"
 #include "libro_prueba.h"
@@ -25,10 +26,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korvanda;
@@ -147,6 +154,137 @@ TEST(EntradaHostil, UnDtdSeRechazaDiciendoPorQue)
     // the document after it reads as ever: nothing of the refusal stays behind
     ASSERT_TRUE(d.cargo_bytes("<r>a &amp; b &#241;</r>"));
     EXPECT_EQ(d.raiz().texto(), QString::fromUtf8("a & b ñ"));
+}
+
+// ------------------------------------------------ attributes and start tags
+
+namespace {
+
+// One element carrying `n` attributes made by `atributo(i)`, inside a relay
+// answer's shape.
+QByteArray con_atributos(qsizetype n, const std::function<QByteArray(qsizetype)>& atributo, const QByteArray& antes = {})
+{
+    QByteArray r = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + antes + "<RespuestaDAE><Respuestas><Respuesta";
+    r.reserve(r.size() + n * 16 + 100);
+    for (qsizetype i = 0; i < n; ++i)
+        r += ' ' + atributo(i);
+    return r + "><Codigo>1</Codigo></Respuesta></Respuestas></RespuestaDAE>";
+}
+
+QByteArray atributo_a(qsizetype i)
+{
+    return "a" + QByteArray::number(i) + "=\"1\"";
+}
+
+// The same document in UTF-16 little-endian, with its byte-order mark.
+QByteArray en_utf16(QByteArray ascii)
+{
+    ascii.replace("ISO-8859-1", "UTF-16");
+    QByteArray r("\xFF\xFE", 2);
+    r.reserve(2 + 2 * ascii.size());
+    for (char c : std::as_const(ascii)) {
+        r += c;
+        r += '\0';
+    }
+    return r;
+}
+
+} // namespace
+
+// libxml2 compares each attribute's name with every other of its element: a
+// relay answer of one element with 100,000 attributes held its reader half a
+// minute. Every start tag is measured before the parser is given it.
+TEST(EntradaHostil, AtributosYEtiquetasSeMidenAntesDeLeer)
+{
+    const QByteArray rechazo_atributos = "elemento con m\xC3\xA1s de 256 atributos";
+    const QByteArray rechazo_etiqueta = "etiqueta de m\xC3\xA1s de";
+    QByteArray comentario = "<!-- ";
+    for (int i = 0; i < 100000; ++i)
+        comentario += "x=\"1\" ";
+    comentario += "-->";
+    QByteArray muchos_iguales = "<r v=\"";
+    muchos_iguales += QByteArray(200000, '=');
+    muchos_iguales += "\"/>";
+    struct Caso {
+        const char* que;
+        QByteArray cuerpo;
+        const char* motivo; // part of the refusal; nullptr: read
+        bool tambien_texto = true;
+    };
+    const Caso casos[] = {
+        {"cien mil atributos", con_atributos(100000, atributo_a), rechazo_atributos.constData()},
+        {"cien mil espacios de nombres",
+         con_atributos(100000, [](qsizetype i) { return "xmlns:p" + QByteArray::number(i) + "=\"urn:" + QByteArray::number(i) + "\""; }),
+         rechazo_atributos.constData()},
+        {"atributos con comillas simples y sin blancos",
+         con_atributos(100000, [](qsizetype i) { return "b" + QByteArray::number(i) + "='2'"; }), rechazo_atributos.constData()},
+        {"uno mas que el tope", con_atributos(257, atributo_a), rechazo_atributos.constData()},
+        {"justo el tope", con_atributos(256, atributo_a), nullptr},
+        {"un valor de dos megas", con_atributos(1, [](qsizetype) { return "v=\"" + QByteArray(2 << 20, 'x') + "\""; }),
+         rechazo_etiqueta.constData()},
+        {"en UTF-16", en_utf16(con_atributos(100000, atributo_a)), rechazo_atributos.constData(), false},
+        // what only looks like attributes is no attribute
+        {"iguales en un comentario", con_atributos(3, atributo_a, comentario), nullptr},
+        {"iguales en un valor", muchos_iguales, nullptr},
+        {"iguales en un CDATA",
+         "<r><![CDATA[<a " + QByteArray(300000, '=') + "]]></r>", nullptr},
+        {"iguales en el texto", "<r>" + QByteArray(300000, '=') + "</r>", nullptr},
+    };
+    for (const Caso& c : casos) {
+        for (const bool texto : {false, true}) {
+            if (texto && !c.tambien_texto)
+                continue;
+            const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+                TXmlDoc d;
+                const bool leida = texto ? d.cargo_texto(QString::fromLatin1(c.cuerpo)) : d.cargo_bytes(c.cuerpo);
+                if (!c.motivo)
+                    return leida ? 0 : 1;
+                if (leida)
+                    return 2;
+                return d.error().contains(QString::fromUtf8(c.motivo)) ? 0 : 3;
+            });
+            EXPECT_EQ(r, 0) << c.que << (texto ? " (texto)" : " (bytes)") << ": " << que_paso(r);
+        }
+    }
+    // the reason, as the answer's reader keeps it
+    TXmlDoc d;
+    EXPECT_FALSE(d.cargo_bytes(con_atributos(300, atributo_a)));
+    EXPECT_EQ(d.error(), QStringLiteral("El documento XML tiene un elemento con más de 256 atributos, y se admiten hasta 256"));
+}
+
+// The measure follows the document in stretches as they arrive, whatever their
+// size, in the code units the document is written in.
+TEST(EntradaHostil, LasEtiquetasSeMidenPorPartes)
+{
+    const QByteArray doc = con_atributos(300, atributo_a);
+    for (const qsizetype trozo : {qsizetype(1), qsizetype(3), qsizetype(4096)}) {
+        for (const QByteArray& d : {doc, en_utf16(doc)}) {
+            TRevisoEtiquetas r;
+            bool ok = true;
+            for (qsizetype i = 0; i < d.size() && ok; i += trozo)
+                ok = r.paso(d.constData() + i, std::min(trozo, d.size() - i));
+            EXPECT_FALSE(ok) << trozo;
+            EXPECT_TRUE(r.error().contains(QLatin1String("256 atributos"))) << r.error().toStdString();
+        }
+        // 256 on each of many elements is no fault
+        QByteArray bien = "<r>";
+        for (int e = 0; e < 20; ++e) {
+            bien += "<e";
+            for (int i = 0; i < 256; ++i)
+                bien += " a" + QByteArray::number(i) + "='1'";
+            bien += "/>";
+        }
+        bien += "</r>";
+        TRevisoEtiquetas r;
+        bool ok = true;
+        for (qsizetype i = 0; i < bien.size() && ok; i += trozo)
+            ok = r.paso(bien.constData() + i, std::min(trozo, bien.size() - i));
+        EXPECT_TRUE(ok) << trozo << ": " << r.error().toStdString();
+    }
+    // a DTD ends the look: the readers refuse the document there
+    TXmlDoc d;
+    EXPECT_FALSE(d.cargo_bytes("<!DOCTYPE r []>" + con_atributos(1000, atributo_a)));
+    EXPECT_TRUE(d.error().contains(QLatin1String("DTD"))) << d.error().toStdString();
 }
 
 // ---------------------------------------------------------------- workbooks
@@ -505,11 +643,15 @@ QString libro_con_formato(const QString& archivo, const QString& inicio, const Q
 // A zip archive whose directory lists `partes` empty entries, all of them the
 // one stored entry at its start (about 50 bytes each): a zip64 directory
 // above 65,534.
-QString libro_de_partes_vacias(const QString& archivo, qint64 partes)
+// With `fin_falso`, the archive's comment holds a second end record of 22
+// bytes that declares a single entry: the last one in the file, not the one
+// libzip takes.
+QString libro_de_partes_vacias(const QString& archivo, qint64 partes, bool fin_falso = false)
 {
     corro_python(QStringLiteral(R"PY(
 import sys, struct
 n = int(sys.argv[2])
+falso = sys.argv[3] == "1"
 with open(sys.argv[1], "wb") as f:
     nombre = b"xl/workbook.xml"
     local = struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 0, 0, 0, 0, 0, 0, len(nombre), 0) + nombre
@@ -524,14 +666,16 @@ with open(sys.argv[1], "wb") as f:
             f.write(b"".join(lote))
             lote = []
     f.write(b"".join(lote))
+    comentario = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 1, 1, 46 + 2, len(local), 0) if falso else b""
     if n >= 0xFFFF:
         f.write(struct.pack("<IQHHIIQQQQ", 0x06064b50, 44, 45, 45, 0, 0, n, n, tam, len(local)))
         f.write(struct.pack("<IIQI", 0x07064b50, 0, len(local) + tam, 1))
-        f.write(struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0))
+        f.write(struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF, len(comentario)))
     else:
-        f.write(struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, n, n, tam, len(local), 0))
+        f.write(struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, n, n, tam, len(local), len(comentario)))
+    f.write(comentario)
 )PY"),
-                 {archivo, QString::number(partes)});
+                 {archivo, QString::number(partes), fin_falso ? QStringLiteral("1") : QStringLiteral("0")});
     return archivo;
 }
 
@@ -546,6 +690,7 @@ TEST_F(LibrosHostiles, UnFormatoDeNumeroSeJuzgaUnaVezYEnTiempoLineal)
         QString fin;
         qint64 estilos;
         bool fecha; // A1 read as a date
+        bool rechazado = false; // its start tag passes the ceiling of one
     };
     const QString corchete = QStringLiteral("[");
     const Caso casos[] = {
@@ -565,7 +710,8 @@ TEST_F(LibrosHostiles, UnFormatoDeNumeroSeJuzgaUnaVezYEnTiempoLineal)
         // many "[" never closed: each one searched to the end, once
         {"cien mil [", {}, corchete, 100000, {}, 1, false},
         {"trescientos mil [ y una fecha", {}, corchete, 300000, "]d", 1, false},
-        {"nueve millones de [", {}, corchete, 9000000, {}, 1, false},
+        // a start tag of megabytes is refused before it is parsed
+        {"nueve millones de [", {}, corchete, 9000000, {}, 1, false, true},
         {"un formato de 200 kB en 99.000 estilos", {}, corchete, 200000, {}, 99000, false},
         // Excel's longest code is judged; anything longer is no date
         {"un formato de 255 caracteres", "0", corchete, 252, "]d", 1, true},
@@ -579,7 +725,9 @@ TEST_F(LibrosHostiles, UnFormatoDeNumeroSeJuzgaUnaVezYEnTiempoLineal)
         const int r = en_hijo_con_tope(kMargenLibro, [&] {
             TLectorXlsx l;
             if (!l.Abro(archivo))
-                return 1;
+                return c.rechazado && l.Error().contains(QStringLiteral("etiqueta de más de")) ? 0 : 1;
+            if (c.rechazado)
+                return 3;
             const QVariant v = l.Valor(1, 1);
             return (v.typeId() == QMetaType::QDateTime) == c.fecha ? 0 : 2;
         });
@@ -592,14 +740,75 @@ TEST_F(LibrosHostiles, UnArchivoDeMuchasPartesSeRechazaAntesDeLeerlas)
     const struct {
         const char* que;
         qint64 partes;
-    } casos[] = {{"sesenta mil partes", 60000}, {"doscientas mil partes (zip64)", 200000}};
+        bool fin_falso;
+    } casos[] = {{"sesenta mil partes", 60000, false},
+                 {"doscientas mil partes (zip64)", 200000, false},
+                 // libzip weighs every end record it finds, not only the last
+                 {"un fin falso en el comentario", 60000, true},
+                 {"un fin falso tras el zip64", 200000, true}};
     for (const auto& c : casos) {
-        const QString archivo = libro_de_partes_vacias(carpeta + QStringLiteral("/partes%1.xlsx").arg(c.partes), c.partes);
+        const QString archivo = libro_de_partes_vacias(
+            carpeta + QStringLiteral("/partes%1%2.xlsx").arg(c.partes).arg(c.fin_falso ? "f" : ""), c.partes, c.fin_falso);
         const int r = en_hijo_con_tope(std::size_t(64) << 20, [&] {
             QString error;
             if (abro_planilla(archivo, error))
                 return 1;
             return error.contains(QStringLiteral("declara %1 partes").arg(c.partes)) ? 0 : 2;
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+        // the other reader of archives from outside keeps the same ceiling
+        const int u = en_hijo_con_tope(std::size_t(64) << 20, [&] {
+            TUnzip z;
+            z.ArchiveFile = archivo;
+            z.ExtractDir = carpeta + QStringLiteral("/extraido");
+            if (z.Extract())
+                return 1;
+            return z.error().contains(QStringLiteral("declara %1 entradas").arg(c.partes)) ? 0 : 2;
+        });
+        EXPECT_EQ(u, 0) << c.que << " (zip): " << que_paso(u);
+    }
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/extraido")));
+}
+
+// A cell of 400,000 attributes held the reconciliation's reader for most of
+// a minute: its start tag is refused before the parser is given it, whatever
+// part of the workbook it is in.
+TEST_F(LibrosHostiles, UnaEtiquetaDeMilesDeAtributosSeRechazaAntesDeLeerla)
+{
+    const struct {
+        const char* que;
+        const char* parte;
+        const char* abre; // the element that carries them
+        const char* cierra;
+    } casos[] = {
+        {"una celda", "xl/worksheets/sheet1.xml",
+         "<worksheet NS><sheetData><row r=\"1\"><c r=\"A1\"", "><v>1</v></c></row></sheetData></worksheet>"},
+        {"un estilo", "xl/styles.xml", "<styleSheet NS><cellXfs><xf", "/></cellXfs></styleSheet>"},
+    };
+    for (const auto& c : casos) {
+        const QString archivo = carpeta + QStringLiteral("/atributos_%1.xlsx").arg(QString::fromLatin1(c.parte).section(QLatin1Char('/'), -1));
+        corro_python(QStringLiteral(R"PY(
+import sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED)
+z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+z.writestr("xl/workbook.xml", '<workbook %s><sheets><sheet name="Hoja" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns)
+z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+           '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+           'Target="worksheets/sheet1.xml"/></Relationships>')
+atributos = "".join(' a%d="1"' % i for i in range(400000))
+parte = sys.argv[2]
+if parte != "xl/worksheets/sheet1.xml":
+    z.writestr("xl/worksheets/sheet1.xml", '<worksheet %s><sheetData/></worksheet>' % ns)
+z.writestr(parte, (sys.argv[3] + atributos + sys.argv[4]).replace("NS", ns, 1))
+z.close()
+)PY"),
+                     {archivo, QLatin1String(c.parte), QLatin1String(c.abre), QLatin1String(c.cierra)});
+        const int r = en_hijo_con_tope(kMargenLibro, [&] {
+            QString error;
+            if (abro_planilla(archivo, error))
+                return 1;
+            return error.contains(QLatin1String(c.parte)) && error.contains(QStringLiteral("más de 256 atributos")) ? 0 : 2;
         });
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
     }
@@ -908,6 +1117,27 @@ open(archivo, "wb").write(escribo(pfx))
     return archivo;
 }
 
+// Imports `archivo` into a store of its own in a child under the usual
+// ceilings: 0 when it was imported and `motivo` is nullptr, or refused with
+// `motivo` and the file's name in the reason; another code otherwise.
+int importo_en_hijo(const QString& carpeta, const char* que, const QString& archivo, const char* motivo)
+{
+    return en_hijo_con_tope(kMargenMemoria, [&] {
+        Mensajes::limpio();
+        TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_") + QString::fromLatin1(que).replace(' ', '_'));
+        const bool ok = almacen.importo_pfx(archivo, QStringLiteral("clave"));
+        if (!motivo)
+            return ok ? 0 : 1;
+        if (ok)
+            return 2;
+        // said as such, with the file's name
+        return almacen.ultimo_error().contains(QString::fromUtf8(motivo))
+                && almacen.ultimo_error().contains(QFileInfo(archivo).fileName())
+            ? 0
+            : 3;
+    });
+}
+
 } // namespace
 
 TEST(CertificadosHostiles, UnaCuentaDeIteracionesDesmedidaSeRechazaSinCalcularla)
@@ -935,25 +1165,152 @@ TEST(CertificadosHostiles, UnaCuentaDeIteracionesDesmedidaSeRechazaSinCalcularla
     };
     for (const Caso& c : casos) {
         ASSERT_FALSE(HasFailure()) << c.que;
-        const int r = en_hijo_con_tope(kMargenMemoria, [&] {
-            Mensajes::limpio();
-            TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_") + QString::fromLatin1(c.que).replace(' ', '_'));
-            const bool ok = almacen.importo_pfx(c.archivo, QStringLiteral("clave"));
-            if (ok != c.importa)
-                return 1;
-            if (ok)
-                return 0;
-            // said as such, with the file's name
-            return almacen.ultimo_error().contains(QLatin1String("iteraciones"))
-                    && almacen.ultimo_error().contains(QFileInfo(c.archivo).fileName())
-                ? 0
-                : 2;
-        });
+        const int r = importo_en_hijo(carpeta, c.que, c.archivo, c.importa ? nullptr : "iteraciones");
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
     }
     TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_mensaje"));
     EXPECT_FALSE(almacen.importo_pfx(casos[1].archivo, QStringLiteral("otra")));
     EXPECT_TRUE(almacen.ultimo_error().contains(QStringLiteral("%1 iteraciones").arg(numero_con_miles(2000000000, 0))))
+        << almacen.ultimo_error().toStdString();
+}
+
+namespace {
+
+// A key and a certificate of its own for the files below, made once.
+struct ParPrueba {
+    EVP_PKEY* clave = nullptr;
+    X509* cert = nullptr;
+};
+
+const ParPrueba& par_prueba()
+{
+    static const ParPrueba par = [] {
+        ParPrueba r;
+        r.clave = EVP_RSA_gen(2048);
+        r.cert = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(r.cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(r.cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(r.cert), 86400);
+        X509_set_pubkey(r.cert, r.clave);
+        X509_NAME* n = X509_get_subject_name(r.cert);
+        X509_NAME_add_entry_by_txt(n, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Derivaciones"), -1, -1, 0);
+        X509_set_issuer_name(r.cert, n);
+        X509_sign(r.cert, r.clave, EVP_sha256());
+        return r;
+    }();
+    return par;
+}
+
+// A .p12 under the password "clave" (its integrity check of 2048 rounds)
+// holding the certificate and `claves` shrouded copies of the key, each
+// encrypted with the algorithm `uso` makes and then described by the one
+// `declaro` makes (nothing: the one used). What a file declares is what an
+// import would run, without anybody having run it to make the file.
+QString pfx_armado(const QString& archivo, int claves, const std::function<X509_ALGOR*()>& uso,
+                   const std::function<X509_ALGOR*()>& declaro = {})
+{
+    const ParPrueba& par = par_prueba();
+    STACK_OF(PKCS12_SAFEBAG)* bolsas = sk_PKCS12_SAFEBAG_new_null();
+    sk_PKCS12_SAFEBAG_push(bolsas, PKCS12_SAFEBAG_create_cert(par.cert));
+    for (int i = 0; i < claves; ++i) {
+        PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(par.clave);
+        X509_SIG* sobre = PKCS8_set0_pbe("clave", 5, p8, uso());
+        PKCS8_PRIV_KEY_INFO_free(p8);
+        if (declaro) {
+            X509_ALGOR* alg = nullptr;
+            X509_SIG_getm(sobre, &alg, nullptr);
+            X509_ALGOR* d = declaro();
+            X509_ALGOR_copy(alg, d);
+            X509_ALGOR_free(d);
+        }
+        sk_PKCS12_SAFEBAG_push(bolsas, PKCS12_SAFEBAG_create0_pkcs8(sobre));
+    }
+    STACK_OF(PKCS7)* partes = sk_PKCS7_new_null();
+    sk_PKCS7_push(partes, PKCS12_pack_p7data(bolsas));
+    sk_PKCS12_SAFEBAG_pop_free(bolsas, PKCS12_SAFEBAG_free);
+    PKCS12* p12 = PKCS12_add_safes(partes, 0);
+    sk_PKCS7_pop_free(partes, PKCS7_free);
+    PKCS12_set_mac(p12, "clave", -1, nullptr, 0, 2048, nullptr);
+    unsigned char* der = nullptr;
+    const int largo = i2d_PKCS12(p12, &der);
+    PKCS12_free(p12);
+    QFile f(archivo);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(der), largo);
+    OPENSSL_free(der);
+    return archivo;
+}
+
+X509_ALGOR* scrypt(uint64_t n, uint64_t r, uint64_t p)
+{
+    return PKCS5_pbe2_set_scrypt(EVP_aes_256_cbc(), nullptr, 0, nullptr, n, r, p);
+}
+
+// The same with numbers OpenSSL would not even write: a small one made, its
+// numbers written over.
+X509_ALGOR* scrypt_declarado(uint64_t n, uint64_t r, uint64_t p)
+{
+    X509_ALGOR* a = scrypt(1024, 8, 1);
+    auto* pbe2 = static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), a->parameter));
+    auto* kdf = static_cast<SCRYPT_PARAMS*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(SCRYPT_PARAMS), pbe2->keyfunc->parameter));
+    ASN1_INTEGER_set_uint64(kdf->costParameter, n);
+    ASN1_INTEGER_set_uint64(kdf->blockSize, r);
+    ASN1_INTEGER_set_uint64(kdf->parallelizationParameter, p);
+    ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(SCRYPT_PARAMS), kdf, &pbe2->keyfunc->parameter);
+    ASN1_TYPE_pack_sequence(ASN1_ITEM_rptr(PBE2PARAM), pbe2, &a->parameter);
+    SCRYPT_PARAMS_free(kdf);
+    PBE2PARAM_free(pbe2);
+    return a;
+}
+
+X509_ALGOR* pbkdf2(int iteraciones)
+{
+    return PKCS5_pbe2_set_iv(EVP_aes_256_cbc(), iteraciones, nullptr, 0, nullptr, NID_hmacWithSHA256);
+}
+
+} // namespace
+
+// Every derivation the format allows is counted before any runs: PBES2 with
+// scrypt (its rounds and its memory), the PKCS#12 scheme of old exports, and
+// the work of all the file's derivations together, not each one alone.
+TEST(CertificadosHostiles, TodaDerivacionSeCuentaYSeSumaAntesDeCorrer)
+{
+    const QString carpeta = carpeta_vacia(QStringLiteral("derivaciones"));
+    auto archivo = [&](const char* n) { return carpeta + QLatin1Char('/') + QLatin1String(n) + QStringLiteral(".p12"); };
+    struct Caso {
+        const char* que;
+        QString archivo;
+        const char* motivo; // nullptr: imported
+    };
+    const Caso casos[] = {
+        {"scrypt como lo usa openssl", pfx_armado(archivo("scrypt"), 1, [] { return scrypt(16384, 8, 1); }), nullptr},
+        // within the memory OpenSSL allows, minutes of work
+        {"scrypt de veinte mil pasadas",
+         pfx_armado(archivo("pasadas"), 1, [] { return scrypt(1024, 8, 1); }, [] { return scrypt(8192, 8, 20000); }),
+         "iteraciones"},
+        {"scrypt de un giga de memoria",
+         pfx_armado(archivo("memoria"), 1, [] { return scrypt(1024, 8, 1); }, [] { return scrypt_declarado(1 << 20, 8, 1); }),
+         "MB de memoria"},
+        {"scrypt de pasadas sin fin",
+         pfx_armado(archivo("sin_fin"), 1, [] { return scrypt(1024, 8, 1); },
+                    [] { return scrypt_declarado(1024, 1, (uint64_t(1) << 62)); }),
+         "MB de memoria"},
+        // each under the ceiling, together far above it
+        {"ocho claves de dos millones",
+         pfx_armado(archivo("ocho"), 8, [] { return pbkdf2(1000); }, [] { return pbkdf2(2000000); }), "en total"},
+        {"doce claves 3DES de medio millon",
+         pfx_armado(archivo("legado"), 12, [] { return pbkdf2(1000); },
+                    [] { return PKCS5_pbe_set(NID_pbe_WithSHA1And3_Key_TripleDES_CBC, 500000, nullptr, 0); }),
+         "en total"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_FALSE(HasFailure()) << c.que;
+        const int r = importo_en_hijo(carpeta, c.que, c.archivo, c.motivo);
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
+    TAlmacenCertificados almacen(carpeta + QStringLiteral("/almacen_mensaje"));
+    EXPECT_FALSE(almacen.importo_pfx(casos[4].archivo, QStringLiteral("clave")));
+    EXPECT_TRUE(almacen.ultimo_error().contains(QStringLiteral("(10 derivaciones de su contraseña)")))
         << almacen.ultimo_error().toStdString();
 }
 
@@ -981,20 +1338,34 @@ TEST(CertificadosHostiles, UnArchivoDeAutoridadesDeMilesSeRechazaAlElegirlo)
     EXPECT_EQ(r, 0) << que_paso(r);
 }
 
-TEST(CertificadosHostiles, LasAutoridadesSeLeenUnaVezPorVersionDelArchivo)
-{
-    const CertificadosPrueba cert = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_version")));
-    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
-    const CertificadosPrueba otra = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_otra")));
-    ASSERT_TRUE(otra.ok()) << otra.error.toStdString();
-    ServidorPrueba s(ServidorPrueba::Modo::Https);
-    s.certificado(cert.cert, cert.clave);
-    s.respuesta("/seguro", 200, "secreto");
-    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
-    auto leo = [](const QString& a) {
+namespace {
+
+// Two test authorities and an https server certified by the first.
+class AutoridadesHostiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cert = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_version")));
+        ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+        otra = creo_certificados(carpeta_vacia(QStringLiteral("autoridades_otra")));
+        ASSERT_TRUE(otra.ok()) << otra.error.toStdString();
+        s.certificado(cert.cert, cert.clave);
+        s.respuesta("/seguro", 200, "secreto");
+        ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    }
+    static QByteArray leo(const QString& a)
+    {
         QFile f(a);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    }
+    CertificadosPrueba cert, otra;
+    ServidorPrueba s{ServidorPrueba::Modo::Https};
+};
+
+} // namespace
+
+TEST_F(AutoridadesHostiles, LasAutoridadesSeLeenUnaVezPorVersionDelArchivo)
+{
     auto escribo = [](const QString& a, const QByteArray& datos) {
         QFile f(a);
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(datos) == datos.size();
@@ -1013,6 +1384,65 @@ TEST(CertificadosHostiles, LasAutoridadesSeLeenUnaVezPorVersionDelArchivo)
     EXPECT_EQ(c.UltimaFalla(), TFallaHttp::Tls);
     ASSERT_TRUE(escribo(elegido, leo(cert.ca)));
     EXPECT_EQ(c.Get(s.url("/seguro")), "secreto");
+}
+
+// The cache of authorities is keyed by what was read: a file written again
+// in place, of the same size and with its time set back (what a look at the
+// file's version before and after reading cannot tell apart), is trusted
+// for what it holds now.
+TEST_F(AutoridadesHostiles, LasAutoridadesSeReconocenPorLoQueSeLeyo)
+{
+    // both of one size
+    QByteArray buena = leo(cert.ca), ajena = leo(otra.ca);
+    const qsizetype largo = std::max(buena.size(), ajena.size()) + 16;
+    buena += QByteArray(largo - buena.size(), '\n');
+    ajena += QByteArray(largo - ajena.size(), '\n');
+    const QString elegido = QFileInfo(otra.ca).path() + QStringLiteral("/en_su_lugar.pem");
+    // written in place (the same file), its time of change set back
+    auto reescribo = [&](const QByteArray& datos, const struct stat& antes) {
+        QFile f(elegido);
+        if (!f.open(QIODevice::ReadWrite) || f.write(datos) != datos.size())
+            return false;
+        f.close();
+        const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(elegido).constData(), tiempos, 0) == 0;
+    };
+    {
+        QFile f(elegido);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(buena);
+    }
+    const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+        alarm(60);
+        THttpsClient c;
+        c.ArchivoCA = elegido;
+        if (c.Get(s.url("/seguro")) != QLatin1String("secreto"))
+            return 1;
+        struct stat antes;
+        if (::stat(QFile::encodeName(elegido).constData(), &antes) != 0 || !reescribo(ajena, antes))
+            return 2;
+        struct stat despues;
+        ::stat(QFile::encodeName(elegido).constData(), &despues);
+        if (despues.st_ino != antes.st_ino || despues.st_size != antes.st_size
+            || despues.st_mtim.tv_nsec != antes.st_mtim.tv_nsec || despues.st_mtim.tv_sec != antes.st_mtim.tv_sec)
+            return 3; // the file must look the same from outside
+        // another authority, the same look: the server is no longer trusted
+        if (!c.Get(s.url("/seguro")).isEmpty() || c.UltimaFalla() != TFallaHttp::Tls)
+            return 4;
+        // and back: trusted again
+        if (!reescribo(buena, antes) || c.Get(s.url("/seguro")) != QLatin1String("secreto"))
+            return 5;
+        // a file that can no longer be read is not served from the cache
+        if (::geteuid() != 0) {
+            QFile::setPermissions(elegido, QFileDevice::Permissions());
+            c.Get(s.url("/seguro"));
+            QFile::setPermissions(elegido, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            if (c.exito())
+                return 6;
+        }
+        return 0;
+    });
+    EXPECT_EQ(r, 0) << que_paso(r);
 }
 
 TEST(RespuestasHttpHostiles, UnTiempoAgotadoDiceSiFueElServidor)
@@ -1100,6 +1530,53 @@ TEST(CatalogosHostiles, UnaLineaDeMillonesDeComasNoCreceConSusCampos)
                 return 1;
             } catch (const ErrorReferencias& e) {
                 return e.Message.contains(QString::fromUtf8(c.motivo)) ? 0 : 2;
+            }
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
+}
+
+// A catalogue's name is shown in every list, combo and print-out: one that
+// would show as something else (a terminal's sequence, a lone CR going back
+// over the line, the rest reversed) is refused with its line, its column and
+// the character; nothing of the file is stored.
+TEST(CatalogosHostiles, UnNombreQueSeMuestraComoOtraCosaSeRechaza)
+{
+    const QString carpeta = carpeta_vacia(QStringLiteral("catalogos_control"));
+    struct Caso {
+        const char* que;
+        QByteArray nombre;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"ESC", "ANA\x1b[2JX", "(ESC (U+001B)) en la posicion 4"},
+        {"CR solo", "AEREO\rEXPRESO", "(CR (U+000D)) en la posicion 6"},
+        {"U+202E", "OTSERPXE \xe2\x80\xae" "AEREO", "(U+202E) en la posicion 10"},
+        {"aislado de direccion", "AEREO \xe2\x81\xa7X", "(U+2067) en la posicion 7"},
+        {"DEL", "AEREO\x7f", "(DEL (U+007F)) en la posicion 6"},
+        {"C1", "A\xc2\x85" "B", "(U+0085) en la posicion 2"},
+        {"tabulador", "A\tB", "(TAB (U+0009)) en la posicion 2"},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        const QString dir = carpeta + QStringLiteral("/%1").arg(++n);
+        QDir().mkpath(dir);
+        const QString archivo = dir + QStringLiteral("/TIPO_DOC.csv");
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("codigo,nombre\r\n1,\"" + c.nombre + "\"\r\n");
+        f.close();
+        const int r = en_hijo_con_tope(std::size_t(256) << 20, [&] {
+            try {
+                // refused as the file is read, before any database is needed
+                cargo_referencias(nullptr, {archivo});
+                return 1;
+            } catch (const ErrorReferencias& e) {
+                return e.Message.contains(QStringLiteral("linea 2: \"nombre\" tiene un caracter de control o de direccion del "
+                                                         "texto "))
+                        && e.Message.contains(QString::fromUtf8(c.motivo))
+                    ? 0
+                    : 3;
             }
         });
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);

@@ -596,6 +596,14 @@ TEST_P(DexListas, LaListaDeApertura)
     dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 0, QStringLiteral("-b"));
     EXPECT_EQ(filas(l), QStringList({"b4", "b3", "b2", "b1"}));
     EXPECT_EQ(filas(l, 2), QStringList({"OTRA S.A.", "EXPORTADORA", "OTRA S.A.", "EXPORTADORA"}));
+
+    // what is typed is looked for letter by letter: "%", "_" and "\" are no wildcards
+    guardo(QStringLiteral("5%_\\"), QString(), 0, 0, QString(), false, rem);
+    guardo(QStringLiteral("5xy"), QString(), 0, 0, QString(), false, rem);
+    for (const char* buscado : {"%", "_", "\\", "5%_"}) {
+        dex->cargo_lista(&l, QStringLiteral("20000101"), hoy, 0, QString::fromLatin1(buscado));
+        EXPECT_EQ(filas(l), QStringList({"5%_\\"})) << buscado;
+    }
 }
 
 TEST_P(DexListas, LosDestinatariosDeUnRemitente)

@@ -7,9 +7,13 @@
 #include "DBobj.h"
 #include "Mensajes.h"
 #include "QndQuery.h"
+#include "cou_adeudos.h"
 #include "cou_cliente.h"
 #include "cou_manifiesto.h"
 #include "test_conocimiento_comun.h"
+
+#include <QComboBox>
+#include <QFile>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -174,4 +178,84 @@ TEST_P(TextosHostiles, UnClienteConNulYTextosLargosSeGuarda)
     const QList<TFilaCliente> filas = leido.leo_lista(QStringLiteral("PE") + kNul + QStringLiteral("REZ"), QString(), 0);
     ASSERT_EQ(filas.size(), 1);
     EXPECT_EQ(filas.at(0).codigo, cli.id);
+}
+
+// "%", "_" and "\" typed in a search stand for themselves, on both engines:
+// the waybill search, the clients' list, the flights' combo (which looks at
+// the start of the number) and the export declarations' list.
+TEST_P(TextosHostiles, LasBusquedasTomanLoEscritoLetraPorLetra)
+{
+    lleno(*c, 7, QStringLiteral("GX1"), 0);
+    const int gx = c->salvo();
+    lleno(*c, 7, QStringLiteral("G_1"), 0);
+    const int g_ = c->salvo();
+    lleno(*c, 7, QStringLiteral("G\\1"), 0);
+    const int gb = c->salvo();
+    ASSERT_GT(gx, 0);
+    ASSERT_GT(g_, 0);
+    ASSERT_GT(gb, 0);
+    EXPECT_EQ(c->doy_id_conoc_busqueda(7, QStringLiteral("_")), g_);
+    EXPECT_EQ(c->doy_id_conoc_busqueda(7, QStringLiteral("\\")), gb);
+    EXPECT_EQ(c->doy_id_conoc_busqueda(7, QStringLiteral("%")), 0);
+    EXPECT_EQ(c->doy_id_conoc_busqueda(7, QStringLiteral("X1")), gx);
+
+    __cliente cli(db.get());
+    for (const auto& [nombre, documento] : {std::pair{"PEXREZ", "1x2"}, std::pair{"PE%REZ", "1_2"}, std::pair{"PE\\REZ", "1\\2"}}) {
+        cli.inicializo();
+        cli.nombre = QString::fromLatin1(nombre);
+        cli.direccion = QStringLiteral("D");
+        cli.nro_doc = QString::fromLatin1(documento);
+        cli.tipo_doc = 2;
+        cli.salvo();
+    }
+    auto nombres = [&](const QString& nombre, const QString& documento) {
+        QStringList r;
+        for (const TFilaCliente& f : cli.leo_lista(nombre, documento, 0))
+            r << f.nombre;
+        return r;
+    };
+    EXPECT_EQ(nombres(QStringLiteral("E%R"), QString()), QStringList{"PE%REZ"});
+    EXPECT_EQ(nombres(QStringLiteral("E_R"), QString()), QStringList());
+    EXPECT_EQ(nombres(QStringLiteral("E\\R"), QString()), QStringList{"PE\\REZ"});
+    EXPECT_EQ(nombres(QString(), QStringLiteral("1_")), QStringList{"PE%REZ"});
+    EXPECT_EQ(nombres(QString(), QStringLiteral("%")), QStringList());
+    EXPECT_EQ(nombres(QStringLiteral("PE"), QString()).size(), 3);
+
+    for (const char* vuelo : {"AB%1", "ABX1", "XAB%"})
+        ejecuto(QStringLiteral("insert into MANIFIESTOSDECLARADOS (numero,partida,destino,tipo) values ('%1','A','B',0)")
+                    .arg(QLatin1String(vuelo)));
+    QComboBox combo;
+    combo.setEditable(true);
+    combo.setEditText(QStringLiteral("AB%"));
+    __manifiesto m;
+    m.cargo_combo_vuelos(&combo, 0);
+    QStringList vuelos;
+    for (int i = 0; i < combo.count(); ++i)
+        vuelos << combo.itemText(i);
+    EXPECT_EQ(vuelos, QStringList{"AB%1"});
+}
+
+// An owed number's date and time come from whoever recorded it (an answer, a
+// file): stored cut to their eight characters, which PostgreSQL would refuse
+// whole, and the number is not lost.
+TEST_P(TextosHostiles, LaFechaYLaHoraDeUnAdeudoVanASusColumnas)
+{
+    TAdeudo a;
+    a.tipo = TTipoAdeudo::guia;
+    a.documento = 31;
+    a.idTransaccion = QStringLiteral("AB120000000077");
+    a.numero = QStringLiteral("3131");
+    a.referencia = QStringLiteral("G-31");
+    a.fecha = QStringLiteral("20260115") + QString(1000, QLatin1Char('9'));
+    a.hora = QStringLiteral("10:11:12.345678+03:00");
+    QFile::remove(archivo_adeudos());
+    Mensajes::limpio();
+    EXPECT_EQ(anoto_adeudo(a), TDestinoAdeudo::base) << Mensajes::textos().join("|").toStdString();
+    const std::optional<TAdeudo> leido = doy_adeudo(TTipoAdeudo::guia, 31);
+    ASSERT_TRUE(leido.has_value());
+    EXPECT_FALSE(leido->en_archivo);
+    EXPECT_EQ(leido->numero, QStringLiteral("3131"));
+    EXPECT_EQ(leido->fecha, QStringLiteral("20260115"));
+    EXPECT_EQ(leido->hora, QStringLiteral("10:11:12"));
+    EXPECT_FALSE(QFile::exists(archivo_adeudos()));
 }

@@ -6,6 +6,7 @@
 #include "BaseDePrueba.h"
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
+#include "PageBuffer.h"
 #include "Registro.h"
 
 #include <QApplication>
@@ -44,6 +45,12 @@ void fijo_locale_del_usuario()
     qputenv("LANG", "es_UY.UTF-8");
 }
 
+// A test that puts templates in the program's templates folder leaves them
+// to no other: the folder goes with the test, whatever its end.
+class SinPlantillasAjenas : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { QDir(korvanda::carpeta_plantillas()).removeRecursively(); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +75,7 @@ int main(int argc, char** argv)
     Mensajes::automatico(true);
 
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SinPlantillasAjenas);
     const int r = RUN_ALL_TESTS();
     // a passing process leaves nothing behind
     if (r == 0)

@@ -2,6 +2,7 @@
 
 #include "ArchivoElegido.h"
 #include "DBobj.h"
+#include "Funciones_Generales.h"
 #include "QndQuery.h"
 #include "tablas.h"
 
@@ -178,6 +179,11 @@ QStringList valores_de_linea(const QString& nombre_mostrado, const TablaReferenc
             fallo_linea(nombre_mostrado, n, QStringLiteral("\"") + QLatin1String(col.nombre) + QStringLiteral("\" tiene ")
                                                 + QString::number(v.size()) + QStringLiteral(" caracteres y admite ")
                                                 + QString::number(col.ancho));
+        } else if (const QString m = caracter_no_aceptado(QStringLiteral("\"%1\"").arg(QLatin1String(col.nombre)), v);
+                   !m.isEmpty()) {
+            // a name that shows as something else (reversed, cut back by a
+            // lone CR, a terminal's sequence) never reaches the lists
+            fallo_linea(nombre_mostrado, n, m);
         }
         if (k == 0 && v.isEmpty())
             fallo_linea(nombre_mostrado, n, QStringLiteral("falta el codigo"));

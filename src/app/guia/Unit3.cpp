@@ -576,6 +576,8 @@ void TfrmConocimiento::foco(TCampoConocimiento campo)
     switch (campo) {
     case C::Ninguno: return;
     case C::Numero: w = conocimiento; break;
+    case C::Remitente: w = txtNombreEmbarcador; break;
+    case C::Consignatario: w = txtNombreCons; break;
     case C::FechaNacimiento: w = txtFechaNacimiento; break;
     case C::Documento: w = edtDocumento; break;
     case C::Peso: w = PesoBruto; break;

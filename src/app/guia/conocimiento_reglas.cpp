@@ -84,7 +84,12 @@ TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimien
     if (otro != 0 && otro != c.id)
         return falla(QStringLiteral("Conocimiento ya Existe"), C::Numero);
 
-    // 2. sender, observation, consignee, shipment type
+    // 2. sender, observation, consignee, shipment type; the names go into
+    //    lists, print-outs and customs documents as typed
+    if (const QString m = caracter_no_aceptado(QStringLiteral("El nombre del remitente"), d.NombreRemitente); !m.isEmpty())
+        return falla(m, C::Remitente);
+    if (const QString m = caracter_no_aceptado(QStringLiteral("El nombre del consignatario"), d.NombreCons); !m.isEmpty())
+        return falla(m, C::Consignatario);
     c.NombreRemitente = d.NombreRemitente;
     c.DirRemitente = d.DirRemitente;
     c.DocumentoRemitente = d.DocumentoRemitente;

@@ -45,7 +45,7 @@ struct TBanderasConocimiento {
 
 // The control a refusal puts the focus on.
 enum class TCampoConocimiento {
-    Ninguno, Numero, FechaNacimiento, Documento, Peso, Bultos, Fob, Flete, TipoEnvio, Pais, NumeroDna
+    Ninguno, Numero, Remitente, Consignatario, FechaNacimiento, Documento, Peso, Bultos, Fob, Flete, TipoEnvio, Pais, NumeroDna
 };
 
 struct TFallaConocimiento {

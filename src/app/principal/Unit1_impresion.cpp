@@ -57,7 +57,9 @@ bool armo_pagina_manifiesto(int id_manif, const QString& carpeta, QString& pagin
     if (!m.cargo(id_manif))
         return false;
     const QString dir = QDir(carpeta).absolutePath() + QLatin1Char('/');
-    TPageBuffer pag, bloque_guia, bloque_partida;
+    // one ceiling for the whole page: its blocks count as they are made
+    const TTopePagina tope;
+    TPageBuffer pag(tope), bloque_guia(tope), bloque_partida(tope);
     // the first that cannot be had has said why: one message, no page
     if (!pag.SourceFromFile(dir + QStringLiteral("Cou.Manifiesto.html"))
         || !bloque_guia.SourceFromFile(dir + QStringLiteral("Cou.Guia.html"))
@@ -126,10 +128,12 @@ bool armo_pagina_manifiesto(int id_manif, const QString& carpeta, QString& pagin
         // a block of the page, never escaped
         bloque_guia.SetVarVal(QStringLiteral("partidas_aran"), partidas.join(QStringLiteral("\r\n")));
         guias << bloque_guia.Content();
+        if (tope.excedido())
+            return false; // said, naming the template
     }
     pag.SetVarVal(QStringLiteral("guias"), guias.join(QStringLiteral("\r\n")));
     pagina = pag.Content();
-    return !pagina_vacia(pagina, pag.Origen());
+    return !tope.excedido() && !pagina_vacia(pagina, pag.Origen());
 }
 
 void lleno_planilla_reducida(int id_manif, TCeldas& celdas)
@@ -202,7 +206,7 @@ void TPrincipal::ImprimirManif(int id_manif)
     QString pagina;
     try {
         TCursorEspera espera(cursor_espera());
-        if (!armo_pagina_manifiesto(id_manif, QDir::currentPath(), pagina))
+        if (!armo_pagina_manifiesto(id_manif, carpeta_plantillas(), pagina))
             return;
     } catch (const std::exception& e) {
         error_de_sistema(QStringLiteral("Principal"), QStringLiteral("Impresion del manifiesto"), &e, QString());

@@ -14,8 +14,9 @@ class TCeldas;
 // "Cou.Guia.html" and "Cou.Partida.html" of `carpeta`, or the program's own
 // where the folder has none. Every value taken from the database is escaped,
 // except the blocks the page nests. False when the manifest cannot be
-// loaded, or, after telling the user, when a template cannot be had or the
-// page comes out empty.
+// loaded, or, after telling the user, when a template cannot be had, the
+// page passes its ceiling (kTopePagina) or comes out empty. The print
+// command passes the program's templates folder (carpeta_plantillas).
 bool armo_pagina_manifiesto(int id_manif, const QString& carpeta, QString& pagina);
 
 // The reduced sheet: "Numero Guia" and "DNA" on row 1, the waybills from row 5.

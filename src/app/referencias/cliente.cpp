@@ -19,6 +19,8 @@ TRevisionCliente reviso_cliente(__cliente& cliente, const TDatosCliente& d)
 {
     if (d.nombre.trimmed().isEmpty())
         return {QStringLiteral("Debe Indicar Nombre del Cliente"), TCampoCliente::Nombre};
+    if (const QString m = caracter_no_aceptado(QStringLiteral("El nombre del cliente"), d.nombre); !m.isEmpty())
+        return {m, TCampoCliente::Nombre};
     if (d.direccion.trimmed().isEmpty())
         return {QStringLiteral("Debe Indicar Direccion del Cliente"), TCampoCliente::Direccion};
     if (d.numero.trimmed().isEmpty())

@@ -2,6 +2,7 @@
 #include "configuracion.h"
 
 #include "AlmacenCertificados.h"
+#include "ArchivoElegido.h"
 #include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
@@ -458,10 +459,12 @@ void Tconfiguracion::SpeedButton5Click()
 }
 
 // What "Actualizar HTML's" tells the user: what was fetched, or why nothing
-// was and what to do; a print-out needs no download, so it says so too.
-static void informo_descarga_plantillas(const TDescargaPlantillas& r, const QString& carpeta)
+// was and what to do; a print-out needs no download, so it says so too. The
+// names the service offered that the program does not use are named (the
+// first few, as codes where they hold control characters).
+static void informo_descarga_plantillas(const TDescargaPlantillas& r)
 {
-    const QString donde = QDir::toNativeSeparators(carpeta);
+    const QString donde = QDir::toNativeSeparators(r.carpeta);
     const QString mientras = QStringLiteral("Mientras tanto se imprime con las plantillas que haya en %1 o, si no hay, "
                                             "con las que trae el programa.")
                                  .arg(donde);
@@ -471,11 +474,28 @@ static void informo_descarga_plantillas(const TDescargaPlantillas& r, const QStr
                       + mientras);
         return;
     }
+    QString rechazadas;
+    if (!r.rechazadas.isEmpty()) {
+        constexpr int kNombrados = 10;
+        QStringList nombres;
+        for (const QString& n : r.rechazadas.mid(0, kNombrados))
+            nombres << caracteres_visibles(recorte_valor(n));
+        if (r.rechazadas.size() > kNombrados)
+            nombres << QStringLiteral("(y %1 más)").arg(r.rechazadas.size() - kNombrados);
+        rechazadas = QStringLiteral("No se descargaron, porque el programa no usa archivos con esos nombres:\n")
+                   + nombres.join(QLatin1Char('\n'));
+    }
     const QString fallidas = QStringLiteral("No se pudieron descargar:\n") + r.fallidas.join(QLatin1Char('\n'));
     if (r.guardadas.isEmpty() && !r.fallidas.isEmpty()) {
         mensaje_error(QStringLiteral("No se descargó ninguna plantilla HTML.\n") + fallidas
+                      + (rechazadas.isEmpty() ? QString() : QLatin1Char('\n') + rechazadas)
                       + QStringLiteral("\nVuelva a intentarlo más tarde; si sigue igual, consulte al proveedor del programa.\n")
                       + mientras);
+        return;
+    }
+    if (r.guardadas.isEmpty() && !rechazadas.isEmpty()) {
+        mensaje_error(QStringLiteral("El servicio no ofrece ninguna plantilla HTML que el programa use: no se descargó nada.\n")
+                      + rechazadas + QStringLiteral("\nConsulte al proveedor del programa.\n") + mientras);
         return;
     }
     if (r.guardadas.isEmpty()) {
@@ -488,20 +508,21 @@ static void informo_descarga_plantillas(const TDescargaPlantillas& r, const QStr
     QString texto = cuantas + QStringLiteral(" en %1:\n").arg(donde) + r.guardadas.join(QLatin1Char('\n'));
     if (!r.fallidas.isEmpty())
         texto += QStringLiteral("\n\n") + fallidas;
+    if (!rechazadas.isEmpty())
+        texto += QStringLiteral("\n\n") + rechazadas;
     mensaje_informacion(texto);
 }
 
 void Tconfiguracion::btnActHTMLClick()
 {
     btnActHTML->setEnabled(false);
-    const QString carpeta = QDir::currentPath();
     TDescargaPlantillas r;
     {
         TCursorEspera espera;
-        r = descargo_html_programa(carpeta);
+        r = descargo_html_programa();
     }
     btnActHTML->setEnabled(true);
-    informo_descarga_plantillas(r, carpeta);
+    informo_descarga_plantillas(r);
 }
 
 // Linux keeps no system store to pick from: the user's store is filled from
@@ -605,9 +626,10 @@ void Tconfiguracion::BitBtn1Click()
     };
     // a host is a name (or address) with an optional port, never a URL
     const QString host = txtHostRelay->text().trimmed();
-    if (host.contains(QLatin1Char('/')) || host.contains(QLatin1Char(' ')))
+    if (QString motivo; !host.isEmpty() && !es_host_y_puerto(host, &motivo))
         return rechazo(QStringLiteral("El host del relay debe ser un nombre de servidor, con :puerto si hace falta "
-                                      "(por ejemplo relay.ejemplo.com.uy:8443), sin https:// ni camino"),
+                                      "(por ejemplo relay.ejemplo.com.uy:8443), sin https:// ni camino: ")
+                           + motivo,
                        txtHostRelay);
     QString motivo;
     if (const QString ca = txtArchivoCA->text().trimmed(); !ca.isEmpty() && !es_archivo_autoridades(ca, motivo))

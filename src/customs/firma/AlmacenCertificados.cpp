@@ -162,8 +162,13 @@ namespace {
 
 // Far above what any tool writes (OpenSSL 2048, Windows 2000, the most
 // careful 600,000), far below the two thousand million that would keep the
-// import busy for minutes with no way out: the count is refused unread.
+// import busy for minutes with no way out. It bounds each derivation's count
+// and, counted in rounds of the hash, the work of every derivation the
+// import will run together: a file of thousands of keys, each under it,
+// adds up.
 constexpr qint64 kMaximoIteraciones = 10000000;
+// What one scrypt derivation may ask for: OpenSSL's own limit.
+constexpr qint64 kMaximoMemoriaScrypt = qint64(32) << 20;
 
 qint64 entero_asn1(const ASN1_INTEGER* n)
 {
@@ -171,31 +176,120 @@ qint64 entero_asn1(const ASN1_INTEGER* n)
     // one that does not fit in 64 bits is as good as endless
     if (!n || ASN1_INTEGER_get_int64(&v, n) != 1)
         return n ? std::numeric_limits<qint64>::max() : 0;
-    return qint64(v);
+    return qint64(std::max<int64_t>(v, 0));
 }
 
-// The iteration count of a password-based algorithm: the PKCS#12 and PKCS#5
-// v1 schemes (PBEParameter) and PBES2 with PBKDF2; 0 for any other, which
-// has no count to read here.
-qint64 iteraciones_pbe(const X509_ALGOR* alg)
+qint64 por(qint64 a, qint64 b)
 {
-    if (!alg || !alg->parameter || alg->parameter->type != V_ASN1_SEQUENCE)
-        return 0;
-    if (OBJ_obj2nid(alg->algorithm) == NID_pbes2) {
-        std::unique_ptr<PBE2PARAM, decltype(&PBE2PARAM_free)> pbe2(
-            static_cast<PBE2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBE2PARAM), alg->parameter)),
-            PBE2PARAM_free);
-        if (!pbe2 || !pbe2->keyfunc || OBJ_obj2nid(pbe2->keyfunc->algorithm) != NID_id_pbkdf2 || !pbe2->keyfunc->parameter)
-            return 0;
-        std::unique_ptr<PBKDF2PARAM, decltype(&PBKDF2PARAM_free)> kdf(
-            static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbe2->keyfunc->parameter)),
-            PBKDF2PARAM_free);
-        return kdf ? entero_asn1(kdf->iter) : 0;
-    }
-    std::unique_ptr<PBEPARAM, decltype(&PBEPARAM_free)> pbe(
-        static_cast<PBEPARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBEPARAM), alg->parameter)), PBEPARAM_free);
-    return pbe ? entero_asn1(pbe->iter) : 0;
+    qint64 r = 0;
+    return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<qint64>::max() : r;
 }
+
+qint64 mas(qint64 a, qint64 b)
+{
+    qint64 r = 0;
+    return __builtin_add_overflow(a, b, &r) ? std::numeric_limits<qint64>::max() : r;
+}
+
+// One key derivation as the file asks for it: its count as written (for
+// scrypt, its rounds), the rounds of the hash it costs, and the memory.
+struct Derivacion {
+    qint64 iteraciones = 0;
+    qint64 rondas = 0;
+    qint64 memoria = 0;
+};
+
+// Bytes of the digest behind a PBKDF2 pseudo-random function (HMAC-SHA1
+// when the file names none).
+int largo_prf(const X509_ALGOR* prf)
+{
+    int digesto = NID_sha1;
+    if (prf)
+        EVP_PBE_find(EVP_PBE_TYPE_PRF, OBJ_obj2nid(prf->algorithm), nullptr, &digesto, nullptr);
+    const EVP_MD* md = EVP_get_digestbynid(digesto);
+    const int largo = md ? EVP_MD_get_size(md) : 0;
+    return largo > 0 ? largo : 20;
+}
+
+// A parameter sequence read as its ASN.1 type; nothing when it is not one.
+template <class T>
+std::unique_ptr<T, void (*)(T*)> desempaco(const ASN1_ITEM* tipo, const ASN1_TYPE* parametro, void (*libero)(T*))
+{
+    return {parametro ? static_cast<T*>(ASN1_TYPE_unpack_sequence(tipo, parametro)) : nullptr, libero};
+}
+
+// The derivation of a password-based algorithm: the PKCS#12 schemes (a key
+// and an IV, each from its own run), PKCS#5 v1 (PBKDF1) and PBES2 with PBKDF2
+// (a run per block of the key) or with scrypt (N·r·p mixing rounds, each
+// about two of a hash, and 128·r·(N + p) bytes). Nothing for an algorithm OpenSSL
+// cannot run, which fails without deriving anything.
+Derivacion derivacion_pbe(const X509_ALGOR* alg)
+{
+    Derivacion d;
+    if (!alg || !alg->parameter || alg->parameter->type != V_ASN1_SEQUENCE)
+        return d;
+    const int nid = OBJ_obj2nid(alg->algorithm);
+    if (nid == NID_pbes2) {
+        const auto pbe2 = desempaco(ASN1_ITEM_rptr(PBE2PARAM), alg->parameter, PBE2PARAM_free);
+        if (!pbe2 || !pbe2->keyfunc || !pbe2->keyfunc->parameter)
+            return d;
+        const EVP_CIPHER* cifrado = pbe2->encryption ? EVP_get_cipherbyobj(pbe2->encryption->algorithm) : nullptr;
+        const qint64 clave = cifrado ? std::max(1, EVP_CIPHER_get_key_length(cifrado)) : 64;
+        switch (OBJ_obj2nid(pbe2->keyfunc->algorithm)) {
+        case NID_id_pbkdf2: {
+            const auto kdf = desempaco(ASN1_ITEM_rptr(PBKDF2PARAM), pbe2->keyfunc->parameter, PBKDF2PARAM_free);
+            if (!kdf)
+                return d;
+            const qint64 bloque = largo_prf(kdf->prf);
+            d.iteraciones = entero_asn1(kdf->iter);
+            d.rondas = por(d.iteraciones, (clave + bloque - 1) / bloque);
+            return d;
+        }
+        case NID_id_scrypt: {
+            const auto kdf = desempaco(ASN1_ITEM_rptr(SCRYPT_PARAMS), pbe2->keyfunc->parameter, SCRYPT_PARAMS_free);
+            if (!kdf)
+                return d;
+            const qint64 n = entero_asn1(kdf->costParameter), r = entero_asn1(kdf->blockSize),
+                         p = entero_asn1(kdf->parallelizationParameter);
+            d.rondas = por(por(por(n, r), p), 2);
+            d.iteraciones = d.rondas;
+            // what OpenSSL allocates for it: 128·r·(N + 2) and 128·r·p
+            d.memoria = mas(por(por(128, r), mas(n, 2)), por(por(128, r), p));
+            return d;
+        }
+        default: return d;
+        }
+    }
+    const auto pbe = desempaco(ASN1_ITEM_rptr(PBEPARAM), alg->parameter, PBEPARAM_free);
+    if (!pbe)
+        return d;
+    d.iteraciones = entero_asn1(pbe->iter);
+    // the PKCS#12 schemes derive the key and the IV apart; the longest key
+    // (3DES, 24 bytes) takes two blocks of SHA-1 and the IV one
+    const bool pkcs12 = nid >= NID_pbe_WithSHA1And128BitRC4 && nid <= NID_pbe_WithSHA1And40BitRC2_CBC;
+    d.rondas = por(d.iteraciones, pkcs12 ? 3 : 1);
+    return d;
+}
+
+// The work an import will run: every derivation it asks for, each as many
+// times as the import runs it.
+struct Trabajo {
+    qint64 mayor = 0;   // the largest single count
+    qint64 total = 0;   // rounds of the hash of all of them
+    qint64 memoria = 0; // the most one derivation asks for
+    int derivaciones = 0;
+    void sumo(const Derivacion& d, int veces = 1)
+    {
+        mayor = std::max(mayor, d.iteraciones);
+        total = mas(total, por(d.rondas, veces));
+        memoria = std::max(memoria, d.memoria);
+        derivaciones += veces;
+    }
+    bool excedido() const
+    {
+        return mayor > kMaximoIteraciones || total > kMaximoIteraciones || memoria > kMaximoMemoriaScrypt;
+    }
+};
 
 using Bolsas = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), void (*)(STACK_OF(PKCS12_SAFEBAG)*)>;
 
@@ -204,42 +298,46 @@ Bolsas bolsas(STACK_OF(PKCS12_SAFEBAG)* b)
     return Bolsas(b, [](STACK_OF(PKCS12_SAFEBAG)* s) { sk_PKCS12_SAFEBAG_pop_free(s, PKCS12_SAFEBAG_free); });
 }
 
-// The largest count of the shrouded keys among these bags (and the bags they
-// nest, a few levels deep).
-qint64 iteraciones_bolsas(const STACK_OF(PKCS12_SAFEBAG)* lista, int nivel = 0)
+// The shrouded keys among these bags (and the bags they nest, a few levels
+// deep), each opened once by the import. Counting them runs nothing.
+void trabajo_bolsas(const STACK_OF(PKCS12_SAFEBAG)* lista, Trabajo& t, int nivel = 0)
 {
-    qint64 mayor = 0;
     for (int i = 0; i < sk_PKCS12_SAFEBAG_num(lista); ++i) {
         const PKCS12_SAFEBAG* b = sk_PKCS12_SAFEBAG_value(lista, i);
         switch (PKCS12_SAFEBAG_get_nid(b)) {
         case NID_pkcs8ShroudedKeyBag: {
             const X509_ALGOR* alg = nullptr;
             X509_SIG_get0(PKCS12_SAFEBAG_get0_pkcs8(b), &alg, nullptr);
-            mayor = std::max(mayor, iteraciones_pbe(alg));
+            t.sumo(derivacion_pbe(alg));
             break;
         }
         case NID_safeContentsBag:
             if (nivel < 8)
-                mayor = std::max(mayor, iteraciones_bolsas(PKCS12_SAFEBAG_get0_safes(b), nivel + 1));
+                trabajo_bolsas(PKCS12_SAFEBAG_get0_safes(b), t, nivel + 1);
             break;
         default: break;
         }
     }
-    return mayor;
 }
 
-// The largest iteration count of the file, read from its structure without
-// running any derivation: its integrity check's, its encrypted parts' and
-// its shrouded keys'. With `pw` (the integrity check passed), the keys inside
-// the encrypted parts too, whose count is known only once a part is opened.
-qint64 iteraciones_pfx(PKCS12* p12, const char* pw, bool abiertas)
+// The work of importing the file, read from its structure without running
+// any derivation. The integrity check runs twice (here and in OpenSSL's
+// parse), four times without a password (each tries an absent one and an
+// empty one); each encrypted part is opened twice (to see its keys, and in
+// the parse); each shrouded key once. With `pw` (the integrity check passed)
+// the keys inside the encrypted parts are counted too, which are known only
+// once a part is opened, and only while what was counted so far is allowed.
+Trabajo trabajo_pfx(PKCS12* p12, const char* pw, bool abiertas, bool sin_clave)
 {
-    qint64 mayor = 0;
+    Trabajo t;
     if (PKCS12_mac_present(p12)) {
         const ASN1_INTEGER* iter = nullptr;
         PKCS12_get0_mac(nullptr, nullptr, nullptr, &iter, p12);
-        // an absent count is one (RFC 7292)
-        mayor = iter ? entero_asn1(iter) : 1;
+        Derivacion mac;
+        // an absent count is one (RFC 7292); the key is one block of the digest
+        mac.iteraciones = iter ? entero_asn1(iter) : 1;
+        mac.rondas = mac.iteraciones;
+        t.sumo(mac, sin_clave ? 4 : 2);
     }
     std::unique_ptr<STACK_OF(PKCS7), void (*)(STACK_OF(PKCS7)*)> partes(
         PKCS12_unpack_authsafes(p12), [](STACK_OF(PKCS7)* s) { sk_PKCS7_pop_free(s, PKCS7_free); });
@@ -248,29 +346,35 @@ qint64 iteraciones_pfx(PKCS12* p12, const char* pw, bool abiertas)
         const int tipo = OBJ_obj2nid(p7->type);
         if (tipo == NID_pkcs7_data) {
             const Bolsas b = bolsas(PKCS12_unpack_p7data(p7));
-            mayor = std::max(mayor, iteraciones_bolsas(b.get()));
+            trabajo_bolsas(b.get(), t);
         } else if (tipo == NID_pkcs7_encrypted && p7->d.encrypted && p7->d.encrypted->enc_data) {
-            const qint64 propia = iteraciones_pbe(p7->d.encrypted->enc_data->algorithm);
-            mayor = std::max(mayor, propia);
-            if (abiertas && propia <= kMaximoIteraciones) {
+            t.sumo(derivacion_pbe(p7->d.encrypted->enc_data->algorithm), 2);
+            if (abiertas && !t.excedido()) {
                 const Bolsas b = bolsas(PKCS12_unpack_p7encdata(p7, pw, pw ? -1 : 0));
-                mayor = std::max(mayor, iteraciones_bolsas(b.get()));
+                trabajo_bolsas(b.get(), t);
             }
         }
-        if (mayor > kMaximoIteraciones)
-            break;
     }
     ERR_clear_error();
-    return mayor;
+    return t;
 }
 
-void rechazo_iteraciones(qint64 iteraciones, const QString& nombre_archivo)
+void rechazo_trabajo(const Trabajo& t, const QString& nombre_archivo)
 {
-    if (iteraciones > kMaximoIteraciones)
+    auto miles = [](qint64 n) { return numero_con_miles(double(n), 0); };
+    if (t.memoria > kMaximoMemoriaScrypt)
+        throw EFirma(QStringLiteral("El certificado %1 protege su contraseña con una derivación (scrypt) que pide %2 MB de "
+                                   "memoria, y se admiten hasta %3 MB: no se lee.")
+                         .arg(nombre_archivo, miles(t.memoria >> 20), miles(kMaximoMemoriaScrypt >> 20)));
+    if (t.mayor > kMaximoIteraciones)
         throw EFirma(QStringLiteral("El certificado %1 protege su contraseña con %2 iteraciones, y se admiten hasta %3 (los "
                                    "programas que exportan certificados usan unos pocos miles): no se lee.")
-                         .arg(nombre_archivo, numero_con_miles(double(iteraciones), 0),
-                              numero_con_miles(double(kMaximoIteraciones), 0)));
+                         .arg(nombre_archivo, miles(t.mayor), miles(kMaximoIteraciones)));
+    if (t.total > kMaximoIteraciones)
+        throw EFirma(QStringLiteral("El certificado %1 pide %2 iteraciones en total para abrirse (%3 derivaciones de su "
+                                   "contraseña), y se admiten hasta %4 (los programas que exportan certificados usan unos "
+                                   "pocos miles): no se lee.")
+                         .arg(nombre_archivo, miles(t.total), miles(t.derivaciones), miles(kMaximoIteraciones)));
 }
 
 } // namespace
@@ -287,8 +391,8 @@ TContenidoPfx leo_pfx(const QByteArray& datos, const QString& clave, const QStri
                          .arg(nombre_archivo));
     }
     // every derivation below runs as many rounds as the file asks for
-    rechazo_iteraciones(iteraciones_pfx(p12.get(), nullptr, false), nombre_archivo);
     const QByteArray pass = clave.toUtf8();
+    rechazo_trabajo(trabajo_pfx(p12.get(), nullptr, false, pass.isEmpty()), nombre_archivo);
     const char* pw = pass.constData();
     if (PKCS12_mac_present(p12.get()) && !PKCS12_verify_mac(p12.get(), pw, -1)) {
         // some exporters protect "no password" as an absent one, not an empty one
@@ -299,7 +403,7 @@ TContenidoPfx leo_pfx(const QByteArray& datos, const QString& clave, const QStri
             throw EFirma(QStringLiteral("La contraseña del certificado %1 es incorrecta.").arg(nombre_archivo));
         }
     }
-    rechazo_iteraciones(iteraciones_pfx(p12.get(), pw, true), nombre_archivo);
+    rechazo_trabajo(trabajo_pfx(p12.get(), pw, true, pass.isEmpty()), nombre_archivo);
     EVP_PKEY* k = nullptr;
     X509* c = nullptr;
     STACK_OF(X509)* cadena = nullptr;

@@ -419,17 +419,14 @@ using Doc = std::unique_ptr<xmlDoc, DocLibre>;
 
 Doc leo_documento(const QByteArray& latin1)
 {
-    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctx(xmlNewParserCtxt(), xmlFreeParserCtxt);
-    if (!ctx)
-        throw EFirma(QStringLiteral("No hay memoria para leer el documento a firmar."));
-    Doc doc(xmlCtxtReadMemory(ctx.get(), latin1.constData(), int(latin1.size()), nullptr, "ISO-8859-1",
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (doc && xmlDocGetRootElement(doc.get()) && ctx->wellFormed)
+    // read as any document from outside: it may carry texts that came from
+    // customs, a workbook or a service
+    QString causa;
+    Doc doc(leo_xml_ajeno(latin1, "ISO-8859-1", 0, causa));
+    if (doc)
         return doc;
-    QString causa = QStringLiteral("documento vacío");
-    if (const xmlError* e = xmlCtxtGetLastError(ctx.get()); e && e->message)
-        causa = QString::fromUtf8(e->message).trimmed() + QStringLiteral(" (línea %1)").arg(e->line);
-    throw EFirma(QStringLiteral("El documento a firmar no es un XML válido: %1. No se firmó.").arg(causa));
+    throw EFirma(QStringLiteral("El documento a firmar no es un XML válido: %1. No se firmó.")
+                     .arg(causa.isEmpty() ? QStringLiteral("documento vacío") : causa));
 }
 
 xmlNode* busco_hijo(xmlNode* padre, const char* nombre)

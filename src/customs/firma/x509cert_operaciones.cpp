@@ -323,15 +323,11 @@ QString TX509Signer::EscXmlFirmaIso(const QString& source)
 QString TX509Signer::SignXml(const QByteArray& Ms)
 {
     compruebo_firmante();
-    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-        xmlReadMemory(Ms.constData(), int(Ms.size()), nullptr, "ISO-8859-1",
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        xmlFreeDoc);
-    if (!doc || !xmlDocGetRootElement(doc.get())) {
-        const xmlError* e = xmlGetLastError();
+    QString causa;
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(leo_xml_ajeno(Ms, "ISO-8859-1", 0, causa), xmlFreeDoc);
+    if (!doc)
         throw EFirma(QStringLiteral("El documento a firmar no es un XML válido: %1. No se firmó.")
-                         .arg(e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("documento vacío")));
-    }
+                         .arg(causa.isEmpty() ? QStringLiteral("documento vacío") : causa));
     firmo_en(xmlDocGetRootElement(doc.get()));
     QString texto = escribo_normal(doc.get());
     const qsizetype dae = texto.indexOf(QLatin1String("<DAE"));

@@ -299,6 +299,15 @@ QString TSoapDNA::RequestSoapDna(const QString& tipo, const QStringList& Dae, co
     const QString direccion = doy_direccion(t, Desa || es_desarrollo());
     if (direccion.isEmpty())
         return {}; // the relay serves no such document: nothing goes out
+    // The setting names a server and nothing else: a user before it or a
+    // path after it would post somewhere else than it seems to say. Nothing
+    // goes out; the call fails as one refused before sending, with why.
+    if (QString motivo; !es_host_y_puerto(doy_host_relay(), &motivo)) {
+        pag->rechazo_direccion(QStringLiteral("el servidor del relay configurado no se puede usar: ") + motivo
+                               + QStringLiteral(". Corrijalo en la configuracion (Pasarela de envio a Aduana)"));
+        posteado = true;
+        return {};
+    }
 
     pag->UserAgent = doy_agente(username, password);
     pag->ContentType = QStringLiteral("text/xml;charset=ISO-8859-1");

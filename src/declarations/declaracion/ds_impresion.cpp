@@ -52,14 +52,15 @@ std::optional<qint64> entero_de_filtro(const QString& texto)
 
 struct Plantilla {
     QString archivo;
+    TTopePagina tope; // the page's
     std::optional<TPageBuffer> pagina;
     bool falta = false;
-    // Loaded on first use, by the buffer's own rules (the folder's, the
-    // program's, the maker's service); `falta` once it could not be had.
+    // Loaded on first use, by the buffer's own rules (the folder's, else the
+    // program's); `falta` once it could not be had.
     TPageBuffer& doy()
     {
         if (!pagina) {
-            pagina.emplace();
+            pagina.emplace(tope);
             falta = !pagina->SourceFromFile(archivo);
         }
         return *pagina;
@@ -195,15 +196,17 @@ QString __ds_cabezal::imprimo_ds(const QString& dir_html, const QString& dir_fon
             return {};
         }
     }
-    TPageBuffer cabezal;
-    TPageBuffer linea;
-    TPageBuffer contenedor;
+    // one ceiling for the whole page: its rows count as they are made
+    const TTopePagina tope;
+    TPageBuffer cabezal(tope);
+    TPageBuffer linea(tope);
+    TPageBuffer contenedor(tope);
     // the first that cannot be had has said why: one message, no page
     if (!cabezal.SourceFromFile(ruta_cabezal) || !linea.SourceFromFile(ruta_lineas)
         || !contenedor.SourceFromFile(ruta_contenedores))
         return {};
-    Plantilla manif{carpeta + QStringLiteral("/DS.Asociacion.Manif.html"), std::nullopt};
-    Plantilla stock{carpeta + QStringLiteral("/DS.Asociacion.Stock.html"), std::nullopt};
+    Plantilla manif{carpeta + QStringLiteral("/DS.Asociacion.Manif.html"), tope, std::nullopt};
+    Plantilla stock{carpeta + QStringLiteral("/DS.Asociacion.Stock.html"), tope, std::nullopt};
 
     cabezal.SetVarVal(QStringLiteral("body"), QStringLiteral("<body style=\"font-family: Arial; font-size: 8 pt; line-height: 100%\" background=\"")
                                                   + escapo_html(dir_fondo) + QStringLiteral("fondo.gif\" bgproperties=\"fixed\">"));
@@ -229,9 +232,11 @@ QString __ds_cabezal::imprimo_ds(const QString& dir_html, const QString& dir_fon
         cabezal.SetVarVal(QStringLiteral("Destino"), e(ManDes + QStringLiteral(" / ") + FechaManDes));
     }
     cabezal.SetVarVal(QStringLiteral("lineas"), filas_lineas(*lineas, linea, manif, stock));
-    if (manif.falta || stock.falta)
+    if (manif.falta || stock.falta || tope.excedido())
         return {};
     cabezal.SetVarVal(QStringLiteral("contenedores"), filas_contenedores(*contenedores, contenedor));
+    if (tope.excedido())
+        return {};
 
     if (mostrar) {
         const QString abierto = cabezal.ViewContent(QStringLiteral(".HTML"));
@@ -353,7 +358,7 @@ void __ds_cabezal::Listado(QTreeWidget* lista, const QString& operacion, int num
 
 QString carpeta_plantillas_ds()
 {
-    return QDir::currentPath() + QLatin1Char('/');
+    return carpeta_plantillas() + QLatin1Char('/');
 }
 
 QString imprimo_declaracion(__ds_cabezal& ds)

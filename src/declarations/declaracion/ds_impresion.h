@@ -9,11 +9,11 @@ namespace korvanda {
 
 class __ds_cabezal;
 
-// The templates' folder: the current working folder followed by "/".
+// The templates' folder (carpeta_plantillas) followed by "/".
 QString carpeta_plantillas_ds();
 
 // Builds the page of the declaration held in `ds` from the templates of the
-// current working folder (the program's own where it has none) and opens it
+// program's templates folder (the shipped ones where it has none) and opens it
 // once. Returns the page file ("" after its message when a template cannot
 // be had, the page came out empty or the file could not be written).
 QString imprimo_declaracion(__ds_cabezal& ds);

@@ -144,6 +144,44 @@ TEST_P(Conocimiento, EntradaQueNoEsNumeroNiFechaSeRechaza)
     }
 }
 
+// A name that would show as something else in the lists, the print-outs
+// and the customs documents (reversed, cut back by a lone CR, a terminal's
+// sequence) is refused where it was typed, nothing stored.
+TEST_P(Conocimiento, UnNombreConCaracteresDeControlSeRechaza)
+{
+    const QString resto = QStringLiteral(", que no se acepta en un nombre");
+    const struct {
+        const char* control;
+        QString texto;
+        QString mensaje;
+    } casos[] = {
+        {"txtNombreCons", QStringLiteral("ANA") + QChar(0x202E) + QStringLiteral("ZEREP"),
+         "El nombre del consignatario tiene un caracter de control o de direccion del texto (U+202E) en la posicion 4" + resto},
+        {"txtNombreCons", QStringLiteral("ANA\rPEREZ"),
+         "El nombre del consignatario tiene un caracter de control o de direccion del texto (CR (U+000D)) en la posicion 4"
+             + resto},
+        {"txtNombreEmbarcador", QStringLiteral("SHOP\x1b[31mINC"),
+         "El nombre del remitente tiene un caracter de control o de direccion del texto (ESC (U+001B)) en la posicion 5" + resto},
+        {"txtNombreEmbarcador", QStringLiteral("SHOP") + QChar(0x2066) + QStringLiteral("INC"),
+         "El nombre del remitente tiene un caracter de control o de direccion del texto (U+2066) en la posicion 5" + resto},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.mensaje.toStdString());
+        TfrmConocimiento& w = ventana(0);
+        completo(w, "G-CONTROL");
+        auto* e = w.findChild<QLineEdit*>(k.control);
+        ASSERT_NE(e, nullptr);
+        e->setText(k.texto);
+        ASSERT_EQ(e->text(), k.texto);
+        Mensajes::limpio();
+        acepto(w);
+        EXPECT_EQ(Mensajes::textos(), QStringList{k.mensaje});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), e);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 0);
+    }
+}
+
 TEST_P(Conocimiento, ComaDecimalDelTecladoUruguayo)
 {
     TfrmConocimiento& w = ventana(0);

@@ -11,6 +11,7 @@
 #include "Funciones_Generales.h"
 #include "obj_Paises.h"
 #include "ArchivosSalida.h"
+#include "PageBuffer.h"
 #include "PlanillaCalculo.h"
 #include "QndQuery.h"
 #include "cou_adeudos.h"
@@ -960,9 +961,47 @@ TEST_P(PrincipalOperaciones, PaginaDelManifiesto)
     EXPECT_TRUE(pagina.trimmed().startsWith("<p>") && pagina.contains("||</p>")) << pagina.toStdString();
 }
 
-// A new office prints a manifest with nothing in its folder: the program's
-// templates, the record's values, Windows-1252. A template of the folder
-// wins; one that leaves the page empty prints nothing and says which.
+// Templates that repeat the waybills' placeholder and a waybill's field
+// thousands of times made a page of hundreds of megabytes out of one
+// waybill. The page, its waybills and their lines share one ceiling: the
+// print stops at once, says which template and opens nothing.
+TEST_P(PrincipalOperaciones, UnaPaginaQueCreceSinMedidaNoSeImprime)
+{
+    manifiesto(1, 0, "M1", "20240301", 1);
+    guia({.id = 1, .manifiesto = 1, .numero = "X1", .dna = 77});
+    ejecuto("update CONOCIMIENTOS set NombreCons='" + QString(40, 'N') + "' where id=1");
+    const QString carpeta = carpeta_plantillas();
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    auto escribo = [&](const char* nombre, const QByteArray& texto) {
+        QFile f(carpeta + "/" + nombre);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texto);
+    };
+    escribo("Cou.Manifiesto.html", QByteArray("<#guias>").repeated(1600));
+    escribo("Cou.Guia.html", QByteArray("<#Consignatario><#desc>").repeated(1600));
+    TPrincipal& w = abro();
+    limpio_archivos_abiertos();
+    Mensajes::limpio();
+    w.ImprimirManif(1);
+    EXPECT_TRUE(archivos_abiertos().isEmpty());
+    ASSERT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(Mensajes::textos().at(0),
+              "La página que arma la plantilla " + carpeta + "/Cou.Manifiesto.html pasa de 32 millones de caracteres, el tope "
+              "de una página impresa: no se imprimió nada.\nRevise la plantilla (una marca <#...> repetida miles de veces la "
+              "hace crecer sin medida), o bórrela para usar la que trae el programa.");
+    // the shipped templates print the same manifest
+    QDir(carpeta).removeRecursively();
+    Mensajes::limpio();
+    w.ImprimirManif(1);
+    EXPECT_EQ(archivos_abiertos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+}
+
+// A new office prints a manifest with nothing in its templates' folder: the
+// program's templates, the record's values, Windows-1252. A template of that
+// folder wins (never one of the folder the program was started from); one
+// that leaves the page empty prints nothing and says which.
 TEST_P(PrincipalOperaciones, ImpresionConLasPlantillasDelPrograma)
 {
     ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,transportista,partida,destino,numerado,"
@@ -979,9 +1018,16 @@ TEST_P(PrincipalOperaciones, ImpresionConLasPlantillasDelPrograma)
             "'A',0,9)");
     ejecuto("insert into PARTIDAS_ARANC (idConoc,Orden,partida,origen,operacion,numerado,estado) values (1,2,'6109.10.00',858,"
             "'A',0,9)");
-    const QString carpeta = carpeta_vacia("impresion");
+    const QString carpeta = carpeta_plantillas();
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString inicio = carpeta_vacia("impresion_inicio");
     const QString antes = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(carpeta));
+    ASSERT_TRUE(QDir::setCurrent(inicio));
+    QFile ajena(inicio + "/Cou.Guia.html");
+    ASSERT_TRUE(ajena.open(QIODevice::WriteOnly));
+    ajena.write("<script>ajena</script>");
+    ajena.close();
     TPrincipal& w = abro();
     limpio_archivos_abiertos();
     auto imprimo = [&]() -> QString {
@@ -1015,6 +1061,7 @@ TEST_P(PrincipalOperaciones, ImpresionConLasPlantillasDelPrograma)
     EXPECT_LT(p.indexOf("8471.30.00"), p.indexOf("6109.10.00"));
     EXPECT_LT(p.indexOf("6109.10.00"), p.indexOf("AWB-124"));
     EXPECT_FALSE(p.contains("<#")) << p.toStdString();
+    EXPECT_FALSE(p.contains("ajena")) << "a template of the folder it was started from is not read";
     EXPECT_TRUE(QDir(carpeta).entryList(QDir::Files).isEmpty()) << "nothing is written into the folder";
 
     // the office's own tariff-line block, the program's page and waybill
@@ -1034,7 +1081,7 @@ TEST_P(PrincipalOperaciones, ImpresionConLasPlantillasDelPrograma)
     Mensajes::limpio();
     EXPECT_EQ(imprimo(), QString());
     EXPECT_EQ(Mensajes::textos(), QStringList{"La página salió vacía: no se imprimió nada.\nRevise la plantilla "
-                                              + QDir::currentPath() + "/Cou.Manifiesto.html"
+                                              + carpeta + "/Cou.Manifiesto.html"
                                               + ", o bórrela para usar la que trae el programa."});
     EXPECT_EQ(archivos_abiertos().size(), 2);
     QDir::setCurrent(antes);

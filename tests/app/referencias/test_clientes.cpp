@@ -184,6 +184,16 @@ TEST_P(Clientes, CamposObligatoriosEnOrden)
     const Caso casos[] = {
         {"", "CALLE 1", "123", "", "Debe Indicar Nombre del Cliente", "edtNombre"},
         {"   ", "", "", "", "Debe Indicar Nombre del Cliente", "edtNombre"},
+        // a name that would show as something else: a terminal's sequence,
+        // the rest reversed
+        {"ANA\x1b[2J", "CALLE 1", "123", "",
+         "El nombre del cliente tiene un caracter de control o de direccion del texto (ESC (U+001B)) en la posicion 4, que "
+         "no se acepta en un nombre",
+         "edtNombre"},
+        {"ANA\xe2\x80\xaeZEREP", "CALLE 1", "123", "",
+         "El nombre del cliente tiene un caracter de control o de direccion del texto (U+202E) en la posicion 4, que no se "
+         "acepta en un nombre",
+         "edtNombre"},
         {"ANA", "", "123", "", "Debe Indicar Direccion del Cliente", "edtDireccion"},
         {"ANA", "CALLE 1", "", "", "Debe Indicar Numero del Cliente", "edtNumero"},
         // half typed or impossible: never stored as a broken date

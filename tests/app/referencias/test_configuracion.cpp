@@ -8,6 +8,7 @@
 #include "Controles.h"
 #include "configuracion.h"
 #include "HttpsClientX.h"
+#include "PageBuffer.h"
 #include "UtilSoapDNA.h"
 #include "cou_tipo_envio.h"
 #include "cou_vistas.h"
@@ -485,20 +486,25 @@ TEST_P(Configuracion, GuardadoFallidoNoDejaNadaAMedias)
     EXPECT_EQ(v->casilla->text(), "NUEVA");
 }
 
-// The templates go into the current folder; every click says what was
-// fetched, or why nothing was and what to do; the button is enabled again
-// either way.
+// The templates go into the program's templates folder, over https; every
+// click says what was fetched, or why nothing was and what to do, and names
+// what the service offered that the program does not use; the button is
+// enabled again either way.
 TEST_P(Configuracion, ActualizarHtmls)
 {
-    const QString antes = QDir::currentPath();
-    const QString carpeta = carpeta_vacia("html");
-    ASSERT_TRUE(QDir::setCurrent(carpeta));
-    ServidorPrueba s;
+    const QString carpeta = carpeta_plantillas();
+    QDir(carpeta).removeRecursively();
+    const CertificadosPrueba cert = creo_certificados(carpeta_vacia("html_certificados"));
+    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+    grabo_valor_programa("CA_FILE", cert.ca);
+    ServidorPrueba s(ServidorPrueba::Modo::Https);
+    s.certificado(cert.cert, cert.clave);
     ASSERT_TRUE(s.inicio()) << s.error().toStdString();
     const QString cerrado = "127.0.0.1:" + QString::number(puerto_cerrado());
     const QString lista = "/ws/htmlxprog.exe?programa=Korvanda";
     const QString pagina = "/ws/htmlxprog.exe/html?programa=Korvanda&html=";
-    const QString donde = QDir::toNativeSeparators(QDir::currentPath());
+    const QString donde = QDir::toNativeSeparators(carpeta);
+    const QString ajenos = "No se descargaron, porque el programa no usa archivos con esos nombres:\n";
     const QString mientras = "Mientras tanto se imprime con las plantillas que haya en " + donde
                              + " o, si no hay, con las que trae el programa.";
     const QString no_se = "No se pudieron descargar las plantillas HTML.\n";
@@ -531,6 +537,13 @@ TEST_P(Configuracion, ActualizarHtmls)
              "servidor, no en este equipo. " + reintente + mientras, {}},
         {"sin plantillas", s.host(), 200, "", {}, Mensajes::Tipo::Informacion,
          "El servicio no ofrece plantillas HTML para este programa: no se descargó nada.\n" + mientras, {}},
+        {"solo nombres que no usa", s.host(), 200, ".bashrc\nordenes.sh\nx\x1b]0;x\x07.html\n", {}, Mensajes::Tipo::Error,
+         "El servicio no ofrece ninguna plantilla HTML que el programa use: no se descargó nada.\n" + ajenos
+             + ".bashrc\nordenes.sh\nx<U+001B>]0;x<U+0007>.html\nConsulte al proveedor del programa.\n" + mientras,
+         {}},
+        {"conocidas y ajenas", s.host(), 200, "Cou.Guia.html\n../Cou.Guia.html\n", {{"Cou.Guia.html", 200}},
+         Mensajes::Tipo::Informacion,
+         "Se descargó 1 plantilla HTML en " + donde + ":\nCou.Guia.html\n\n" + ajenos + "../Cou.Guia.html", {"Cou.Guia.html"}},
         {"cerrado", cerrado, 200, "", {}, Mensajes::Tipo::Error,
          no_se + "No hay conexion con el servidor " + cerrado + " (el servidor rechazo la conexion (no se pudo conectar con "
              "127.0.0.1, puerto " + cerrado.section(':', 1) + ")).\nVerifique que este equipo tenga conexion a internet. Si la "
@@ -539,8 +552,7 @@ TEST_P(Configuracion, ActualizarHtmls)
     abro_config();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        for (const QString& f : QDir(carpeta).entryList(QDir::Files))
-            QFile::remove(carpeta + "/" + f);
+        QDir(carpeta).removeRecursively();
         grabo_valor_programa("HOST_SERVICIOS", c.host);
         s.respuesta(lista, c.estado_lista, c.nombres);
         for (const auto& [nombre, estado] : c.paginas)
@@ -553,7 +565,7 @@ TEST_P(Configuracion, ActualizarHtmls)
         EXPECT_EQ(Mensajes::mostrados().at(0).texto, c.texto) << Mensajes::mostrados().at(0).texto.toStdString();
         EXPECT_EQ(QDir(carpeta).entryList(QDir::Files), c.escritas);
     }
-    QDir::setCurrent(antes);
+    grabo_valor_programa("CA_FILE", "");
 }
 
 TEST_P(Configuracion, TecladoEnterAceptaEscapeCancela)
@@ -873,6 +885,9 @@ TEST_P(Configuracion, ArchivoDeAutoridadesQueNoEsCertificadoSeRechaza)
         {"archivo que no existe", "relay.ejemplo.com.uy", carpeta + "/no-existe.pem", "No se puede leer el archivo",
          "txtArchivoCA"},
         {"una URL como host", "https://relay.ejemplo.com.uy/soap", QString(), "El host del relay", "txtHostRelay"},
+        {"un usuario delante del host", "x@otro.invalid", QString(), "lleva un usuario antes del servidor", "txtHostRelay"},
+        {"un host de megas", QString(1 << 20, QLatin1Char('a')), QString(), "caracteres, y un nombre de servidor",
+         "txtHostRelay"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

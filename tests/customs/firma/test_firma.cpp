@@ -6,12 +6,14 @@
 #include "FabricaCertificados.h"
 #include "Codificacion.h"
 #include "Mensajes.h"
+#include "TopeMemoria.h"
 #include "XmlDoc.h"
 #include "x509cert.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
@@ -391,6 +393,38 @@ TEST_F(Firma, EntradasMalasNoFirmanYDicenPorQue)
     Mensajes::limpio();
     const QString bien = firmo(documento());
     EXPECT_TRUE(verifico(bien, titular.certificado));
+}
+
+// A document to sign carries texts from outside (an answer, a workbook):
+// an element of 100,000 attributes is refused before libxml2 reads it, by
+// every way in to the signer, and nothing is signed.
+TEST_F(Firma, UnDocumentoDeMilesDeAtributosNoSeFirma)
+{
+    QByteArray doc = "<DAE><Objeto";
+    for (int i = 0; i < 100000; ++i)
+        doc += " a" + QByteArray::number(i) + "=\"1\"";
+    doc += "/></DAE>";
+    const struct {
+        const char* que;
+        std::function<void()> firma;
+    } caminos[] = {
+        {"texto", [&] { QString xml = QString::fromLatin1(doc); firmador.SignXml(xml); }},
+        {"bytes", [&] { firmador.SignXml(doc); }},
+        {"SOAP", [&] { QString xml = QString::fromLatin1(doc); firmador.SignSoap(xml); }},
+    };
+    for (const auto& c : caminos) {
+        const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+            Mensajes::limpio();
+            Mensajes::proximo_texto(kClave);
+            try {
+                c.firma();
+                return 1;
+            } catch (const EFirma& e) {
+                return e.Message.contains(QStringLiteral("más de 256 atributos")) ? 0 : 2;
+            }
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
 }
 
 TEST_F(Firma, AsignarDeNuevoCambiaLoQueVaEnKeyInfo)

@@ -6,6 +6,7 @@
 #include "Mensajes.h"
 #include "Registro.h"
 #include "ServidorPrueba.h"
+#include "TopeMemoria.h"
 #include "UtilSoapDNA.h"
 #include "respuesta_envio.h"
 #include "cou_configuracion.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <zip.h>
 
 using namespace korvanda;
@@ -374,6 +376,72 @@ TEST(SoapDNA, RelayCaidoErrorPaginaWebOSinRespuesta)
     EXPECT_TRUE(soap.ResponseStream.isEmpty());
     EXPECT_EQ(soap.pag->UltimaFalla(), TFallaHttp::Conexion);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The relay's setting names a server and its port, nothing else: a user
+// before it ("x@otro.invalid" would post to otro.invalid), a path or a query
+// after it, or a value of megabytes posts nothing, and the failure says why
+// in a few words; it is no answer lost on the way.
+TEST(SoapDNA, UnRelayQueNoEsSoloUnServidorNoRecibeNada)
+{
+    Relay relay;
+    relay.servidor.respuesta("/soap/ascourier.exe", 200, "<ok/>", {{"Content-Type", "text/xml"}});
+    ASSERT_TRUE(relay.inicio()) << relay.error();
+    const QString host = relay.servidor.host();
+    const struct {
+        const char* que;
+        QString valor;
+        const char* motivo;
+    } casos[] = {
+        {"usuario delante", "x@" + host, "lleva un usuario antes del servidor"},
+        {"usuario que parece el servidor", "relay.quendari.com.uy@" + host, "lleva un usuario antes del servidor"},
+        {"camino detras", host + "/soap/otro.exe?x=", "lleva un camino o una consulta"},
+        {"esquema delante", "https://" + host, "lleva un camino o una consulta"},
+        {"puerto que no es numero", "127.0.0.1:99999", "no es un numero de 1 a 65535"},
+        {"un mega de texto", QString(1 << 20, QLatin1Char('a')), "caracteres"},
+        {"un caracter de control", host + QChar(0x1b), "no va en un nombre de servidor"},
+    };
+    for (const auto& c : casos) {
+        grabo_valor_programa("HOST_RELAY", c.valor);
+        relay.servidor.olvido_peticiones();
+        const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+            alarm(60);
+            TSoapDNA soap;
+            if (!soap.RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false).isEmpty())
+                return 1;
+            if (soap.pag->UltimaFalla() != TFallaHttp::Url || soap.pag->respuesta_perdida() || soap.httpRes != 0)
+                return 2;
+            const QString motivo = soap.pag->motivo_falla();
+            if (!motivo.startsWith(QStringLiteral("el servidor del relay configurado no se puede usar: ")))
+                return 3;
+            return motivo.contains(QLatin1String(c.motivo)) && motivo.size() < 600 ? 0 : 4;
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+        EXPECT_TRUE(relay.servidor.peticiones().isEmpty()) << c.que;
+    }
+    // a value written by hand into the settings file is read to its ceiling
+    grabo_valor_programa("HOST_RELAY", "x");
+    EXPECT_EQ(leo_valor_programa("HOST_RELAY"), "x");
+    grabo_valor_programa("HOST_RELAY", QString(100000, QLatin1Char('r')));
+    EXPECT_EQ(leo_valor_programa("HOST_RELAY"), QString(kLargoAjuste, QLatin1Char('r')));
+    // the server alone is posted to
+    grabo_valor_programa("HOST_RELAY", " " + host + " ");
+    TSoapDNA soap;
+    EXPECT_EQ(soap.RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false), "<ok/>");
+    EXPECT_EQ(relay.servidor.peticiones().size(), 1);
+}
+
+// What any client refuses: a user before the host, whoever built the address.
+TEST(SoapDNA, NingunaDireccionLlevaUsuarioAntesDelServidor)
+{
+    Relay relay;
+    relay.servidor.respuesta("*", 200, "<ok/>");
+    ASSERT_TRUE(relay.inicio()) << relay.error();
+    THttpsClient c;
+    EXPECT_EQ(c.Get("https://relay.quendari.com.uy@" + relay.servidor.host() + "/soap/ascourier.exe"), "");
+    EXPECT_EQ(c.UltimaFalla(), TFallaHttp::Url);
+    EXPECT_TRUE(c.UltimoError().contains("nombra un usuario antes del servidor")) << c.UltimoError().toStdString();
+    EXPECT_TRUE(relay.servidor.peticiones().isEmpty());
 }
 
 TEST(SoapDNA, RelayQueNoRespondeConElCursorDelRelay)

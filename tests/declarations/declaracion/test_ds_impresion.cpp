@@ -1,6 +1,7 @@
 // The declaration printed from templates, and the chooser's and the report's
 // list queries, on both engines.
 
+#include "PageBuffer.h"
 #include "ds_impresion_comun.h"
 
 #include "Codificacion.h"
@@ -200,11 +201,17 @@ TEST_P(ImpresionDs, SinUnaPlantillaEnLaCarpetaSirveLaDelPrograma)
     EXPECT_TRUE(archivos_abiertos().isEmpty());
 }
 
-// A new office, nothing in its folder: the page holds the declaration's own
-// values, in Windows-1252, every variable filled.
+// A new office, nothing in its templates' folder: the page holds the
+// declaration's own values, in Windows-1252, every variable filled. What
+// lies in the folder the program was started from is no template.
 TEST_P(ImpresionDs, ConLasPlantillasDelPrograma)
 {
+    QDir(carpeta_plantillas()).removeRecursively();
     const QString vacia = carpeta_vacia("ds_sin_plantillas");
+    QFile ajena(vacia + "/DS.Cabezal.html");
+    ASSERT_TRUE(ajena.open(QIODevice::WriteOnly));
+    ajena.write("<script>ajena</script>");
+    ajena.close();
     nueva();
     ds().ds = 77;
     ds().numerado = QDate(2024, 3, 5);
@@ -245,23 +252,22 @@ TEST_P(ImpresionDs, ConLasPlantillasDelPrograma)
           QStringLiteral("<tr><td>MSCU1234565</td><td>20 PIES</td><td>PR-1</td><td></td><td></td></tr>")})
         EXPECT_TRUE(p.contains(esperado)) << esperado.toStdString() << "\n" << p.toStdString();
     EXPECT_FALSE(p.contains("<#")) << p.toStdString();
+    EXPECT_FALSE(p.contains("ajena")) << p.toStdString();
 }
 
 // An office's template that leaves the page empty prints nothing and says
 // which template to look at.
 TEST_P(ImpresionDs, PaginaVaciaNoSeAbre)
 {
-    QFile f(carpeta + "/DS.Cabezal.html");
+    const QString propias = escribo_plantillas_ds(carpeta_plantillas());
+    QFile f(propias + "/DS.Cabezal.html");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(" \r\n\r\n");
     f.close();
     nueva();
     linea("UNA");
-    const QString antes = QDir::currentPath();
-    QDir::setCurrent(carpeta);
-    const QString cabezal = QDir::currentPath() + "/DS.Cabezal.html";
+    const QString cabezal = propias + "/DS.Cabezal.html";
     const QString archivo = imprimo_declaracion(ds());
-    QDir::setCurrent(antes);
     EXPECT_EQ(archivo, QString());
     EXPECT_TRUE(archivos_abiertos().isEmpty());
     EXPECT_EQ(Mensajes::textos(), QStringList{"La página salió vacía: no se imprimió nada.\nRevise la plantilla " + cabezal
@@ -270,21 +276,43 @@ TEST_P(ImpresionDs, PaginaVaciaNoSeAbre)
 
 TEST_P(ImpresionDs, ImprimirAbreLaPaginaUnaVez)
 {
+    const QString propias = escribo_plantillas_ds(carpeta_plantillas());
     nueva();
     linea("UNA");
-    const QString antes = QDir::currentPath();
-    QDir::setCurrent(carpeta);
     const QString archivo = imprimo_declaracion(ds());
-    QDir::setCurrent(antes);
     ASSERT_FALSE(archivo.isEmpty());
     EXPECT_EQ(archivos_abiertos(), QStringList{archivo});
     QFile f(archivo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString texto = QString::fromLatin1(f.readAll());
     EXPECT_TRUE(texto.contains("M[UNA]"));
-    EXPECT_TRUE(texto.contains("background=\"" + QDir(carpeta).canonicalPath() + "/fondo.gif\"") ||
-                texto.contains("background=\"" + carpeta + "/fondo.gif\""))
-        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("background=\"" + propias + "/fondo.gif\"")) << texto.toStdString();
+}
+
+// Templates written to hurt: the lines' template repeats the containers'
+// marker thousands of times, so that the header multiplies the containers'
+// rows by every line's copies of it. The page's ceiling refuses it at once,
+// naming the template that was being filled; nothing is opened.
+TEST_P(ImpresionDs, UnaPaginaQueCreceSinMedidaNoSeImprime)
+{
+    QFile f(carpeta + "/DS.Lineas.html");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("<tr><td><#Mercaderia></td></tr>" + QByteArray("<#contenedores>").repeated(2000));
+    f.close();
+    nueva();
+    for (int i = 0; i < 100; ++i)
+        linea(QStringLiteral("LINEA %1").arg(i));
+    for (int i = 0; i < 3; ++i) {
+        __ds_contenedor* k = ds().contenedores->Add();
+        k->Numero = QStringLiteral("MSCU123456%1").arg(i);
+        k->precintos->add()->precinto = QString(40, QLatin1Char('P'));
+    }
+    EXPECT_EQ(ds().imprimo_ds(carpeta, QString(), true), QString());
+    EXPECT_TRUE(archivos_abiertos().isEmpty());
+    ASSERT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join("|").toStdString();
+    EXPECT_TRUE(Mensajes::textos().at(0).startsWith("La página que arma la plantilla " + carpeta + "/DS.Cabezal.html pasa de "
+                                                     "32 millones de caracteres"))
+        << Mensajes::textos().at(0).toStdString();
 }
 
 // ---------------------------------------------------------------- cargo_lista

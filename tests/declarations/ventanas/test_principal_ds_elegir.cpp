@@ -5,6 +5,7 @@
 #include "../app/test_principal_comun.h"
 
 #include "ArchivosSalida.h"
+#include "PageBuffer.h"
 #include "ds_impresion_comun.h"
 
 #include <QAction>
@@ -82,10 +83,8 @@ TEST_P(PrincipalDsElegir, EliminarRechazaBorraODaDeBaja)
 TEST_P(PrincipalDsElegir, ImprimirAbreUnaPaginaYCancelarNinguna)
 {
     TPrincipal& w = abro();
-    const QString carpeta = escribo_plantillas_ds(carpeta_vacia("ds_html_principal"));
+    escribo_plantillas_ds(carpeta_plantillas());
     guardo_ds(*g::ds_cabezal, "IMP-1", QDate::currentDate(), 3, 77);
-    const QString antes = QDir::currentPath();
-    QDir::setCurrent(carpeta);
     limpio_archivos_abiertos();
     QAction* imprimir = w.comando(nullptr, {"REDUR", "Imprimir"});
     {
@@ -94,7 +93,6 @@ TEST_P(PrincipalDsElegir, ImprimirAbreUnaPaginaYCancelarNinguna)
     }
     EXPECT_TRUE(archivos_abiertos().isEmpty());
     elijo("IMP-1", [&] { imprimir->trigger(); });
-    QDir::setCurrent(antes);
     ASSERT_EQ(archivos_abiertos().size(), 1);
     QFile f(archivos_abiertos().at(0));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
