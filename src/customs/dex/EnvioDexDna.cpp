@@ -89,6 +89,16 @@ bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo)
         motivo = QStringLiteral("DNA no dio su numero: ingreselo en la declaracion y vuelva a procesar");
         return false;
     }
+    // a number typed by hand is taken only when it is one customs could give
+    const int este_anio = QDate::currentDate().year();
+    if (!m.hasMatch() && (dex.DeclaracionNumero > 999999999 || dex.DeclaracionAno < 2000 || dex.DeclaracionAno > este_anio + 1)) {
+        motivo = QStringLiteral("el Nro Dex ingresado en la declaracion (%1/%2) no es un numero de DNA: el año va de 2000 a "
+                                "%3; corrijalo y vuelva a procesar")
+                     .arg(dex.DeclaracionNumero)
+                     .arg(dex.DeclaracionAno)
+                     .arg(este_anio + 1);
+        return false;
+    }
     if (m.hasMatch()) {
         const int numero = m.captured(1).toInt();
         const int anio = m.captured(2).toInt();

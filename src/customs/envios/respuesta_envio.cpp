@@ -366,6 +366,8 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     QStringList no_guardadas;
     // numbers whose waybill cannot be found (not owed, not in the manifest)
     QStringList sin_ubicar;
+    // waybills whose owed record names a waybill that is no longer it
+    QStringList cambiadas;
     // the waybills the answer names, and those it could not store (upper case)
     QSet<QString> nombradas;
     QSet<QString> sin_guardar;
@@ -393,17 +395,30 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
                        : ref.guia.isEmpty() ? 0
                                             : c.doy_id_conoc(m.id, ref.guia, m.tipo_manif);
         if (id > 0 && c.cargo(id)) {
-            ++resultado.aplicadas;
-            if (!vistas.contains(ref.guia, Qt::CaseInsensitive)) {
-                g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
-                vistas << ref.guia;
-            }
-            const TEntradaAplicada aplicada = aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
-            if (aplicada.no_guardada) {
-                anoto_no_guardada(no_guardadas, ref.guia, aplicada.dna, c.id, idTransaccion);
+            // only in the waybill the record names: its key and its number
+            if (adeudo && c.numero.trimmed().compare(adeudo->referencia, Qt::CaseInsensitive) != 0) {
+                cambiadas << QStringLiteral("%1 (la guia de esa clave es ahora %2)").arg(nombre_adeudo(*adeudo), c.numero);
                 sin_guardar.insert(ref.guia.toUpper());
+            } else if (adeudo && numera && !adeudo->numero.isEmpty() &&
+                       adeudo->numero != QString::number(ref.guia_dna)) {
+                // customs answers another number than the one it gave: both
+                // are named, and the user decides
+                resultado.otro_numero << qMakePair(*adeudo, ref.guia_dna);
+                sin_guardar.insert(ref.guia.toUpper());
+            } else {
+                ++resultado.aplicadas;
+                if (!vistas.contains(ref.guia, Qt::CaseInsensitive)) {
+                    g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
+                    vistas << ref.guia;
+                }
+                const TEntradaAplicada aplicada =
+                    aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
+                if (aplicada.no_guardada) {
+                    anoto_no_guardada(no_guardadas, ref.guia, aplicada.dna, c.id, idTransaccion);
+                    sin_guardar.insert(ref.guia.toUpper());
+                }
+                termina_manifiesto = termina_manifiesto || aplicada.termina_manifiesto;
             }
-            termina_manifiesto = termina_manifiesto || aplicada.termina_manifiesto;
         } else if (adeudo || numera) {
             // a number customs gave is never passed over: it stays owed to
             // the waybill it was owed to, and the user is told
@@ -431,20 +446,25 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     // A waybill this message may have numbered (its first answer was lost)
     // that a whole answer does not name was not numbered by it: it is free to
     // be sent again. One the answer names, or a number known, stays owed
-    // until it is stored.
+    // until it is stored; an empty answer, or one that does not speak of the
+    // message, frees nothing.
     QStringList liberadas;
     QStringList pendientes;
+    const bool entera = !cortada && !en_proceso && !respuestas.entradas.isEmpty();
     for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
         if (a.tipo != TTipoAdeudo::guia || sin_guardar.contains(a.referencia.toUpper()))
             continue;
-        if (a.numero.isEmpty() && !nombradas.contains(a.referencia.toUpper()) && !cortada && !en_proceso) {
-            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la guia ") + a.referencia,
-                       [&] { cancelo_adeudo(a.tipo, a.documento, a.orden); })) {
+        if (a.numero.isEmpty() && !nombradas.contains(a.referencia.toUpper()) && entera) {
+            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la guia ") + a.referencia, [&] {
+                    libero_adeudo(a, QStringLiteral("DNA respondio la transaccion %1 sin numerar la guia").arg(idTransaccion));
+                })) {
                 liberadas << a.referencia;
                 continue;
             }
         }
         pendientes << nombre_adeudo(a);
+        if (!en_proceso && !nombradas.contains(a.referencia.toUpper()))
+            resultado.sin_resolver << a;
     }
     QStringList avisos;
     if (!resultado.error.isEmpty())
@@ -455,18 +475,62 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
         avisos << texto_transaccion_en_proceso(no_guardadas, idTransaccion);
     for (const QString& guia : sin_ubicar)
         avisos << texto_guia_sin_ubicar(guia, idTransaccion);
+    for (const QString& guia : cambiadas)
+        avisos << QStringLiteral("No se guardo el numero de %1 de la transaccion %2: queda pendiente.")
+                      .arg(guia, idTransaccion);
+    for (const auto& [a, otro] : std::as_const(resultado.otro_numero))
+        avisos << QStringLiteral("DNA responde ahora el numero %1 para la guia %2 de la transaccion %3, que tenia "
+                                 "pendiente el numero %4: no se guardo ninguno.")
+                      .arg(otro)
+                      .arg(a.referencia, idTransaccion, a.numero);
     if (!pendientes.isEmpty())
         avisos << texto_adeudos_pendientes(pendientes, idTransaccion);
     if (!liberadas.isEmpty())
         avisos << QStringLiteral("DNA no numero en la transaccion %1 las guias %2: quedan para enviar.")
                       .arg(idTransaccion, liberadas.join(QStringLiteral(", ")));
     resultado.error = avisos.join(QLatin1Char('\n'));
-    if (no_guardadas.isEmpty() && sin_ubicar.isEmpty() && pendientes.isEmpty() && !cortada &&
-        (resultado.aplicadas > 0 || !liberadas.isEmpty())) {
+    if (no_guardadas.isEmpty() && sin_ubicar.isEmpty() && pendientes.isEmpty() && cambiadas.isEmpty() &&
+        resultado.otro_numero.isEmpty() && !cortada && (resultado.aplicadas > 0 || !liberadas.isEmpty())) {
         m.elimino_transaccion(idTransaccion);
         resultado.resuelta = true;
     }
     return resultado;
+}
+
+bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString& motivo)
+{
+    bool cargada = false;
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al leer la guia"), [&] { return cargada = c.cargo(a.documento); })) {
+        motivo = cargada ? QStringLiteral("no se pudo leer la guia") : QStringLiteral("la guia ya no esta en la base de datos");
+        return false;
+    }
+    if (c.numero.trimmed().compare(a.referencia, Qt::CaseInsensitive) != 0) {
+        motivo = QStringLiteral("la guia de esa clave es ahora %1").arg(c.numero);
+        return false;
+    }
+    c.estado = 3;
+    c.Numerado = true;
+    c.NumeroDNA = numero;
+    c.tipo_registro.clear();
+    c.operacion.clear();
+    const QString hecho = a.numero.isEmpty() || a.numero == QString::number(numero)
+                              ? QStringLiteral("se guardo el numero %1 por decision del usuario").arg(numero)
+                              : QStringLiteral("DNA respondio el numero %1 en lugar del %2; se guardo el %1 por "
+                                               "decision del usuario")
+                                    .arg(numero)
+                                    .arg(a.numero);
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
+            TTransaccion transaccion(g::base_datos);
+            libero_adeudo(a, hecho);
+            if (c.salvo() <= 0)
+                return false;
+            transaccion.commit();
+            return true;
+        })) {
+        motivo = QStringLiteral("no se pudo guardar");
+        return false;
+    }
+    return true;
 }
 
 QString texto_adeudos_pendientes(const QStringList& guias, const QString& idTransaccion)

@@ -4,9 +4,12 @@
 // error entry, the error log and the customs error codes learned from it. No
 // widgets: the windows paint what these return.
 
+#include "cou_adeudos.h"
 #include "cou_dae.h"
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 
@@ -60,9 +63,6 @@ QString texto_respuesta_perdida(const QString& idTransaccion);
 // status 4xx). Any other end is a message in process, not a failed one.
 bool envio_no_llego();
 
-struct TAdeudo;
-struct TReserva;
-enum class TTipoAdeudo : char;
 // A sender's step before the post: the message's documents recorded as owed
 // (reservo_envio). False, the user told that `que` was not sent and why,
 // when the database does not take it.
@@ -152,6 +152,15 @@ struct TResultadoReconsulta {
     int aplicadas = 0;
     // The transaction left PENDIENTES.
     bool resuelta = false;
+    // Waybills owed a known number to which this answer gives another one:
+    // nothing stored, each with the number customs gives now (the way out is
+    // the user's: guardo_otro_numero).
+    QList<QPair<TAdeudo, int>> otro_numero;
+    // Waybills still owed after an answer that does not settle them (customs
+    // does not know the transaction, or its answer does not name them): the
+    // way out is the user's (guardo_otro_numero with the number known, or
+    // libero_adeudo).
+    QList<TAdeudo> sin_resolver;
 };
 
 // Applies the answer of a re-query of transaction `idTransaccion` (message
@@ -167,6 +176,13 @@ struct TResultadoReconsulta {
 TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio, const QString& idTransaccion,
                                         __manifiesto& m, __conocimiento& c,
                                         const std::function<void(int, int)>& avance = {});
+
+// The user's way out for an owed waybill: `numero` (customs' number now, or
+// the one owed) stored in the waybill the record names, as a numbering, and
+// the record cleared with what was done kept in ADEUDOS_DNA_LIBERADOS, all in
+// one transaction. False, with `motivo`, when the waybill is gone or is not
+// the one the record names, or the save fails.
+bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString& motivo);
 
 // ---- the senders' signing steps (waybills, re-query, associations)
 

@@ -104,7 +104,8 @@ void TFrmEnProceso::cargo_form()
         paso_adeudos_de_archivo();
         QStringList listadas = textos_columna_lista();
         // waybills first: their transactions name a manifest
-        for (const TTipoAdeudo tipo : {TTipoAdeudo::guia, TTipoAdeudo::dex, TTipoAdeudo::asociacion}) {
+        for (const TTipoAdeudo tipo :
+             {TTipoAdeudo::guia, TTipoAdeudo::dex, TTipoAdeudo::asociacion, TTipoAdeudo::simplificada}) {
             for (const TAdeudo& a : adeudos_de_tipo(tipo)) {
                 if (a.idTransaccion.isEmpty() || listadas.contains(a.idTransaccion))
                     continue;
@@ -149,11 +150,21 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
         return false;
     QStringList guardados;
     QStringList pendientes;
+    QList<TAdeudo> sin_numero;
     __DEX dex(g::base_datos);
     for (const TAdeudo& a : std::as_const(propios)) {
         QString motivo;
-        const bool guardado = a.tipo == TTipoAdeudo::dex ? guardo_numero_adeudado_dex(dex, a, motivo)
-                                                         : guardo_aceptacion_adeudada(conocimiento_, a, motivo);
+        bool guardado = false;
+        if (a.tipo == TTipoAdeudo::simplificada) {
+            // its send asks customs for the same transaction again
+            motivo = QStringLiteral("se consulta enviandola de nuevo desde \"Enviar DNA WS\", que manda la misma "
+                                    "transaccion: DNA no la registra dos veces");
+        } else {
+            guardado = a.tipo == TTipoAdeudo::dex ? guardo_numero_adeudado_dex(dex, a, motivo)
+                                                  : guardo_aceptacion_adeudada(conocimiento_, a, motivo);
+            if (!guardado && a.numero.isEmpty())
+                sin_numero << a;
+        }
         if (guardado)
             guardados << nombre_adeudo(a);
         else
@@ -164,6 +175,10 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
     if (!pendientes.isEmpty())
         mensaje_error(QStringLiteral("Siguen pendientes de la transaccion %1: %2")
                           .arg(transaccion, pendientes.join(QStringLiteral("; "))));
+    // no answer of customs tells their number: the user may free them
+    for (const TAdeudo& a : std::as_const(sin_numero))
+        if (libero_con_confirmacion(a, QString()))
+            pendientes.removeIf([&](const QString& p) { return p.startsWith(nombre_adeudo(a)); });
     if (hay_guias || en_proceso)
         return false;
     // nothing of it is left to ask customs about
@@ -244,6 +259,65 @@ void TFrmEnProceso::proceso_respuesta_ws(const QString& respuesta, int nro_envio
         mensaje_informacion(r.informacion);
     if (!r.error.isEmpty())
         mensaje_error(r.error);
+    resuelvo_con_el_usuario(idTransaccion, r.otro_numero, r.sin_resolver, r.informacion);
+}
+
+void TFrmEnProceso::resuelvo_con_el_usuario(const QString& idTransaccion, const QList<QPair<TAdeudo, int>>& otro_numero,
+                                            const QList<TAdeudo>& sin_resolver, const QString& respuesta_dna)
+{
+    for (const auto& [a, numero] : otro_numero) {
+        if (!mensaje_confirmacion(QStringLiteral("DNA responde ahora el numero %1 para la guia %2 de la transaccion %3, "
+                                                 "que tenia pendiente el numero %4 de una respuesta anterior.\n"
+                                                 "¿Guardar en la guia el numero %1 que DNA responde ahora? Si no, la "
+                                                 "guia sigue pendiente y no se envia.")
+                                      .arg(numero)
+                                      .arg(a.referencia, idTransaccion, a.numero)))
+            continue;
+        QString motivo;
+        if (guardo_otro_numero(conocimiento_, a, numero, motivo))
+            mensaje_informacion(QStringLiteral("Se guardo el numero DNA %1 en la guia %2 (tenia pendiente el %3).")
+                                    .arg(numero)
+                                    .arg(a.referencia, a.numero));
+        else
+            mensaje_error(QStringLiteral("No se guardo el numero DNA %1 en la guia %2: %3. Sigue pendiente.")
+                              .arg(numero)
+                              .arg(a.referencia, motivo));
+    }
+    for (const TAdeudo& a : sin_resolver) {
+        if (a.numero.isEmpty()) {
+            libero_con_confirmacion(a, respuesta_dna);
+            continue;
+        }
+        // the number customs gave in its first answer is known
+        if (!mensaje_confirmacion(QStringLiteral("La respuesta de DNA a la transaccion %1 no trae la guia %2, que tiene "
+                                                 "pendiente el numero %3 que DNA le dio antes.\n¿Guardar en la guia el "
+                                                 "numero %3?")
+                                      .arg(idTransaccion, a.referencia, a.numero)))
+            continue;
+        QString motivo;
+        if (!guardo_otro_numero(conocimiento_, a, a.numero.toInt(), motivo))
+            mensaje_error(QStringLiteral("No se guardo el numero DNA %1 en la guia %2: %3. Sigue pendiente.")
+                              .arg(a.numero, a.referencia, motivo));
+    }
+}
+
+bool TFrmEnProceso::libero_con_confirmacion(const TAdeudo& a, const QString& respuesta_dna)
+{
+    const QString documento = a.tipo == TTipoAdeudo::dex          ? QStringLiteral("la declaracion ")
+                              : a.tipo == TTipoAdeudo::asociacion ? QStringLiteral("la asociacion ")
+                                                                  : QStringLiteral("la guia ");
+    const QString dijo = respuesta_dna.trimmed().isEmpty() ? QStringLiteral("DNA no dio su numero")
+                                                           : QStringLiteral("DNA respondio: ") + respuesta_dna.trimmed();
+    QString inicio = documento;
+    inicio[0] = inicio.at(0).toUpper();
+    if (!mensaje_confirmacion(QStringLiteral("%1%2 quedo pendiente en la transaccion %3 y %4.\n¿Liberar %5%2 para "
+                                             "enviarla de nuevo como nueva? Hagalo solo si confirmo con DNA que no la "
+                                             "registro: si DNA la hubiera registrado, quedaria registrada dos veces.")
+                                  .arg(inicio, a.referencia, a.idTransaccion, dijo, documento)))
+        return false;
+    return guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Error al liberar ") + documento + a.referencia, [&] {
+        libero_adeudo(a, QStringLiteral("liberada por el usuario: ") + dijo);
+    });
 }
 
 } // namespace korvanda

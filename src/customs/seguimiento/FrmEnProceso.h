@@ -5,6 +5,8 @@
 #include "XmlDoc.h"
 
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QProgressBar;
@@ -17,6 +19,7 @@ namespace korvanda {
 class __conocimiento;
 class __manifiesto;
 class TListViewEx;
+struct TAdeudo;
 
 class TFrmEnProceso : public QDialog {
     Q_OBJECT
@@ -53,6 +56,15 @@ private:
     // no longer in process (another station settled it) is named and its row
     // taken away.
     bool guardo_adeudos_conocidos(QTreeWidgetItem* fila);
+    // The user's way out for what a re-query left owed: another number than
+    // the one owed stored on confirmation naming both; a document whose
+    // number nobody knows (customs does not know the transaction, or never
+    // numbered it) released to be sent again on a confirmation that names it,
+    // its transaction and what follows. Each choice is kept with its reason.
+    void resuelvo_con_el_usuario(const QString& idTransaccion, const QList<QPair<TAdeudo, int>>& otro_numero,
+                                 const QList<TAdeudo>& sin_resolver, const QString& respuesta_dna);
+    // A document owed without a number released on the user's confirmation.
+    bool libero_con_confirmacion(const TAdeudo& a, const QString& respuesta_dna);
     __manifiesto& manifiesto_;
     __conocimiento& conocimiento_;
 };

@@ -4,6 +4,7 @@
 #include "Funciones_Web.h"
 #include "Funciones_Xml.h"
 #include "HttpsClientX.h"
+#include "cou_adeudos.h"
 #include "cou_configuracion.h"
 #include "cou_dae.h"
 #include "cou_conocimiento.h"
@@ -111,6 +112,25 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
                 avance(guia, i + 1, total);
             continue;
         }
+        // what a message may have numbered is settled with the number stored,
+        // and only by the number it owes
+        std::optional<TAdeudo> debe;
+        if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de los numeros DNA pendientes"),
+                    [&] { debe = doy_adeudo(TTipoAdeudo::guia, id); })) {
+            r.no_guardadas << guia;
+            if (avance)
+                avance(guia, i + 1, total);
+            continue;
+        }
+        if (debe && (!vigente || (!debe->numero.isEmpty() && debe->numero != QString::number(nro_dna)))) {
+            if (vigente)
+                r.otro_numero << QStringLiteral("%1 (pendiente: %2, servicio: %3)").arg(guia, debe->numero).arg(nro_dna);
+            else
+                r.adeudadas << nombre_adeudo(*debe);
+            if (avance)
+                avance(guia, i + 1, total);
+            continue;
+        }
         bool cambia = true;
         if (vigente) {
             if (c.NumeroDNA == 0) {
@@ -131,7 +151,15 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
             c.tipo_registro = QStringLiteral("A");
         }
         if (cambia) {
-            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia, [&] { return c.salvo(); }))
+            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia, [&] {
+                    TTransaccion transaccion(g::base_datos);
+                    if (c.salvo() <= 0)
+                        return false;
+                    if (debe)
+                        cancelo_adeudo(TTipoAdeudo::guia, id);
+                    transaccion.commit();
+                    return true;
+                }))
                 ++r.actualizados;
             else
                 r.no_guardadas << guia;
@@ -254,6 +282,16 @@ void Tproceso_actualiz::FormActivate()
         texto += QStringLiteral("\nNo se pudieron guardar %1 conocimientos (%2): vuelva a actualizar el manifiesto.")
                      .arg(r.no_guardadas.size())
                      .arg(r.no_guardadas.join(QStringLiteral(", ")));
+    if (!r.otro_numero.isEmpty())
+        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos que tienen pendiente otro numero DNA (%2): "
+                                "consultelos en Mensajes en Proceso.")
+                     .arg(r.otro_numero.size())
+                     .arg(r.otro_numero.join(QStringLiteral(", ")));
+    if (!r.adeudadas.isEmpty())
+        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos con un numero DNA pendiente (%2): consultelos en "
+                                "Mensajes en Proceso.")
+                     .arg(r.adeudadas.size())
+                     .arg(r.adeudadas.join(QStringLiteral(", ")));
     if (r.manifiesto_no_guardado)
         texto += QStringLiteral("\nNo se pudo guardar el estado del manifiesto %1: vuelva a actualizar el manifiesto.")
                      .arg(manifiesto_.numero_manif);

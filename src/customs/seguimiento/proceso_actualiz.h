@@ -34,6 +34,10 @@ struct TResultadoActualiz {
     int fuera_del_manifiesto = 0;     // rows of ours whose waybill is not in the manifest
     int ya_numeradas = 0;             // rows of ours whose waybill had its customs number already
     QStringList no_guardadas;         // waybills whose change could not be stored
+    // waybills owed another number than the service's (both named), and owed
+    // waybills the service would make new again: left for "Mensajes en Proceso"
+    QStringList otro_numero;
+    QStringList adeudadas;
     bool manifiesto_no_guardado = false; // the manifest's new state could not be stored
 };
 

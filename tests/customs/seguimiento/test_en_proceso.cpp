@@ -222,9 +222,15 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
     clic_fila(w->lista, w->lista->topLevelItem(0));
     QTest::mouseClick(w->procesar, Qt::LeftButton);
     EXPECT_TRUE(posts(kCourier).isEmpty());
+    // the one nobody knows the number of may be released, on a question the
+    // user answers no here
     EXPECT_EQ(avisos(), QStringList({"Se guardo lo que DNA respondio en: D1 (Dna: 102/2024), G001 - A-1 (Dna: Alta aceptada)",
                                      "Siguen pendientes de la transaccion " + tx + ": D2 (respuesta pendiente): DNA no dio "
-                                     "su numero: ingreselo en la declaracion y vuelva a procesar"}));
+                                     "su numero: ingreselo en la declaracion y vuelva a procesar",
+                                     "La declaracion D2 quedo pendiente en la transaccion " + tx + " y DNA no dio su numero.\n"
+                                     "¿Liberar la declaracion D2 para enviarla de nuevo como nueva? Hagalo solo si confirmo "
+                                     "con DNA que no la registro: si DNA la hubiera registrado, quedaria registrada dos "
+                                     "veces."}));
     __DEX d(db.get());
     ASSERT_TRUE(d.cargo(conocida));
     EXPECT_EQ(d.DeclaracionNumero, 102);
@@ -242,6 +248,19 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
     EXPECT_TRUE(doy_adeudo(TTipoAdeudo::dex, sin_numero).has_value());
     EXPECT_EQ(w->lista->topLevelItemCount(), 1);
 
+    // a number typed that customs could not have given is not taken
+    ejecuto("update DEX00001 set declaracionnumero=103, declaracionano=24 where codigo=" + QString::number(sin_numero));
+    Mensajes::limpio();
+    {
+        auto w2 = ventana();
+        clic_fila(w2->lista, w2->lista->topLevelItem(0));
+        QTest::mouseClick(w2->procesar, Qt::LeftButton);
+        ASSERT_GE(avisos().size(), 1);
+        EXPECT_EQ(avisos().first(), "Siguen pendientes de la transaccion " + tx + ": D2 (respuesta pendiente): el Nro Dex "
+                                    "ingresado en la declaracion (103/24) no es un numero de DNA: el año va de 2000 a " +
+                                        QString::number(QDate::currentDate().year() + 1) + "; corrijalo y vuelva a procesar");
+        EXPECT_TRUE(doy_adeudo(TTipoAdeudo::dex, sin_numero).has_value());
+    }
     // its number typed in the declaration: the record is cleared, the transaction goes
     ejecuto("update DEX00001 set declaracionnumero=103, declaracionano=2024 where codigo=" + QString::number(sin_numero));
     Mensajes::limpio();
@@ -508,6 +527,116 @@ TEST_P(EnProceso, ReconsultaGuardaCadaNumeroAdeudadoDondeEsteLaGuia)
     EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
 }
 
+// A re-query that gives another number than the one owed stores neither:
+// both are named, and the user decides; a re-query whose answer does not
+// settle a waybill (customs does not know the transaction) leaves it owed
+// until the user, told what follows, releases it. Each choice is kept.
+TEST_P(EnProceso, OtroNumeroOTransaccionDesconocidaLosResuelveElUsuarioYQuedaConstancia)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int con_numero = guia("G001");
+    const int sin_numero = guia("G002");
+    pendiente();
+    adeudo_guia(con_numero, kTransaccion, "500", "G001");
+    adeudo_guia(sin_numero, kTransaccion, "", "G002");
+    // customs answers another number for G001, and does not know G002
+    relay->respuesta(kCourier, 200,
+                     respuesta_dna({guia_dna("2472", "G001", 501),
+                                    {"S", "0107", "Transaccion inexistente", "No se encontro la transaccion", {}, {}, true}}));
+    Mensajes::proximo_texto(kClaveSeg);
+    // no to storing 501, no to releasing G002: nothing changes
+    Mensajes::proxima_respuesta(false);
+    Mensajes::proxima_respuesta(false);
+    {
+        auto w = ventana();
+        clic_fila(w->lista, w->lista->topLevelItem(0));
+        QTest::mouseClick(w->procesar, Qt::LeftButton);
+    }
+    const QStringList dichos = avisos();
+    EXPECT_TRUE(dichos.contains("Transaccion inexistente - No se encontro la transaccion")) << dichos.join(" | ").toStdString();
+    EXPECT_TRUE(std::any_of(dichos.cbegin(), dichos.cend(), [](const QString& t) {
+        return t.contains("DNA responde ahora el numero 501 para la guia G001 de la transaccion " + kTransaccion +
+                          ", que tenia pendiente el numero 500: no se guardo ninguno.");
+    })) << dichos.join(" | ").toStdString();
+    EXPECT_TRUE(dichos.contains("DNA responde ahora el numero 501 para la guia G001 de la transaccion " + kTransaccion +
+                                ", que tenia pendiente el numero 500 de una respuesta anterior.\n¿Guardar en la guia el "
+                                "numero 501 que DNA responde ahora? Si no, la guia sigue pendiente y no se envia."))
+        << dichos.join(" | ").toStdString();
+    EXPECT_TRUE(dichos.contains("La guia G002 quedo pendiente en la transaccion " + kTransaccion +
+                                " y DNA respondio: Transaccion inexistente - No se encontro la transaccion.\n¿Liberar la "
+                                "guia G002 para enviarla de nuevo como nueva? Hagalo solo si confirmo con DNA que no la "
+                                "registro: si DNA la hubiera registrado, quedaria registrada dos veces."))
+        << dichos.join(" | ").toStdString();
+    EXPECT_EQ(leo(con_numero)->NumeroDNA, 0);
+    EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, con_numero)->numero, "500");
+    EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, sin_numero));
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS"), 0);
+
+    // yes to both: 501 stored and named, G002 free to go, both kept on record
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveSeg);
+    Mensajes::proxima_respuesta(true);
+    Mensajes::proxima_respuesta(true);
+    {
+        auto w = ventana();
+        clic_fila(w->lista, w->lista->topLevelItem(0));
+        QTest::mouseClick(w->procesar, Qt::LeftButton);
+    }
+    EXPECT_TRUE(avisos().contains("Se guardo el numero DNA 501 en la guia G001 (tenia pendiente el 500)."))
+        << avisos().join(" | ").toStdString();
+    const auto c = leo(con_numero);
+    EXPECT_EQ(c->NumeroDNA, 501);
+    EXPECT_EQ(c->estado, 3);
+    EXPECT_TRUE(c->Numerado);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, con_numero));
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, sin_numero));
+    EXPECT_EQ(valor("select motivo from ADEUDOS_DNA_LIBERADOS where documento=" + QString::number(con_numero)),
+              "DNA respondio el numero 501 en lugar del 500; se guardo el 501 por decision del usuario");
+    EXPECT_EQ(valor("select motivo from ADEUDOS_DNA_LIBERADOS where documento=" + QString::number(sin_numero)),
+              "liberada por el usuario: DNA respondio: Transaccion inexistente - No se encontro la transaccion");
+    EXPECT_EQ(leo(sin_numero)->estado, 9);
+}
+
+// An answer with no entry frees nothing; the number is stored only in the
+// waybill its record names, by key and number: a key that now holds another
+// waybill keeps the number owed and says so.
+TEST_P(EnProceso, UnaRespuestaVaciaNoLiberaYElNumeroVaSoloALaGuiaQueNombraSuRegistro)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int g1 = guia("G001");
+    const int g2 = guia("G002");
+    pendiente();
+    adeudo_guia(g1, kTransaccion, "", "G001");
+    // the record names G009 under G002's key: not G002's number to take
+    adeudo_guia(g2, kTransaccion, "", "G009");
+    relay->respuestas_en_orden(kCourier, {{200, respuesta_dna({})},
+                                          {200, respuesta_dna({guia_dna("2472", "G001", 71), guia_dna("2472", "G009", 79)})}});
+    for (int vez = 0; vez < 2; ++vez) {
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveSeg);
+        auto w = ventana();
+        clic_fila(w->lista, w->lista->topLevelItem(0));
+        QTest::mouseClick(w->procesar, Qt::LeftButton);
+        if (vez == 0) {
+            // nothing said of them: both still owed, nothing asked
+            EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, g1));
+            EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, g2));
+            EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS"), 0);
+        }
+    }
+    EXPECT_EQ(leo(g1)->NumeroDNA, 71);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, g1));
+    EXPECT_EQ(leo(g2)->NumeroDNA, 0);
+    ASSERT_TRUE(doy_adeudo(TTipoAdeudo::guia, g2));
+    EXPECT_TRUE(avisos().join("\n").contains("No se guardo el numero de G009 (respuesta pendiente) (la guia de esa clave es "
+                                             "ahora G002) de la transaccion " + kTransaccion + ": queda pendiente."))
+        << avisos().join(" | ").toStdString();
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+}
+
 TEST_P(EnProceso, SinCertificadoNoSeEnviaYProcesarSigueHabilitado)
 {
     preparo_relay();
@@ -602,6 +731,45 @@ TEST_P(ActualizoManifiesto, NumeraLasGuiasDelAgenteYSoloLasDelManifiesto)
 
 // A waybill whose number cannot be stored keeps what it had and is named, and
 // the manifest stays to send; a new download, once mended, numbers it.
+// What a message may have numbered is settled by the service's number only
+// when it is the number owed (or none was known): stored and cleared
+// together. Another number, or an owed waybill the service would make new
+// again, is left for "Mensajes en Proceso" and named.
+TEST_P(ActualizoManifiesto, UnaGuiaAdeudadaSoloTomaElNumeroQueDebe)
+{
+    preparo_servicios();
+    const int pendiente = guia("G001");
+    const int con_numero = guia("G002");
+    const int otro = guia("G003");
+    const int anulada = guia("G004");
+    adeudo_guia(pendiente, kCasillaSeg + "0000000071", "", "G001");
+    adeudo_guia(con_numero, kCasillaSeg + "0000000071", "6002", "G002");
+    adeudo_guia(otro, kCasillaSeg + "0000000071", "7003", "G003");
+    adeudo_guia(anulada, kCasillaSeg + "0000000071", "", "G004");
+    servicios->respuesta("/ws/afMicXml.Exe", 200,
+                         datos({{kRucSeg, "S", "ACT", "G001", "6001"},
+                                {kRucSeg, "S", "ACT", "G002", "6002"},
+                                {kRucSeg, "S", "ACT", "G003", "6003"},
+                                {kRucSeg, "S", "ANU", "G004", "6004"}}));
+    auto w = abro();
+    EXPECT_EQ(leo(pendiente)->NumeroDNA, 6001);
+    EXPECT_EQ(leo(con_numero)->NumeroDNA, 6002);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, pendiente));
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, con_numero));
+    EXPECT_EQ(leo(otro)->NumeroDNA, 0);
+    EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, otro)->numero, "7003");
+    EXPECT_EQ(leo(anulada)->tipo_registro, "A");
+    EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, anulada));
+    const QString texto = w->status->text();
+    EXPECT_TRUE(texto.startsWith("Se actualizaron 2 concimientos numerados....")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("No se cambiaron 1 conocimientos que tienen pendiente otro numero DNA (G003 (pendiente: "
+                               "7003, servicio: 6003)): consultelos en Mensajes en Proceso."))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains("No se cambiaron 1 conocimientos con un numero DNA pendiente (G004 (respuesta pendiente)): "
+                               "consultelos en Mensajes en Proceso."))
+        << texto.toStdString();
+}
+
 TEST_P(ActualizoManifiesto, UnaGuiaQueNoSeGuardaSeNombraYElManifiestoSigueAEnviar)
 {
     preparo_servicios();
