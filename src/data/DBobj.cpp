@@ -321,6 +321,14 @@ void DBConn::Disconnect()
     dbc_ = SQL_NULL_HDBC;
 }
 
+bool DBConn::perdida() const
+{
+    if (sqlite_ || dbc_ == SQL_NULL_HDBC)
+        return false;
+    SQLUINTEGER muerta = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(dbc_, SQL_ATTR_CONNECTION_DEAD, &muerta, 0, nullptr)) && muerta == SQL_CD_TRUE;
+}
+
 void DBConn::begin()
 {
     if (!conectado())

@@ -67,6 +67,9 @@ public:
     // Frees the statements of every query object on the connection first.
     void Disconnect();
     bool conectado() const { return dbc_ != SQL_NULL_HDBC || sqlite_; }
+    // The server ended the connection (it stopped, or ended this station's
+    // session): every statement will fail until the program connects again.
+    bool perdida() const;
 
     QString Usuario;
     QString Password;

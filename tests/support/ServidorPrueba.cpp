@@ -88,6 +88,22 @@ void ServidorPrueba::colgar(const QString& ruta)
     escribo_respuestas();
 }
 
+void ServidorPrueba::numera(const QString& ruta, int desde, double demora, bool colgar)
+{
+    QJsonObject r;
+    r[QStringLiteral("numera")] = QJsonObject{{QStringLiteral("desde"), desde},
+                                              {QStringLiteral("demora"), demora},
+                                              {QStringLiteral("colgar"), colgar}};
+    respuestas_[ruta] = r;
+    escribo_respuestas();
+}
+
+QJsonObject ServidorPrueba::numeradas() const
+{
+    QFile f(carpeta_ + QStringLiteral("/numeradas.json"));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
 void ServidorPrueba::hostil(const QString& ruta, const QJsonObject& como)
 {
     QJsonObject r;
@@ -137,9 +153,11 @@ bool ServidorPrueba::inicio()
     escribo_respuestas();
     // a (re)started server starts a new list
     QFile::remove(carpeta_ + QStringLiteral("/registro.json"));
+    QFile::remove(carpeta_ + QStringLiteral("/numeradas.json"));
     olvidadas_ = 0;
     QStringList args{script(), QStringLiteral("--registro"), carpeta_ + QStringLiteral("/registro.json"),
-                     QStringLiteral("--respuestas"), carpeta_ + QStringLiteral("/respuestas.json")};
+                     QStringLiteral("--respuestas"), carpeta_ + QStringLiteral("/respuestas.json"),
+                     QStringLiteral("--numeradas"), carpeta_ + QStringLiteral("/numeradas.json")};
     switch (modo_) {
     case Modo::Http: args << QStringLiteral("--modo") << QStringLiteral("http"); break;
     case Modo::Https:

@@ -71,6 +71,15 @@ public:
     // An answer cut short: status 200 announcing `largo` bytes, then only
     // `principio`, and the connection closed (after the whole request was read).
     void corte(const QString& ruta, const QByteArray& principio, qint64 largo);
+    // Customs itself on `ruta`: each waybill of a "WS_COURIER" message is
+    // registered with the next number from `desde` and answered "2472"; a
+    // transaction registered before gets the same answer again (the
+    // re-query), one never registered and without waybills "Transaccion
+    // inexistente". The answer comes after `demora` seconds; with `colgar`
+    // the message is registered and never answered.
+    void numera(const QString& ruta, int desde = 900001, double demora = 0, bool colgar = false);
+    // What it registered: {transaction: {waybill: number}}.
+    QJsonObject numeradas() const;
     // Answers in order: the n-th request of `ruta` gets the n-th (status,
     // body); the last one repeats.
     void respuestas_en_orden(const QString& ruta, const QList<QPair<int, QByteArray>>& respuestas);

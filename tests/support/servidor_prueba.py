@@ -31,6 +31,16 @@ An answer: {"estado": 200, "cuerpo": "text sent as UTF-8" or "cuerpo_b64":
 ...]}: the n-th request of that key gets the n-th answer, the last one
 repeating. Without a match the answer is 404. {"hostil": {"tipo": "sin_fin" |
 "goteo" | "relleno", ...}} answers as a broken peer would (see envio_hostil).
+
+{"numera": {"desde": 900001, "demora": 0, "colgar": false}} answers as customs
+would a "WS_COURIER" message: every waybill (NumeroGuia) of the uploaded
+document is registered with the next number from "desde" and answered "2472";
+a message whose transaction (NroTransaccion) was registered before gets that
+same answer again (the re-query), and one that carries no waybill and was
+never registered gets a message-level "Transaccion inexistente". The answer
+comes after "demora" seconds; with "colgar" the message is registered and no
+answer ever comes (a program left waiting). What was registered goes to the
+JSON file --numeradas: {transaction: {waybill: number}}.
 """
 
 import argparse
@@ -79,6 +89,54 @@ def leo_respuestas():
 
 
 _servidas = {}
+_numeradas = {}
+_proximo = [None]
+
+
+def escapo(t):
+    return t.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def respuesta_dna(entradas):
+    """entradas: (tipo, codigo, descripcion, [(clave, valor)] or None)"""
+    t = '<?xml version="1.0" encoding="ISO-8859-1"?>\r\n<RespuestaDAE><Respuestas>'
+    for tipo, codigo, descripcion, referencias in entradas:
+        t += ("<Respuesta><Tipo>%s</Tipo><Codigo>%s</Codigo><Descripcion>%s</Descripcion><Ayuda></Ayuda>"
+              % (tipo, codigo, escapo(descripcion)))
+        if referencias is not None:
+            t += "<Referencias>"
+            for clave, valor in referencias:
+                t += "<Referencia><Codigo>%s</Codigo><Valor>%s</Valor></Referencia>" % (clave, escapo(valor))
+            t += "</Referencias>"
+        t += "</Respuesta>"
+    return (t + "</Respuestas></RespuestaDAE>\r\n").encode("latin-1")
+
+
+def numero(documento):
+    """What customs registers of an uploaded "WS_COURIER" document, and its answer."""
+    import re
+    texto = documento.decode("latin-1")
+    m = re.search(r"<NroTransaccion>(.*?)</NroTransaccion>", texto, re.S)
+    transaccion = m.group(1).strip() if m else ""
+    guias = [g.strip() for g in re.findall(r"<NumeroGuia>(.*?)</NumeroGuia>", texto, re.S)]
+    with _bloqueo:
+        if transaccion not in _numeradas:
+            if not guias:
+                return respuesta_dna([("S", "0107", "Transaccion inexistente", None)])
+            registradas = {}
+            for g in guias:
+                registradas[g] = _proximo[0]
+                _proximo[0] += 1
+            _numeradas[transaccion] = registradas
+            if args.numeradas:
+                temporal = args.numeradas + ".tmp"
+                with open(temporal, "w", encoding="utf-8") as f:
+                    json.dump(_numeradas, f, ensure_ascii=False)
+                os.replace(temporal, args.numeradas)
+        registradas = dict(_numeradas[transaccion])
+    return respuesta_dna([("A", "2472", "Conocimiento registrado",
+                           [("NUMEROGUIA", g), ("NUMEROGUIADNA", str(n)), ("PREFIJOERROR", "G")])
+                          for g, n in registradas.items()])
 
 
 def busco_respuesta(metodo, ruta):
@@ -181,6 +239,19 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             return
         if "hostil" in respuesta:
             return self.envio_hostil(respuesta["hostil"])
+        if "numera" in respuesta:
+            n = respuesta["numera"]
+            with _bloqueo:
+                if _proximo[0] is None:
+                    _proximo[0] = int(n.get("desde", 900001))
+            partes = partes_multipart(self.headers.get("Content-Type", ""), cuerpo)
+            documento = base64.b64decode(partes[-1]["datos_b64"]) if partes else cuerpo
+            datos = numero(documento)
+            if n.get("colgar"):
+                _nunca.wait()
+                return
+            time.sleep(float(n.get("demora", 0)))
+            return self.envio(200, datos, {"Content-Type": "text/xml; charset=ISO-8859-1"})
         if "cuerpo_b64" in respuesta:
             datos = base64.b64decode(respuesta["cuerpo_b64"])
         else:
@@ -433,6 +504,7 @@ def main():
     p.add_argument("--puerto", type=int, default=0)
     p.add_argument("--respuestas")
     p.add_argument("--registro")
+    p.add_argument("--numeradas")
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--usuario")

@@ -753,6 +753,18 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
                     break;
                 }
 
+        // the database gone (its server stopped): what the answer gives is
+        // kept owed at once, without a failure window per waybill
+        if (g::base_datos->perdida()) {
+            if (fila) {
+                atendidas.insert(fila);
+                anoto_no_guardada(no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
+                fila->setText(colEnvioRespuesta, QString::fromLatin1(TEXTO_NO_GUARDADO) +
+                                                     (numera ? texto_dna_no_guardado(ref.guia_dna) : QString()));
+            }
+            continue;
+        }
+
         if (!fila) {
             if (r.Codigo == QLatin1String("DD13")) {
                 en_proceso->setVisible(true);
@@ -845,15 +857,16 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
             adeudo_sin_numero(fila, idTransaccion);
     }
 
-    if (termina_manifiesto)
+    if (termina_manifiesto && !g::base_datos->perdida())
         cierro_manifiesto(*g::manifiesto);
 
     if (!no_guardadas.isEmpty()) {
         // the transaction stays in process as one customs has not answered:
         // its re-query stores what could not be stored here
         bool registrada = false;
-        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
-                     [&] { return registrada = g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
+        if (!g::base_datos->perdida())
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
+                         [&] { return registrada = g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
         // the numbers are owed to their waybills whatever happened to the
         // transaction's record: "Mensajes en Proceso" lists it from them too
         en_proceso->setVisible(true);
@@ -875,7 +888,7 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     // without a number is free to go again. One still in process, one whose
     // number could not be stored or read, and every waybill of an empty
     // answer stay owed.
-    if (!hay_en_proceso && !respuestas.entradas.isEmpty())
+    if (!hay_en_proceso && !respuestas.entradas.isEmpty() && !g::base_datos->perdida())
         libero_no_numeradas(idTransaccion, filas, retenidas);
     if (!ajenas.isEmpty())
         mensaje_error(ajenas.join(QLatin1Char('\n')));

@@ -1,0 +1,402 @@
+// A message is on record before it leaves: the program killed at each step
+// between the post and the last save, the database lost in the middle of an
+// answer, another station at work meanwhile. Whatever stops, the numbers
+// customs gave reach their waybills through "Mensajes en Proceso", on this
+// station or another, and no waybill is registered twice.
+
+#include "DBobj.h"
+#include "Funciones_Generales.h"
+#include "ListViewEx.h"
+#include "EnvioDexDna.h"
+#include "FrmEnProceso.h"
+#include "cou_numeracion.h"
+#include "ob_dex.h"
+#include "seguimiento_comun.h"
+#include "tablas.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QTest>
+#include <QToolButton>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace korvanda;
+using namespace korvanda::prueba;
+
+namespace {
+
+const QString kCourier = QStringLiteral("/soap/ascourier.exe");
+
+class CorteEnvio : public PruebaSeguimiento {
+protected:
+    void SetUp() override
+    {
+        PruebaSeguimiento::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        preparo_certificado();
+        preparo_relay();
+        for (int i = 1; i <= 4; ++i)
+            guias << guia(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
+    }
+
+    // In a child process of its own (its own connection and objects, as
+    // another start of the program): the send window of the manifest sends
+    // every waybill. The child dies (SIGKILL) at the `veces`-th time the
+    // send reaches step `paso` (none: it ends by itself or is killed by the
+    // test). Returns the child's pid.
+    pid_t envio_en_hijo(const char* paso = nullptr, int veces = 1)
+    {
+        const pid_t hijo = fork();
+        if (hijo != 0)
+            return hijo;
+        auto* conexion = new DBConn();
+        TDBParameters p = g::parametros_bd;
+        if (!conexion->Connect(p))
+            _exit(90);
+        // the parent's connection and objects are left alone, never freed
+        g::base_datos = conexion;
+        creo_objetos_globales();
+        g::configuracion->cargo();
+        if (paso) {
+            const std::string buscado = paso;
+            auto cuenta = std::make_shared<int>(0);
+            observador_de_pasos() = [buscado, veces, cuenta](const char* llegado) {
+                if (buscado == llegado && ++*cuenta == veces)
+                    raise(SIGKILL);
+            };
+        }
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        Tenvio_dna w;
+        if (!w.cargoform(id_manif))
+            _exit(91);
+        w.MarcarTodos1Click();
+        w.enviowsClick();
+        _exit(0);
+    }
+
+    // The child's end: killed by the signal, or ended by itself.
+    static int espero(pid_t hijo)
+    {
+        int estado = 0;
+        while (waitpid(hijo, &estado, 0) < 0) {
+        }
+        return WIFSIGNALED(estado) ? 128 + WTERMSIG(estado) : WEXITSTATUS(estado);
+    }
+
+    // Waits until the relay received `n` posts (at most 60 s).
+    bool espero_posts(int n)
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        while (posts(kCourier).size() < n && reloj.elapsed() < 60000)
+            QThread::msleep(20);
+        return posts(kCourier).size() >= n;
+    }
+
+    // The transaction of the one message the relay registered.
+    QString transaccion_registrada() const
+    {
+        const QJsonObject n = relay->numeradas();
+        return n.keys().value(0);
+    }
+
+    // "Mensajes en Proceso" on a new start of this station: lists the
+    // transaction and asks customs for it again.
+    void reconsulto(const QString& transaccion)
+    {
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        w.cargo_form();
+        muestro(w);
+        QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
+        ASSERT_NE(fila, nullptr) << textos_columna(w.lista).join(", ").toStdString();
+        clic_fila(w.lista, fila);
+        QTest::mouseClick(w.procesar, Qt::LeftButton);
+    }
+
+    // Each waybill holds the number customs registered for it, once, and
+    // owes nothing; customs registered each one in one message only.
+    void cada_guia_con_su_numero_una_vez()
+    {
+        const QJsonObject numeradas = relay->numeradas();
+        QMap<QString, int> veces;
+        QMap<QString, int> numero;
+        for (const QString& t : numeradas.keys()) {
+            const QJsonObject guias_t = numeradas.value(t).toObject();
+            for (const QString& g : guias_t.keys()) {
+                ++veces[g];
+                numero[g] = guias_t.value(g).toInt();
+            }
+        }
+        for (int id : guias) {
+            const auto c = leo(id);
+            EXPECT_EQ(veces.value(c->numero), 1) << c->numero.toStdString() << " registrada en DNA mas de una vez";
+            EXPECT_EQ(c->NumeroDNA, numero.value(c->numero)) << c->numero.toStdString();
+            EXPECT_TRUE(c->Numerado) << c->numero.toStdString();
+            EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, id)) << c->numero.toStdString();
+        }
+    }
+
+    // A new send window of this manifest: every waybill held back, none sent.
+    void ninguna_se_envia_de_nuevo()
+    {
+        Mensajes::limpio();
+        Tenvio_dna w;
+        ASSERT_TRUE(w.cargoform(id_manif));
+        for (int id : guias) {
+            const auto c = leo(id);
+            if (c->NumeroDNA > 0)
+                continue;
+            QTreeWidgetItem* fila = fila_con(w.lista, c->numero);
+            ASSERT_NE(fila, nullptr) << c->numero.toStdString();
+            EXPECT_TRUE(w.es_adeudada(fila)) << c->numero.toStdString();
+            EXPECT_EQ(fila->checkState(0), Qt::Unchecked);
+            EXPECT_TRUE(fila->text(4).startsWith("No se envia (")) << fila->text(4).toStdString();
+        }
+        const int antes = posts(kCourier).size();
+        Mensajes::proximo_texto(kClaveCert);
+        w.MarcarTodos1Click();
+        w.enviowsClick();
+        EXPECT_EQ(posts(kCourier).size(), antes);
+    }
+
+    // The database lost at the `veces`-th time the send reaches `paso`
+    // (PostgreSQL ends the station's session), then a new start.
+    void pierdo_la_base_en(const char* paso, int veces)
+    {
+        if (!es_postgres())
+            GTEST_SKIP() << "un servidor que corta la conexion de la estacion es de PostgreSQL";
+        relay->numera(kCourier);
+        auto otra = otra_conexion();
+        int llegadas = 0;
+        observador_de_pasos() = [&](const char* llegado) {
+            if (qstrcmp(llegado, paso) != 0 || ++llegadas != veces)
+                return;
+            TQndQuery q(otra.get());
+            ejecuto_sentencia(q, {"select pg_terminate_backend(pid) from pg_stat_activity where "
+                                  "datname=current_database() and pid<>pg_backend_pid()"});
+        };
+        {
+            Mensajes::proximo_texto(kClaveCert);
+            Tenvio_dna w;
+            ASSERT_TRUE(w.cargoform(id_manif));
+            w.MarcarTodos1Click();
+            w.enviowsClick();
+        }
+        observador_de_pasos() = nullptr;
+        const QString transaccion = transaccion_registrada();
+        ASSERT_FALSE(transaccion.isEmpty());
+        // one failure window at most, and what stays owed said plainly
+        const QStringList dichos = Mensajes::textos();
+        EXPECT_LE(dichos.filter("Formulario: ").size(), 1) << dichos.join(" | ").toStdString();
+        EXPECT_EQ(dichos.filter("quedan pendientes").size(), 1) << dichos.join(" | ").toStdString();
+        EXPECT_TRUE(dichos.filter("quedan pendientes").value(0).contains(transaccion)) << dichos.join(" | ").toStdString();
+        // what the table could not take is in this station's file, with its number
+        QFile f(archivo_adeudos());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString archivo = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(archivo.contains(transaccion + "\t9000")) << archivo.toStdString();
+
+        // a new start of this station, with the server back
+        destruyo_objetos_globales();
+        db = otra_conexion();
+        g::base_datos = db.get();
+        creo_objetos_globales();
+        EXPECT_TRUE(g::manifiesto->cargo(id_manif));
+        reconsulto(transaccion);
+        EXPECT_FALSE(QFile::exists(archivo_adeudos()));
+        cada_guia_con_su_numero_una_vez();
+    }
+
+    QList<int> guias;
+};
+KORVANDA_MOTORES(CorteEnvio);
+
+} // namespace
+
+// Killed while the answer is awaited: customs registered the waybills; a new
+// start holds them back and its re-query stores the numbers customs gave.
+TEST_P(CorteEnvio, MuertoEsperandoLaRespuesta)
+{
+    relay->numera(kCourier, 900001, 0, true);
+    const pid_t hijo = envio_en_hijo();
+    ASSERT_TRUE(espero_posts(1));
+    // the message was on record before it left
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where numero=''"), 4);
+    kill(hijo, SIGKILL);
+    EXPECT_EQ(espero(hijo), 128 + SIGKILL);
+    const QString transaccion = transaccion_registrada();
+    ASSERT_FALSE(transaccion.isEmpty());
+    for (int id : guias) {
+        EXPECT_EQ(leo(id)->NumeroDNA, 0);
+        EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, id)->idTransaccion, transaccion);
+    }
+    ninguna_se_envia_de_nuevo();
+
+    relay->numera(kCourier);
+    reconsulto(transaccion);
+    cada_guia_con_su_numero_una_vez();
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+}
+
+// Killed while the answer is being stored, after the second waybill: the
+// two stored keep their numbers, the others owe theirs until the re-query.
+TEST_P(CorteEnvio, MuertoGuardandoLaRespuesta)
+{
+    relay->numera(kCourier);
+    EXPECT_EQ(espero(envio_en_hijo("entrada_guardada", 2)), 128 + SIGKILL);
+    const QString transaccion = transaccion_registrada();
+    int numeradas = 0;
+    for (int id : guias) {
+        const auto c = leo(id);
+        const auto a = doy_adeudo(TTipoAdeudo::guia, id);
+        // each waybill has its number, or owes it: never neither
+        EXPECT_NE(c->NumeroDNA > 0, a.has_value()) << c->numero.toStdString();
+        numeradas += c->NumeroDNA > 0;
+    }
+    EXPECT_EQ(numeradas, 2);
+    ninguna_se_envia_de_nuevo();
+    reconsulto(transaccion);
+    cada_guia_con_su_numero_una_vez();
+}
+
+// Killed right after a refused save was undone, before anything else: the
+// waybill still owes its number (recorded before the post), which the
+// re-query stores once the save goes through.
+TEST_P(CorteEnvio, MuertoTrasUnGuardadoRechazado)
+{
+    relay->numera(kCourier);
+    rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'G002'");
+    EXPECT_EQ(espero(envio_en_hijo("guardado_rechazado")), 128 + SIGKILL);
+    const QString transaccion = transaccion_registrada();
+    const int g2 = guias.at(1);
+    EXPECT_EQ(leo(g2)->NumeroDNA, 0);
+    ASSERT_TRUE(doy_adeudo(TTipoAdeudo::guia, g2));
+    ninguna_se_envia_de_nuevo();
+    quito_rechazo("CONOCIMIENTOS", "update");
+    reconsulto(transaccion);
+    cada_guia_con_su_numero_una_vez();
+}
+
+// While its answer is on the way, another station cannot delete, move or
+// renumber a waybill of the message; the answer then stores every number.
+TEST_P(CorteEnvio, OtraEstacionNoTocaLasGuiasMientrasLaRespuestaViene)
+{
+    relay->numera(kCourier, 900001, 2.0);
+    auto otra = otra_conexion();
+    QStringList rechazos;
+    QTimer::singleShot(700, [&] {
+        TQndQuery q(otra.get());
+        for (const QString& sql : {QStringLiteral("delete from CONOCIMIENTOS where id=%1"),
+                                   QStringLiteral("update CONOCIMIENTOS set manifiesto=0 where id=%1"),
+                                   QStringLiteral("update CONOCIMIENTOS set numero='G999' where id=%1")}) {
+            try {
+                ejecuto_sentencia(q, {sql.arg(guias.at(2))});
+            } catch (const EDatabaseError& e) {
+                rechazos << e.Message;
+            }
+        }
+    });
+    Mensajes::proximo_texto(kClaveCert);
+    Tenvio_dna w;
+    ASSERT_TRUE(w.cargoform(id_manif));
+    w.MarcarTodos1Click();
+    w.enviowsClick();
+    ASSERT_EQ(rechazos.size(), 3);
+    for (const QString& r : rechazos)
+        EXPECT_TRUE(r.contains("la guia G003: tiene un numero DNA pendiente (respuesta pendiente, transaccion"))
+            << r.toStdString();
+    cada_guia_con_su_numero_una_vez();
+    EXPECT_EQ(w.texto_estado(), "Proceso finalizado");
+}
+
+// The database lost while the answer comes in: its server ends the
+// station's connection right after the post, or after the first waybill is
+// stored. The numbers not stored stay owed, in this station's file when the
+// table cannot take them, and the user reads them once; nothing leaves this
+// station until they are in the table; a new start moves them there and its
+// re-query stores them, and nothing is registered twice.
+TEST_P(CorteEnvio, LaBaseSePierdeAlLlegarLaRespuesta)
+{
+    pierdo_la_base_en("respuesta_recibida", 1);
+}
+
+TEST_P(CorteEnvio, LaBaseSePierdeEnMedioDeLaRespuesta)
+{
+    pierdo_la_base_en("entrada_guardada", 1);
+}
+
+// The same for an export declaration, a route of its own: killed while its
+// answer is awaited, it stays owed, its send window holds it back, and the
+// number customs gave is stored from "Mensajes en Proceso" once known.
+TEST_P(CorteEnvio, UnaDeclaracionMuertaEsperandoQuedaPendienteYNoSeReenvia)
+{
+    __DEX d(db.get());
+    d.inicializo();
+    d.Nombre = "DEX-1";
+    d.NumeroGuia = "G-DEX-1";
+    d.Operacion = "A";
+    d.salvo();
+    const QString kDex = QStringLiteral("/soap/asDex.exe");
+    relay->colgar(kDex);
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        auto* conexion = new DBConn();
+        TDBParameters p = g::parametros_bd;
+        if (!conexion->Connect(p))
+            _exit(90);
+        g::base_datos = conexion;
+        creo_objetos_globales();
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        TFormEnvioDexDna w(*g::DEX);
+        if (!w.cargo_form(1))
+            _exit(91);
+        w.MercarTodos1Click();
+        w.btnWebClick();
+        _exit(0);
+    }
+    QElapsedTimer reloj;
+    reloj.start();
+    while (posts(kDex).isEmpty() && reloj.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_EQ(posts(kDex).size(), 1);
+    kill(hijo, SIGKILL);
+    EXPECT_EQ(espero(hijo), 128 + SIGKILL);
+    const auto a = doy_adeudo(TTipoAdeudo::dex, d.codigo);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->numero, "");
+    // every send window holds it back
+    {
+        Mensajes::limpio();
+        TFormEnvioDexDna w(*g::DEX);
+        Mensajes::proximo_texto(kClaveCert);
+        ASSERT_TRUE(w.cargo_form(1));
+        QTreeWidgetItem* fila = fila_con(w.Lista, "DEX-1");
+        ASSERT_NE(fila, nullptr);
+        EXPECT_TRUE(w.es_adeudada(fila));
+        w.MercarTodos1Click();
+        w.btnWebClick();
+        EXPECT_EQ(posts(kDex).size(), 1);
+    }
+    // "Mensajes en Proceso" lists it; the number typed from customs' records
+    // settles it, and no other is taken
+    ejecuto(QStringLiteral("update DEX00001 set declaracionnumero=311, declaracionano=%1 where codigo=%2")
+                .arg(QDate::currentDate().year())
+                .arg(d.codigo));
+    Mensajes::limpio();
+    TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+    w.cargo_form();
+    QTreeWidgetItem* fila = fila_con(w.lista, a->idTransaccion);
+    ASSERT_NE(fila, nullptr);
+    clic_fila(w.lista, fila);
+    QTest::mouseClick(w.procesar, Qt::LeftButton);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, d.codigo));
+}
