@@ -89,14 +89,15 @@ protected:
         return WIFSIGNALED(estado) ? 128 + WTERMSIG(estado) : WEXITSTATUS(estado);
     }
 
-    // Waits until the relay received `n` posts (at most 60 s).
+    // Waits until the relay received `n` posts and customs registered what
+    // they carried (at most 60 s).
     bool espero_posts(int n)
     {
         QElapsedTimer reloj;
         reloj.start();
-        while (posts(kCourier).size() < n && reloj.elapsed() < 60000)
+        while ((posts(kCourier).size() < n || relay->numeradas().size() < n) && reloj.elapsed() < 60000)
             QThread::msleep(20);
-        return posts(kCourier).size() >= n;
+        return posts(kCourier).size() >= n && relay->numeradas().size() >= n;
     }
 
     // The transaction of the one message the relay registered.
