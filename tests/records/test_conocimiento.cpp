@@ -378,8 +378,10 @@ TEST_P(ConocimientoTest, UnaTablaQueFaltaNoDejaUnaFilaSoloConSuNumero)
     const QStringList antes = campos(*c);
     ejecuto(QStringLiteral("drop table CONOC_VUCE"));
 
-    // an existing waybill keeps its row and its rows
+    // an existing waybill keeps its row and its rows (its VUCE lines changed
+    // too: a save writes a list only when it changed)
     c->numero = QStringLiteral("NUEVO");
+    c->vuces->get_item(0)->numero = QStringLiteral("OTRO");
     Mensajes::limpio();
     EXPECT_EQ(c->salvo(), 0);
     EXPECT_EQ(Mensajes::mostrados().size(), 1);
