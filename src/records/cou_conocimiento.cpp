@@ -388,7 +388,7 @@ int __conocimiento::salvo_en(TModoGuardado modo)
     } catch (const std::exception& e) {
         // nothing of this save is stored: a new waybill is new again
         id = id_anterior;
-        error_de_sistema(modulo, QStringLiteral("Error al intentar salvar el conocimiento"), &e, en_curso->texto());
+        error_de_sistema(modulo, QStringLiteral("Error al intentar salvar el conocimiento ") + numero, &e, en_curso->texto());
         return 0;
     }
     para_enviar_ = false;

@@ -105,7 +105,7 @@ bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo)
     // the number now in its declaration is owed no more
     if (!guardo(kModulo, QStringLiteral("Error al guardar el numero DNA pendiente de ") + a.referencia, [&] {
             TTransaccion transaccion(g::base_datos);
-            dex.salvo();
+            dex.salvo_respuesta();
             cancelo_adeudo(TTipoAdeudo::dex, a.documento);
             transaccion.commit();
         })) {
@@ -433,7 +433,7 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
         TAccionDex accion = decido_respuesta_dex(r, dex_, hoy);
         const int numero = dex_.DeclaracionNumero;
         const int anio = dex_.DeclaracionAno;
-        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] { dex_.salvo(); })) {
+        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] { dex_.salvo_respuesta(); })) {
             accion.texto = QStringLiteral("No se guardo: ") + accion.texto;
             if (numero > 0 && numero != numero_antes) {
                 // the number customs gave is kept apart, so the declaration

@@ -174,7 +174,7 @@ bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& mo
     acepto_asociacion(aso, aso.operacion);
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
             TTransaccion transaccion(g::base_datos);
-            if (c.salvo() <= 0)
+            if (c.salvo_respuesta() <= 0)
                 return false;
             cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden);
             transaccion.commit();
@@ -248,7 +248,7 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
         else
             a->estado = 4;
         const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero,
-                                     [&] { return c.salvo(); });
+                                     [&] { return c.salvo_respuesta(); });
         // what customs answered stays in sight; a rejection not stored goes
         // again with the next send
         const QString respuesta = r.Descripcion + QLatin1Char(' ') + r.Ayuda;

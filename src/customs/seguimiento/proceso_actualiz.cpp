@@ -44,7 +44,7 @@ void escribo_estado_manifiesto(__manifiesto& m, TResultadoActualiz& r)
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto ") + m.numero_manif, [&] {
             m.numerado = true;
             m.estado = a_enviar ? 2 : 3;
-            m.salvo();
+            m.salvo_respuesta();
         })) {
         m.numerado = numerado_antes;
         m.estado = estado_antes;
@@ -131,7 +131,7 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
             c.tipo_registro = QStringLiteral("A");
         }
         if (cambia) {
-            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia, [&] { return c.salvo(); }))
+            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia, [&] { return c.salvo_respuesta(); }))
                 ++r.actualizados;
             else
                 r.no_guardadas << guia;

@@ -291,32 +291,51 @@ TEST_P(Conocimiento, GuiaNumeradaSinCambiosOConSoloElMasterConservaSuEstado)
     EXPECT_EQ(campo(1, "master"), "MAWB-1");
 }
 
-TEST_P(Conocimiento, LaLetraSigueAlNumeroDnaQueSeGuarda)
+// The customs number is customs': the box stays shut (Ctrl on its label, which
+// opened it once, says who stores it), and a number put in it some other way
+// is refused with nothing stored; the letter follows the number the waybill
+// holds.
+TEST_P(Conocimiento, ElNumeroDnaLoGuardaSoloLaRespuesta)
 {
     guia_completa(*this, 1, 7, "NUM1", 3, 4455);
     guia_completa(*this, 2, 7, "SIN2", 0, 0);
 
     TfrmConocimiento& w = ventana(1);
-    // a plain click leaves the box as it is; with Ctrl it can be typed in
     QTest::mouseClick(w.etiquetaDna, Qt::LeftButton);
     EXPECT_TRUE(w.nrodna->isReadOnly());
+    Mensajes::limpio();
     QTest::mouseClick(w.etiquetaDna, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_FALSE(w.nrodna->isReadOnly());
-    escribo(w.nrodna, "");
+    EXPECT_TRUE(w.nrodna->isReadOnly());
+    EXPECT_EQ(Mensajes::textos(), QStringList({texto_numero_dna_de_aduana()}));
+    for (const char* texto : {"", "0", "777"}) {
+        SCOPED_TRACE(texto);
+        w.nrodna->setText(texto);
+        Mensajes::limpio();
+        acepto(w);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Mensajes::textos(), QStringList({texto_numero_dna_de_aduana()}));
+        EXPECT_TRUE(w.nrodna->hasFocus());
+        EXPECT_EQ(campo(1, "NumeroDNA"), "4455");
+        EXPECT_EQ(campo(1, "Numerado"), "1");
+        EXPECT_EQ(campo(1, "tipo_registro"), "");
+    }
+    w.nrodna->setText(" 4455");
     acepto(w);
-    ASSERT_FALSE(w.isVisible());
-    EXPECT_EQ(campo(1, "tipo_registro"), "A");
-    EXPECT_EQ(campo(1, "NumeroDNA"), "0");
-    EXPECT_EQ(campo(1, "Numerado"), "0");
+    ASSERT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(campo(1, "tipo_registro"), "M");
+    EXPECT_EQ(campo(1, "NumeroDNA"), "4455");
 
     TfrmConocimiento& x = ventana(2);
-    QTest::mouseClick(x.etiquetaDna, Qt::LeftButton, Qt::ControlModifier);
-    escribo(x.nrodna, "777");
+    x.nrodna->setText("777");
+    acepto(x);
+    EXPECT_TRUE(x.isVisible());
+    EXPECT_EQ(campo(2, "NumeroDNA"), "0");
+    x.nrodna->setText("0");
     acepto(x);
     ASSERT_FALSE(x.isVisible());
-    EXPECT_EQ(campo(2, "tipo_registro"), "M");
-    EXPECT_EQ(campo(2, "NumeroDNA"), "777");
-    EXPECT_EQ(campo(2, "Numerado"), "1");
+    EXPECT_EQ(campo(2, "tipo_registro"), "A");
+    EXPECT_EQ(campo(2, "NumeroDNA"), "0");
+    EXPECT_EQ(campo(2, "Numerado"), "0");
 }
 
 TEST_P(Conocimiento, TipoDeEnvioPartidasYPagoConfirmado)
@@ -597,10 +616,10 @@ TEST_P(Conocimiento, UnGuardadoQueElMotorRechazaDejaLaVentanaAbierta)
     const QString antes = campo(1, "master");
     TfrmConocimiento& w = ventana(1);
     escribo(w.master, "NUEVO-MASTER");
-    ejecuto("alter table CONOC_IMAGENES rename to CONOC_IMAGENES_FUERA");
+    rechazo_en("CONOCIMIENTOS", "update", "old.id = 1");
     Mensajes::limpio();
     acepto(w);
-    ejecuto("alter table CONOC_IMAGENES_FUERA rename to CONOC_IMAGENES");
+    quito_rechazo("CONOCIMIENTOS", "update");
     EXPECT_TRUE(w.isVisible());
     EXPECT_NE(w.result(), QDialog::Accepted);
     ASSERT_EQ(Mensajes::mostrados().size(), 1);

@@ -414,9 +414,11 @@ TEST_P(Manifiestos, NumeradoSeModificaSinCambiarLoNumerado)
     TPrincipal& w = abro();
     RespondoVentana r("TfrmManifiesto", [](QDialog* d) {
         auto* v = static_cast<TfrmManifiesto*>(d);
-        for (QWidget* c : std::initializer_list<QWidget*>{v->tipo_manif, v->tipo_transp, v->numero, v->fecha, v->recintos})
+        // the numbered mark is shown, not changed: customs' answers store it
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{v->tipo_manif, v->tipo_transp, v->numero, v->fecha, v->recintos, v->numerado})
             EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        for (QWidget* c : std::initializer_list<QWidget*>{v->transportista, v->partida, v->destino, v->observa, v->numerado})
+        for (QWidget* c : std::initializer_list<QWidget*>{v->transportista, v->partida, v->destino, v->observa})
             EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
         EXPECT_EQ(v->numero->currentText(), "AA1234");
         EXPECT_EQ(v->fecha->text(), "10/03/2024");
