@@ -89,6 +89,14 @@ TValoresGuardados& TValoresGuardados::aduana(const QString& clave, const QString
     return *this;
 }
 
+TValoresGuardados& TValoresGuardados::derivada(const QString& clave, const QString& etiqueta, const QString& literal)
+{
+    TValorGuardado v{clave, etiqueta, literal};
+    v.derivado = true;
+    valores_.append(v);
+    return *this;
+}
+
 TValoresGuardados& TValoresGuardados::lista(const QString& clave, const QString& etiqueta, const QString& firma)
 {
     TValorGuardado v{clave, etiqueta, firma};
@@ -274,6 +282,8 @@ void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const Q
     QStringList cambios;
     for (int i : std::as_const(mirados)) {
         const TValorGuardado& valor = v[i];
+        if (valor.derivado)
+            continue;
         if (valor.lista) {
             if (firma_guardada && firma_guardada(valor.clave) != copia_.valores_.value(valor.clave))
                 cambios << valor.etiqueta;

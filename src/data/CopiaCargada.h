@@ -82,6 +82,9 @@ struct TValorGuardado {
     // written and checked even when it did not change: a value the save means
     // to set whatever it was (a waybill marked to send)
     bool siempre = false;
+    // follows another value of the record (a folded copy of a name): written
+    // when it changes, never taken for another station's change of its own
+    bool derivado = false;
 };
 
 class TValoresGuardados {
@@ -91,6 +94,8 @@ public:
     // A column of customs' group; `respuesta`: only customs' answer changes it.
     TValoresGuardados& aduana(const QString& clave, const QString& etiqueta, const QString& literal,
                               bool respuesta = false);
+    // A column that follows another one (see TValorGuardado::derivado).
+    TValoresGuardados& derivada(const QString& clave, const QString& etiqueta, const QString& literal);
     // A list of child rows.
     TValoresGuardados& lista(const QString& clave, const QString& etiqueta, const QString& firma);
     // The value `clave` (added before) is written even when it did not change.
