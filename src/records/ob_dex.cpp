@@ -1,5 +1,6 @@
 #include "ob_dex.h"
 
+#include "ArchivoElegido.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "catalogo_comun.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QList>
+#include <QRegularExpression>
 
 namespace korvanda {
 
@@ -441,6 +443,27 @@ void __DEX::salvo_en(TModoGuardado modo)
         }
         throw;
     }
+}
+
+TRevisionNumeroDex reviso_numero_dex(const QString& numero, const QString& anio, const QDate& hoy)
+{
+    static const QRegularExpression cifras_numero(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression cifras_anio(QStringLiteral("^[0-9]{4}$"));
+    const QString n = numero.trimmed();
+    const QString a = anio.trimmed();
+    if (!cifras_numero.match(n).hasMatch() || n.toInt() <= 0)
+        return {QStringLiteral("El número de DEX es el que dio la Aduana: de 1 a 9 cifras, sin letras ni signos (se "
+                               "escribió \"%1\").")
+                    .arg(recorte_valor(n)),
+                false};
+    const int ultimo = hoy.year() + 1;
+    if (!cifras_anio.match(a).hasMatch() || a.toInt() < 2000 || a.toInt() > ultimo)
+        return {QStringLiteral("El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a %1 (se escribió "
+                               "\"%2\").")
+                    .arg(ultimo)
+                    .arg(recorte_valor(a)),
+                true};
+    return {};
 }
 
 void __DEX::elimino()

@@ -7,6 +7,7 @@
 #include "CopiaCargada.h"
 #include "QndQuery.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMetaType>
 #include <QString>
@@ -208,6 +209,17 @@ private:
     static QString nombre_moneda(int cod);
     std::unique_ptr<TAnchosColumnas> anchos_;
 };
+
+// A customs number of a declaration and the year it was numbered, as the
+// user types them (after "Datos del DEX", when customs numbered it and its
+// answer was lost): the number 1 to 9 digits above 0, the year 4 digits from
+// 2000 to the year after `hoy`'s. What is wrong, for the user (empty when
+// they are right), and whether it is the year.
+struct TRevisionNumeroDex {
+    QString mensaje;
+    bool anio = false;
+};
+TRevisionNumeroDex reviso_numero_dex(const QString& numero, const QString& anio, const QDate& hoy);
 
 namespace g {
 extern __DEX* DEX;
