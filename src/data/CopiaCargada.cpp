@@ -257,9 +257,9 @@ void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const Q
                 ajenos << v[i].etiqueta + QStringLiteral(" (es ") + literal_para_mostrar(copia_.valores_.value(v[i].clave))
                               + QStringLiteral(", no ") + literal_para_mostrar(v[i].valor) + QLatin1Char(')');
         if (!ajenos.isEmpty())
-            throw ECambioAjeno(QStringLiteral("No se guardó nada: %1 de %2 lo guarda solo la respuesta de DNA, no esta "
+            throw ECambioAjeno(QStringLiteral("No se guardó nada: en %1, %2 lo guarda solo la respuesta de DNA, no una "
                                               "edición.")
-                                   .arg(enumero(ajenos), fila_.nombre));
+                                   .arg(fila_.nombre, enumero(ajenos)));
     }
 
     if (!abro_retenida(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
