@@ -900,3 +900,78 @@ TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
 }
 
 } // namespace
+
+// With the window open, another station stores in the waybill: "Aceptar"
+// writes what the clerk changed and never the window's copy over what that
+// station stored. A change to what the clerk changed, or to customs' group
+// (number, numbered mark, state, letter, manifest) when the window marks the
+// waybill to send, is refused: the message names each change, nothing is
+// stored and the window stays open with what was typed.
+TEST_P(Conocimiento, OtroPuestoGuardaConLaVentanaAbierta)
+{
+    const struct Caso {
+        const char* que;
+        int estado, dna; // the waybill as the window opens it
+        QString otro;    // what the other station stores
+        std::function<void(TfrmConocimiento&)> cambio;
+        QStringList nombrados; // empty: stored
+        QStringList despues;   // "columna=valor" stored afterwards
+    } casos[] = {
+        {"la respuesta de otro puesto la numera", 9, 0,
+         "update CONOCIMIENTOS set NumeroDNA=777001, Numerado=1, estado=3, tipo_registro='' where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); },
+         {"Número DNA (era 0, ahora 777001)", "Estado (era 9, ahora 3)", "Numerado (era 0, ahora 1)"},
+         {"NumeroDNA=777001", "Numerado=1", "estado=3", "tipo_registro=", "TelefonoCons="}},
+        {"otro puesto la pasa a Pendientes", 9, 0, "update CONOCIMIENTOS set manifiesto=0 where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); }, {"Manifiesto (era 7, ahora 0)"},
+         {"manifiesto=0", "estado=9", "TelefonoCons="}},
+        {"otro puesto cambia la observacion", 9, 0, "update CONOCIMIENTOS set observacion='VER' where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); }, {},
+         {"observacion=VER", "TelefonoCons=099 555 555", "estado=9", "NumeroDNA=0", "manifiesto=7"}},
+        {"los dos el telefono", 9, 0, "update CONOCIMIENTOS set TelefonoCons='091 000 000' where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); },
+         {"Teléfono del consignatario (era vacío, ahora «091 000 000»)"}, {"TelefonoCons=091 000 000"}},
+        // a numbered waybill saved here owes a modification ("M"): over
+        // another station's withdrawal it would undo it
+        {"otro puesto la da de baja; aqui el master", 3, 4455,
+         "update CONOCIMIENTOS set tipo_registro='B', estado=9 where id=1",
+         [](TfrmConocimiento& w) { escribo(w.master, "MAWB-2"); },
+         {"Tipo de registro (era vacío, ahora «B»)", "Estado (era 3, ahora 9)"},
+         {"tipo_registro=B", "estado=9", "NumeroDNA=4455", "Numerado=1", "master="}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        guia_completa(*this, 1, 7, "G1", c.estado, c.dna);
+        TfrmConocimiento& w = ventana(1);
+        {
+            auto otra = otra_conexion();
+            TQndQuery q(otra.get());
+            q.SQL = QStringList{c.otro};
+            q.ExecSQL();
+        }
+        c.cambio(w);
+        const QString telefono = w.TelefonoCons->text();
+        Mensajes::limpio();
+        acepto(w);
+        if (c.nombrados.isEmpty()) {
+            EXPECT_FALSE(w.isVisible()) << Mensajes::textos().join('|').toStdString();
+            EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(w.isVisible());
+            ASSERT_EQ(Mensajes::mostrados().size(), 1) << Mensajes::textos().join('|').toStdString();
+            EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
+            const QString texto = Mensajes::textos().first();
+            EXPECT_TRUE(texto.startsWith("Otro puesto cambió la guía G1 desde que se abrió aquí: ")) << texto.toStdString();
+            for (const QString& n : c.nombrados)
+                EXPECT_TRUE(texto.contains(n)) << texto.toStdString() << " / " << n.toStdString();
+            EXPECT_TRUE(texto.contains("No se guardó nada")) << texto.toStdString();
+            // what was typed is still there
+            EXPECT_EQ(w.TelefonoCons->text(), telefono);
+            QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        }
+        for (const QString& d : c.despues) {
+            const QString columna = d.section('=', 0, 0);
+            EXPECT_EQ(campo(1, columna).trimmed(), d.section('=', 1)) << columna.toStdString();
+        }
+    }
+}
