@@ -940,3 +940,60 @@ TEST_P(Manifiestos, ArchivarListaElTipoDeLaVentanaPrincipal)
 }
 
 } // namespace
+
+namespace {
+
+// With the window open, another station stores in the manifest: "Aceptar"
+// writes what the clerk changed and never the window's copy over it. The
+// window marks the manifest to send, so a change of customs' group (state,
+// numbered mark, operation) is refused as a change of what the clerk
+// changed is: the message names each change, nothing is stored and the
+// window stays open with what was typed.
+TEST_P(Manifiestos, OtroPuestoGuardaConLaVentanaAbierta)
+{
+    const struct {
+        const char* caso;
+        QString otro;
+        QString observacion; // typed
+        QStringList nombrados; // empty: stored
+        QStringList despues;   // "columna=valor"
+    } casos[] = {
+        {"otro puesto cambia el destino", "update MANIFIESTOS set destino='AR EZE' where id=5", "CAMBIO DE AERONAVE", {},
+         {"destino=AR EZE", "observacion=CAMBIO DE AERONAVE", "estado=2", "numerado=0"}},
+        {"la respuesta de otro puesto lo numera", "update MANIFIESTOS set numerado=1, estado=3, operacion='' where id=5",
+         "CAMBIO DE AERONAVE", {"Numerado (era 0, ahora 1)", "Estado (era 1, ahora 3)", "Operación (era «A», ahora vacío)"},
+         {"numerado=1", "estado=3", "operacion=", "observacion=CARGA GENERAL"}},
+        {"los dos la observacion", "update MANIFIESTOS set observacion='OTRA' where id=5", "CAMBIO DE AERONAVE",
+         {"Observación (era «CARGA GENERAL», ahora «OTRA»)"}, {"observacion=OTRA", "estado=1"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from MANIFIESTOS");
+        manifiesto_completo(5, 0, "AA1234", "20240310", false, 1);
+        auto v = existente(5);
+        {
+            auto otra = otra_conexion();
+            TQndQuery q(otra.get());
+            q.SQL = QStringList{c.otro};
+            q.ExecSQL();
+        }
+        escribo(v->observa, c.observacion);
+        Mensajes::limpio();
+        acepto(*v);
+        if (c.nombrados.isEmpty()) {
+            EXPECT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(v->isVisible());
+            ASSERT_FALSE(Mensajes::textos().isEmpty());
+            const QString texto = Mensajes::textos().first();
+            EXPECT_TRUE(texto.startsWith("Otro puesto cambió el manifiesto AA1234 desde que se abrió aquí: ")) << texto.toStdString();
+            for (const QString& n : c.nombrados)
+                EXPECT_TRUE(texto.contains(n)) << texto.toStdString() << " / " << n.toStdString();
+            EXPECT_EQ(v->observa->text(), c.observacion);
+        }
+        for (const QString& d : c.despues)
+            EXPECT_EQ(campo(5, d.section('=', 0, 0)).trimmed(), d.section('=', 1)) << d.toStdString();
+    }
+}
+
+} // namespace
