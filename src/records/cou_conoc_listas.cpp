@@ -41,13 +41,23 @@ int codigo_de_pais(const QString& nombre)
 // writer per list (`filas`): it gives every row's values to `destino` (the
 // INSERT, or a TFirmaFilas), each text cut to its column.
 template <class Lista>
-QString firma_de(const Lista& lista, const TAnchosColumnas& anchos)
+QString firma_de(const Lista& lista, TAnchosColumnas& anchos, DBConn* db)
 {
+    anchos.preparo(db);
     // a copy compared, never stored: its cuts are no one's news
     TAnotoRecortes callo;
     TFirmaFilas f;
     lista.filas(f, 0, anchos);
     return f.texto();
+}
+
+template <class Lista>
+void inserto(const Lista& lista, TQndQuery* cons, TAnchosColumnas& anchos, int idConoc, const QString& tabla, int columnas,
+             const QString& nombres = {})
+{
+    anchos.preparo(cons->Database);
+    TInsercion fila(cons, tabla, columnas, nombres);
+    lista.filas(fila, idConoc, anchos);
 }
 
 } // namespace
@@ -90,15 +100,12 @@ void __partidas::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) 
 
 void __partidas::salvo(int idConoc, TQndQuery* cons)
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("PARTIDAS_ARANC"), 7);
-    filas(fila, idConoc, anchos_);
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("PARTIDAS_ARANC"), 7);
 }
 
 QString __partidas::firma() const
 {
-    anchos_.preparo(conexion(db_));
-    return firma_de(*this, anchos_);
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __partidas::cargo_lista(QTreeWidget* lista) const
@@ -205,18 +212,15 @@ void __mercaderias::filas(Filas& fila, int idConoc, const TAnchosColumnas& ancho
 
 void __mercaderias::salvo(int idConoc, TQndQuery* cons)
 {
-    anchos_.preparo(cons->Database);
     // the description as stored, also in memory
     for (int i = 0; i < count(); ++i)
         get_item(i)->descripcion = primeros_caracteres(get_item(i)->descripcion, 100);
-    TInsercion fila(cons, QStringLiteral("CONOC_MERCADERIAS"), 11);
-    filas(fila, idConoc, anchos_);
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_MERCADERIAS"), 11);
 }
 
 QString __mercaderias::firma() const
 {
-    anchos_.preparo(conexion(db_));
-    return firma_de(*this, anchos_);
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __mercaderias::cambio_operacion(int cod, int estado, int numerado)
@@ -281,15 +285,12 @@ void __pagos::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) con
 
 void __pagos::salvo(int idConoc, TQndQuery* cons)
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("CONOC_PAGOS"), 8);
-    filas(fila, idConoc, anchos_);
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_PAGOS"), 8);
 }
 
 QString __pagos::firma() const
 {
-    anchos_.preparo(conexion(db_));
-    return firma_de(*this, anchos_);
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __pagos::cambio_operacion(int cod, int estado, int numerado)
@@ -363,17 +364,14 @@ void __asociaciones::filas(Filas& fila, int idConoc, const TAnchosColumnas& anch
 
 void __asociaciones::salvo(int idConoc, TQndQuery* cons)
 {
-    anchos_.preparo(cons->Database);
     // the columns are named: the table has more, which keep their defaults
-    TInsercion fila(cons, QStringLiteral("CONOC_ASOC"), 11,
-                    QStringLiteral("idcono,orden,tipo_doc,cantidad,num_doc,aduana,ano,serie,estado,numerado,operacion"));
-    filas(fila, idConoc, anchos_);
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_ASOC"), 11,
+            QStringLiteral("idcono,orden,tipo_doc,cantidad,num_doc,aduana,ano,serie,estado,numerado,operacion"));
 }
 
 QString __asociaciones::firma() const
 {
-    anchos_.preparo(conexion(db_));
-    return firma_de(*this, anchos_);
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __asociaciones::cambio_operacion(int cod, int estado, const QString& operacion)
@@ -423,15 +421,12 @@ void __imagenes::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) 
 
 void __imagenes::salvo(int idConoc, TQndQuery* cons)
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("CONOC_IMAGENES"), 6);
-    filas(fila, idConoc, anchos_);
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_IMAGENES"), 6);
 }
 
 QString __imagenes::firma() const
 {
-    anchos_.preparo(conexion(db_));
-    return firma_de(*this, anchos_);
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 // ---------------------------------------------------------------- VUCE permit lines
@@ -477,15 +472,12 @@ void __vuces::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) con
 
 void __vuces::salvo(int idConoc, TQndQuery* cons)
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("CONOC_VUCE"), 10);
-    filas(fila, idConoc, anchos_);
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_VUCE"), 10);
 }
 
 QString __vuces::firma() const
 {
-    anchos_.preparo(conexion(db_));
-    return firma_de(*this, anchos_);
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 } // namespace korvanda

@@ -29,19 +29,6 @@ protected:
         ejecuto("insert into COPIA_HIJOS values (1, 0, 'h1')");
     }
 
-    // Another station's statements, on a connection of its own.
-    void otro_puesto(const QString& sql)
-    {
-        if (sql.isEmpty())
-            return;
-        auto otra = otra_conexion();
-        TQndQuery q(otra.get());
-        for (const QString& s : sql.split("; ")) {
-            q.SQL = QStringList{s};
-            q.ExecSQL();
-        }
-    }
-
     QString fila(int id = 1)
     {
         TQndQuery q(db.get());

@@ -943,12 +943,7 @@ TEST_P(Conocimiento, OtroPuestoGuardaConLaVentanaAbierta)
         SCOPED_TRACE(c.que);
         guia_completa(*this, 1, 7, "G1", c.estado, c.dna);
         TfrmConocimiento& w = ventana(1);
-        {
-            auto otra = otra_conexion();
-            TQndQuery q(otra.get());
-            q.SQL = QStringList{c.otro};
-            q.ExecSQL();
-        }
+        otro_puesto(c.otro);
         c.cambio(w);
         const QString telefono = w.TelefonoCons->text();
         Mensajes::limpio();
@@ -958,20 +953,13 @@ TEST_P(Conocimiento, OtroPuestoGuardaConLaVentanaAbierta)
             EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
         } else {
             EXPECT_TRUE(w.isVisible());
-            ASSERT_EQ(Mensajes::mostrados().size(), 1) << Mensajes::textos().join('|').toStdString();
-            EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
-            const QString texto = Mensajes::textos().first();
-            EXPECT_TRUE(texto.startsWith("Otro puesto cambió la guía G1 desde que se abrió aquí: ")) << texto.toStdString();
+            EXPECT_EQ(Mensajes::mostrados().size(), 1) << Mensajes::textos().join('|').toStdString();
             for (const QString& n : c.nombrados)
-                EXPECT_TRUE(texto.contains(n)) << texto.toStdString() << " / " << n.toStdString();
-            EXPECT_TRUE(texto.contains("No se guardó nada")) << texto.toStdString();
+                compruebo_rechazo_ajeno("la guía G1", n);
             // what was typed is still there
             EXPECT_EQ(w.TelefonoCons->text(), telefono);
             QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         }
-        for (const QString& d : c.despues) {
-            const QString columna = d.section('=', 0, 0);
-            EXPECT_EQ(campo(1, columna).trimmed(), d.section('=', 1)) << columna.toStdString();
-        }
+        compruebo_columnas("CONOCIMIENTOS", "id=1", c.despues);
     }
 }

@@ -951,48 +951,32 @@ namespace {
 // window stays open with what was typed.
 TEST_P(Manifiestos, OtroPuestoGuardaConLaVentanaAbierta)
 {
-    const struct {
-        const char* caso;
-        QString otro;
-        QString observacion; // typed
-        QStringList nombrados; // empty: stored
-        QStringList despues;   // "columna=valor"
-    } casos[] = {
-        {"otro puesto cambia el destino", "update MANIFIESTOS set destino='AR EZE' where id=5", "CAMBIO DE AERONAVE", {},
+    const TCasoOtroPuesto casos[] = {
+        {"otro puesto cambia el destino", "update MANIFIESTOS set destino='AR EZE' where id=5", "",
          {"destino=AR EZE", "observacion=CAMBIO DE AERONAVE", "estado=2", "numerado=0"}},
         {"la respuesta de otro puesto lo numera", "update MANIFIESTOS set numerado=1, estado=3, operacion='' where id=5",
-         "CAMBIO DE AERONAVE", {"Numerado (era 0, ahora 1)", "Estado (era 1, ahora 3)", "Operación (era «A», ahora vacío)"},
+         "Estado (era 1, ahora 3); Numerado (era 0, ahora 1); Operación (era «A», ahora vacío)",
          {"numerado=1", "estado=3", "operacion=", "observacion=CARGA GENERAL"}},
-        {"los dos la observacion", "update MANIFIESTOS set observacion='OTRA' where id=5", "CAMBIO DE AERONAVE",
-         {"Observación (era «CARGA GENERAL», ahora «OTRA»)"}, {"observacion=OTRA", "estado=1"}},
+        {"los dos la observacion", "update MANIFIESTOS set observacion='OTRA' where id=5",
+         "Observación (era «CARGA GENERAL», ahora «OTRA»)", {"observacion=OTRA", "estado=1"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ejecuto("delete from MANIFIESTOS");
         manifiesto_completo(5, 0, "AA1234", "20240310", false, 1);
         auto v = existente(5);
-        {
-            auto otra = otra_conexion();
-            TQndQuery q(otra.get());
-            q.SQL = QStringList{c.otro};
-            q.ExecSQL();
-        }
-        escribo(v->observa, c.observacion);
+        otro_puesto(c.otro);
+        escribo(v->observa, "CAMBIO DE AERONAVE");
         Mensajes::limpio();
         acepto(*v);
-        if (c.nombrados.isEmpty()) {
+        if (!*c.nombrado) {
             EXPECT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
         } else {
             EXPECT_TRUE(v->isVisible());
-            ASSERT_FALSE(Mensajes::textos().isEmpty());
-            const QString texto = Mensajes::textos().first();
-            EXPECT_TRUE(texto.startsWith("Otro puesto cambió el manifiesto AA1234 desde que se abrió aquí: ")) << texto.toStdString();
-            for (const QString& n : c.nombrados)
-                EXPECT_TRUE(texto.contains(n)) << texto.toStdString() << " / " << n.toStdString();
-            EXPECT_EQ(v->observa->text(), c.observacion);
+            compruebo_rechazo_ajeno("el manifiesto AA1234", QString::fromUtf8(c.nombrado));
+            EXPECT_EQ(v->observa->text(), "CAMBIO DE AERONAVE");
         }
-        for (const QString& d : c.despues)
-            EXPECT_EQ(campo(5, d.section('=', 0, 0)).trimmed(), d.section('=', 1)) << d.toStdString();
+        compruebo_columnas("MANIFIESTOS", "id=5", c.despues);
     }
 }
 

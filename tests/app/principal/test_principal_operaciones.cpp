@@ -1354,14 +1354,6 @@ TEST_P(PrincipalOperaciones, PagosDeUnaGuiaQueOtroPuestoSeLlevaNoSeGuardan)
     };
     manifiesto(1, 0, "AA100", "20240301");
     manifiesto(2, 0, "BB200", "20240302");
-    auto otro_puesto = [this](const QString& sql) {
-        auto otra = otra_conexion();
-        TQndQuery q(otra.get());
-        for (const QString& sentencia : sql.split(QStringLiteral("; "))) {
-            q.SQL = QStringList{sentencia};
-            q.ExecSQL();
-        }
-    };
     auto pagos_g1 = [this] {
         TQndQuery q(db.get());
         q.SQL << "select estado, numerado, tipo_registro from CONOC_PAGOS where idCono=1";
@@ -1476,23 +1468,9 @@ TEST_P(PrincipalOperaciones, LaRecargaSinElManifiestoVaciaLasGuias)
 // open with what was marked or typed, until the user gives up.
 TEST_P(PrincipalOperaciones, PagosYActaConOtroPuestoGuardando)
 {
-    auto otro_puesto = [this](const QString& sql) {
-        auto otra = otra_conexion();
-        TQndQuery q(otra.get());
-        q.SQL = QStringList{sql};
-        q.ExecSQL();
-    };
     auto pagos_g1 = [this] {
         return valor("select estado from CONOC_PAGOS where idCono=1") + "," + valor("select numerado from CONOC_PAGOS where idCono=1")
                + "," + valor("select tipo_registro from CONOC_PAGOS where idCono=1").trimmed();
-    };
-    auto refusal = [](const QString& guia, const QString& nombrado) {
-        const QStringList t = Mensajes::textos();
-        EXPECT_FALSE(t.isEmpty());
-        const QString texto = t.value(0);
-        EXPECT_TRUE(texto.startsWith("Otro puesto cambió la guía " + guia + " desde que se abrió aquí: ")) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(nombrado)) << texto.toStdString() << " / " << nombrado.toStdString();
-        EXPECT_TRUE(texto.contains("No se guardó nada")) << texto.toStdString();
     };
     ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado) "
             "values (1,1,0,'AA100','20240301',1,3,'A',0)");
@@ -1534,7 +1512,7 @@ TEST_P(PrincipalOperaciones, PagosYActaConOtroPuestoGuardando)
             Mensajes::proxima_respuesta(false);
             v->close();
             EXPECT_TRUE(v->isVisible());
-            refusal("G1", QString::fromUtf8(c.nombrado));
+            compruebo_rechazo_ajeno("la guía G1", QString::fromUtf8(c.nombrado));
             EXPECT_TRUE(Mensajes::textos().contains("Los pagos de la guia G1 no se guardaron. ¿Cerrar la lista sin guardarlos?"));
             EXPECT_EQ(imagen_fila(v->lista->topLevelItem(0)), 9);
             Mensajes::proxima_respuesta(true);
@@ -1588,7 +1566,7 @@ TEST_P(PrincipalOperaciones, PagosYActaConOtroPuestoGuardando)
                 return;
             }
             EXPECT_TRUE(v->isVisible());
-            refusal("N1", QString::fromUtf8(c.nombrado));
+            compruebo_rechazo_ajeno("la guía N1", QString::fromUtf8(c.nombrado));
             EXPECT_EQ(v->bultos_resultantes->text(), "4");
             QTest::mouseClick(v->BitBtn2, Qt::LeftButton);
         });

@@ -129,19 +129,12 @@ TEST_P(Clientes, ExistenteCambiadoAlNumeroDeOtroSeGuarda)
 // stays open with what was typed.
 TEST_P(Clientes, OtroPuestoGuardaConLaVentanaAbierta)
 {
-    const struct {
-        const char* caso;
-        QString otro;
-        const char* nombrado; // empty: stored
-        QStringList despues;  // "columna=valor"
-    } casos[] = {
+    const TCasoOtroPuesto casos[] = {
         {"otro puesto cambia el telefono", "update CLIENTES set telefono='091 000' where codigo=2", "",
          {"telefono=091 000", "direccion=RAMBLA 9", "nombre=LUIS GOMEZ"}},
         {"los dos la direccion", "update CLIENTES set direccion='OTRA 1' where codigo=2",
-         "Otro puesto cambió el cliente LUIS GOMEZ desde que se abrió aquí: Dirección (era «AV ITALIA 1», ahora «OTRA 1»)",
-         {"direccion=OTRA 1", "telefono=099 123"}},
-        {"otro puesto lo elimina", "delete from CLIENTES where codigo=2",
-         "Otro puesto eliminó el cliente LUIS GOMEZ desde que se abrió aquí. No se guardó nada.", {}},
+         "Dirección (era «AV ITALIA 1», ahora «OTRA 1»)", {"direccion=OTRA 1", "telefono=099 123"}},
+        {"otro puesto lo elimina", "delete from CLIENTES where codigo=2", "No se guardó nada.", {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -151,12 +144,7 @@ TEST_P(Clientes, OtroPuestoGuardaConLaVentanaAbierta)
         Tcliente v(*g::cliente, *g::tipo_doc);
         v.cargo_form();
         activo(v);
-        {
-            auto otra = otra_conexion();
-            TQndQuery q(otra.get());
-            q.SQL = QStringList{c.otro};
-            q.ExecSQL();
-        }
+        otro_puesto(c.otro);
         escribo(v.edtDireccion, QStringLiteral("RAMBLA 9"));
         Mensajes::limpio();
         QTest::mouseClick(v.btnAceptar, Qt::LeftButton);
@@ -164,14 +152,12 @@ TEST_P(Clientes, OtroPuestoGuardaConLaVentanaAbierta)
             EXPECT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
         } else {
             EXPECT_TRUE(v.isVisible());
-            ASSERT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join('|').toStdString();
-            EXPECT_TRUE(Mensajes::textos().first().startsWith(QString::fromUtf8(c.nombrado))) << Mensajes::textos().first().toStdString();
+            EXPECT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join('|').toStdString();
+            compruebo_rechazo_ajeno(QStringLiteral("el cliente LUIS GOMEZ"), QString::fromUtf8(c.nombrado));
             EXPECT_EQ(v.edtDireccion->text(), "RAMBLA 9");
             EXPECT_EQ(g::cliente->id, 2);
         }
-        for (const QString& d : c.despues)
-            EXPECT_EQ(valor(QStringLiteral("select %1 from CLIENTES where codigo=2").arg(d.section('=', 0, 0))), d.section('=', 1))
-                << d.toStdString();
+        compruebo_columnas(QStringLiteral("CLIENTES"), QStringLiteral("codigo=2"), c.despues);
         if (QString(c.caso) == "otro puesto lo elimina") {
             EXPECT_EQ(clientes(), 0);
         }

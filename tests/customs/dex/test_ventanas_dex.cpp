@@ -498,12 +498,7 @@ TEST_P(VentanasDex, GenerarListadoEscribeElInformeDeLaLista)
 // refused, named, and the window stays open with what was typed.
 TEST_P(VentanasDex, OtroPuestoGuardaConLaVentanaAbierta)
 {
-    const struct {
-        const char* caso;
-        QString otro;
-        const char* nombrado; // empty: stored
-        QStringList despues;  // "columna=valor"
-    } casos[] = {
+    const TCasoOtroPuesto casos[] = {
         {"la respuesta de otro puesto la numera",
          "update DEX00001 set declaracionnumero=102, declaracionano=2024, numerado='20240301', operacion='' where codigo=%1", "",
          {"declaracionnumero=102", "declaracionano=2024", "numerado=20240301", "operacion=", "destinatariotelefono=099 555"}},
@@ -520,12 +515,7 @@ TEST_P(VentanasDex, OtroPuestoGuardaConLaVentanaAbierta)
         TfrmDex w(dex, *g::cliente);
         w.cargo_form();
         muestro(w);
-        {
-            auto otra = otra_conexion();
-            TQndQuery q(otra.get());
-            q.SQL = QStringList{c.otro.arg(cod)};
-            q.ExecSQL();
-        }
+        otro_puesto(c.otro.arg(cod));
         w.telefonodest->setText("099 555");
         Mensajes::limpio();
         QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
@@ -533,16 +523,10 @@ TEST_P(VentanasDex, OtroPuestoGuardaConLaVentanaAbierta)
             EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
         } else {
             EXPECT_TRUE(w.isVisible());
-            ASSERT_FALSE(Mensajes::textos().isEmpty());
-            const QString texto = Mensajes::textos().first();
-            EXPECT_TRUE(texto.startsWith("Otro puesto cambió la declaración G-8 desde que se abrió aquí: ")) << texto.toStdString();
-            EXPECT_TRUE(texto.contains(QString::fromUtf8(c.nombrado))) << texto.toStdString();
+            compruebo_rechazo_ajeno("la declaración G-8", QString::fromUtf8(c.nombrado));
             EXPECT_EQ(w.telefonodest->text(), "099 555");
         }
-        for (const QString& d : c.despues)
-            EXPECT_EQ(valor(QStringLiteral("select %1 from DEX00001 where codigo=%2").arg(d.section('=', 0, 0)).arg(cod)).trimmed(),
-                      d.section('=', 1))
-                << d.toStdString();
+        compruebo_columnas("DEX00001", "codigo=" + QString::number(cod), c.despues);
         if (QString(c.caso) == "otro puesto cambia una mercaderia") {
             EXPECT_EQ(valor(QStringLiteral("select descripcion from DEX00002 where codigo=%1").arg(cod)), "BUZOS");
         }

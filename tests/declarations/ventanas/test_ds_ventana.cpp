@@ -802,12 +802,7 @@ TEST_P(VentanaDs, AsignarATodasConUnContenedorElegido)
 // with what was typed.
 TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
 {
-    const struct {
-        const char* caso;
-        QString otro;
-        const char* nombrado; // empty: stored
-        QStringList despues;  // "columna=valor"
-    } casos[] = {
+    const TCasoOtroPuesto casos[] = {
         {"la respuesta de otro puesto la numera",
          "update ds000001 set DS=555, Numerado='20240502', estado=3, TpoRgC='' where id=%1", "Número de DS (era 0, ahora 555)",
          {"DS=555", "estado=3", "TpoRgC=", "ManDes=SAL123"}},
@@ -834,12 +829,7 @@ TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
         TDS w(c());
         w.cargo_form(false);
         muestro(w);
-        {
-            auto otra = otra_conexion();
-            TQndQuery q(otra.get());
-            q.SQL = QStringList{k.otro.arg(id)};
-            q.ExecSQL();
-        }
+        otro_puesto(k.otro.arg(id));
         w.manifiesto->setText(QStringLiteral("SAL999"));
         Mensajes::limpio();
         aceptar(w);
@@ -847,17 +837,10 @@ TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
             EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
         } else {
             EXPECT_TRUE(w.isVisible());
-            ASSERT_FALSE(Mensajes::textos().isEmpty());
-            const QString texto = Mensajes::textos().first();
-            EXPECT_TRUE(texto.startsWith(QStringLiteral("Otro puesto cambió la declaración simplificada MS-100 desde que se abrió aquí: ")))
-                << texto.toStdString();
-            EXPECT_TRUE(texto.contains(QString::fromUtf8(k.nombrado))) << texto.toStdString();
+            compruebo_rechazo_ajeno(QStringLiteral("la declaración simplificada MS-100"), QString::fromUtf8(k.nombrado));
             EXPECT_EQ(w.manifiesto->text(), QStringLiteral("SAL999"));
         }
-        for (const QString& d : k.despues)
-            EXPECT_EQ(valor(QStringLiteral("select %1 from ds000001 where id=%2").arg(d.section('=', 0, 0)).arg(id)).trimmed(),
-                      d.section('=', 1))
-                << d.toStdString();
+        compruebo_columnas(QStringLiteral("ds000001"), QStringLiteral("id=") + QString::number(id), k.despues);
     }
 }
 
