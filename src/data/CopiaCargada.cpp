@@ -123,25 +123,26 @@ const TValorGuardado* TValoresGuardados::busco(const QString& clave) const
 
 TValorLeido TValorLeido::de(const TField& campo)
 {
+    // A NULL is read by the records as "", 0 or 0.0: going from one to the
+    // other is no change anyone would see, nor one to refuse a save for.
     TValorLeido v;
-    if (campo.IsNull())
-        return v;
+    const bool nulo_ = campo.IsNull();
     switch (campo.tipo_c) {
     case SQL_C_SBIGINT:
         v.clase = entero;
-        v.texto_ = QString::number(campo.entero);
+        v.texto_ = QString::number(nulo_ ? 0 : campo.entero);
         break;
     case SQL_C_DOUBLE:
         v.clase = real;
-        v.texto_ = QString::number(campo.real, 'g', 17);
+        v.texto_ = QString::number(nulo_ ? 0.0 : campo.real, 'g', 17);
         break;
     case SQL_C_TYPE_TIMESTAMP:
-        v.clase = fecha;
-        v.texto_ = campo.fecha.toString(Qt::ISODateWithMs);
+        v.clase = nulo_ ? nulo : fecha;
+        v.texto_ = nulo_ ? QString() : campo.fecha.toString(Qt::ISODateWithMs);
         break;
     default:
         v.clase = texto;
-        v.texto_ = campo.texto;
+        v.texto_ = nulo_ ? QString() : campo.texto;
         break;
     }
     return v;
