@@ -168,6 +168,9 @@ TEST_P(CopiaCargada, GuardaLoCambiadoYNoPisaLoAjeno)
          [](Fila& f) { f.numero = 2; }, TModoGuardado::edicion, {}, "A|A|2|1.5|3|99", {"h1"}},
         {"el grupo allá, el estado aquí", "update COPIA set dna=99 where id=1", [](Fila& f) { f.estado = 4; },
          TModoGuardado::edicion, {"Número DNA (era 0, ahora 99)"}, "A|A|1|1.5|9|99", {"h1"}},
+        // a NULL reads as 0: no change of the group
+        {"el número vaciado allá, el estado aquí", "update COPIA set dna=NULL where id=1", [](Fila& f) { f.estado = 4; },
+         TModoGuardado::edicion, {}, "A|A|1|1.5|4|", {"h1"}},
         {"el estado allá, aquí marcado sin cambiarlo", "update COPIA set estado=3 where id=1",
          [](Fila& f) { f.enviar = true; }, TModoGuardado::edicion, {"Estado (era 9, ahora 3)"}, "A|A|1|1.5|3|0", {"h1"}},
         {"la lista allá y aquí", "insert into COPIA_HIJOS values (1, 1, 'h2')", [](Fila& f) { f.hijos << "x"; },
