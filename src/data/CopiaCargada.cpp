@@ -319,6 +319,8 @@ void TGuardadoCopia::escribo_fila(TQndQuery& q)
 
 void TGuardadoCopia::releo(TQndQuery& q)
 {
+    if (escritos_.isEmpty())
+        return;
     if (!abro_consulta(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
         q.Close();
         return;

@@ -350,6 +350,11 @@ int __conocimiento::salvo_en(TModoGuardado modo)
     TQndQuery q(db_);
     TQndQuery* en_curso = &q;
     try {
+        // without the copy of what was loaded it would be written whole
+        if (solo_lectura_ && id != 0)
+            throw EDatabaseError(QStringLiteral("La guía %1 se leyó para revisarla, sin lo necesario para guardarla: "
+                                                "hay que cargarla de nuevo.")
+                                     .arg(numero));
         TTransaccion transaccion(db_);
         if (id == 0) {
             en_curso = cons_numeracion.get();
@@ -403,7 +408,6 @@ void __conocimiento::leo_cabezal(const TQndQuery& q)
     auto e = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsInteger(); };
     auto f = [&](const char* c) { return q.FieldByName(QLatin1String(c)).AsFloat(); };
 
-    copia_.leo_fila(q);
     id = e("id");
     manifiesto = e("manifiesto");
     numero = s("numero");
@@ -458,7 +462,9 @@ bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
         return false;
     }
     leo_cabezal(*cons);
+    copia_.leo_fila(*cons);
     cons->Close();
+    solo_lectura_ = false;
 
     if (soloConcimiento) {
         // the lists in memory are those of whatever was loaded before
@@ -546,7 +552,11 @@ bool TLectorConocimientos::siguiente(__conocimiento& c)
     filas(5, *hijos_[5], *c.vuces);
     c.id_hijos_ = id;
     c.hijos_ajenos_ = false;
-    c.tomo_copia();
+    // read to be checked or listed, thousands at a time: no copy is kept, and
+    // the waybill is loaded again (cargo) before it can be saved
+    c.copia_.olvido();
+    c.para_enviar_ = false;
+    c.solo_lectura_ = true;
     return true;
 }
 
@@ -606,6 +616,7 @@ void __conocimiento::inicializo()
     id_hijos_ = 0;
     hijos_ajenos_ = false;
     para_enviar_ = false;
+    solo_lectura_ = false;
     copia_.olvido();
 }
 

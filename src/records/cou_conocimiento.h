@@ -247,6 +247,8 @@ private:
     int id_hijos_ = 0;
     bool hijos_ajenos_ = false;
     bool para_enviar_ = false;
+    // loaded by TLectorConocimientos: without a copy, not to be saved
+    bool solo_lectura_ = false;
     TCopiaCargada copia_;
     mutable TAnchosColumnas anchos_{QStringLiteral("CONOCIMIENTOS")};
 };
@@ -255,7 +257,9 @@ private:
 // loaded whole as __conocimiento::cargo loads it, read in one statement for
 // the rows and one per child table instead of seven per waybill. The
 // waybills come in id order; all seven readings stay open on the connection
-// while the reader lives.
+// while the reader lives. They are read to be checked or listed: no copy of
+// what was loaded is kept, so a waybill read here is loaded again (cargo)
+// before it is saved (salvo refuses it).
 class TLectorConocimientos {
 public:
     // `condicion`: the WHERE of CONOCIMIENTOS, values already as literals.

@@ -726,6 +726,32 @@ TEST_P(ConocimientoTest, DosPuestosSobreLaMismaGuia)
     }
 }
 
+// A waybill read with thousands of others (TLectorConocimientos) keeps no
+// copy of what was loaded: it is not saved (it would be written whole over
+// whatever another station stored) until it is loaded on its own.
+TEST_P(ConocimientoTest, LaGuiaLeidaEnLoteSeCargaAntesDeGuardarse)
+{
+    lleno(*c, 7, "G-1", 1);
+    const int id = c->salvo();
+    ASSERT_GT(id, 0);
+    ejecuto("update CONOCIMIENTOS set NumeroDNA=777001 where id=" + QString::number(id));
+    {
+        TLectorConocimientos lector(db.get(), "manifiesto=7");
+        ASSERT_TRUE(lector.siguiente(*c));
+    }
+    c->TelefonoCons = "098";
+    Mensajes::limpio();
+    EXPECT_EQ(c->salvo(), 0);
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().first().contains("La guía G-1 se leyó para revisarla")) << Mensajes::textos().first().toStdString();
+    EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=" + QString::number(id)), "099 123 456");
+    ASSERT_TRUE(c->cargo(id));
+    c->TelefonoCons = "098";
+    EXPECT_EQ(c->salvo(), id);
+    EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=" + QString::number(id)), "098");
+    EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=" + QString::number(id)), 777001);
+}
+
 // An edit does not change the customs number or the numbered mark; customs'
 // answer does. After a save the copy is what was stored: saving again writes
 // nothing new and finds no change of another station.
