@@ -617,8 +617,13 @@ TEST_P(ConocimientoTest, LeidosJuntosComoCadaUnoCargadoSolo)
         }
     }
     EXPECT_EQ(leidos, esperados);
-    // the record read together saves as one loaded alone
+    // the record read together keeps no copy of what was loaded: it is loaded
+    // alone before it is saved, and then saves as one loaded alone
     const QStringList antes = campos(juntos);
+    Mensajes::limpio();
+    EXPECT_EQ(juntos.salvo(), 0);
+    EXPECT_EQ(Mensajes::mostrados().size(), 1);
+    ASSERT_TRUE(juntos.cargo(juntos.id));
     ASSERT_EQ(juntos.salvo(), juntos.id);
     ASSERT_TRUE(solo.cargo(juntos.id));
     EXPECT_EQ(campos(solo), antes);
