@@ -130,19 +130,19 @@ TValorLeido TValorLeido::de(const TField& campo)
     switch (campo.tipo_c) {
     case SQL_C_SBIGINT:
         v.clase = entero;
-        v.texto_ = QString::number(nulo_ ? 0 : campo.entero);
+        v.valor = QString::number(nulo_ ? 0 : campo.entero);
         break;
     case SQL_C_DOUBLE:
         v.clase = real;
-        v.texto_ = QString::number(nulo_ ? 0.0 : campo.real, 'g', 17);
+        v.valor = QString::number(nulo_ ? 0.0 : campo.real, 'g', 17);
         break;
     case SQL_C_TYPE_TIMESTAMP:
         v.clase = nulo_ ? nulo : fecha;
-        v.texto_ = nulo_ ? QString() : campo.fecha.toString(Qt::ISODateWithMs);
+        v.valor = nulo_ ? QString() : campo.fecha.toString(Qt::ISODateWithMs);
         break;
     default:
         v.clase = texto;
-        v.texto_ = nulo_ ? QString() : campo.texto;
+        v.valor = nulo_ ? QString() : campo.texto;
         break;
     }
     return v;
@@ -154,17 +154,17 @@ QString TValorLeido::para_mostrar() const
     case nulo:
         return QStringLiteral("vacío");
     case entero:
-        return texto_;
+        return valor;
     case real:
-        return numero_para_mostrar(texto_.toDouble(), -1);
+        return numero_para_mostrar(valor.toDouble(), -1);
     case fecha: {
-        const QDateTime f = QDateTime::fromString(texto_, Qt::ISODateWithMs);
+        const QDateTime f = QDateTime::fromString(valor, Qt::ISODateWithMs);
         return f.time() == QTime(0, 0) ? f.toString(QStringLiteral("dd/MM/yyyy")) : f.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     }
     case texto:
-        return texto_.isEmpty() ? QStringLiteral("vacío") : QStringLiteral("«") + recorte_valor(texto_) + QStringLiteral("»");
+        return valor.isEmpty() ? QStringLiteral("vacío") : QStringLiteral("«") + recorte_valor(valor) + QStringLiteral("»");
     }
-    return texto_;
+    return valor;
 }
 
 // ---------------------------------------------------------------- the copy

@@ -112,8 +112,8 @@ private:
 struct TValorLeido {
     enum Clase : unsigned char { nulo, entero, real, fecha, texto };
     Clase clase = nulo;
-    QString texto_; // the value as text, whatever its class
-    bool operator==(const TValorLeido& o) const { return clase == o.clase && texto_ == o.texto_; }
+    QString valor; // the value as text, whatever its class
+    bool operator==(const TValorLeido& o) const { return clase == o.clase && valor == o.valor; }
     static TValorLeido de(const TField& campo);
     // for the user: "vacío", a number with the user's decimal mark, a text
     // in quotes cut to a short piece
