@@ -1,6 +1,7 @@
 #include "Funciones_Generales.h"
 
 #include "Codificacion.h"
+#include "CopiaCargada.h"
 #include "DBobj.h"
 #include "Mensajes.h"
 
@@ -67,7 +68,12 @@ void error_de_sistema(const QString& modulo, const QString& descripcion, const s
     if (error)
         lineas << QStringLiteral("Error: ") + QString::fromUtf8(error->what());
     lineas << QString() << QStringLiteral("Otros Datos: ") + otros_datos;
-    Mensajes::error_sistema(lineas.join(QLatin1Char('\n')));
+    // a save refused because another station changed the record meanwhile is
+    // no fault of the system: its message says what changed and what to do
+    if (const auto* ajeno = dynamic_cast<const ECambioAjeno*>(error))
+        mensaje_error(ajeno->texto());
+    else
+        Mensajes::error_sistema(lineas.join(QLatin1Char('\n')));
 }
 
 int nivel_transaccion_abierta()

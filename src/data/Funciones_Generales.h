@@ -42,6 +42,8 @@ inline void paso_cumplido(const char* paso)
 }
 
 // ---- messages
+// The "Error de sistema" window; a save refused because another station
+// changed the record meanwhile (ECambioAjeno) shows its own message instead.
 void error_de_sistema(const QString& modulo, const QString& descripcion, const std::exception* error,
                       const QString& otros_datos);
 void mensaje_error(const QString& texto);

@@ -28,6 +28,7 @@ bool __cliente::busco(const QStringList& condiciones)
 {
     const bool hay = abro_consulta(cons, QStringList{QStringLiteral("select * from CLIENTES")} + condiciones);
     if (hay) {
+        copia_.leo_fila(cons);
         auto campo = [this](const char* n) -> const TField& { return cons.FieldByName(QLatin1String(n)); };
         id = campo("codigo").AsInteger();
         nombre = campo("nombre").AsString();
@@ -40,7 +41,39 @@ bool __cliente::busco(const QStringList& condiciones)
         validoCedula = campo("validoCedula").AsInteger() == 1;
     }
     cons.Close();
+    if (hay)
+        tomo_copia();
     return hay;
+}
+
+void __cliente::tomo_copia()
+{
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    copia_.tomo(id, valores_guardados());
+}
+
+TValoresGuardados __cliente::valores_guardados() const
+{
+    auto c = [this](const char* columna, const QString& texto) {
+        return cons.StrQuoted(anchos_.corto(QLatin1String(columna), texto));
+    };
+    // the name is cut once, so that a cut is noted once and the searched name
+    // is the folded form of what is stored
+    const QString nombre_guardado = anchos_.corto(QStringLiteral("nombre"), nombre);
+    TValoresGuardados v;
+    v.columna(QStringLiteral("nombre"), QStringLiteral("Nombre"), cons.StrQuoted(nombre_guardado))
+        .derivada(QStringLiteral("nombre_busqueda"), QStringLiteral("Nombre"), c("nombre_busqueda", texto_busqueda(nombre_guardado)))
+        .columna(QStringLiteral("direccion"), QStringLiteral("Dirección"),
+                 c("direccion", corto_columna(QStringLiteral("CLIENTES"), QStringLiteral("direccion"), direccion, largo_direccion)))
+        .columna(QStringLiteral("numero"), QStringLiteral("Número de documento"), c("numero", nro_doc))
+        .columna(QStringLiteral("telefono"), QStringLiteral("Teléfono"), c("telefono", telefono))
+        .columna(QStringLiteral("mail"), QStringLiteral("Correo"), c("mail", correo))
+        .columna(QStringLiteral("tipodoc"), QStringLiteral("Tipo de documento"), QString::number(tipo_doc))
+        .columna(QStringLiteral("fechaNacimiento"), QStringLiteral("Fecha de nacimiento"), c("fechaNacimiento", fechaNacimiento))
+        .columna(QStringLiteral("validoCedula"), QStringLiteral("Cédula validada"),
+                 validoCedula ? QStringLiteral("1") : QStringLiteral("0"));
+    return v;
 }
 
 bool __cliente::cargo(int codigo)
@@ -84,24 +117,16 @@ void __cliente::salvo()
         id = nuevo;
         reservado = true;
     }
-    auto c = [this](const char* columna, const QString& texto) {
-        return cons.StrQuoted(anchos_.corto(QLatin1String(columna), texto));
-    };
-    // the name is cut once, so that a cut is noted once and the searched name
-    // is the folded form of what is stored
-    const QString nombre_guardado = anchos_.corto(QStringLiteral("nombre"), nombre);
     try {
-        ejecuto_sentencia(cons, {QStringLiteral("update CLIENTES"), QStringLiteral("set nombre=") + cons.StrQuoted(nombre_guardado) + QLatin1Char(','),
-                                 QStringLiteral("nombre_busqueda=") + c("nombre_busqueda", texto_busqueda(nombre_guardado)) + QLatin1Char(','),
-                                 QStringLiteral("direccion=") + c("direccion", corto_columna(QStringLiteral("CLIENTES"), QStringLiteral("direccion"), direccion, largo_direccion)) + QLatin1Char(','),
-                                 QStringLiteral("numero=") + c("numero", nro_doc) + QLatin1Char(','),
-                                 QStringLiteral("telefono=") + c("telefono", telefono) + QLatin1Char(','),
-                                 QStringLiteral("mail=") + c("mail", correo) + QLatin1Char(','),
-                                 QStringLiteral("tipodoc=") + QString::number(tipo_doc) + QLatin1Char(','),
-                                 QStringLiteral("fechaNacimiento=") + c("fechaNacimiento", fechaNacimiento) + QLatin1Char(','),
-                                 validoCedula ? QStringLiteral("validoCedula=1") : QStringLiteral("validoCedula=0"),
-                                 QStringLiteral("where codigo=") + QString::number(id)});
-    } catch (const EDatabaseError&) {
+        TTransaccion transaccion(cons.Database);
+        TGuardadoCopia guardado(copia_, {QStringLiteral("CLIENTES"), QStringLiteral("codigo"), id, QStringLiteral("el cliente ") + nombre},
+                                valores_guardados(), TModoGuardado::edicion);
+        guardado.compruebo(cons, {});
+        guardado.escribo_fila(cons);
+        guardado.releo(cons);
+        transaccion.commit();
+        guardado.confirmo();
+    } catch (const std::exception&) {
         // the key row reserved above holds nothing of the party: take it back
         if (reservado) {
             const int codigo = id;
@@ -114,6 +139,7 @@ void __cliente::salvo()
 
 void __cliente::inicializo()
 {
+    copia_.olvido();
     id = 0;
     tipo_doc = 0;
     nombre.clear();

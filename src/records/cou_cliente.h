@@ -3,6 +3,7 @@
 // the sender of an export declaration. The object holds one party at a time:
 // a load that finds nothing leaves it as it was.
 
+#include "CopiaCargada.h"
 #include "Obj_Cliente.h"
 #include "catalogo_comun.h"
 
@@ -32,10 +33,13 @@ public:
     bool cargo_nombre(const QString& nombre);
     bool cargo_numero(int tipo, const QString& numero);
     bool cargo_por_numero(int tipo, const QString& numero);
-    // A party with id 0 gets the next code first (kept in id). Raises when no
-    // code can be reserved or a statement fails; the stored data is then as
-    // before.
+    // Stores what changed since the party was loaded (a new one, id 0, whole,
+    // under the next code, kept in id; TCopiaCargada). Raises ECambioAjeno,
+    // naming the changes, when another station changed what it writes or
+    // deleted the party; raises when no code can be reserved or a statement
+    // fails. The stored data is then as before.
     void salvo();
+    TValoresGuardados valores_guardados() const;
     void inicializo();
     // marks every identity-card party (type 2) of that number as validated
     void seteoValidarCedula(const QString& doc);
@@ -70,6 +74,8 @@ private:
     // Loads the first party of CLIENTES under the conditions; false (the
     // object unchanged) when there is none.
     bool busco(const QStringList& condiciones);
+    void tomo_copia();
+    TCopiaCargada copia_;
     TAnchosColumnas anchos_;
 };
 

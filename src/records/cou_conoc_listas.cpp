@@ -1,5 +1,6 @@
 #include "cou_conoc_listas.h"
 
+#include "CopiaCargada.h"
 #include "Insercion.h"
 #include "ListViewEx.h"
 #include "obj_Paises.h"
@@ -36,9 +37,30 @@ int codigo_de_pais(const QString& nombre)
     return g::paises ? g::paises->doy_codigo(nombre) : 0;
 }
 
-} // namespace
+// What a list's save writes and what its firma compares come from one
+// writer per list (`filas`): it gives every row's values to `destino` (the
+// INSERT, or a TFirmaFilas), each text cut to its column.
+template <class Lista>
+QString firma_de(const Lista& lista, TAnchosColumnas& anchos, DBConn* db)
+{
+    anchos.preparo(db);
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    TFirmaFilas f;
+    lista.filas(f, 0, anchos);
+    return f.texto();
+}
 
-// ---------------------------------------------------------------- column widths
+template <class Lista>
+void inserto(const Lista& lista, TQndQuery* cons, TAnchosColumnas& anchos, int idConoc, const QString& tabla, int columnas,
+             const QString& nombres = {})
+{
+    anchos.preparo(cons->Database);
+    TInsercion fila(cons, tabla, columnas, nombres);
+    lista.filas(fila, idConoc, anchos);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- tariff lines
 
@@ -65,16 +87,25 @@ void __partidas::agrego_de(const TQndQuery& q)
     it->estado = q.FieldByName(QStringLiteral("estado")).AsInteger();
 }
 
-void __partidas::salvo(int idConoc, TQndQuery* cons)
+template <class Filas>
+void __partidas::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("PARTIDAS_ARANC"), 7);
     for (int i = 0; i < count(); ++i) {
         const __item_partidas* it = getitem(i);
-        fila << idConoc << i + 1 << anchos_.corto(QStringLiteral("partida"), it->partida) << it->pais_origen
-             << anchos_.corto(QStringLiteral("operacion"), it->operacion) << it->numerado << it->estado;
+        fila << idConoc << i + 1 << anchos.corto(QStringLiteral("partida"), it->partida) << it->pais_origen
+             << anchos.corto(QStringLiteral("operacion"), it->operacion) << it->numerado << it->estado;
         fila.ejecuto();
     }
+}
+
+void __partidas::salvo(int idConoc, TQndQuery* cons)
+{
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("PARTIDAS_ARANC"), 7);
+}
+
+QString __partidas::firma() const
+{
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __partidas::cargo_lista(QTreeWidget* lista) const
@@ -166,19 +197,30 @@ void __mercaderias::agrego_de(const TQndQuery& q)
     it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
 }
 
-void __mercaderias::salvo(int idConoc, TQndQuery* cons)
+template <class Filas>
+void __mercaderias::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("CONOC_MERCADERIAS"), 11);
     for (int i = 0; i < count(); ++i) {
-        __mercaderia* it = get_item(i);
-        it->descripcion = primeros_caracteres(it->descripcion, 100);
-        fila << idConoc << i + 1 << anchos_.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)
-             << anchos_.corto(QStringLiteral("descripcion"), it->descripcion)
-             << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado
+        const __mercaderia* it = get_item(i);
+        fila << idConoc << i + 1 << anchos.corto(QStringLiteral("idMercaderia"), it->tipoDeMercaderia)
+             << anchos.corto(QStringLiteral("descripcion"), primeros_caracteres(it->descripcion, 100))
+             << anchos.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado
              << it->moneda << it->uc << it->valor << it->cantidad;
         fila.ejecuto();
     }
+}
+
+void __mercaderias::salvo(int idConoc, TQndQuery* cons)
+{
+    // the description as stored, also in memory
+    for (int i = 0; i < count(); ++i)
+        get_item(i)->descripcion = primeros_caracteres(get_item(i)->descripcion, 100);
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_MERCADERIAS"), 11);
+}
+
+QString __mercaderias::firma() const
+{
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __mercaderias::cambio_operacion(int cod, int estado, int numerado)
@@ -229,17 +271,26 @@ void __pagos::agrego_de(const TQndQuery& q)
     it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
 }
 
-void __pagos::salvo(int idConoc, TQndQuery* cons)
+template <class Filas>
+void __pagos::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("CONOC_PAGOS"), 8);
     for (int i = 0; i < count(); ++i) {
         const __pago* it = get_item(i);
-        fila << idConoc << i + 1 << anchos_.corto(QStringLiteral("formaPago"), it->formaDePago)
-             << anchos_.corto(QStringLiteral("emisor"), it->emisor) << anchos_.corto(QStringLiteral("tarjeta"), it->tarjeta)
-             << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado;
+        fila << idConoc << i + 1 << anchos.corto(QStringLiteral("formaPago"), it->formaDePago)
+             << anchos.corto(QStringLiteral("emisor"), it->emisor) << anchos.corto(QStringLiteral("tarjeta"), it->tarjeta)
+             << anchos.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado;
         fila.ejecuto();
     }
+}
+
+void __pagos::salvo(int idConoc, TQndQuery* cons)
+{
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_PAGOS"), 8);
+}
+
+QString __pagos::firma() const
+{
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __pagos::cambio_operacion(int cod, int estado, int numerado)
@@ -299,19 +350,28 @@ void __asociaciones::agrego_de(const TQndQuery& q)
     it->operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
 }
 
-void __asociaciones::salvo(int idConoc, TQndQuery* cons)
+template <class Filas>
+void __asociaciones::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const
 {
-    anchos_.preparo(cons->Database);
-    // the columns are named: the table has more, which keep their defaults
-    TInsercion fila(cons, QStringLiteral("CONOC_ASOC"), 11,
-                    QStringLiteral("idcono,orden,tipo_doc,cantidad,num_doc,aduana,ano,serie,estado,numerado,operacion"));
     for (int i = 0; i < count(); ++i) {
         const __asociacion* it = get_item(i);
-        fila << idConoc << i << it->tipo_doc << it->cantidad << anchos_.corto(QStringLiteral("num_doc"), it->numero_doc)
+        fila << idConoc << i << it->tipo_doc << it->cantidad << anchos.corto(QStringLiteral("num_doc"), it->numero_doc)
              << it->aduana << it->ano_prese << it->nume_serie << it->estado << it->numerado
-             << anchos_.corto(QStringLiteral("operacion"), it->operacion);
+             << anchos.corto(QStringLiteral("operacion"), it->operacion);
         fila.ejecuto();
     }
+}
+
+void __asociaciones::salvo(int idConoc, TQndQuery* cons)
+{
+    // the columns are named: the table has more, which keep their defaults
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_ASOC"), 11,
+            QStringLiteral("idcono,orden,tipo_doc,cantidad,num_doc,aduana,ano,serie,estado,numerado,operacion"));
+}
+
+QString __asociaciones::firma() const
+{
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 void __asociaciones::cambio_operacion(int cod, int estado, const QString& operacion)
@@ -348,16 +408,25 @@ void __imagenes::agrego_de(const TQndQuery& q)
     it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
 }
 
-void __imagenes::salvo(int idConoc, TQndQuery* cons)
+template <class Filas>
+void __imagenes::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("CONOC_IMAGENES"), 6);
     for (int i = 0; i < count(); ++i) {
         const __imagen* it = get_item(i);
-        fila << idConoc << it->secuencial << it->numero << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro)
+        fila << idConoc << it->secuencial << it->numero << anchos.corto(QStringLiteral("tipo_registro"), it->tipo_registro)
              << it->estado << it->numerado;
         fila.ejecuto();
     }
+}
+
+void __imagenes::salvo(int idConoc, TQndQuery* cons)
+{
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_IMAGENES"), 6);
+}
+
+QString __imagenes::firma() const
+{
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 // ---------------------------------------------------------------- VUCE permit lines
@@ -389,17 +458,26 @@ void __vuces::agrego_de(const TQndQuery& q)
     it->numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
 }
 
-void __vuces::salvo(int idConoc, TQndQuery* cons)
+template <class Filas>
+void __vuces::filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const
 {
-    anchos_.preparo(cons->Database);
-    TInsercion fila(cons, QStringLiteral("CONOC_VUCE"), 10);
     for (int i = 0; i < count(); ++i) {
         const __vuce* it = get_item(i);
-        fila << idConoc << anchos_.corto(QStringLiteral("codigo"), it->codigo)
-             << anchos_.corto(QStringLiteral("numero"), it->numero) << it->linea << it->cantidad << it->valor << it->peso
-             << anchos_.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado;
+        fila << idConoc << anchos.corto(QStringLiteral("codigo"), it->codigo)
+             << anchos.corto(QStringLiteral("numero"), it->numero) << it->linea << it->cantidad << it->valor << it->peso
+             << anchos.corto(QStringLiteral("tipo_registro"), it->tipo_registro) << it->estado << it->numerado;
         fila.ejecuto();
     }
+}
+
+void __vuces::salvo(int idConoc, TQndQuery* cons)
+{
+    inserto(*this, cons, anchos_, idConoc, QStringLiteral("CONOC_VUCE"), 10);
+}
+
+QString __vuces::firma() const
+{
+    return firma_de(*this, anchos_, conexion(db_));
 }
 
 } // namespace korvanda

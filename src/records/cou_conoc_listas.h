@@ -63,13 +63,20 @@ public:
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
+    // The rows salvo writes, as one text (TFirmaFilas): what the waybill's
+    // save compares with the list as loaded.
+    QString firma() const;
+    // every row's values to `fila` (the INSERT, or a TFirmaFilas), texts cut
+    // to their columns
+    template <class Filas>
+    void filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const;
     void cargo_lista(QTreeWidget* lista) const;
     void salvo_lista(QTreeWidget* lista);
     void preparo_anchos(DBConn* db) { anchos_.preparo(db); }
 
 private:
     DBConn* db_;
-    TAnchosColumnas anchos_{QStringLiteral("PARTIDAS_ARANC")};
+    mutable TAnchosColumnas anchos_{QStringLiteral("PARTIDAS_ARANC")};
 };
 
 // ---------------------------------------------------------------- goods lines
@@ -97,6 +104,13 @@ public:
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
+    // The rows salvo writes, as one text (TFirmaFilas): what the waybill's
+    // save compares with the list as loaded.
+    QString firma() const;
+    // every row's values to `fila` (the INSERT, or a TFirmaFilas), texts cut
+    // to their columns
+    template <class Filas>
+    void filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const;
     void cambio_operacion(int cod, int estado, int numerado);
     __mercaderia* get_merca(const QString& cod) const;
     bool esUnTipoValido(const QString& tipo) const;
@@ -104,7 +118,7 @@ public:
 
 private:
     DBConn* db_;
-    TAnchosColumnas anchos_{QStringLiteral("CONOC_MERCADERIAS")};
+    mutable TAnchosColumnas anchos_{QStringLiteral("CONOC_MERCADERIAS")};
 };
 
 // ---------------------------------------------------------------- card payments
@@ -129,6 +143,13 @@ public:
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
+    // The rows salvo writes, as one text (TFirmaFilas): what the waybill's
+    // save compares with the list as loaded.
+    QString firma() const;
+    // every row's values to `fila` (the INSERT, or a TFirmaFilas), texts cut
+    // to their columns
+    template <class Filas>
+    void filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const;
     void cambio_operacion(int cod, int estado, int numerado);
     __pago* get_Pago(const QString& tipo, const QString& emisor, const QString& digitos) const;
     bool esUnTipoValido(const QString& tipo) const;
@@ -137,7 +158,7 @@ public:
 
 private:
     DBConn* db_;
-    TAnchosColumnas anchos_{QStringLiteral("CONOC_PAGOS")};
+    mutable TAnchosColumnas anchos_{QStringLiteral("CONOC_PAGOS")};
 };
 
 // ---------------------------------------------------------------- associated customs documents
@@ -165,12 +186,19 @@ public:
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
+    // The rows salvo writes, as one text (TFirmaFilas): what the waybill's
+    // save compares with the list as loaded.
+    QString firma() const;
+    // every row's values to `fila` (the INSERT, or a TFirmaFilas), texts cut
+    // to their columns
+    template <class Filas>
+    void filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const;
     void cambio_operacion(int cod, int estado, const QString& operacion);
     void preparo_anchos(DBConn* db) { anchos_.preparo(db); }
 
 private:
     DBConn* db_;
-    TAnchosColumnas anchos_{QStringLiteral("CONOC_ASOC")};
+    mutable TAnchosColumnas anchos_{QStringLiteral("CONOC_ASOC")};
 };
 
 // ---------------------------------------------------------------- document images
@@ -193,11 +221,18 @@ public:
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
+    // The rows salvo writes, as one text (TFirmaFilas): what the waybill's
+    // save compares with the list as loaded.
+    QString firma() const;
+    // every row's values to `fila` (the INSERT, or a TFirmaFilas), texts cut
+    // to their columns
+    template <class Filas>
+    void filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const;
     void preparo_anchos(DBConn* db) { anchos_.preparo(db); }
 
 private:
     DBConn* db_;
-    TAnchosColumnas anchos_{QStringLiteral("CONOC_IMAGENES")};
+    mutable TAnchosColumnas anchos_{QStringLiteral("CONOC_IMAGENES")};
 };
 
 // ---------------------------------------------------------------- VUCE permit lines
@@ -224,11 +259,18 @@ public:
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
+    // The rows salvo writes, as one text (TFirmaFilas): what the waybill's
+    // save compares with the list as loaded.
+    QString firma() const;
+    // every row's values to `fila` (the INSERT, or a TFirmaFilas), texts cut
+    // to their columns
+    template <class Filas>
+    void filas(Filas& fila, int idConoc, const TAnchosColumnas& anchos) const;
     void preparo_anchos(DBConn* db) { anchos_.preparo(db); }
 
 private:
     DBConn* db_;
-    TAnchosColumnas anchos_{QStringLiteral("CONOC_VUCE")};
+    mutable TAnchosColumnas anchos_{QStringLiteral("CONOC_VUCE")};
 };
 
 namespace g {

@@ -203,66 +203,104 @@ int __conocimiento::nuevo_numero(TQndQuery* consulta)
     return siguiente;
 }
 
-void __conocimiento::escribo_cabezal(TQndQuery& q)
+TValoresGuardados __conocimiento::valores_guardados() const
 {
-    auto t = [&](const QString& columna, const QString& valor) {
-        return q.StrQuoted(anchos_.corto(columna, valor));
+    anchos_.preparo(db_);
+    const TQndQuery& q = *cons;
+    auto t = [&](const char* columna, const QString& valor) {
+        return q.StrQuoted(anchos_.corto(QLatin1String(columna), valor));
     };
-    const QString coma = QStringLiteral(",");
+    auto b = [](bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); };
+    // a waybill without a shipment type stores the courier's, by its freight
+    const int tipo_envio = TipoEnvio != 0 ? TipoEnvio : MonedaFlete < 1 ? 0 : 8;
 
-    QString tipo_envio;
-    if (TipoEnvio != 0)
-        tipo_envio = QStringLiteral("TipoEnvio=") + n(TipoEnvio) + coma;
-    else if (MonedaFlete < 1)
-        tipo_envio = QStringLiteral("TipoEnvio=0,");
-    else
-        tipo_envio = QStringLiteral("TipoEnvio=8,");
+    TValoresGuardados v;
+    v.columna(QStringLiteral("numero"), QStringLiteral("Número"), t("numero", numero))
+        .columna(QStringLiteral("nombrecons"), QStringLiteral("Nombre del consignatario"), t("nombrecons", NombreCons))
+        .columna(QStringLiteral("CodDocCons"), QStringLiteral("Tipo de documento del consignatario"), n(CodDocCons))
+        .columna(QStringLiteral("NumeroCons"), QStringLiteral("Documento del consignatario"), t("NumeroCons", NumeroCons))
+        .columna(QStringLiteral("DireccionConsig"), QStringLiteral("Dirección del consignatario"), t("DireccionConsig", DireccionConsig))
+        .columna(QStringLiteral("TelefonoCons"), QStringLiteral("Teléfono del consignatario"), t("TelefonoCons", TelefonoCons))
+        .columna(QStringLiteral("MailConsig"), QStringLiteral("Correo del consignatario"), t("MailConsig", CorreoCons))
+        .aduana(QStringLiteral("Numerado"), QStringLiteral("Numerado"), b(Numerado), true)
+        .aduana(QStringLiteral("estado"), QStringLiteral("Estado"), n(estado))
+        .aduana(QStringLiteral("NumeroDNA"), QStringLiteral("Número DNA"), n(NumeroDNA), true)
+        .columna(QStringLiteral("Pais"), QStringLiteral("País"), n(Pais))
+        .columna(QStringLiteral("embarque"), QStringLiteral("Embarque"), t("embarque", embarque))
+        .columna(QStringLiteral("descarga"), QStringLiteral("Descarga"), t("descarga", descarga))
+        .columna(QStringLiteral("master"), QStringLiteral("Master"), t("master", master))
+        .aduana(QStringLiteral("operacion"), QStringLiteral("Operación"), t("operacion", operacion))
+        .aduana(QStringLiteral("tipo_registro"), QStringLiteral("Tipo de registro"), t("tipo_registro", tipo_registro))
+        .columna(QStringLiteral("NombreRemitente"), QStringLiteral("Nombre del remitente"), t("NombreRemitente", NombreRemitente))
+        .columna(QStringLiteral("DirRemitente"), QStringLiteral("Dirección del remitente"), t("DirRemitente", DirRemitente))
+        .columna(QStringLiteral("TelRemitente"), QStringLiteral("Teléfono del remitente"), t("TelRemitente", TelRemitente))
+        .columna(QStringLiteral("opera"), QStringLiteral("Opera"), n(opera))
+        .columna(QStringLiteral("PesoBruto"), QStringLiteral("Peso bruto"), r(PesoBruto))
+        .columna(QStringLiteral("TipoBulto"), QStringLiteral("Tipo de bulto"), t("TipoBulto", TipoBulto))
+        .columna(QStringLiteral("Bultos"), QStringLiteral("Bultos"), r(Bultos))
+        .columna(QStringLiteral("Descripcion"), QStringLiteral("Descripción"), t("Descripcion", Descripcion))
+        .columna(QStringLiteral("sust_peli"), QStringLiteral("Sustancia peligrosa"), t("sust_peli", sust_peli))
+        .columna(QStringLiteral("dnamaster"), QStringLiteral("Master DNA"), n(dnamaster))
+        .columna(QStringLiteral("MonedaFOB"), QStringLiteral("Moneda FOB"), n(MonedaFOB))
+        .columna(QStringLiteral("ValorFOB"), QStringLiteral("Valor FOB"), r(ValorFOB))
+        .columna(QStringLiteral("MonedaFlete"), QStringLiteral("Moneda del flete"), n(MonedaFlete))
+        .columna(QStringLiteral("TipoEnvio"), QStringLiteral("Tipo de envío"), n(tipo_envio))
+        .columna(QStringLiteral("ValorFlete"), QStringLiteral("Valor del flete"), r(ValorFlete))
+        .columna(QStringLiteral("obsequio"), QStringLiteral("Obsequio"), b(obsequio))
+        .columna(QStringLiteral("noexpresa"), QStringLiteral("No expresa"), b(noexpresa))
+        .columna(QStringLiteral("pagoConfirmado"), QStringLiteral("Pago confirmado"), b(pagoConfirmado))
+        .columna(QStringLiteral("MailAgente"), QStringLiteral("Correo del agente"), t("MailAgente", MailAgente))
+        .columna(QStringLiteral("TipoDocRemitente"), QStringLiteral("Tipo de documento del remitente"), n(TipoDocRemitente))
+        .columna(QStringLiteral("DocumentoRemitente"), QStringLiteral("Documento del remitente"), t("DocumentoRemitente", DocumentoRemitente))
+        .columna(QStringLiteral("fechaNacimientoCons"), QStringLiteral("Fecha de nacimiento del consignatario"),
+                 t("fechaNacimientoCons", fechaNacimientoCons))
+        .columna(QStringLiteral("validoFecha"), QStringLiteral("Cédula validada"), n(validoFecha))
+        .columna(QStringLiteral("observacion"), QStringLiteral("Observación"), t("observacion", observacion))
+        .aduana(QStringLiteral("manifiesto"), QStringLiteral("Manifiesto"), n(manifiesto));
+    if (para_enviar_)
+        v.siempre(QStringLiteral("estado"));
+    // the lists of another waybill (a load of the row alone) are not this one's
+    if (!hijos_ajenos_)
+        v.lista(QStringLiteral("PARTIDAS_ARANC"), QStringLiteral("Partidas arancelarias"), partidas->firma())
+            .lista(QStringLiteral("CONOC_MERCADERIAS"), QStringLiteral("Mercaderías"), mercaderias->firma())
+            .lista(QStringLiteral("CONOC_PAGOS"), QStringLiteral("Pagos"), pagos->firma())
+            .lista(QStringLiteral("CONOC_ASOC"), QStringLiteral("Documentos asociados"), Asoc->firma())
+            .lista(QStringLiteral("CONOC_IMAGENES"), QStringLiteral("Imágenes"), imagenes->firma())
+            .lista(QStringLiteral("CONOC_VUCE"), QStringLiteral("Certificados VUCE"), vuces->firma());
+    return v;
+}
 
-    q.Close();
-    q.SQL.clear();
-    q.SQL << QStringLiteral("update CONOCIMIENTOS")
-          << QStringLiteral("set numero=") + t(QStringLiteral("numero"), numero) + coma
-          << QStringLiteral("nombrecons=") + t(QStringLiteral("nombrecons"), NombreCons) + coma
-          << QStringLiteral("CodDocCons=") + n(CodDocCons) + coma
-          << QStringLiteral("NumeroCons=") + t(QStringLiteral("NumeroCons"), NumeroCons) + coma
-          << QStringLiteral("DireccionConsig=") + t(QStringLiteral("DireccionConsig"), DireccionConsig) + coma
-          << QStringLiteral("TelefonoCons=") + t(QStringLiteral("TelefonoCons"), TelefonoCons) + coma
-          << QStringLiteral("MailConsig=") + t(QStringLiteral("MailConsig"), CorreoCons) + coma
-          << (Numerado ? QStringLiteral("Numerado=1,") : QStringLiteral("Numerado=0,"))
-          << QStringLiteral("estado=") + n(estado) + coma
-          << QStringLiteral("NumeroDNA=") + n(NumeroDNA) + coma
-          << QStringLiteral("Pais=") + n(Pais) + coma
-          << QStringLiteral("embarque=") + t(QStringLiteral("embarque"), embarque) + coma
-          << QStringLiteral("descarga=") + t(QStringLiteral("descarga"), descarga) + coma
-          << QStringLiteral("master=") + t(QStringLiteral("master"), master) + coma
-          << QStringLiteral("operacion=") + t(QStringLiteral("operacion"), operacion) + coma
-          << QStringLiteral("tipo_registro=") + t(QStringLiteral("tipo_registro"), tipo_registro) + coma
-          << QStringLiteral("NombreRemitente=") + t(QStringLiteral("NombreRemitente"), NombreRemitente) + coma
-          << QStringLiteral("DirRemitente=") + t(QStringLiteral("DirRemitente"), DirRemitente) + coma
-          << QStringLiteral("TelRemitente=") + t(QStringLiteral("TelRemitente"), TelRemitente) + coma
-          << QStringLiteral("opera=") + n(opera) + coma
-          << QStringLiteral("PesoBruto=") + r(PesoBruto) + coma
-          << QStringLiteral("TipoBulto=") + t(QStringLiteral("TipoBulto"), TipoBulto) + coma
-          << QStringLiteral("Bultos=") + r(Bultos) + coma
-          << QStringLiteral("Descripcion=") + t(QStringLiteral("Descripcion"), Descripcion) + coma
-          << QStringLiteral("sust_peli=") + t(QStringLiteral("sust_peli"), sust_peli) + coma
-          << QStringLiteral("dnamaster=") + n(dnamaster) + coma
-          << QStringLiteral("MonedaFOB=") + n(MonedaFOB) + coma
-          << QStringLiteral("ValorFOB=") + r(ValorFOB) + coma
-          << QStringLiteral("MonedaFlete=") + n(MonedaFlete) + coma
-          << tipo_envio
-          << QStringLiteral("ValorFlete=") + r(ValorFlete) + coma
-          << (obsequio ? QStringLiteral("obsequio=1,") : QStringLiteral("obsequio=0,"))
-          << (noexpresa ? QStringLiteral("noexpresa=1,") : QStringLiteral("noexpresa=0,"))
-          << (pagoConfirmado ? QStringLiteral("pagoConfirmado=1,") : QStringLiteral("pagoConfirmado=0,"))
-          << QStringLiteral("MailAgente = ") + t(QStringLiteral("MailAgente"), MailAgente) + coma
-          << QStringLiteral("TipoDocRemitente = ") + n(TipoDocRemitente) + coma
-          << QStringLiteral("DocumentoRemitente = ") + t(QStringLiteral("DocumentoRemitente"), DocumentoRemitente) + coma
-          << QStringLiteral("fechaNacimientoCons = ") + t(QStringLiteral("fechaNacimientoCons"), fechaNacimientoCons) + coma
-          << QStringLiteral("validoFecha = ") + n(validoFecha) + coma
-          << QStringLiteral("observacion = ") + t(QStringLiteral("observacion"), observacion) + coma
-          << QStringLiteral("manifiesto=") + n(manifiesto)
-          << QStringLiteral("where id=") + n(id);
+QString __conocimiento::firma_guardada(const QString& tabla) const
+{
+    auto guardada = [this](auto lista) {
+        lista->cargo(id);
+        return lista->firma();
+    };
+    if (tabla == QLatin1String("PARTIDAS_ARANC"))
+        return guardada(std::make_unique<__partidas>(db_));
+    if (tabla == QLatin1String("CONOC_MERCADERIAS"))
+        return guardada(std::make_unique<__mercaderias>(db_));
+    if (tabla == QLatin1String("CONOC_PAGOS"))
+        return guardada(std::make_unique<__pagos>(db_));
+    if (tabla == QLatin1String("CONOC_ASOC"))
+        return guardada(std::make_unique<__asociaciones>(db_));
+    if (tabla == QLatin1String("CONOC_IMAGENES"))
+        return guardada(std::make_unique<__imagenes>(db_));
+    return guardada(std::make_unique<__vuces>(db_));
+}
+
+void __conocimiento::tomo_copia()
+{
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    copia_.tomo(id, valores_guardados());
+    para_enviar_ = false;
+}
+
+void __conocimiento::marco_para_enviar()
+{
+    estado = 9;
+    para_enviar_ = true;
 }
 
 void __conocimiento::borro_hijos(TQndQuery& q, int cod)
@@ -280,6 +318,16 @@ void __conocimiento::borro_hijos(TQndQuery& q, int cod)
 }
 
 int __conocimiento::salvo()
+{
+    return salvo_en(TModoGuardado::edicion);
+}
+
+int __conocimiento::salvo_respuesta()
+{
+    return salvo_en(TModoGuardado::respuesta);
+}
+
+int __conocimiento::salvo_en(TModoGuardado modo)
 {
     if (quito_espacios_numero())
         numero.remove(QLatin1Char(' '));
@@ -302,6 +350,11 @@ int __conocimiento::salvo()
     TQndQuery q(db_);
     TQndQuery* en_curso = &q;
     try {
+        // without the copy of what was loaded it would be written whole
+        if (solo_lectura_ && id != 0)
+            throw EDatabaseError(QStringLiteral("La guía %1 se leyó para revisarla, sin lo necesario para guardarla: "
+                                                "hay que cargarla de nuevo.")
+                                     .arg(numero));
         TTransaccion transaccion(db_);
         if (id == 0) {
             en_curso = cons_numeracion.get();
@@ -311,30 +364,39 @@ int __conocimiento::salvo()
             id = nuevo;
             en_curso = &q;
         }
-        escribo_cabezal(q);
-        q.ExecSQL();
+        TGuardadoCopia guardado(copia_, {QStringLiteral("CONOCIMIENTOS"), QStringLiteral("id"), id, QStringLiteral("la guía ") + numero},
+                                valores_guardados(), modo);
+        guardado.compruebo(q, [this](const QString& tabla) { return firma_guardada(tabla); });
+        guardado.escribo_fila(q);
         if (con_hijos) {
-            borro_hijos(q, id);
-            if (partidas->count() > 0)
-                partidas->salvo(id, &q);
-            if (mercaderias->count() > 0)
-                mercaderias->salvo(id, &q);
-            if (pagos->count() > 0)
-                pagos->salvo(id, &q);
-            if (Asoc->count() > 0)
-                Asoc->salvo(id, &q);
-            if (imagenes->count() > 0)
-                imagenes->salvo(id, &q);
-            if (vuces->count() > 0)
-                vuces->salvo(id, &q);
+            // a list is written again only when it changed: the rows of one
+            // that did not are left as stored (another station's answer may
+            // have marked them since)
+            auto lista = [&](const char* tabla, const char* clave, auto& hijos) {
+                if (!guardado.escribe(QLatin1String(tabla)))
+                    return;
+                ejecuto_sentencia(q, {QStringLiteral("delete from ") + QLatin1String(tabla) + QStringLiteral(" where ")
+                                      + QLatin1String(clave) + QLatin1Char('=') + n(id)});
+                if (hijos.count() > 0)
+                    hijos.salvo(id, &q);
+            };
+            lista("PARTIDAS_ARANC", "idConoc", *partidas);
+            lista("CONOC_MERCADERIAS", "idCono", *mercaderias);
+            lista("CONOC_PAGOS", "idCono", *pagos);
+            lista("CONOC_ASOC", "idCono", *Asoc);
+            lista("CONOC_IMAGENES", "idCono", *imagenes);
+            lista("CONOC_VUCE", "idCono", *vuces);
         }
+        guardado.releo(q);
         transaccion.commit();
+        guardado.confirmo();
     } catch (const std::exception& e) {
         // nothing of this save is stored: a new waybill is new again
         id = id_anterior;
-        error_de_sistema(modulo, QStringLiteral("Error al intentar salvar el conocimiento"), &e, en_curso->texto());
+        error_de_sistema(modulo, QStringLiteral("Error al intentar salvar el conocimiento ") + numero, &e, en_curso->texto());
         return 0;
     }
+    para_enviar_ = false;
     if (con_hijos)
         id_hijos_ = id;
     return id;
@@ -400,12 +462,17 @@ bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
         return false;
     }
     leo_cabezal(*cons);
+    copia_.leo_fila(*cons);
     cons->Close();
+    solo_lectura_ = false;
 
     if (soloConcimiento) {
         // the lists in memory are those of whatever was loaded before
         if (id_hijos_ != id)
             hijos_ajenos_ = true;
+        TAnotoRecortes callo;
+        copia_.tomo_fila(id, valores_guardados());
+        para_enviar_ = false;
         return true;
     }
 
@@ -423,6 +490,7 @@ bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
     vuces->cargo(id);
     id_hijos_ = id;
     hijos_ajenos_ = false;
+    tomo_copia();
     return true;
 }
 
@@ -484,6 +552,11 @@ bool TLectorConocimientos::siguiente(__conocimiento& c)
     filas(5, *hijos_[5], *c.vuces);
     c.id_hijos_ = id;
     c.hijos_ajenos_ = false;
+    // read to be checked or listed, thousands at a time: no copy is kept, and
+    // the waybill is loaded again (cargo) before it can be saved
+    c.copia_.olvido();
+    c.para_enviar_ = false;
+    c.solo_lectura_ = true;
     return true;
 }
 
@@ -542,6 +615,9 @@ void __conocimiento::inicializo()
     vuces->Clear();
     id_hijos_ = 0;
     hijos_ajenos_ = false;
+    para_enviar_ = false;
+    solo_lectura_ = false;
+    copia_.olvido();
 }
 
 bool __conocimiento::baja(int cod)

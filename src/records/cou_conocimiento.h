@@ -1,7 +1,10 @@
 #pragma once
 // The house air waybill: one row of CONOCIMIENTOS with its six child lists,
-// loaded by id, saved whole or not at all, and deleted with its rows.
+// loaded by id, saved all or nothing, and deleted with its rows. A save writes
+// what changed since the waybill was loaded (TCopiaCargada): never its copy
+// over what another station stored meanwhile.
 
+#include "CopiaCargada.h"
 #include "cou_conoc_listas.h"
 
 #include <QDate>
@@ -108,10 +111,28 @@ public:
 
     // The next free id: the largest plus one (1 on an empty table).
     int nuevo_numero(TQndQuery* consulta = nullptr);
-    // Stores the row and, when they belong to this waybill, its child rows, in
-    // one transaction. A failure is shown in the "Error de sistema" window and
-    // leaves the stored waybill as it was. The id when stored, 0 when not.
+    // Stores, in one transaction, what changed since the waybill was loaded:
+    // the columns and the child lists (those that belong to this waybill)
+    // that differ from what was loaded; a new waybill, or one saved under
+    // another id than it was loaded with, whole. Another station's change to
+    // anything it writes, or to customs' group (customs number, numbered
+    // mark, state, registration letter, operation, manifest) when it writes
+    // any of it, stops it with a message that names each change; the customs
+    // number and the numbered mark are not changed by it (salvo_respuesta
+    // does). A failure is shown (a refusal as its message, anything else in
+    // the "Error de sistema" window) and leaves the stored waybill as it was.
+    // The id when stored, 0 when not.
     [[nodiscard]] int salvo();
+    // The save of the paths that store customs' answers: as salvo, and it may
+    // change the customs number and the numbered mark.
+    [[nodiscard]] int salvo_respuesta();
+    // State 9, to send: the next save writes it even when it was 9 already,
+    // so that a waybill another station sent or numbered meanwhile is not
+    // taken for one still waiting (customs' group stops that save).
+    void marco_para_enviar();
+    // What the waybill stores, column by column (SQL literals) and list by
+    // list (their rows, when its lists are its own).
+    TValoresGuardados valores_guardados() const;
     // False when there is no waybill `cod`; then nothing changes.
     [[nodiscard]] bool cargo(int cod, bool para_mensaje = false, bool soloConcimiento = false);
     void inicializo();
@@ -210,7 +231,11 @@ private:
     // the stored fields from the current row of a "select * from CONOCIMIENTOS"
     void leo_cabezal(const TQndQuery& q);
     void creo_indices();
-    void escribo_cabezal(TQndQuery& q);
+    int salvo_en(TModoGuardado modo);
+    // A child list's rows as stored now (read again by its own loader).
+    QString firma_guardada(const QString& tabla) const;
+    // the copy of what was loaded, once the waybill is
+    void tomo_copia();
     void borro_hijos(TQndQuery& q, int cod);
     void compruebo_dex();
     void agrego_error(const QString& texto, int estado_error);
@@ -221,14 +246,20 @@ private:
     // under this one.
     int id_hijos_ = 0;
     bool hijos_ajenos_ = false;
-    TAnchosColumnas anchos_{QStringLiteral("CONOCIMIENTOS")};
+    bool para_enviar_ = false;
+    // loaded by TLectorConocimientos: without a copy, not to be saved
+    bool solo_lectura_ = false;
+    TCopiaCargada copia_;
+    mutable TAnchosColumnas anchos_{QStringLiteral("CONOCIMIENTOS")};
 };
 
 // The waybills a condition on CONOCIMIENTOS picks (a manifest's, say), each
 // loaded whole as __conocimiento::cargo loads it, read in one statement for
 // the rows and one per child table instead of seven per waybill. The
 // waybills come in id order; all seven readings stay open on the connection
-// while the reader lives.
+// while the reader lives. They are read to be checked or listed: no copy of
+// what was loaded is kept, so a waybill read here is loaded again (cargo)
+// before it is saved (salvo refuses it).
 class TLectorConocimientos {
 public:
     // `condicion`: the WHERE of CONOCIMIENTOS, values already as literals.

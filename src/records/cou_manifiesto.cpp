@@ -59,6 +59,8 @@ void __manifiesto::inicializar()
     arribo = QDate();
     numerado = false;
     estado = 0;
+    para_enviar_ = false;
+    copia_.olvido();
 }
 
 bool __manifiesto::cargo(int idmanif)
@@ -66,6 +68,7 @@ bool __manifiesto::cargo(int idmanif)
     TQndQuery q(g::base_datos);
     if (!abro_consulta(q, {QStringLiteral("Select * from MANIFIESTOS"), QStringLiteral("Where id=") + n(idmanif)}))
         return false;
+    copia_.leo_fila(q);
     id = q.FieldByName(QStringLiteral("id")).AsInteger();
     tipo_transp = q.FieldByName(QStringLiteral("tipo_transporte")).AsInteger();
     tipo_manif = q.FieldByName(QStringLiteral("tipo_manif")).AsInteger();
@@ -79,35 +82,86 @@ bool __manifiesto::cargo(int idmanif)
     operacion = q.FieldByName(QStringLiteral("operacion")).AsString();
     arribo = TQndQuery::strYYYYMMDDtodate(q.FieldByName(QStringLiteral("fecha")).AsString());
     numerado = q.FieldByName(QStringLiteral("numerado")).AsInteger() == 1;
+    q.Close();
+    tomo_copia();
     return true;
+}
+
+TValoresGuardados __manifiesto::valores_guardados() const
+{
+    anchos_.preparo(g::base_datos);
+    TQndQuery q(g::base_datos);
+    auto t = [&](const char* columna, const QString& valor) { return q.StrQuoted(anchos_.corto(QLatin1String(columna), valor)); };
+    TValoresGuardados v;
+    v.columna(QStringLiteral("tipo_transporte"), QStringLiteral("Tipo de transporte"), n(tipo_transp))
+        .columna(QStringLiteral("tipo_manif"), QStringLiteral("Tipo de manifiesto"), n(tipo_manif))
+        .columna(QStringLiteral("numero_manif"), QStringLiteral("Número"), t("numero_manif", numero_manif))
+        .columna(QStringLiteral("recinto"), QStringLiteral("Recinto"), t("recinto", recinto))
+        .columna(QStringLiteral("fecha"), QStringLiteral("Fecha de arribo"), q.StrQuoted(fecha_manifiesto(arribo)))
+        .columna(QStringLiteral("partida"), QStringLiteral("Partida"), t("partida", partida))
+        .columna(QStringLiteral("destino"), QStringLiteral("Destino"), t("destino", destino))
+        .columna(QStringLiteral("observacion"), QStringLiteral("Observación"), t("observacion", observacion))
+        .columna(QStringLiteral("transportista"), QStringLiteral("Transportista"), t("transportista", RUCTransp))
+        .aduana(QStringLiteral("numerado"), QStringLiteral("Numerado"), numerado ? QStringLiteral("1") : QStringLiteral("0"), true)
+        .aduana(QStringLiteral("operacion"), QStringLiteral("Operación"), t("operacion", operacion))
+        .aduana(QStringLiteral("estado"), QStringLiteral("Estado"), n(estado));
+    if (para_enviar_)
+        v.siempre(QStringLiteral("estado"));
+    return v;
+}
+
+void __manifiesto::tomo_copia()
+{
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    copia_.tomo(id, valores_guardados());
+    para_enviar_ = false;
+}
+
+void __manifiesto::marco_para_enviar()
+{
+    estado = 2;
+    para_enviar_ = true;
 }
 
 void __manifiesto::salvo()
 {
+    salvo_en(TModoGuardado::edicion);
+}
+
+void __manifiesto::salvo_respuesta()
+{
+    salvo_en(TModoGuardado::respuesta);
+}
+
+void __manifiesto::salvo_en(TModoGuardado modo)
+{
     TQndQuery q(g::base_datos);
-    if (id == 0) {
-        const int nuevo = q.ProximoCodigo(QStringLiteral("MANIFIESTOS"), 0, QStringLiteral("id"));
-        // 0 is the pending list's id: never store a manifest under it
-        if (nuevo <= 0)
-            throw EDatabaseError(QStringLiteral("No se pudo obtener un nuevo número de manifiesto"));
-        id = nuevo;
-    }
-    q.Close();
     anchos_.preparo(g::base_datos);
-    auto t = [&](const char* columna, const QString& valor) { return q.StrQuoted(anchos_.corto(QLatin1String(columna), valor)); };
-    ejecuto_sentencia(q, {QStringLiteral("update MANIFIESTOS"),
-                          QStringLiteral("set tipo_transporte=") + n(tipo_transp) + QLatin1Char(','),
-                          QStringLiteral("tipo_manif=") + n(tipo_manif) + QLatin1Char(','),
-                          QStringLiteral("numero_manif=") + t("numero_manif", numero_manif) + QLatin1Char(','),
-                          QStringLiteral("recinto=") + t("recinto", recinto) + QLatin1Char(','),
-                          QStringLiteral("fecha=") + q.StrQuoted(fecha_manifiesto(arribo)) + QLatin1Char(','),
-                          QStringLiteral("partida=") + t("partida", partida) + QLatin1Char(','),
-                          QStringLiteral("destino=") + t("destino", destino) + QLatin1Char(','),
-                          QStringLiteral("observacion=") + t("observacion", observacion) + QLatin1Char(','),
-                          QStringLiteral("transportista=") + t("transportista", RUCTransp) + QLatin1Char(','),
-                          (numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,")),
-                          QStringLiteral("operacion=") + t("operacion", operacion) + QLatin1Char(','),
-                          QStringLiteral("estado=") + n(estado), QStringLiteral("where id=") + n(id)});
+    const int id_anterior = id;
+    try {
+        TTransaccion transaccion(g::base_datos);
+        if (id == 0) {
+            const int nuevo = q.ProximoCodigo(QStringLiteral("MANIFIESTOS"), 0, QStringLiteral("id"));
+            // 0 is the pending list's id: never store a manifest under it
+            if (nuevo <= 0)
+                throw EDatabaseError(QStringLiteral("No se pudo obtener un nuevo número de manifiesto"));
+            id = nuevo;
+        }
+        q.Close();
+        TGuardadoCopia guardado(copia_, {QStringLiteral("MANIFIESTOS"), QStringLiteral("id"), id, QStringLiteral("el manifiesto ") + numero_manif},
+                                valores_guardados(), modo);
+        guardado.compruebo(q, {});
+        guardado.escribo_fila(q);
+        guardado.releo(q);
+        transaccion.commit();
+        guardado.confirmo();
+    } catch (...) {
+        // nothing of this save is stored: a new manifest is new again
+        id = id_anterior;
+        throw;
+    }
+    para_enviar_ = false;
 }
 
 void __manifiesto::bajo(int idManif)

@@ -4,6 +4,7 @@
 // and the lists that the send windows offer.
 
 #include "AnchosColumnas.h"
+#include "CopiaCargada.h"
 
 #include <QDate>
 #include <QMetaType>
@@ -48,7 +49,20 @@ public:
 
     void inicializar();
     [[nodiscard]] bool cargo(int idmanif);
+    // Stores, in one transaction, what changed since the manifest was loaded
+    // (a new one whole; TCopiaCargada). Raises ECambioAjeno, naming the
+    // changes, when another station changed what it writes, or customs' group
+    // (state, numbered mark, operation letter) when it writes any of it, and
+    // when it would change the numbered mark (salvo_respuesta does); raises
+    // any other failure; the stored manifest is then as it was.
     void salvo();
+    // The save of the paths that store customs' answers: it may change the
+    // numbered mark.
+    void salvo_respuesta();
+    // State 2, to send: the next save writes it even when it was 2 already,
+    // so that a manifest numbered meanwhile elsewhere is not marked over.
+    void marco_para_enviar();
+    TValoresGuardados valores_guardados() const;
     // Deletes the manifest and sends its waybills back to the pending list of
     // its kind, in one transaction; the kind is read from the stored row.
     void bajo(int idManif);
@@ -93,8 +107,12 @@ public:
     void muestro_asociaciones_a_enviar(QTreeWidget* lista, int manifiesto);
 
 private:
+    void salvo_en(TModoGuardado modo);
+    void tomo_copia();
+    TCopiaCargada copia_;
+    bool para_enviar_ = false;
     // texts are cut to their columns before they are written
-    TAnchosColumnas anchos_{QStringLiteral("MANIFIESTOS")};
+    mutable TAnchosColumnas anchos_{QStringLiteral("MANIFIESTOS")};
     TAnchosColumnas anchos_declarados_{QStringLiteral("MANIFIESTOSDECLARADOS")};
 };
 

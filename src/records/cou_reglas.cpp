@@ -149,6 +149,13 @@ QList<TRegla> reglas()
          QStringLiteral("'No se puede ' || CASE WHEN ") + cambia_texto("numeroguia") +
              QStringLiteral(" THEN 'cambiar el numero de guia de' ELSE 'cambiar la operacion pendiente de' END || ") +
              dex + detalle_dex(QStringLiteral("old.codigo")) + QStringLiteral(" || ") + kMensajesEnProceso},
+        {"KV_CONOC_ASOC_BD", "CONOC_ASOC", "DELETE", existe_adeudo("'A'", QStringLiteral("old.idcono"), QStringLiteral("old.orden")),
+         QStringLiteral("'No se pueden cambiar ni quitar las asociaciones de la guia ' || COALESCE((SELECT numero FROM "
+                        "CONOCIMIENTOS WHERE id=old.idcono), '') || ': la asociacion ' || ") +
+             texto(QStringLiteral("old.num_doc")) + QStringLiteral(" (linea ' || (") + entero(QStringLiteral("old.orden")) +
+             QStringLiteral(" + 1) || ') espera la respuesta de DNA (' || (SELECT ") + numero_adeudado("") + QLatin1Char(' ') +
+             adeudos("'A'", QStringLiteral("old.idcono"), QStringLiteral("old.orden")) +
+             QStringLiteral(" LIMIT 1) || '). Consulte la transaccion en Mensajes en Proceso.'")},
         {"KV_DS000001_BD", "ds000001", "DELETE", ds_debe, QStringLiteral("'No se puede eliminar' || ") + ds},
         {"KV_DS000001_BU", "ds000001", "UPDATE",
          ds_debe + QStringLiteral(" AND (") + cambia_texto("Numero") + QStringLiteral(" OR ") +

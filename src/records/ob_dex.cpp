@@ -1,5 +1,6 @@
 #include "ob_dex.h"
 
+#include "ArchivoElegido.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "catalogo_comun.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QList>
+#include <QRegularExpression>
 
 namespace korvanda {
 
@@ -120,27 +122,45 @@ void __MercaderiasDex::cargo(TQndQuery& Cons, int Codigo)
     Cons.Close();
 }
 
+QStringList __MercaderiasDex::asignaciones(const __MercaderiaDex& m, TQndQuery& Cons) const
+{
+    const TAnchosColumnas& anchos = *anchos_;
+    auto texto = [&](const char* columna, const QString& v) { return Cons.StrQuoted(anchos.corto(QLatin1String(columna), v)); };
+    return {QStringLiteral("tipomercaderia=") + texto("tipomercaderia", m.TipoMercaderia),
+            QStringLiteral("descripcion=") + texto("descripcion", m.Descripcion),
+            QStringLiteral("cantidad=") + TQndQuery::FloatToStr(m.Cantidad),
+            QStringLiteral("valor=") + TQndQuery::FloatToStr(m.Valor),
+            QStringLiteral("moneda=") + n(m.Moneda),
+            QStringLiteral("unidad=") + TQndQuery::FloatToStr(m.Unidad)};
+}
+
 void __MercaderiasDex::Salvo(TQndQuery& Cons, int Codigo)
 {
     TAnchosColumnas& anchos = *anchos_;
     anchos.preparo(Cons.Database);
     anchos.ancho(QString()); // read now, before the transaction
-    auto texto = [&](const char* columna, const QString& v) { return Cons.StrQuoted(anchos.corto(QLatin1String(columna), v)); };
     TTransaccion t(Cons.Database);
     ejecuto_sentencia(Cons, {QStringLiteral("delete from DEX00002"), QStringLiteral("where codigo=") + n(Codigo)});
     for (int i = 0; i < Count(); ++i) {
-        const __MercaderiaDex& m = *items_[size_t(i)];
         ejecuto_sentencia(Cons, {QStringLiteral("insert into DEX00002 (codigo,orden) values ("), n(Codigo) + coma, n(i) + QLatin1Char(')')});
-        ejecuto_sentencia(Cons, {QStringLiteral("update DEX00002 set"),
-                                 QStringLiteral("tipomercaderia=") + texto("tipomercaderia", m.TipoMercaderia) + coma,
-                                 QStringLiteral("descripcion=") + texto("descripcion", m.Descripcion) + coma,
-                                 QStringLiteral("cantidad=") + TQndQuery::FloatToStr(m.Cantidad) + coma,
-                                 QStringLiteral("valor=") + TQndQuery::FloatToStr(m.Valor) + coma,
-                                 QStringLiteral("moneda=") + n(m.Moneda) + coma,
-                                 QStringLiteral("unidad=") + TQndQuery::FloatToStr(m.Unidad),
+        ejecuto_sentencia(Cons, {QStringLiteral("update DEX00002 set"), asignaciones(*items_[size_t(i)], Cons).join(coma),
                                  QStringLiteral("where codigo=") + n(Codigo), QStringLiteral("and orden=") + n(i)});
     }
     t.commit();
+}
+
+QString __MercaderiasDex::firma(TQndQuery& Cons) const
+{
+    anchos_->preparo(Cons.Database);
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    TFirmaFilas f;
+    for (const auto& m : items_) {
+        for (const QString& a : asignaciones(*m, Cons))
+            f << a;
+        f.ejecuto();
+    }
+    return f.texto();
 }
 
 // ---------------------------------------------------------------- bags
@@ -189,6 +209,19 @@ void __Sacas::Salvo(TQndQuery& Cons, int Codigo)
                                  QStringLiteral("where codigo=") + n(Codigo), QStringLiteral("and orden=") + n(i)});
     }
     t.commit();
+}
+
+QString __Sacas::firma(TQndQuery& Cons) const
+{
+    anchos_->preparo(Cons.Database);
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    TFirmaFilas f;
+    for (const auto& s : items_) {
+        f << anchos_->corto(QStringLiteral("idsaca"), s->idSaca);
+        f.ejecuto();
+    }
+    return f.texto();
 }
 
 bool __Sacas::esta_saca(const QString& nom) const
@@ -275,6 +308,7 @@ void __DEX::inicializo()
     Canal.clear();
     Sacas.Clear();
     Mercaderias.Clear();
+    copia_.olvido();
 }
 
 bool __DEX::cargo(int cod)
@@ -286,6 +320,7 @@ bool __DEX::cargo(int cod)
     auto texto = [this](const char* c) { return cons.FieldByName(QLatin1String(c)).AsString(); };
     auto entero = [this](const char* c) { return cons.FieldByName(QLatin1String(c)).AsInteger(); };
     auto real = [this](const char* c) { return cons.FieldByName(QLatin1String(c)).AsFloat(); };
+    copia_.leo_fila(cons);
     codigo = cod;
     Nombre = texto("Nombre");
     NumeroGuia = texto("NumeroGuia");
@@ -307,10 +342,70 @@ bool __DEX::cargo(int cod)
     cons.Close();
     Mercaderias.cargo(cons, codigo);
     Sacas.cargo(cons, codigo);
+    tomo_copia();
     return true;
 }
 
+TValoresGuardados __DEX::valores_guardados()
+{
+    TAnchosColumnas& anchos = *anchos_;
+    auto texto = [&](const char* columna, const QString& v) { return cons.StrQuoted(anchos.corto(QLatin1String(columna), v)); };
+    TValoresGuardados v;
+    v.columna(QStringLiteral("numeroGuia"), QStringLiteral("Número de guía"), texto("numeroguia", NumeroGuia))
+        .columna(QStringLiteral("remitente"), QStringLiteral("Remitente"), n(Remitente))
+        .columna(QStringLiteral("paisdestinomercaderia"), QStringLiteral("País de destino"), n(PaisDestinoMercaderia))
+        .columna(QStringLiteral("destinatarionombre"), QStringLiteral("Nombre del destinatario"), texto("destinatarionombre", DestinatarioNombre))
+        .columna(QStringLiteral("destinatariodireccion"), QStringLiteral("Dirección del destinatario"),
+                 texto("destinatariodireccion", DestinatarioDireccion))
+        .columna(QStringLiteral("destinatariotelefono"), QStringLiteral("Teléfono del destinatario"),
+                 texto("destinatariotelefono", DestinatarioTelefono))
+        .columna(QStringLiteral("tipobulto"), QStringLiteral("Tipo de bulto"), texto("tipobulto", TipoBulto))
+        .columna(QStringLiteral("bultos"), QStringLiteral("Bultos"), TQndQuery::FloatToStr(Bultos))
+        .columna(QStringLiteral("pesobruto"), QStringLiteral("Peso bruto"), TQndQuery::FloatToStr(PesoBruto))
+        .aduana(QStringLiteral("operacion"), QStringLiteral("Operación"), texto("operacion", Operacion))
+        .aduana(QStringLiteral("numerado"), QStringLiteral("Fecha de numeración"), texto("numerado", numerado), true)
+        .aduana(QStringLiteral("declaracionano"), QStringLiteral("Año del DEX"), n(DeclaracionAno), true)
+        .aduana(QStringLiteral("declaracionnumero"), QStringLiteral("Número del DEX"), n(DeclaracionNumero), true)
+        .aduana(QStringLiteral("estado"), QStringLiteral("Estado"), n(estado))
+        .aduana(QStringLiteral("canal"), QStringLiteral("Canal"), texto("canal", Canal), true)
+        .columna(QStringLiteral("fechacreado"), QStringLiteral("Fecha de creación"), texto("fechacreado", fechacreado))
+        .columna(QStringLiteral("nombre"), QStringLiteral("Nombre"), texto("nombre", Nombre))
+        .lista(QStringLiteral("DEX00002"), QStringLiteral("Mercaderías"), Mercaderias.firma(cons))
+        .lista(QStringLiteral("DEX00003"), QStringLiteral("Sacas"), Sacas.firma(cons));
+    return v;
+}
+
+QString __DEX::firma_guardada(const QString& tabla)
+{
+    TQndQuery q(cons.Database);
+    if (tabla == QLatin1String("DEX00002")) {
+        __MercaderiasDex guardadas;
+        guardadas.cargo(q, codigo);
+        return guardadas.firma(q);
+    }
+    __Sacas guardadas;
+    guardadas.cargo(q, codigo);
+    return guardadas.firma(q);
+}
+
+void __DEX::tomo_copia()
+{
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    copia_.tomo(codigo, valores_guardados());
+}
+
 void __DEX::salvo()
+{
+    salvo_en(TModoGuardado::edicion);
+}
+
+void __DEX::salvo_respuesta()
+{
+    salvo_en(TModoGuardado::respuesta);
+}
+
+void __DEX::salvo_en(TModoGuardado modo)
 {
     const QString fecha_anterior = fechacreado;
     bool reservado = false;
@@ -324,33 +419,20 @@ void __DEX::salvo()
         fechacreado = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         reservado = true;
     }
-    TAnchosColumnas& anchos = *anchos_;
-    anchos.ancho(QString()); // read now, before the transaction
-    auto texto = [&](const char* columna, const QString& v) { return cons.StrQuoted(anchos.corto(QLatin1String(columna), v)); };
+    anchos_->ancho(QString()); // read now, before the transaction
     try {
         TTransaccion t(cons.Database);
-        ejecuto_sentencia(cons, {QStringLiteral("update DEX00001 set"),
-                                 QStringLiteral("numeroGuia=") + texto("numeroguia", NumeroGuia) + coma,
-                                 QStringLiteral("remitente=") + n(Remitente) + coma,
-                                 QStringLiteral("paisdestinomercaderia=") + n(PaisDestinoMercaderia) + coma,
-                                 QStringLiteral("destinatarionombre=") + texto("destinatarionombre", DestinatarioNombre) + coma,
-                                 QStringLiteral("destinatariodireccion=") + texto("destinatariodireccion", DestinatarioDireccion) + coma,
-                                 QStringLiteral("destinatariotelefono=") + texto("destinatariotelefono", DestinatarioTelefono) + coma,
-                                 QStringLiteral("tipobulto=") + texto("tipobulto", TipoBulto) + coma,
-                                 QStringLiteral("bultos=") + TQndQuery::FloatToStr(Bultos) + coma,
-                                 QStringLiteral("pesobruto=") + TQndQuery::FloatToStr(PesoBruto) + coma,
-                                 QStringLiteral("operacion=") + texto("operacion", Operacion) + coma,
-                                 QStringLiteral("numerado=") + texto("numerado", numerado) + coma,
-                                 QStringLiteral("declaracionano=") + n(DeclaracionAno) + coma,
-                                 QStringLiteral("declaracionnumero=") + n(DeclaracionNumero) + coma,
-                                 QStringLiteral("estado=") + n(estado) + coma,
-                                 QStringLiteral("canal=") + texto("canal", Canal) + coma,
-                                 QStringLiteral("fechacreado=") + texto("fechacreado", fechacreado) + coma,
-                                 QStringLiteral("nombre=") + texto("nombre", Nombre),
-                                 QStringLiteral("where codigo=") + n(codigo)});
-        Mercaderias.Salvo(cons, codigo);
-        Sacas.Salvo(cons, codigo);
+        TGuardadoCopia guardado(copia_, {QStringLiteral("DEX00001"), QStringLiteral("codigo"), codigo, QStringLiteral("la declaración ") + Nombre},
+                                valores_guardados(), modo);
+        guardado.compruebo(cons, [this](const QString& tabla) { return firma_guardada(tabla); });
+        guardado.escribo_fila(cons);
+        if (guardado.escribe(QStringLiteral("DEX00002")))
+            Mercaderias.Salvo(cons, codigo);
+        if (guardado.escribe(QStringLiteral("DEX00003")))
+            Sacas.Salvo(cons, codigo);
+        guardado.releo(cons);
         t.commit();
+        guardado.confirmo();
     } catch (...) {
         cons.Close();
         if (reservado) {
@@ -361,6 +443,27 @@ void __DEX::salvo()
         }
         throw;
     }
+}
+
+TRevisionNumeroDex reviso_numero_dex(const QString& numero, const QString& anio, const QDate& hoy)
+{
+    static const QRegularExpression cifras_numero(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression cifras_anio(QStringLiteral("^[0-9]{4}$"));
+    const QString n = numero.trimmed();
+    const QString a = anio.trimmed();
+    if (!cifras_numero.match(n).hasMatch() || n.toInt() <= 0)
+        return {QStringLiteral("El número de DEX es el que dio la Aduana: de 1 a 9 cifras, sin letras ni signos (se "
+                               "escribió \"%1\").")
+                    .arg(recorte_valor(n)),
+                false};
+    const int ultimo = hoy.year() + 1;
+    if (!cifras_anio.match(a).hasMatch() || a.toInt() < 2000 || a.toInt() > ultimo)
+        return {QStringLiteral("El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a %1 (se escribió "
+                               "\"%2\").")
+                    .arg(ultimo)
+                    .arg(recorte_valor(a)),
+                true};
+    return {};
 }
 
 void __DEX::elimino()

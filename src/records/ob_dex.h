@@ -4,8 +4,10 @@
 // sender (DEX00004), the lists of the declaration windows and the
 // "<Declaracion>" body that goes inside the customs envelope.
 
+#include "CopiaCargada.h"
 #include "QndQuery.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMetaType>
 #include <QString>
@@ -50,8 +52,12 @@ public:
     // Rewrites the declaration's lines with orden 0, 1, ... in one
     // transaction (joining the caller's, when there is one).
     void Salvo(TQndQuery& Cons, int Codigo);
+    // What Salvo writes, as one text (TFirmaFilas).
+    QString firma(TQndQuery& Cons) const;
 
 private:
+    // "columna=literal" of every column Salvo writes of line `m`
+    QStringList asignaciones(const __MercaderiaDex& m, TQndQuery& Cons) const;
     std::vector<std::unique_ptr<__MercaderiaDex>> items_;
     std::unique_ptr<TAnchosColumnas> anchos_;
 };
@@ -78,6 +84,8 @@ public:
     void cargo(TQndQuery& Cons, int Codigo);
     // Rewrites the declaration's bags, as __MercaderiasDex::Salvo does its lines.
     void Salvo(TQndQuery& Cons, int Codigo);
+    // What Salvo writes, as one text (TFirmaFilas).
+    QString firma(TQndQuery& Cons) const;
 
     bool esta_saca(const QString& nom) const;
     // the first bag of that identifier; nullptr when none
@@ -142,10 +150,20 @@ public:
     void inicializo();
     // false when there is no such declaration; the object is then unchanged
     [[nodiscard]] bool cargo(int cod);
-    // Header, lines and bags in one transaction: when any statement fails
-    // the stored declaration stays as it was (a new one is not stored at all
-    // and keeps codigo 0), and the error is raised.
+    // Stores, in one transaction, what changed since the declaration was
+    // loaded (a new one whole; TCopiaCargada): the header's changed columns,
+    // the lines and the bags when they changed. Raises ECambioAjeno, naming
+    // the changes, when another station changed what it writes, or customs'
+    // group (number, year, numbering date, state, operation, channel) when it
+    // writes any of it, and when it would change the customs number, year,
+    // numbering date or channel (salvo_respuesta does); raises any other
+    // failure. The stored declaration then stays as it was (a new one is not
+    // stored at all and keeps codigo 0).
     void salvo();
+    // The save of the paths that store customs' answers, and of a number
+    // customs gave that the user types (checked for its form by the window).
+    void salvo_respuesta();
+    TValoresGuardados valores_guardados();
     // The three deletes in one transaction.
     void elimino();
     void marco_para_baja();
@@ -181,12 +199,27 @@ public:
     void cargoDexSegunMercaderia(QTreeWidget* lista, const QString& codigoMercaderia);
 
 private:
+    void salvo_en(TModoGuardado modo);
+    void tomo_copia();
+    QString firma_guardada(const QString& tabla);
+    TCopiaCargada copia_;
     void creo_tablas();
     QString nombre_remitente(int cod);
     static QString nombre_unidad(int cod);
     static QString nombre_moneda(int cod);
     std::unique_ptr<TAnchosColumnas> anchos_;
 };
+
+// A customs number of a declaration and the year it was numbered, as the
+// user types them (after "Datos del DEX", when customs numbered it and its
+// answer was lost): the number 1 to 9 digits above 0, the year 4 digits from
+// 2000 to the year after `hoy`'s. What is wrong, for the user (empty when
+// they are right), and whether it is the year.
+struct TRevisionNumeroDex {
+    QString mensaje;
+    bool anio = false;
+};
+TRevisionNumeroDex reviso_numero_dex(const QString& numero, const QString& anio, const QDate& hoy);
 
 namespace g {
 extern __DEX* DEX;

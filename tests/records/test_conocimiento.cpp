@@ -378,8 +378,10 @@ TEST_P(ConocimientoTest, UnaTablaQueFaltaNoDejaUnaFilaSoloConSuNumero)
     const QStringList antes = campos(*c);
     ejecuto(QStringLiteral("drop table CONOC_VUCE"));
 
-    // an existing waybill keeps its row and its rows
+    // an existing waybill keeps its row and its rows (its VUCE lines changed
+    // too: a save writes a list only when it changed)
     c->numero = QStringLiteral("NUEVO");
+    c->vuces->get_item(0)->numero = QStringLiteral("OTRO");
     Mensajes::limpio();
     EXPECT_EQ(c->salvo(), 0);
     EXPECT_EQ(Mensajes::mostrados().size(), 1);
@@ -620,9 +622,178 @@ TEST_P(ConocimientoTest, LeidosJuntosComoCadaUnoCargadoSolo)
         }
     }
     EXPECT_EQ(leidos, esperados);
-    // the record read together saves as one loaded alone
+    // the record read together keeps no copy of what was loaded: it is loaded
+    // alone before it is saved, and then saves as one loaded alone
     const QStringList antes = campos(juntos);
+    Mensajes::limpio();
+    EXPECT_EQ(juntos.salvo(), 0);
+    EXPECT_EQ(Mensajes::mostrados().size(), 1);
+    ASSERT_TRUE(juntos.cargo(juntos.id));
     ASSERT_EQ(juntos.salvo(), juntos.id);
     ASSERT_TRUE(solo.cargo(juntos.id));
     EXPECT_EQ(campos(solo), antes);
 }
+
+namespace {
+
+// Two stations on one waybill: each loads it through its own connection and
+// saves what it changed; the save of the one that loaded first writes its
+// own change and never its copy over what the other stored, or stops naming
+// what the other changed of what it writes.
+TEST_P(ConocimientoTest, DosPuestosSobreLaMismaGuia)
+{
+    const struct Caso {
+        const char* que;
+        // what the other station changes, then stores (salvo_respuesta: it
+        // stores customs' answer)
+        std::function<void(__conocimiento&)> otro;
+        bool otro_respuesta;
+        // what this station changes
+        std::function<void(__conocimiento&)> aqui;
+        QStringList nombrados; // empty: stored
+        QStringList despues;   // "columna=valor" stored afterwards
+        int pagos_numerados;   // CONOC_PAGOS rows numbered afterwards
+        // without a customs number: one that holds a number no station moves
+        // or deletes (the database's rules)
+        bool sin_numero = false;
+    } casos[] = {
+        {"la respuesta numera; aqui el telefono",
+         [](__conocimiento& o) { o.NumeroDNA = 777001; o.Numerado = true; o.estado = 3; o.tipo_registro.clear(); }, true,
+         [](__conocimiento& c) { c.TelefonoCons = "098 765 432"; }, {},
+         {"NumeroDNA=777001", "Numerado=1", "estado=3", "tipo_registro=", "TelefonoCons=098 765 432"}, 2},
+        {"la respuesta numera; aqui marcada para enviar",
+         [](__conocimiento& o) { o.NumeroDNA = 777001; o.estado = 3; }, true,
+         [](__conocimiento& c) { c.TelefonoCons = "098 765 432"; c.marco_para_enviar(); },
+         {"Número DNA (era 4711, ahora 777001)", "Estado (era 9, ahora 3)"},
+         {"NumeroDNA=777001", "estado=3", "TelefonoCons=099 123 456"}, 2},
+        {"pasada a Pendientes; aqui la observacion", [](__conocimiento& o) { o.manifiesto = 0; }, false,
+         [](__conocimiento& c) { c.observacion = "VER"; }, {}, {"manifiesto=0", "observacion=VER"}, 2, true},
+        {"una respuesta desmarca los pagos; aqui el master",
+         [](__conocimiento& o) {
+             for (int i = 0; i < o.pagos->count(); ++i)
+                 o.pagos->get_item(i)->numerado = false;
+         },
+         true, [](__conocimiento& c) { c.master = "NUEVO"; }, {}, {"master=NUEVO"}, 0},
+        {"una respuesta desmarca los pagos; aqui otro pago",
+         [](__conocimiento& o) {
+             for (int i = 0; i < o.pagos->count(); ++i)
+                 o.pagos->get_item(i)->numerado = false;
+         },
+         true,
+         [](__conocimiento& c) {
+             __pago* p = c.pagos->add();
+             p->formaDePago = "D";
+             p->emisor = "MAST";
+             p->tarjeta = "5555";
+         },
+         {"Pagos"}, {}, 0},
+        {"los dos el telefono", [](__conocimiento& o) { o.TelefonoCons = "091 000 000"; }, false,
+         [](__conocimiento& c) { c.TelefonoCons = "098 765 432"; },
+         {"Teléfono del consignatario (era «099 123 456», ahora «091 000 000»)"}, {"TelefonoCons=091 000 000"}, 2},
+        {"eliminada; aqui el telefono", {}, false, [](__conocimiento& c) { c.TelefonoCons = "098 765 432"; },
+         {"Otro puesto eliminó la guía G-1 desde que se abrió aquí"}, {}, 0, true},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.que);
+        vacio_guias();
+        for (const QString& t : tablas_hijas())
+            ejecuto("delete from " + t);
+        lleno(*c, 7, "G-1", 2);
+        if (k.sin_numero) {
+            c->Numerado = false;
+            c->NumeroDNA = 0;
+        }
+        // keys are never given twice: each case's waybill has its own
+        const int id = c->salvo();
+        ASSERT_GT(id, 0);
+        const QString donde = " where id=" + QString::number(id);
+        ASSERT_TRUE(c->cargo(id));
+        {
+            auto otra = otra_conexion();
+            __conocimiento o(otra.get(), false);
+            if (k.otro) {
+                ASSERT_TRUE(o.cargo(id));
+                k.otro(o);
+                ASSERT_EQ(k.otro_respuesta ? o.salvo_respuesta() : o.salvo(), id);
+            } else {
+                ASSERT_TRUE(o.baja(id));
+            }
+        }
+        k.aqui(*c);
+        Mensajes::limpio();
+        const int r = c->salvo();
+        if (k.nombrados.isEmpty()) {
+            EXPECT_EQ(r, id) << Mensajes::textos().join('|').toStdString();
+        } else {
+            EXPECT_EQ(r, 0);
+            ASSERT_EQ(Mensajes::mostrados().size(), 1);
+            EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
+            for (const QString& n : k.nombrados)
+                EXPECT_TRUE(Mensajes::textos().first().contains(n)) << Mensajes::textos().first().toStdString() << " / " << n.toStdString();
+        }
+        for (const QString& d : k.despues)
+            EXPECT_EQ(valor("select " + d.section('=', 0, 0) + " from CONOCIMIENTOS" + donde).trimmed(), d.section('=', 1))
+                << d.toStdString();
+        EXPECT_EQ(entero("select count(*) from CONOC_PAGOS where numerado=1 and idCono=" + QString::number(id)), k.pagos_numerados);
+        // a waybill deleted elsewhere gets no rows of its own back
+        if (!k.otro) {
+            for (const QString& t : tablas_hijas())
+                EXPECT_EQ(cuenta(t, id), 0) << t.toStdString();
+        }
+    }
+}
+
+// A waybill read with thousands of others (TLectorConocimientos) keeps no
+// copy of what was loaded: it is not saved (it would be written whole over
+// whatever another station stored) until it is loaded on its own.
+TEST_P(ConocimientoTest, LaGuiaLeidaEnLoteSeCargaAntesDeGuardarse)
+{
+    lleno(*c, 7, "G-1", 1);
+    const int id = c->salvo();
+    ASSERT_GT(id, 0);
+    ejecuto("update CONOCIMIENTOS set NumeroDNA=777001 where id=" + QString::number(id));
+    {
+        TLectorConocimientos lector(db.get(), "manifiesto=7");
+        ASSERT_TRUE(lector.siguiente(*c));
+    }
+    c->TelefonoCons = "098";
+    Mensajes::limpio();
+    EXPECT_EQ(c->salvo(), 0);
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().first().contains("La guía G-1 se leyó para revisarla")) << Mensajes::textos().first().toStdString();
+    EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=" + QString::number(id)), "099 123 456");
+    ASSERT_TRUE(c->cargo(id));
+    c->TelefonoCons = "098";
+    EXPECT_EQ(c->salvo(), id);
+    EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=" + QString::number(id)), "098");
+    EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=" + QString::number(id)), 777001);
+}
+
+// An edit does not change the customs number or the numbered mark; customs'
+// answer does. After a save the copy is what was stored: saving again writes
+// nothing new and finds no change of another station.
+TEST_P(ConocimientoTest, ElNumeroDnaLoGuardaLaRespuesta)
+{
+    lleno(*c, 7, "G-1", 1);
+    ASSERT_EQ(c->salvo(), 1);
+    ASSERT_TRUE(c->cargo(1));
+    c->NumeroDNA = 5;
+    c->Numerado = false;
+    Mensajes::limpio();
+    EXPECT_EQ(c->salvo(), 0);
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_EQ(Mensajes::textos().first(), "No se guardó nada: en la guía G-1, Numerado (es 1, no 0); Número DNA (es 4711, no 5) "
+                                          "lo guarda solo la respuesta de DNA, no una edición.");
+    EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=1"), 4711);
+    EXPECT_EQ(c->salvo_respuesta(), 1);
+    EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=1"), 5);
+    EXPECT_EQ(entero("select Numerado from CONOCIMIENTOS where id=1"), 0);
+    Mensajes::limpio();
+    c->TelefonoCons = "098";
+    EXPECT_EQ(c->salvo(), 1);
+    EXPECT_EQ(c->salvo(), 1);
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=1"), "098");
+}
+
+} // namespace

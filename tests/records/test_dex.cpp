@@ -359,12 +359,14 @@ TEST_P(Dex, UnGuardadoQueFallaDejaLaDeclaracionComoEstaba)
     dex->salvo();
     const int cod = dex->codigo;
 
-    // the bags' table goes away: the save fails at its last step
+    // the bags' table goes away: the save fails at its last step (the bags
+    // changed too: a save writes a list only when it changed)
     ASSERT_TRUE(dex->cargo(cod));
     ejecuto(QStringLiteral("alter table DEX00003 rename to DEX00003X"));
     dex->Nombre = QStringLiteral("CAMBIADO");
     dex->Mercaderias.Delete(0);
     dex->Mercaderias.get_item(0)->Descripcion = QStringLiteral("CAMBIADA");
+    dex->Sacas.get_item(0)->idSaca = QStringLiteral("S-2");
     EXPECT_THROW(dex->salvo(), EDatabaseError);
 
     // a new declaration is not stored at all, and stays new
@@ -393,6 +395,7 @@ TEST_P(Dex, UnGuardadoQueFallaDejaLaDeclaracionComoEstaba)
     EXPECT_EQ(valor(QStringLiteral("select nombre from DEX00001 where codigo=%1").arg(cod)), QStringLiteral("CAMBIADO"));
     EXPECT_EQ(textos(QStringLiteral("select descripcion from DEX00002 where codigo=%1 order by orden").arg(cod)),
               QStringList({"CAMBIADA"}));
+    EXPECT_EQ(valor(QStringLiteral("select idsaca from DEX00003 where codigo=%1").arg(cod)), QStringLiteral("S-2"));
 }
 
 TEST_P(Dex, EliminarBorraLaDeclaracionEntera)

@@ -4,6 +4,7 @@
 
 #include "Mensajes.h"
 #include "cou_adeudos.h"
+#include "cou_conocimiento.h"
 #include "cou_reglas.h"
 #include "ob_dex.h"
 #include "tablas_prueba.h"
@@ -116,6 +117,20 @@ TEST_P(ReglasTest, LaReglaValeParaOtraEstacionYParaLasAsociaciones)
     a.numero = "Alta aceptada";
     a.referencia = "G-3 - 12345";
     ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    // its associations are not rewritten while one of them owes
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, operacion) values (3, 0, 1, '12344', '')");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, operacion) values (3, 1, 1, '12345', 'A')");
+    EXPECT_EQ(rechazo("delete from CONOC_ASOC where idcono=3"),
+              "No se pueden cambiar ni quitar las asociaciones de la guia G-3: la asociacion 12345 (linea 2) espera la "
+              "respuesta de DNA (Alta aceptada, transaccion AB120000000102). Consulte la transaccion en Mensajes en "
+              "Proceso.");
+    EXPECT_EQ(entero("select count(*) from CONOC_ASOC where idcono=3"), 2);
+    // a save of the waybill that leaves them as they are goes through
+    __conocimiento c(db.get(), false);
+    ASSERT_TRUE(c.cargo(3));
+    c.TelefonoCons = "099 000 000";
+    EXPECT_EQ(c.salvo(), 3);
+    EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=3"), "099 000 000");
     EXPECT_EQ(rechazo("delete from CONOCIMIENTOS where id=3", otra.get()),
               "No se puede eliminar la guia G-3: la asociacion G-3 - 12345 tiene un numero DNA pendiente (Dna: Alta "
               "aceptada, transaccion AB120000000102). Consulte la transaccion en Mensajes en Proceso para guardar ese "

@@ -201,4 +201,26 @@ std::unique_ptr<DBConn> BaseDePrueba::otra_conexion()
     return c;
 }
 
+void BaseDePrueba::compruebo_columnas(const QString& tabla, const QString& donde, const QStringList& columnas)
+{
+    for (const QString& c : columnas) {
+        const QString columna = c.section(QLatin1Char('='), 0, 0);
+        EXPECT_EQ(valor(QStringLiteral("select %1 from %2 where %3").arg(columna, tabla, donde)).trimmed(),
+                  c.section(QLatin1Char('='), 1))
+            << c.toStdString();
+    }
+}
+
+void BaseDePrueba::otro_puesto(const QString& sql)
+{
+    if (sql.isEmpty())
+        return;
+    auto otra = otra_conexion();
+    TQndQuery q(otra.get());
+    for (const QString& sentencia : sql.split(QStringLiteral("; "))) {
+        q.SQL = QStringList{sentencia};
+        q.ExecSQL();
+    }
+}
+
 } // namespace korvanda::prueba

@@ -58,6 +58,12 @@ protected:
     void vacio_guias();
     // Drops and reconnects: a fresh connection on the same database.
     std::unique_ptr<DBConn> otra_conexion();
+    // Another station's statements ("; " between them), each run on a
+    // connection of its own to the same database; raises on failure.
+    void otro_puesto(const QString& sql);
+    // Each "columna=valor" of `columnas` is what the row of `tabla` where
+    // `donde` holds (trimmed).
+    void compruebo_columnas(const QString& tabla, const QString& donde, const QStringList& columnas);
 
     QString alias;
     std::unique_ptr<DBConn> db;

@@ -69,6 +69,19 @@ NingunaVentana::~NingunaVentana()
         ADD_FAILURE() << "se abrio la ventana " << nombre_.toStdString();
 }
 
+void compruebo_rechazo_ajeno(const QString& registro, const QString& nombrado)
+{
+    const QList<Mensajes::Mostrado> mostrados = Mensajes::mostrados();
+    ASSERT_FALSE(mostrados.isEmpty());
+    const Mensajes::Mostrado& m = mostrados.first();
+    EXPECT_EQ(m.tipo, Mensajes::Tipo::Error);
+    EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Otro puesto cambió ") + registro + QStringLiteral(" desde que se abrió aquí: "))
+                || m.texto.startsWith(QStringLiteral("Otro puesto eliminó ") + registro + QStringLiteral(" desde que se abrió aquí.")))
+        << m.texto.toStdString();
+    EXPECT_TRUE(m.texto.contains(nombrado)) << m.texto.toStdString() << " / " << nombrado.toStdString();
+    EXPECT_TRUE(m.texto.contains(QStringLiteral("No se guardó nada"))) << m.texto.toStdString();
+}
+
 QStringList textos_columna(const QTreeWidget* lista, int columna)
 {
     QStringList r;

@@ -75,6 +75,18 @@ private:
     bool abrio_ = false;
 };
 
+// A case of a window open while another station stores in its record.
+struct TCasoOtroPuesto {
+    const char* caso;
+    QString otro;         // the other station's statements (otro_puesto)
+    const char* nombrado; // what the refusal names; empty when the save goes through
+    QStringList despues;  // "columna=valor" of the row afterwards (compruebo_columnas)
+};
+// The first message shown is the refusal of a save over what another station
+// changed in `registro` ("la guía G1"), or deleted, since it was loaded, and
+// names `nombrado`.
+void compruebo_rechazo_ajeno(const QString& registro, const QString& nombrado);
+
 // The texts of one column of a list, top to bottom.
 QStringList textos_columna(const QTreeWidget* lista, int columna = 0);
 // The first row whose text in `columna` is `texto`; nullptr when none.

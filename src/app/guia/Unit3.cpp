@@ -625,8 +625,10 @@ bool TfrmConocimiento::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == etiquetaDna && evento->type() == QEvent::MouseButtonPress) {
         const auto* m = static_cast<QMouseEvent*>(evento);
+        // the box the original opened with Ctrl held stays shut: the customs
+        // number is stored by customs' answer, never from this window
         if (m->button() == Qt::LeftButton && (m->modifiers() & Qt::ControlModifier))
-            nrodna->setReadOnly(false);
+            mensaje_informacion(texto_numero_dna_de_aduana());
     }
     if (evento->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(evento);

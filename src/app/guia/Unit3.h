@@ -107,7 +107,7 @@ public:
     QTreeWidget* listaAso = nullptr;
     QTreeWidget* listaImagenes = nullptr;
     QTreeWidget* listaVuce = nullptr;
-    QLabel* etiquetaDna = nullptr; // "Numero DNA:"; a Ctrl-click makes nrodna editable
+    QLabel* etiquetaDna = nullptr; // "Numero DNA:"; a Ctrl-click says who stores the number
     QLineEdit* nrodna = nullptr;
     QPushButton* BitBtn1 = nullptr; // "Aceptar"
     QPushButton* BitBtn2 = nullptr; // "Cancelar"

@@ -73,6 +73,12 @@ bool fecha_nacimiento_a_guardar(const QString& texto, QString& guardada)
     return true;
 }
 
+QString texto_numero_dna_de_aduana()
+{
+    return QStringLiteral("El Número DNA lo da la Aduana y lo guarda su respuesta, no esta ventana. Un número que la "
+                          "respuesta no trajo se guarda desde Mensajes en Proceso.");
+}
+
 TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimiento& d, const TBanderasConocimiento& b)
 {
     using C = TCampoConocimiento;
@@ -149,6 +155,8 @@ TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimien
     int dna = 0;
     if (!leo_entero(d.nrodna, dna))
         return falla(QStringLiteral("El Numero DNA no es un número entero."), C::NumeroDna);
+    if (dna != c.NumeroDNA)
+        return falla(texto_numero_dna_de_aduana(), C::NumeroDna);
 
     // Every check passed: what follows only prepares the store.
     // 6. a type that declares no tariff lines keeps none (they leave the
@@ -162,9 +170,11 @@ TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimien
     } else {
         c.tipo_registro = QStringLiteral("M");
     }
-    // 8. to send: a waybill of a manifest that is new or changed
+    // 8. to send: a waybill of a manifest that is new or changed; marked so
+    //    even when it was to send already, so that its save stops when
+    //    another station sent or numbered it meanwhile
     if (c.manifiesto > 0 && (c.id == 0 || b.modificado || b.modificado_otros))
-        c.estado = 9;
+        c.marco_para_enviar();
     // 10, 11
     c.NumeroDNA = dna;
     c.Numerado = dna > 0;

@@ -60,10 +60,15 @@ struct TFallaConocimiento {
 // (a half-typed or impossible date).
 bool fecha_nacimiento_a_guardar(const QString& texto_mascara, QString& guardada);
 
+// What the user reads when he would change the customs number here.
+QString texto_numero_dna_de_aduana();
+
 // Checks the controls in the window's fixed order and copies them into `c`
 // as it goes (a refusal leaves what was copied before it); on success the
 // waybill is ready for salvo: tariff lines dropped when its shipment type
-// declares none, registration letter, state and customs number set. The
+// declares none, registration letter and state set (a waybill of a manifest
+// that changed marked to send, marco_para_enviar). The customs number is
+// customs': a number in the box other than the waybill's is refused. The
 // catalogues are the program's (g::).
 TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimiento& d,
                                        const TBanderasConocimiento& banderas);

@@ -221,6 +221,10 @@ void TfrmManifiesto::cargo_form()
     const bool libre = alta || !manifiesto_.numerado;
     for (QWidget* w : std::initializer_list<QWidget*>{tipo_manif, tipo_transp, numero, fecha, recintos})
         w->setEnabled(libre);
+    // the numbered mark of a stored manifest is what customs' answers stored:
+    // it is shown, and only a new manifest (one numbered before it was
+    // entered here) is marked by hand
+    numerado->setEnabled(alta);
 }
 
 void TfrmManifiesto::cargo_alta()

@@ -35,7 +35,7 @@ void paso_a_manifiesto(__manifiesto& m, const TDatosManifiesto& d, __tipo_transp
     // flight, unseen by the duplicate check
     m.numero_manif = d.numero.trimmed();
     m.numerado = d.numerado;
-    m.estado = 2;
+    m.marco_para_enviar();
     if (m.numerado)
         m.operacion = QStringLiteral("M");
 }

@@ -33,7 +33,9 @@ QDate leo_fecha_arribo(const QString& texto);
 // Copies the window's values into the manifest: names become codes through
 // the catalogues (a name they do not know is code 0), the number loses the
 // blanks around it, the state becomes 2
-// (to send) and a numbered manifest owes a modification ("M").
+// (to send, marco_para_enviar) and a numbered manifest owes a modification
+// ("M"). The numbered mark is customs': a save refuses to change it on a
+// manifest already stored.
 void paso_a_manifiesto(__manifiesto& m, const TDatosManifiesto& d, __tipo_transporte& tipos, __recintos& recintos,
                        __transportista& transportistas);
 

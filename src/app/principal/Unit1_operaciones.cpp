@@ -829,35 +829,37 @@ void TPrincipal::Acta1Click()
         return;
     Tfrmacta v(this);
     v.fijo_valores(c.Bultos, c.PesoBruto);
-    if (v.exec() != QDialog::Accepted)
-        return;
-    double bd = 0, br = 0, kd = 0, kr = 0;
-    if (!v.leo_valores(bd, br, kd, kr))
-        return;
-    if (bd != br) {
-        c.tipo_registro = QStringLiteral("M");
-        c.operacion = bd > br ? QStringLiteral("G") : QStringLiteral("S");
-        c.estado = 9;
-        c.Bultos = br;
-        c.PesoBruto = kr;
-    } else if (kd != kr) {
-        c.tipo_registro = QStringLiteral("M");
-        c.operacion = QStringLiteral("S");
-        c.estado = 9;
-        c.PesoBruto = kr;
-    } else {
-        return;
-    }
-    // the manifest is to send together with its waybill, so that "Enviar a
-    // dna" finds the acta
     bool guardada = false;
-    if (!por_cada_elegida(QStringLiteral("Acta de la guia"), guias_elegidas({id}), [&](int) {
+    // stored from the window: a save refused keeps it open with what was typed
+    v.al_aceptar = [&] {
+        double bd = 0, br = 0, kd = 0, kr = 0;
+        if (!v.leo_valores(bd, br, kd, kr))
+            return false;
+        if (bd != br) {
+            c.tipo_registro = QStringLiteral("M");
+            c.operacion = bd > br ? QStringLiteral("G") : QStringLiteral("S");
+            c.marco_para_enviar();
+            c.Bultos = br;
+            c.PesoBruto = kr;
+        } else if (kd != kr) {
+            c.tipo_registro = QStringLiteral("M");
+            c.operacion = QStringLiteral("S");
+            c.marco_para_enviar();
+            c.PesoBruto = kr;
+        } else {
+            return true;
+        }
+        // the manifest is to send together with its waybill, so that "Enviar
+        // a dna" finds the acta
+        return por_cada_elegida(QStringLiteral("Acta de la guia"), guias_elegidas({id}), [&](int) {
             if (c.salvo() <= 0)
                 return false;
             g::manifiesto->modifico_estado(c.manifiesto, 2);
             guardada = true;
             return true;
-        }))
+        });
+    };
+    if (v.exec() != QDialog::Accepted)
         return;
     if (guardada)
         muestro_para_enviar(this, {c.id, c.estado, c.manifiesto});
@@ -1096,14 +1098,20 @@ void TPrincipal::Pagos1Click()
     __conocimiento& c = *g::conocimiento;
     if (id == 0 || !c.cargo(id))
         return;
+    bool guardada = false;
     {
         TformListaDePagos v(c, *g::tipo_pagos, this);
+        // stored as the list closes, only on the waybill chosen, if it is
+        // still where it was chosen: one another station moved or deleted
+        // while its payments were open is named and left as that station left
+        // it; a save refused keeps the list open with what was marked
+        v.al_cerrar = [&] {
+            return guardada = por_cada_elegida(QStringLiteral("Pagos de la guia"), guias_elegidas({id}),
+                                               [&](int) { return c.salvo() > 0; });
+        };
         v.exec();
     }
-    // stored only on the waybill chosen, if it is still where it was chosen:
-    // one another station moved or deleted while its payments were open is
-    // named and left as that station left it
-    if (por_cada_elegida(QStringLiteral("Pagos de la guia"), guias_elegidas({id}), [&](int) { return c.salvo() > 0; }))
+    if (guardada)
         recargo_guias_en_su_lugar();
 }
 

@@ -111,6 +111,8 @@ void Tfrmacta::BitBtn1Click()
     }
     if (!leo_valores(a, b, c, d))
         return;
+    if (al_aceptar && !al_aceptar())
+        return;
     accept();
 }
 

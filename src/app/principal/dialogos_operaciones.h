@@ -4,6 +4,7 @@
 // pending waybills and the support login.
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -31,7 +32,11 @@ public:
     void fijo_valores(double bultos, double kilos);
     // The four values read back (leading blanks ignored); false when one is no number.
     bool leo_valores(double& bultos_dec, double& bultos_res, double& kilos_dec, double& kilos_res) const;
+    // "Aceptar": the values checked, then al_aceptar (the acta stored); false
+    // from it (its own message said why) keeps the window open with what was
+    // typed.
     void BitBtn1Click();
+    std::function<bool()> al_aceptar;
     QLineEdit* bultos_declarados = nullptr;
     QLineEdit* bultos_resultantes = nullptr;
     QLineEdit* kilos_declarados = nullptr;

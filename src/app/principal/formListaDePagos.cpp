@@ -90,14 +90,25 @@ void TformListaDePagos::Baja1Click()
     asigno(false);
 }
 
+void TformListaDePagos::done(int resultado)
+{
+    if (al_cerrar && !al_cerrar()
+        && !mensaje_confirmacion(QStringLiteral("Los pagos de la guia %1 no se guardaron. ¿Cerrar la lista sin guardarlos?")
+                                     .arg(conocimiento_.numero)))
+        return;
+    QDialog::done(resultado);
+}
+
 bool muestro_pagos(QWidget* padre, __conocimiento& conocimiento, __tipo_pagos& tipos)
 {
-    {
-        TformListaDePagos v(conocimiento, tipos, padre);
-        v.exec();
-    }
-    return guardo(QStringLiteral("TformListaDePagos"), QStringLiteral("Error al intentar salvar el conocimiento"),
-                  [&] { return conocimiento.salvo(); });
+    bool guardada = false;
+    TformListaDePagos v(conocimiento, tipos, padre);
+    v.al_cerrar = [&] {
+        return guardada = guardo(QStringLiteral("TformListaDePagos"), QStringLiteral("Error al intentar salvar el conocimiento"),
+                                 [&] { return conocimiento.salvo(); });
+    };
+    v.exec();
+    return guardada;
 }
 
 } // namespace korvanda

@@ -1,10 +1,11 @@
 #pragma once
 // "Pagos del Conocimiento": the card payments of one waybill, each marked as
 // an addition ("Alta") or a withdrawal ("Baja") to send to customs. The
-// changes are made on the waybill in memory; the caller saves it afterwards,
-// whichever button closed the list.
+// changes are made on the waybill in memory and stored as the list closes,
+// whichever button closes it (al_cerrar).
 
 #include <QDialog>
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -31,6 +32,12 @@ public:
     QMenu* popPagos = nullptr;
     QAction* Alta1 = nullptr;
     QAction* Baja1 = nullptr;
+
+    // Stores the waybill as the list closes; false (its own message said
+    // why) keeps the list open with what was marked, unless the user then
+    // chooses to close it without storing.
+    std::function<bool()> al_cerrar;
+    void done(int resultado) override;
 
 private:
     void creo_lista();

@@ -115,7 +115,7 @@ bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo)
     // the number now in its declaration is owed no more
     if (!guardo(kModulo, QStringLiteral("Error al guardar el numero DNA pendiente de ") + a.referencia, [&] {
             TTransaccion transaccion(g::base_datos);
-            dex.salvo();
+            dex.salvo_respuesta();
             cancelo_adeudo(TTipoAdeudo::dex, a.documento);
             transaccion.commit();
         })) {
@@ -552,7 +552,7 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
         // stored with what it owed settled, or not at all
         if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] {
                 TTransaccion transaccion(g::base_datos);
-                dex_.salvo();
+                dex_.salvo_respuesta();
                 if (numerada)
                     cancelo_adeudo(TTipoAdeudo::dex, dex_.codigo);
                 transaccion.commit();

@@ -196,7 +196,7 @@ void TfrmAbrirDEX::btnCanalesClick()
         if (canal.isEmpty())
             continue;
         dex_.Canal = canal;
-        if (guardo(QStringLiteral("TfrmAbrirDEX"), QStringLiteral("Error al guardar el canal"), [&] { dex_.salvo(); }))
+        if (guardo(QStringLiteral("TfrmAbrirDEX"), QStringLiteral("Error al guardar el canal"), [&] { dex_.salvo_respuesta(); }))
             fila->setText(colAbCanal, canal);
         dejo_pintar();
     }

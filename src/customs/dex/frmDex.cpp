@@ -300,6 +300,8 @@ void TfrmDex::cargo_form()
     peso->setText(numero_para_mostrar(dex_.PesoBruto, 3));
     txtNumero->setText(QString::number(dex_.DeclaracionNumero));
     txtAno->setText(QString::number(dex_.DeclaracionAno));
+    numero_cargado_ = dex_.DeclaracionNumero;
+    ano_cargado_ = dex_.DeclaracionAno;
     canal->setText(dex_.Canal);
     btnAceptar->setEnabled(dex_.estado != 9);
     listo_mercaderias();
@@ -498,6 +500,20 @@ void TfrmDex::btnAceptarClick()
         return;
     if (!ok_ano && falla(txtAno, QString::fromUtf8("Año de DEX incorrecto")))
         return;
+    // The number is customs': typed here only when customs numbered the
+    // declaration and its answer was lost. A number typed is checked for its
+    // form, and one the declaration holds is not taken away from here.
+    const bool tecleado = nro != numero_cargado_ || ano != ano_cargado_;
+    if (tecleado && nro == 0 && numero_cargado_ > 0
+        && falla(txtNumero, QStringLiteral("El número de DEX %1/%2 lo dio la Aduana: no se borra desde esta ventana.")
+                                .arg(numero_cargado_)
+                                .arg(ano_cargado_)))
+        return;
+    if (tecleado && nro != 0) {
+        const TRevisionNumeroDex r = reviso_numero_dex(txtNumero->text(), txtAno->text(), QDate::currentDate());
+        if (!r.mensaje.isEmpty() && falla(r.anio ? txtAno : txtNumero, r.mensaje))
+            return;
+    }
 
     dex_.Nombre = nombre->text();
     dex_.NumeroGuia = guia->text();
@@ -519,7 +535,8 @@ void TfrmDex::btnAceptarClick()
         dex_.numerado.clear();
         dex_.DeclaracionAno = 0;
     }
-    if (!guardo(kModulo, QStringLiteral("Error al salvar la declaracion"), [&] { dex_.salvo(); }))
+    // a number typed is stored as customs' answer would store it
+    if (!guardo(kModulo, QStringLiteral("Error al salvar la declaracion"), [&] { tecleado ? dex_.salvo_respuesta() : dex_.salvo(); }))
         return;
     accept();
 }

@@ -80,6 +80,9 @@ private:
     void lleno_remitentes(int seleccionado);
     void muestro_saca();
     bool falla(QWidget* campo, const QString& mensaje);
+    // the customs number and year the window was filled with
+    int numero_cargado_ = 0;
+    int ano_cargado_ = 0;
     __DEX& dex_;
     __cliente& cliente_;
 };

@@ -191,7 +191,7 @@ bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& mo
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
             TTransaccion transaccion(g::base_datos);
             cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden);
-            if (c.salvo() <= 0)
+            if (c.salvo_respuesta() <= 0)
                 return false;
             transaccion.commit();
             return true;
@@ -316,7 +316,7 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
             TTransaccion transaccion(g::base_datos);
             if (debe && acepta)
                 cancelo_adeudo(TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden);
-            if (c.salvo() <= 0)
+            if (c.salvo_respuesta() <= 0)
                 return false;
             transaccion.commit();
             return true;

@@ -55,12 +55,12 @@ void alterno_numeracion(T* hijo)
 bool salvo_guia(__conocimiento& c)
 {
     return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero,
-                  [&] { return c.salvo(); });
+                  [&] { return c.salvo_respuesta(); });
 }
 
 bool salvo_manifiesto(__manifiesto& m)
 {
-    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo(); });
+    return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo_respuesta(); });
 }
 
 // Inside the transaction that stores a waybill's answer: what it owed is
@@ -522,7 +522,7 @@ bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
             TTransaccion transaccion(g::base_datos);
             libero_adeudo(a, hecho);
-            if (c.salvo() <= 0)
+            if (c.salvo_respuesta() <= 0)
                 return false;
             transaccion.commit();
             return true;

@@ -45,7 +45,7 @@ void escribo_estado_manifiesto(__manifiesto& m, TResultadoActualiz& r)
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto ") + m.numero_manif, [&] {
             m.numerado = true;
             m.estado = a_enviar ? 2 : 3;
-            m.salvo();
+            m.salvo_respuesta();
         })) {
         m.numerado = numerado_antes;
         m.estado = estado_antes;
@@ -153,7 +153,7 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
         if (cambia) {
             if (guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia, [&] {
                     TTransaccion transaccion(g::base_datos);
-                    if (c.salvo() <= 0)
+                    if (c.salvo_respuesta() <= 0)
                         return false;
                     if (debe)
                         cancelo_adeudo(TTipoAdeudo::guia, id);

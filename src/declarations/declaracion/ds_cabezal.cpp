@@ -344,6 +344,8 @@ void __ds_cabezal::Inicializar()
     asociaciones_dst->Clear();
     documentos->Clear();
     fechaIngresado = QDate::currentDate();
+    para_enviar_ = false;
+    copia_.olvido();
 }
 
 bool __ds_cabezal::Cargo(int id)
@@ -354,6 +356,7 @@ bool __ds_cabezal::Cargo(int id)
     }
     auto s = [&](const char* c) { return Cons.FieldByName(QLatin1String(c)).AsString(); };
     auto e = [&](const char* c) { return Cons.FieldByName(QLatin1String(c)).AsInteger(); };
+    copia_.leo_fila(Cons);
     Id = id;
     numero = s("Numero");
     ds = e("DS");
@@ -387,6 +390,9 @@ bool __ds_cabezal::Cargo(int id)
     errores->cargo(id);
     asociaciones_dst->cargo(id);
     documentos->cargo(id);
+    // the copy is of the lists as stored: what the clean-up below takes out is
+    // a change the next save writes
+    tomo_copia();
     elimino_contenedores_de_lineas_que_no_estan_en_contenedores();
     return true;
 }
@@ -412,41 +418,108 @@ void __ds_cabezal::amplio_nombres()
         anchos_ = std::make_unique<TAnchosColumnas>(QStringLiteral("ds000001"), db_);
 }
 
-void __ds_cabezal::escribo_cabezal()
+TValoresGuardados __ds_cabezal::valores_guardados()
 {
+    if (!anchos_)
+        anchos_ = std::make_unique<TAnchosColumnas>(QStringLiteral("ds000001"), db_);
     auto t = [&](const char* columna, const QString& valor) { return Cons.StrQuoted(anchos_->corto(QLatin1String(columna), valor)); };
     auto q = [&](const QString& valor) { return Cons.StrQuoted(valor); };
-    ejecuto_sentencia(Cons, {QStringLiteral("Update ds000001 set "),
-                             QStringLiteral("Numero=") + t("Numero", numero) + coma,
-                             QStringLiteral("DS=") + n(ds) + coma,
-                             QStringLiteral("Numerado=") + q(texto_fecha_ds(numerado)) + coma,
-                             QStringLiteral("NombreDcl=") + q(NombreDcl) + coma,
-                             QStringLiteral("AnoEnv=") + n(AnoEnv) + coma,
-                             QStringLiteral("NroEnv=") + n(NroEnv) + coma,
-                             QStringLiteral("CodAdu=") + n(CodAdu) + coma,
-                             QStringLiteral("estado=") + n(estado) + coma,
-                             QStringLiteral("cliente=") + q(Cliente) + coma,
-                             QStringLiteral("TpoTmt=") + t("TpoTmt", TpoTmt) + coma,
-                             QStringLiteral("Transportista=") + q(Transportista) + coma,
-                             QStringLiteral("TpoRgC=") + t("TpoRgC", TpoRgC) + coma,
-                             QStringLiteral("DepDes=") + t("DepDes", DepDest) + coma,
-                             QStringLiteral("ManDes=") + t("ManDes", ManDes) + coma,
-                             QStringLiteral("tipo_manif=1,"),
-                             QStringLiteral("tipo_transp=") + n(tipo_transp) + coma,
-                             QStringLiteral("depo_manif=") + n(depo_manif) + coma,
-                             QStringLiteral("FechaManDes=") + t("FechaManDes", FechaManDes) + coma,
-                             QStringLiteral("MatTractor=") + t("MatTractor", MatTractor) + coma,
-                             QStringLiteral("MatSemi=") + t("MatSemi", MatSemi) + coma,
-                             QStringLiteral("empresa_destinataria=") + q(empresa_destinataria) + coma,
-                             QStringLiteral("MatZorra=") + t("MatZorra", MatZorra) + coma,
-                             QStringLiteral("tipomodificacion=") + t("tipomodificacion", tipomodificacion) + coma,
-                             QStringLiteral("idtransaccion=") + t("idtransaccion", idtransaccion) + coma,
-                             QStringLiteral("viaTransporte=") + n(viaTransporte) + coma,
-                             QStringLiteral("fechaIngresado = ") + q(fechaIngresado.isValid() ? fechaIngresado.toString(QStringLiteral("yyyyMMdd")) : QString()),
-                             QStringLiteral("where Id=") + n(Id)});
+    TValoresGuardados v;
+    v.columna(QStringLiteral("Numero"), QStringLiteral("Número"), t("Numero", numero))
+        .aduana(QStringLiteral("DS"), QStringLiteral("Número de DS"), n(ds), true)
+        .aduana(QStringLiteral("Numerado"), QStringLiteral("Fecha de numeración"), q(texto_fecha_ds(numerado)), true)
+        .columna(QStringLiteral("NombreDcl"), QStringLiteral("Declarante"), q(NombreDcl))
+        .columna(QStringLiteral("AnoEnv"), QStringLiteral("Año de envío"), n(AnoEnv))
+        .columna(QStringLiteral("NroEnv"), QStringLiteral("Número de envío"), n(NroEnv))
+        .columna(QStringLiteral("CodAdu"), QStringLiteral("Aduana"), n(CodAdu))
+        .aduana(QStringLiteral("estado"), QStringLiteral("Estado"), n(estado))
+        .columna(QStringLiteral("cliente"), QStringLiteral("Cliente"), q(Cliente))
+        .columna(QStringLiteral("TpoTmt"), QStringLiteral("Tipo de trámite"), t("TpoTmt", TpoTmt))
+        .columna(QStringLiteral("Transportista"), QStringLiteral("Transportista"), q(Transportista))
+        .aduana(QStringLiteral("TpoRgC"), QStringLiteral("Tipo de registro"), t("TpoRgC", TpoRgC))
+        .columna(QStringLiteral("DepDes"), QStringLiteral("Depósito de destino"), t("DepDes", DepDest))
+        .columna(QStringLiteral("ManDes"), QStringLiteral("Manifiesto de destino"), t("ManDes", ManDes))
+        .columna(QStringLiteral("tipo_manif"), QStringLiteral("Tipo de manifiesto"), QStringLiteral("1"))
+        .columna(QStringLiteral("tipo_transp"), QStringLiteral("Tipo de transporte"), n(tipo_transp))
+        .columna(QStringLiteral("depo_manif"), QStringLiteral("Depósito del manifiesto"), n(depo_manif))
+        .columna(QStringLiteral("FechaManDes"), QStringLiteral("Fecha del manifiesto de destino"), t("FechaManDes", FechaManDes))
+        .columna(QStringLiteral("MatTractor"), QStringLiteral("Matrícula del tractor"), t("MatTractor", MatTractor))
+        .columna(QStringLiteral("MatSemi"), QStringLiteral("Matrícula del semirremolque"), t("MatSemi", MatSemi))
+        .columna(QStringLiteral("empresa_destinataria"), QStringLiteral("Empresa destinataria"), q(empresa_destinataria))
+        .columna(QStringLiteral("MatZorra"), QStringLiteral("Matrícula de la zorra"), t("MatZorra", MatZorra))
+        .columna(QStringLiteral("tipomodificacion"), QStringLiteral("Tipo de modificación"), t("tipomodificacion", tipomodificacion))
+        .aduana(QStringLiteral("idtransaccion"), QStringLiteral("Transacción"), t("idtransaccion", idtransaccion))
+        .columna(QStringLiteral("viaTransporte"), QStringLiteral("Vía de transporte"), n(viaTransporte))
+        .columna(QStringLiteral("fechaIngresado"), QStringLiteral("Fecha de ingreso"),
+                 q(fechaIngresado.isValid() ? fechaIngresado.toString(QStringLiteral("yyyyMMdd")) : QString()))
+        .lista(QStringLiteral("ds000002"), QStringLiteral("Líneas"), lineas->firma(Id))
+        .lista(QStringLiteral("ds000005"), QStringLiteral("Contenedores"), contenedores->firma(Id))
+        .lista(QStringLiteral("ds000010"), QStringLiteral("Asociaciones D.S.T."), asociaciones_dst->firma(Id))
+        .lista(QStringLiteral("ds000011"), QStringLiteral("Documentos"), documentos->firma(Id));
+    if (para_enviar_)
+        v.siempre(QStringLiteral("estado"));
+    return v;
+}
+
+QString __ds_cabezal::firma_guardada(const QString& tabla)
+{
+    TQndQuery q(db_);
+    if (tabla == QLatin1String("ds000002")) {
+        __ds_lineas guardadas(db_);
+        guardadas.Cargo(Id, &q);
+        return guardadas.firma(Id);
+    }
+    if (tabla == QLatin1String("ds000005")) {
+        __ds_contenedores guardados(db_);
+        guardados.Cargo(Id, &q);
+        return guardados.firma(Id);
+    }
+    if (tabla == QLatin1String("ds000010")) {
+        __ds_asociaciones_dst guardadas(db_);
+        guardadas.cargo(Id);
+        return guardadas.firma(Id);
+    }
+    __ds_documentos guardados(db_);
+    guardados.cargo(Id);
+    return guardados.firma(Id);
+}
+
+void __ds_cabezal::tomo_copia()
+{
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    copia_.tomo(Id, valores_guardados());
+    para_enviar_ = false;
+}
+
+void __ds_cabezal::anoto_guardadas(const QStringList& columnas)
+{
+    if (!copia_.cargada() || copia_.clave() != Id)
+        return;
+    TAnotoRecortes callo;
+    const TValoresGuardados valores = valores_guardados();
+    if (abro_consulta(Cons, {QStringLiteral("select * from ds000001 where id=") + n(Id)}))
+        copia_.anoto_guardadas(valores, columnas, Cons);
+    Cons.Close();
+}
+
+void __ds_cabezal::marco_para_enviar(int estado_envio)
+{
+    estado = estado_envio;
+    para_enviar_ = true;
 }
 
 bool __ds_cabezal::Salvo()
+{
+    return salvo_en(TModoGuardado::edicion);
+}
+
+bool __ds_cabezal::salvo_respuesta()
+{
+    return salvo_en(TModoGuardado::respuesta);
+}
+
+bool __ds_cabezal::salvo_en(TModoGuardado modo)
 {
     const int id_anterior = Id;
     TQndQuery* en_curso = &Cons;
@@ -462,20 +535,32 @@ bool __ds_cabezal::Salvo()
             Id = nuevo;
             en_curso = &Cons;
         }
-        escribo_cabezal();
-        lineas->Salvo(Id, &Cons);
-        contenedores->Salvo(Id, &Cons);
+        TGuardadoCopia guardado(copia_, {QStringLiteral("ds000001"), QStringLiteral("Id"), Id,
+                                         QStringLiteral("la declaración simplificada ") + numero},
+                                valores_guardados(), modo);
+        guardado.compruebo(Cons, [this](const QString& tabla) { return firma_guardada(tabla); });
+        guardado.escribo_fila(Cons);
+        if (guardado.escribe(QStringLiteral("ds000002")))
+            lineas->Salvo(Id, &Cons);
+        if (guardado.escribe(QStringLiteral("ds000005")))
+            contenedores->Salvo(Id, &Cons);
         en_curso = &asociaciones_dst->cons;
-        asociaciones_dst->salvo(Id);
+        if (guardado.escribe(QStringLiteral("ds000010")))
+            asociaciones_dst->salvo(Id);
         en_curso = &documentos->cons;
-        documentos->salvo(Id);
+        if (guardado.escribe(QStringLiteral("ds000011")))
+            documentos->salvo(Id);
+        en_curso = &Cons;
+        guardado.releo(Cons);
         transaccion.commit();
+        guardado.confirmo();
     } catch (const std::exception& e) {
         // nothing of this save is stored: a new declaration is new again
         Id = id_anterior;
         error_de_sistema(modulo, QStringLiteral("Error al intentar salvar la declaración"), &e, en_curso->texto());
         return false;
     }
+    para_enviar_ = false;
     return true;
 }
 
@@ -544,6 +629,8 @@ void __ds_cabezal::numerar_ds(int id, int nro_ds, const QString& usuario, const 
         idtransaccion.clear();
         for (int i = 0; i < lineas->Count(); ++i)
             lineas->GetItem(i)->TipoReg.clear();
+        anoto_guardadas({QStringLiteral("DS"), QStringLiteral("Numerado"), QStringLiteral("AnoEnv"), QStringLiteral("NroEnv"),
+                         QStringLiteral("estado"), QStringLiteral("idtransaccion"), QStringLiteral("ds000002")});
     }
 }
 
@@ -551,6 +638,10 @@ void __ds_cabezal::guardoIdTransaccion(const QString& texto)
 {
     ejecuto_sentencia(Cons, {QStringLiteral("update ds000001 set "), QStringLiteral("idtransaccion = ") + Cons.StrQuoted(texto),
                              QStringLiteral("where id = ") + n(Id)});
+    // the declaration in memory holds what is stored, and its next save
+    // neither writes it again nor takes it for another station's change
+    idtransaccion = texto;
+    anoto_guardadas({QStringLiteral("idtransaccion")});
 }
 
 // ---------------------------------------------------------------- look-ups

@@ -5,6 +5,7 @@
 // upgrades the declaration tables.
 
 #include "AnchosColumnas.h"
+#include "CopiaCargada.h"
 #include "QndQuery.h"
 #include "ds_listas.h"
 
@@ -31,10 +32,24 @@ public:
     // ---- the record
     void Inicializar();
     bool Cargo(int id);
-    // The header and every list in one transaction; false (reported in the
-    // "Error de sistema" window) when anything failed, and then nothing of
-    // this save is stored.
+    // Stores, in one transaction, what changed since the declaration was
+    // loaded (a new one whole; TCopiaCargada): the header's changed columns
+    // and the lists that changed. Another station's change to what it writes,
+    // or to customs' group (number, numbering date, state, registration
+    // letter, transaction) when it writes any of it, stops it with a message
+    // that names each change; it does not change the number or the numbering
+    // date (salvo_respuesta does). False (reported: a refusal as its message,
+    // anything else in the "Error de sistema" window) when anything failed,
+    // and then nothing of this save is stored.
     bool Salvo();
+    // The save of the paths that store customs' answers: it may change the
+    // number and the numbering date.
+    bool salvo_respuesta();
+    // The state the declaration is sent with: its next save writes it even
+    // when it was that already, so that a declaration numbered or answered
+    // meanwhile elsewhere is not marked over.
+    void marco_para_enviar(int estado_envio);
+    TValoresGuardados valores_guardados();
     // The declaration and everything that hangs from it, in one transaction;
     // false (reported) when it failed.
     bool eliminar();
@@ -148,7 +163,13 @@ private:
     void lleno_fechas_ingreso();
     void copio_contenedores_asoc();
     void amplio_nombres();
-    void escribo_cabezal();
+    bool salvo_en(TModoGuardado modo);
+    void tomo_copia();
+    QString firma_guardada(const QString& tabla);
+    // the copy follows `columnas`, stored by a statement of their own
+    void anoto_guardadas(const QStringList& columnas);
+    TCopiaCargada copia_;
+    bool para_enviar_ = false;
     DBConn* db_;
     std::unique_ptr<TAnchosColumnas> anchos_;
 };

@@ -1,5 +1,6 @@
 #include "ds_listas.h"
 
+#include "CopiaCargada.h"
 #include "ListViewEx.h"
 #include "catalogo_comun.h"
 #include "ds_tablas.h"
@@ -27,6 +28,26 @@ QString r(double v)
 }
 
 const QString coma = QStringLiteral(",");
+
+// The statements run on `q`, one after another.
+TSentenciasDs en(TQndQuery& q)
+{
+    return [&q](const QStringList& lineas) { ejecuto_sentencia(q, lineas); };
+}
+
+// What a list's writer would run for the declaration, as one text.
+QString firma_de(DBConn* db, const std::function<void(const TQndQuery&, const TSentenciasDs&)>& escribe)
+{
+    // a copy compared, never stored: its cuts are no one's news
+    TAnotoRecortes callo;
+    TQndQuery q(db);
+    TFirmaFilas f;
+    escribe(q, [&f](const QStringList& lineas) {
+        f << lineas.join(QLatin1Char(' '));
+        f.ejecuto();
+    });
+    return f.texto();
+}
 
 } // namespace
 
@@ -63,12 +84,18 @@ void __ds_contenedores_asoc::cargo(int id, int linea, int asociacion)
 
 void __ds_contenedores_asoc::salvo(int id, int linea, int asociacion)
 {
-    eliminar(id, linea, asociacion);
-    DBConn* db = cons.Database;
-    auto t = [&](const char* col, const QString& v) { return cons.StrQuoted(corto_ds(QStringLiteral("ds000006"), QLatin1String(col), v, db)); };
+    escribo(id, linea, asociacion, cons, en(cons));
+}
+
+void __ds_contenedores_asoc::escribo(int id, int linea, int asociacion, const TQndQuery& q, const TSentenciasDs& sentencia) const
+{
+    sentencia({QStringLiteral("delete from ds000006 where Id=") + n(id),
+               QStringLiteral(" and linea=") + n(linea) + QStringLiteral(" and linea_asoc=") + n(asociacion)});
+    DBConn* db = q.Database;
+    auto t = [&](const char* col, const QString& v) { return q.StrQuoted(corto_ds(QStringLiteral("ds000006"), QLatin1String(col), v, db)); };
     for (int i = 0; i < Count(); ++i) {
         const __ds_contenedor_asoc* c = GetItem(i);
-        ejecuto_sentencia(cons, {QStringLiteral(" insert into ds000006"),
+        sentencia({QStringLiteral(" insert into ds000006"),
                                  QStringLiteral(" (ID,LINEA,LINEA_ASOC,ORDEN,contenedor,CANT_BULTOS,PESO_BRUTO,TIPO_REG,ESTADO)"),
                                  QStringLiteral(" values ("),
                                  n(id) + coma + n(linea) + coma + n(asociacion) + coma + n(i) + coma + t("contenedor", c->numero) + coma
@@ -151,12 +178,17 @@ void __ds_asociaciones::cargo(int id, int linea, TQndQuery* q)
 
 void __ds_asociaciones::salvo(int id, int linea, TQndQuery* q)
 {
-    ejecuto_sentencia(*q, {QStringLiteral("delete from ds000004 where id=") + n(id) + QStringLiteral(" and linea=") + n(linea)});
-    DBConn* db = q->Database;
-    auto t = [&](const char* col, const QString& v) { return q->StrQuoted(corto_ds(QStringLiteral("ds000004"), QLatin1String(col), v, db)); };
+    escribo(id, linea, *q, en(*q));
+}
+
+void __ds_asociaciones::escribo(int id, int linea, const TQndQuery& q, const TSentenciasDs& sentencia) const
+{
+    sentencia({QStringLiteral("delete from ds000004 where id=") + n(id) + QStringLiteral(" and linea=") + n(linea)});
+    DBConn* db = q.Database;
+    auto t = [&](const char* col, const QString& v) { return q.StrQuoted(corto_ds(QStringLiteral("ds000004"), QLatin1String(col), v, db)); };
     for (int i = 0; i < Count(); ++i) {
         const __ds_asociacion* a = GetItem(i);
-        ejecuto_sentencia(*q, {QStringLiteral("insert into ds000004"),
+        sentencia({QStringLiteral("insert into ds000004"),
                                QStringLiteral(" (ID,LINEA,ORDEN,TIPO_TRANSPORTE,TIPO_MANIF,NUMERO_MANIF,COD_RECINTO,ARRIBO,NUMERO_CONOC,"
                                               "NUMERO_LINEA,COD_DEPO,ANO_MOV,NRO_STOCK,CANT_BULTOS,BRUTO,TIPO_REG,TIPO,ESTADO)"),
                                QStringLiteral(" values("),
@@ -167,7 +199,7 @@ void __ds_asociaciones::salvo(int id, int linea, TQndQuery* q)
                                    + r(a->cant_bultos) + coma + r(a->bruto) + coma + t("TIPO_REG", a->tipo_reg) + coma + n(a->tipo)
                                    + coma + n(a->estado),
                                QStringLiteral(")")});
-        a->contenedores->salvo(id, linea, i);
+        a->contenedores->escribo(id, linea, i, q, sentencia);
     }
 }
 
@@ -286,18 +318,28 @@ void __ds_lineas::Cargo(int id, TQndQuery* q)
 
 void __ds_lineas::Salvo(int id, TQndQuery* q)
 {
-    ejecuto_sentencia(*q, {QStringLiteral("Delete from ds000002"), QStringLiteral(" where id=") + n(id)});
+    escribo(id, *q, en(*q));
+}
+
+QString __ds_lineas::firma(int id) const
+{
+    return firma_de(base_sql, [&](const TQndQuery& q, const TSentenciasDs& s) { escribo(id, q, s); });
+}
+
+void __ds_lineas::escribo(int id, const TQndQuery& q, const TSentenciasDs& sentencia) const
+{
+    sentencia({QStringLiteral("Delete from ds000002"), QStringLiteral(" where id=") + n(id)});
     // The children of lines that are no longer there (a line removed from the
     // end or the middle) would stay behind and be inherited by the line that
     // later takes that place.
-    ejecuto_sentencia(*q, {QStringLiteral("delete from ds000004 where id=") + n(id)});
-    ejecuto_sentencia(*q, {QStringLiteral("delete from ds000006 where id=") + n(id)});
-    DBConn* db = q->Database;
-    auto t = [&](const char* col, const QString& v) { return q->StrQuoted(corto_ds(QStringLiteral("ds000002"), QLatin1String(col), v, db)); };
+    sentencia({QStringLiteral("delete from ds000004 where id=") + n(id)});
+    sentencia({QStringLiteral("delete from ds000006 where id=") + n(id)});
+    DBConn* db = q.Database;
+    auto t = [&](const char* col, const QString& v) { return q.StrQuoted(corto_ds(QStringLiteral("ds000002"), QLatin1String(col), v, db)); };
     for (int i = 0; i < Count(); ++i) {
         const __ds_linea* l = GetItem(i);
-        ejecuto_sentencia(*q, {QStringLiteral("Insert into ds000002 (id,nrolin) values (") + n(id) + coma + n(i) + QLatin1Char(')')});
-        ejecuto_sentencia(*q, {QStringLiteral("update ds000002 set"),
+        sentencia({QStringLiteral("Insert into ds000002 (id,nrolin) values (") + n(id) + coma + n(i) + QLatin1Char(')')});
+        sentencia({QStringLiteral("update ds000002 set"),
                                QStringLiteral("PuerEmb=") + t("PuerEmb", l->PuerEmb) + coma,
                                QStringLiteral("PuerDes=") + t("PuerDes", l->PuerDestino) + coma,
                                QStringLiteral("MARCAS=") + t("MARCAS", l->Marcas) + coma,
@@ -318,7 +360,7 @@ void __ds_lineas::Salvo(int id, TQndQuery* q)
                                QStringLiteral("where id=") + n(id), QStringLiteral("and nrolin=") + n(i)});
     }
     for (int i = 0; i < Count(); ++i)
-        GetItem(i)->asociaciones->salvo(id, i, q);
+        GetItem(i)->asociaciones->escribo(id, i, q, sentencia);
 }
 
 void __ds_lineas::Eliminar(int id, TQndQuery* q)
@@ -367,14 +409,19 @@ void __ds_precintos::cargo(int id, int contenedor, TQndQuery* q)
 
 void __ds_precintos::salvo(int id, int contenedor, TQndQuery* q)
 {
-    eliminar(id, contenedor, q);
-    DBConn* db = q->Database;
+    escribo(id, contenedor, *q, en(*q));
+}
+
+void __ds_precintos::escribo(int id, int contenedor, const TQndQuery& q, const TSentenciasDs& sentencia) const
+{
+    sentencia({QStringLiteral(" delete from ds000007 where Id=") + n(id), QStringLiteral(" and id_contenedor=") + n(contenedor)});
+    DBConn* db = q.Database;
     for (int i = 0; i < Count(); ++i) {
         const __ds_precinto* p = GetItem(i);
-        ejecuto_sentencia(*q, {QStringLiteral(" insert into ds000007 (id,id_contenedor,orden,precintoA,tipo_reg,estado) values(") + n(id)
-                               + coma + n(contenedor) + coma + n(i) + coma + q->StrQuoted(primeros_caracteres(p->precinto, 12)) + coma
-                               + q->StrQuoted(corto_ds(QStringLiteral("ds000007"), QStringLiteral("tipo_reg"), p->tipo_reg, db)) + coma
-                               + n(p->estado) + QLatin1Char(')')});
+        sentencia({QStringLiteral(" insert into ds000007 (id,id_contenedor,orden,precintoA,tipo_reg,estado) values(") + n(id)
+                   + coma + n(contenedor) + coma + n(i) + coma + q.StrQuoted(primeros_caracteres(p->precinto, 12)) + coma
+                   + q.StrQuoted(corto_ds(QStringLiteral("ds000007"), QStringLiteral("tipo_reg"), p->tipo_reg, db)) + coma
+                   + n(p->estado) + QLatin1Char(')')});
     }
 }
 
@@ -416,20 +463,30 @@ void __ds_contenedores::Cargo(int id, TQndQuery* q)
 
 void __ds_contenedores::Salvo(int id, TQndQuery* q)
 {
-    ejecuto_sentencia(*q, {QStringLiteral("Delete from ds000005"), QStringLiteral(" where Id=") + n(id)});
+    escribo(id, *q, en(*q));
+}
+
+QString __ds_contenedores::firma(int id) const
+{
+    return firma_de(base, [&](const TQndQuery& q, const TSentenciasDs& s) { escribo(id, q, s); });
+}
+
+void __ds_contenedores::escribo(int id, const TQndQuery& q, const TSentenciasDs& sentencia) const
+{
+    sentencia({QStringLiteral("Delete from ds000005"), QStringLiteral(" where Id=") + n(id)});
     // likewise the seals of containers no longer there
-    ejecuto_sentencia(*q, {QStringLiteral("delete from ds000007 where id=") + n(id)});
-    DBConn* db = q->Database;
-    auto t = [&](const char* col, const QString& v) { return q->StrQuoted(corto_ds(QStringLiteral("ds000005"), QLatin1String(col), v, db)); };
+    sentencia({QStringLiteral("delete from ds000007 where id=") + n(id)});
+    DBConn* db = q.Database;
+    auto t = [&](const char* col, const QString& v) { return q.StrQuoted(corto_ds(QStringLiteral("ds000005"), QLatin1String(col), v, db)); };
     for (int i = 0; i < Count(); ++i) {
         const __ds_contenedor* c = GetItem(i);
         // the columns are named: a table upgraded elsewhere may hold them in another order
-        ejecuto_sentencia(*q, {QStringLiteral("Insert into ds000005 (ID,Orden,Numero,Tamano,TIPO_REG,ESTADO)"),
+        sentencia({QStringLiteral("Insert into ds000005 (ID,Orden,Numero,Tamano,TIPO_REG,ESTADO)"),
                                QStringLiteral("values (") + n(id) + coma + n(i) + coma + t("Numero", c->Numero) + coma + t("Tamano", c->Tamano)
                                    + coma + t("TIPO_REG", c->tipo_reg) + coma + n(c->estado) + QLatin1Char(')')});
     }
     for (int i = 0; i < Count(); ++i)
-        GetItem(i)->precintos->salvo(id, i, q);
+        GetItem(i)->precintos->escribo(id, i, q, sentencia);
 }
 
 void __ds_contenedores::Eliminar(int id, TQndQuery* q)
@@ -501,11 +558,21 @@ void __ds_asociaciones_dst::cargo(int id)
 
 void __ds_asociaciones_dst::salvo(int id)
 {
-    ejecuto_sentencia(cons, {QStringLiteral("delete from ds000010 where id_ds=") + n(id)});
+    escribo(id, cons, en(cons));
+}
+
+QString __ds_asociaciones_dst::firma(int id) const
+{
+    return firma_de(base_sql, [&](const TQndQuery& q, const TSentenciasDs& s) { escribo(id, q, s); });
+}
+
+void __ds_asociaciones_dst::escribo(int id, const TQndQuery& cons, const TSentenciasDs& sentencia) const
+{
+    sentencia({QStringLiteral("delete from ds000010 where id_ds=") + n(id)});
     for (const auto& a : items_) {
-        ejecuto_sentencia(cons, {QStringLiteral("insert into ds000010"), QStringLiteral(" (id_ds,linea_ds,orden) values(") + n(id) + coma
-                                                                              + n(a->linea_ds) + coma + n(a->orden) + QLatin1Char(')')});
-        ejecuto_sentencia(cons, {QStringLiteral("update ds000010 set"), QStringLiteral("conoc=") + n(a->conocimiento) + coma,
+        sentencia({QStringLiteral("insert into ds000010"), QStringLiteral(" (id_ds,linea_ds,orden) values(") + n(id) + coma
+                                                                + n(a->linea_ds) + coma + n(a->orden) + QLatin1Char(')')});
+        sentencia({QStringLiteral("update ds000010 set"), QStringLiteral("conoc=") + n(a->conocimiento) + coma,
                                  QStringLiteral("linea=") + n(a->linea) + coma, QStringLiteral("bultos=") + r(a->bultos) + coma,
                                  a->numerado ? QStringLiteral("numerado=1,") : QStringLiteral("numerado=0,"),
                                  QStringLiteral("estado=") + n(a->estado) + coma,
@@ -594,12 +661,22 @@ void __ds_documentos::cargo(int id)
 
 void __ds_documentos::salvo(int id)
 {
-    ejecuto_sentencia(cons, {QStringLiteral("delete from ds000011 where id_ds=") + n(id)});
+    escribo(id, cons, en(cons));
+}
+
+QString __ds_documentos::firma(int id) const
+{
+    return firma_de(base_sql, [&](const TQndQuery& q, const TSentenciasDs& s) { escribo(id, q, s); });
+}
+
+void __ds_documentos::escribo(int id, const TQndQuery& cons, const TSentenciasDs& sentencia) const
+{
+    sentencia({QStringLiteral("delete from ds000011 where id_ds=") + n(id)});
     DBConn* db = cons.Database;
     auto t = [&](const char* col, const QString& v) { return cons.StrQuoted(corto_ds(QStringLiteral("ds000011"), QLatin1String(col), v, db)); };
     for (int i = 0; i < Count(); ++i) {
         const __ds_documento* d = GetItem(i);
-        ejecuto_sentencia(cons, {QStringLiteral("insert into ds000011"),
+        sentencia({QStringLiteral("insert into ds000011"),
                                  QStringLiteral("(id_ds, linea_ds, orden, coddocumento, numdocumnento, imagen, tiporeg)"),
                                  QStringLiteral(" values(") + n(id) + coma + n(d->linea) + coma + n(i) + coma
                                      + t("coddocumento", d->CodigoDocumento) + coma + t("numdocumnento", d->NumeroDocumento) + coma

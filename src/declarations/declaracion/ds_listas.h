@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,12 @@ protected:
 // connection and shared by every list).
 QString corto_ds(const QString& tabla, const QString& columna, const QString& texto, DBConn* db);
 
+// Where a list's save sends its statements: run on the declaration's
+// connection, or gathered into the list's firma (what a save would write,
+// compared with the list as loaded). Each list writes through `escribo`,
+// with `q` giving the dialect's literals.
+using TSentenciasDs = std::function<void(const QStringList&)>;
+
 // ---------------------------------------------------------------- association containers (ds000006)
 
 class __ds_contenedor_asoc {
@@ -67,6 +74,7 @@ public:
     __ds_contenedor_asoc* add() { return agrego(std::make_unique<__ds_contenedor_asoc>()); }
     void cargo(int id, int linea, int asociacion);
     void salvo(int id, int linea, int asociacion);
+    void escribo(int id, int linea, int asociacion, const TQndQuery& q, const TSentenciasDs& sentencia) const;
     void eliminar(int id, int linea, int asociacion);
     bool existe(const QString& numero) const;
 
@@ -106,6 +114,7 @@ public:
     __ds_asociacion* add() { return agrego(std::make_unique<__ds_asociacion>(base_sql)); }
     void cargo(int id, int linea, TQndQuery* q);
     void salvo(int id, int linea, TQndQuery* q);
+    void escribo(int id, int linea, const TQndQuery& q, const TSentenciasDs& sentencia) const;
     void eliminar(int id, int linea, TQndQuery* q);
     void lista_de_contenedores(QStringList& lista) const;
 
@@ -151,6 +160,9 @@ public:
     __ds_linea* add() { return Add(); }
     void Cargo(int id, TQndQuery* q);
     void Salvo(int id, TQndQuery* q);
+    void escribo(int id, const TQndQuery& q, const TSentenciasDs& sentencia) const;
+    // What Salvo writes for declaration `id`, as one text (TFirmaFilas).
+    QString firma(int id) const;
     void Eliminar(int id, TQndQuery* q);
     void marcoTodasSinTipoReg(int id);
     void contenedor_a_todas(const QString& numero);
@@ -179,6 +191,7 @@ public:
     __ds_precinto* add() { return agrego(std::make_unique<__ds_precinto>()); }
     void cargo(int id, int contenedor, TQndQuery* q);
     void salvo(int id, int contenedor, TQndQuery* q);
+    void escribo(int id, int contenedor, const TQndQuery& q, const TSentenciasDs& sentencia) const;
     void eliminar(int id, int contenedor, TQndQuery* q);
 };
 
@@ -203,6 +216,9 @@ public:
     __ds_contenedor* add() { return Add(); }
     void Cargo(int id, TQndQuery* q);
     void Salvo(int id, TQndQuery* q);
+    void escribo(int id, const TQndQuery& q, const TSentenciasDs& sentencia) const;
+    // What Salvo writes for declaration `id`, as one text (TFirmaFilas).
+    QString firma(int id) const;
     void Eliminar(int id, TQndQuery* q);
     __ds_contenedor* doy_item(const QString& numero) const;
     bool esta_contenedor(const QString& numero) const;
@@ -236,6 +252,9 @@ public:
     __ds_asociacion_dst* add() { return agrego(std::make_unique<__ds_asociacion_dst>()); }
     void cargo(int id);
     void salvo(int id);
+    void escribo(int id, const TQndQuery& q, const TSentenciasDs& sentencia) const;
+    // What salvo writes for declaration `id`, as one text (TFirmaFilas).
+    QString firma(int id) const;
     __ds_asociacion_dst* getAsoPorConocLinea(int linea_ds, int conocimiento, int linea) const;
     __ds_asociacion_dst* getAso(int linea_ds, int orden) const;
     int cant_asos_de_la_linea(int linea) const;
@@ -267,6 +286,9 @@ public:
     __ds_documento* add() { return agrego(std::make_unique<__ds_documento>()); }
     void cargo(int id);
     void salvo(int id);
+    void escribo(int id, const TQndQuery& q, const TSentenciasDs& sentencia) const;
+    // What salvo writes for declaration `id`, as one text (TFirmaFilas).
+    QString firma(int id) const;
     void eliminar(int id, int linea);
 
     TQndQuery cons;

@@ -36,7 +36,7 @@ const QString kModulo = QStringLiteral("Tdsenviows");
 
 bool guardo_cabezal(__ds_cabezal& ds)
 {
-    return guardo(kModulo, QStringLiteral("Error al guardar la declaracion"), [&] { return ds.Salvo(); });
+    return guardo(kModulo, QStringLiteral("Error al guardar la declaracion"), [&] { return ds.salvo_respuesta(); });
 }
 
 } // namespace
@@ -503,7 +503,7 @@ void __ds_cabezal::proceso_archivo(const QString& archivo, TXmlDoc& documento, c
                     numerado = QDate();
                     estado = 0;
                     SetTipoReg(QStringLiteral("A"));
-                    Salvo();
+                    salvo_respuesta();
                     if (lista)
                         agrego_fila(lista, nro, {QStringLiteral("Eliminado OK")}, 0);
                 }
@@ -566,12 +566,12 @@ void __ds_cabezal::proceso_archivo_aso_dst(const QString& archivo, TXmlDoc& docu
                 } else if (v("YCGERROR").trimmed() == QLatin1String("S")) {
                     a->estado = 4;
                     a->tipo_reg.clear();
-                    Salvo();
+                    salvo_respuesta();
                     if (lista)
                         agrego_fila(lista, caption, {base + QStringLiteral(" - ") + v("YCGDSCERR")}, 1);
                 }
             }
-            Salvo();
+            salvo_respuesta();
         }
     }
     documento = TXmlDoc();

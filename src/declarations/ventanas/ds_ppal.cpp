@@ -1042,7 +1042,9 @@ void TDS::botonOkClick()
         ds_.ManDes = manifiesto->text();
         ds_.FechaManDes = fecha_g.toString(QStringLiteral("yyyyMMdd"));
     }
-    ds_.estado = numerada ? 1 : 0;
+    // the state it is sent with, marked even when it had it already: a
+    // declaration numbered or answered meanwhile elsewhere stops this save
+    ds_.marco_para_enviar(numerada ? 1 : 0);
     ds_.MatTractor = mtractor->text();
     ds_.MatSemi = msemi->text();
     ds_.MatZorra = mzorra->text();

@@ -329,32 +329,51 @@ TEST_P(Conocimiento, GuiaNumeradaSinCambiosOConSoloElMasterConservaSuEstado)
     EXPECT_EQ(campo(1, "master"), "MAWB-1");
 }
 
-TEST_P(Conocimiento, LaLetraSigueAlNumeroDnaQueSeGuarda)
+// The customs number is customs': the box stays shut (Ctrl on its label, which
+// opened it once, says who stores it), and a number put in it some other way
+// is refused with nothing stored; the letter follows the number the waybill
+// holds.
+TEST_P(Conocimiento, ElNumeroDnaLoGuardaSoloLaRespuesta)
 {
     guia_completa(*this, 1, 7, "NUM1", 3, 4455);
     guia_completa(*this, 2, 7, "SIN2", 0, 0);
 
     TfrmConocimiento& w = ventana(1);
-    // a plain click leaves the box as it is; with Ctrl it can be typed in
     QTest::mouseClick(w.etiquetaDna, Qt::LeftButton);
     EXPECT_TRUE(w.nrodna->isReadOnly());
+    Mensajes::limpio();
     QTest::mouseClick(w.etiquetaDna, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_FALSE(w.nrodna->isReadOnly());
-    escribo(w.nrodna, "");
+    EXPECT_TRUE(w.nrodna->isReadOnly());
+    EXPECT_EQ(Mensajes::textos(), QStringList({texto_numero_dna_de_aduana()}));
+    for (const char* texto : {"", "0", "777"}) {
+        SCOPED_TRACE(texto);
+        w.nrodna->setText(texto);
+        Mensajes::limpio();
+        acepto(w);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Mensajes::textos(), QStringList({texto_numero_dna_de_aduana()}));
+        EXPECT_TRUE(w.nrodna->hasFocus());
+        EXPECT_EQ(campo(1, "NumeroDNA"), "4455");
+        EXPECT_EQ(campo(1, "Numerado"), "1");
+        EXPECT_EQ(campo(1, "tipo_registro"), "");
+    }
+    w.nrodna->setText(" 4455");
     acepto(w);
-    ASSERT_FALSE(w.isVisible());
-    EXPECT_EQ(campo(1, "tipo_registro"), "A");
-    EXPECT_EQ(campo(1, "NumeroDNA"), "0");
-    EXPECT_EQ(campo(1, "Numerado"), "0");
+    ASSERT_FALSE(w.isVisible()) << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(campo(1, "tipo_registro"), "M");
+    EXPECT_EQ(campo(1, "NumeroDNA"), "4455");
 
     TfrmConocimiento& x = ventana(2);
-    QTest::mouseClick(x.etiquetaDna, Qt::LeftButton, Qt::ControlModifier);
-    escribo(x.nrodna, "777");
+    x.nrodna->setText("777");
+    acepto(x);
+    EXPECT_TRUE(x.isVisible());
+    EXPECT_EQ(campo(2, "NumeroDNA"), "0");
+    x.nrodna->setText("0");
     acepto(x);
     ASSERT_FALSE(x.isVisible());
-    EXPECT_EQ(campo(2, "tipo_registro"), "M");
-    EXPECT_EQ(campo(2, "NumeroDNA"), "777");
-    EXPECT_EQ(campo(2, "Numerado"), "1");
+    EXPECT_EQ(campo(2, "tipo_registro"), "A");
+    EXPECT_EQ(campo(2, "NumeroDNA"), "0");
+    EXPECT_EQ(campo(2, "Numerado"), "0");
 }
 
 TEST_P(Conocimiento, TipoDeEnvioPartidasYPagoConfirmado)
@@ -635,10 +654,10 @@ TEST_P(Conocimiento, UnGuardadoQueElMotorRechazaDejaLaVentanaAbierta)
     const QString antes = campo(1, "master");
     TfrmConocimiento& w = ventana(1);
     escribo(w.master, "NUEVO-MASTER");
-    ejecuto("alter table CONOC_IMAGENES rename to CONOC_IMAGENES_FUERA");
+    rechazo_en("CONOCIMIENTOS", "update", "old.id = 1");
     Mensajes::limpio();
     acepto(w);
-    ejecuto("alter table CONOC_IMAGENES_FUERA rename to CONOC_IMAGENES");
+    quito_rechazo("CONOCIMIENTOS", "update");
     EXPECT_TRUE(w.isVisible());
     EXPECT_NE(w.result(), QDialog::Accepted);
     ASSERT_EQ(Mensajes::mostrados().size(), 1);
@@ -919,3 +938,66 @@ TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
 }
 
 } // namespace
+
+// With the window open, another station stores in the waybill: "Aceptar"
+// writes what the clerk changed and never the window's copy over what that
+// station stored. A change to what the clerk changed, or to customs' group
+// (number, numbered mark, state, letter, manifest) when the window marks the
+// waybill to send, is refused: the message names each change, nothing is
+// stored and the window stays open with what was typed.
+TEST_P(Conocimiento, OtroPuestoGuardaConLaVentanaAbierta)
+{
+    const struct Caso {
+        const char* que;
+        int estado, dna; // the waybill as the window opens it
+        QString otro;    // what the other station stores
+        std::function<void(TfrmConocimiento&)> cambio;
+        QStringList nombrados; // empty: stored
+        QStringList despues;   // "columna=valor" stored afterwards
+    } casos[] = {
+        {"la respuesta de otro puesto la numera", 9, 0,
+         "update CONOCIMIENTOS set NumeroDNA=777001, Numerado=1, estado=3, tipo_registro='' where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); },
+         {"Número DNA (era 0, ahora 777001)", "Estado (era 9, ahora 3)", "Numerado (era 0, ahora 1)"},
+         {"NumeroDNA=777001", "Numerado=1", "estado=3", "tipo_registro=", "TelefonoCons="}},
+        {"otro puesto la pasa a Pendientes", 9, 0, "update CONOCIMIENTOS set manifiesto=0 where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); }, {"Manifiesto (era 7, ahora 0)"},
+         {"manifiesto=0", "estado=9", "TelefonoCons="}},
+        {"otro puesto cambia la observacion", 9, 0, "update CONOCIMIENTOS set observacion='VER' where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); }, {},
+         {"observacion=VER", "TelefonoCons=099 555 555", "estado=9", "NumeroDNA=0", "manifiesto=7"}},
+        {"los dos el telefono", 9, 0, "update CONOCIMIENTOS set TelefonoCons='091 000 000' where id=1",
+         [](TfrmConocimiento& w) { escribo(w.TelefonoCons, "099 555 555"); },
+         {"Teléfono del consignatario (era vacío, ahora «091 000 000»)"}, {"TelefonoCons=091 000 000"}},
+        // a numbered waybill saved here owes a modification ("M"): over
+        // another station's withdrawal it would undo it
+        {"otro puesto la da de baja; aqui el master", 3, 4455,
+         "update CONOCIMIENTOS set tipo_registro='B', estado=9 where id=1",
+         [](TfrmConocimiento& w) { escribo(w.master, "MAWB-2"); },
+         {"Tipo de registro (era vacío, ahora «B»)", "Estado (era 3, ahora 9)"},
+         {"tipo_registro=B", "estado=9", "NumeroDNA=4455", "Numerado=1", "master="}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        guia_completa(*this, 1, 7, "G1", c.estado, c.dna);
+        TfrmConocimiento& w = ventana(1);
+        otro_puesto(c.otro);
+        c.cambio(w);
+        const QString telefono = w.TelefonoCons->text();
+        Mensajes::limpio();
+        acepto(w);
+        if (c.nombrados.isEmpty()) {
+            EXPECT_FALSE(w.isVisible()) << Mensajes::textos().join('|').toStdString();
+            EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(Mensajes::mostrados().size(), 1) << Mensajes::textos().join('|').toStdString();
+            for (const QString& n : c.nombrados)
+                compruebo_rechazo_ajeno("la guía G1", n);
+            // what was typed is still there
+            EXPECT_EQ(w.TelefonoCons->text(), telefono);
+            QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
+        }
+        compruebo_columnas("CONOCIMIENTOS", "id=1", c.despues);
+    }
+}

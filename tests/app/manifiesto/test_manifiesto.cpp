@@ -414,9 +414,11 @@ TEST_P(Manifiestos, NumeradoSeModificaSinCambiarLoNumerado)
     TPrincipal& w = abro();
     RespondoVentana r("TfrmManifiesto", [](QDialog* d) {
         auto* v = static_cast<TfrmManifiesto*>(d);
-        for (QWidget* c : std::initializer_list<QWidget*>{v->tipo_manif, v->tipo_transp, v->numero, v->fecha, v->recintos})
+        // the numbered mark is shown, not changed: customs' answers store it
+        for (QWidget* c :
+             std::initializer_list<QWidget*>{v->tipo_manif, v->tipo_transp, v->numero, v->fecha, v->recintos, v->numerado})
             EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-        for (QWidget* c : std::initializer_list<QWidget*>{v->transportista, v->partida, v->destino, v->observa, v->numerado})
+        for (QWidget* c : std::initializer_list<QWidget*>{v->transportista, v->partida, v->destino, v->observa})
             EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
         EXPECT_EQ(v->numero->currentText(), "AA1234");
         EXPECT_EQ(v->fecha->text(), "10/03/2024");
@@ -935,6 +937,47 @@ TEST_P(Manifiestos, ArchivarListaElTipoDeLaVentanaPrincipal)
     EXPECT_EQ(textos_columna(w.manif), QStringList({"Pendientes", "EX1"}));
     EXPECT_EQ(campo(5, "archivado"), "1");
     EXPECT_EQ(campo(1, "archivado"), "0");
+}
+
+} // namespace
+
+namespace {
+
+// With the window open, another station stores in the manifest: "Aceptar"
+// writes what the clerk changed and never the window's copy over it. The
+// window marks the manifest to send, so a change of customs' group (state,
+// numbered mark, operation) is refused as a change of what the clerk
+// changed is: the message names each change, nothing is stored and the
+// window stays open with what was typed.
+TEST_P(Manifiestos, OtroPuestoGuardaConLaVentanaAbierta)
+{
+    const TCasoOtroPuesto casos[] = {
+        {"otro puesto cambia el destino", "update MANIFIESTOS set destino='AR EZE' where id=5", "",
+         {"destino=AR EZE", "observacion=CAMBIO DE AERONAVE", "estado=2", "numerado=0"}},
+        {"la respuesta de otro puesto lo numera", "update MANIFIESTOS set numerado=1, estado=3, operacion='' where id=5",
+         "Estado (era 1, ahora 3); Numerado (era 0, ahora 1); Operación (era «A», ahora vacío)",
+         {"numerado=1", "estado=3", "operacion=", "observacion=CARGA GENERAL"}},
+        {"los dos la observacion", "update MANIFIESTOS set observacion='OTRA' where id=5",
+         "Observación (era «CARGA GENERAL», ahora «OTRA»)", {"observacion=OTRA", "estado=1"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from MANIFIESTOS");
+        manifiesto_completo(5, 0, "AA1234", "20240310", false, 1);
+        auto v = existente(5);
+        otro_puesto(c.otro);
+        escribo(v->observa, "CAMBIO DE AERONAVE");
+        Mensajes::limpio();
+        acepto(*v);
+        if (!*c.nombrado) {
+            EXPECT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(v->isVisible());
+            compruebo_rechazo_ajeno("el manifiesto AA1234", QString::fromUtf8(c.nombrado));
+            EXPECT_EQ(v->observa->text(), "CAMBIO DE AERONAVE");
+        }
+        compruebo_columnas("MANIFIESTOS", "id=5", c.despues);
+    }
 }
 
 } // namespace

@@ -301,10 +301,10 @@ TEST_P(Guias, UnGuardadoFallidoNoMarcaNiRecarga)
         RespondoVentana r("TfrmConocimiento", [this](QDialog* d) {
             TfrmConocimiento& w = de(d);
             escribo(w.PesoBruto, "9");
-            ejecuto("alter table CONOC_VUCE rename to CONOC_VUCE_FUERA");
+            rechazo_en("CONOCIMIENTOS", "update", "old.id = 1");
             Mensajes::limpio();
             acepto(w);
-            ejecuto("alter table CONOC_VUCE_FUERA rename to CONOC_VUCE");
+            quito_rechazo("CONOCIMIENTOS", "update");
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(w.PesoBruto->text(), "9");
             ASSERT_EQ(Mensajes::mostrados().size(), 1);

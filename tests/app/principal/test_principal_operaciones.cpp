@@ -1410,14 +1410,6 @@ TEST_P(PrincipalOperaciones, PagosDeUnaGuiaQueOtroPuestoSeLlevaNoSeGuardan)
     };
     manifiesto(1, 0, "AA100", "20240301");
     manifiesto(2, 0, "BB200", "20240302");
-    auto otro_puesto = [this](const QString& sql) {
-        auto otra = otra_conexion();
-        TQndQuery q(otra.get());
-        for (const QString& sentencia : sql.split(QStringLiteral("; "))) {
-            q.SQL = QStringList{sentencia};
-            q.ExecSQL();
-        }
-    };
     auto pagos_g1 = [this] {
         TQndQuery q(db.get());
         q.SQL << "select estado, numerado, tipo_registro from CONOC_PAGOS where idCono=1";
@@ -1523,3 +1515,130 @@ TEST_P(PrincipalOperaciones, LaRecargaSinElManifiestoVaciaLasGuias)
 }
 
 } // namespace
+
+// With "Pagos" or the acta open, another station stores in the waybill: the
+// list or the window stores what the clerk changed and nothing of its copy
+// over what that station stored. A change to what it writes (or, for the
+// acta, which marks the waybill to send, to customs' group) is refused with
+// a message that names it; nothing is stored and the list or the window stays
+// open with what was marked or typed, until the user gives up.
+TEST_P(PrincipalOperaciones, PagosYActaConOtroPuestoGuardando)
+{
+    auto pagos_g1 = [this] {
+        return valor("select estado from CONOC_PAGOS where idCono=1") + "," + valor("select numerado from CONOC_PAGOS where idCono=1")
+               + "," + valor("select tipo_registro from CONOC_PAGOS where idCono=1").trimmed();
+    };
+    ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado) "
+            "values (1,1,0,'AA100','20240301',1,3,'A',0)");
+
+    // "Pagos": the answer that numbers the waybill stays, the payment marked here is stored
+    const struct {
+        const char* caso;
+        QString otro;
+        const char* nombrado; // empty: stored
+        const char* pago;
+    } pagos[] = {
+        {"la respuesta numera la guia", "update CONOCIMIENTOS set NumeroDNA=777001, Numerado=1, estado=3 where id=1", "",
+         "9,1,B"},
+        {"una respuesta marca el pago", "update CONOC_PAGOS set estado=3, numerado=1 where idCono=1", "Pagos", "3,1,A"},
+    };
+    for (const auto& c : pagos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from CONOC_PAGOS");
+        vacio_guias();
+        guia({.id = 1, .manifiesto = 1, .numero = "G1"});
+        ejecuto("insert into CONOC_PAGOS (idCono,orden,formaPago,emisor,tarjeta,tipo_registro,estado,numerado) "
+                "values (1,1,'C','VISA','1111','A',3,0)");
+        TPrincipal& w = abro();
+        clic_manifiesto("AA100");
+        elijo_guias({"G1"});
+        Mensajes::limpio();
+        RespondoVentana lista("TformListaDePagos", [&](QDialog* d) {
+            auto* v = qobject_cast<TformListaDePagos*>(d);
+            ASSERT_NE(v, nullptr);
+            clic_fila(v->lista, v->lista->topLevelItem(0));
+            v->Baja1->trigger();
+            otro_puesto(c.otro);
+            if (!*c.nombrado) {
+                v->close();
+                EXPECT_FALSE(v->isVisible());
+                return;
+            }
+            // refused: the list stays as marked when the user does not give up
+            Mensajes::proxima_respuesta(false);
+            v->close();
+            EXPECT_TRUE(v->isVisible());
+            compruebo_rechazo_ajeno("la guía G1", QString::fromUtf8(c.nombrado));
+            EXPECT_TRUE(Mensajes::textos().contains("Los pagos de la guia G1 no se guardaron. ¿Cerrar la lista sin guardarlos?"));
+            EXPECT_EQ(imagen_fila(v->lista->topLevelItem(0)), 9);
+            Mensajes::proxima_respuesta(true);
+            v->close();
+            EXPECT_FALSE(v->isVisible());
+        });
+        w.Pagos1Click();
+        EXPECT_TRUE(lista.abrio());
+        EXPECT_EQ(pagos_g1(), QLatin1String(c.pago));
+        if (!*c.nombrado) {
+            EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=1"), 777001);
+            EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=1"), 3);
+        }
+        p.reset();
+    }
+
+    // the acta
+    const struct {
+        const char* caso;
+        QString otro;
+        const char* kilos;
+        const char* nombrado; // empty: stored
+        QStringList despues;  // "columna=valor"
+    } actas[] = {
+        {"otro puesto cambia la observacion", "update CONOCIMIENTOS set observacion='VER' where id=1", "10,000", "",
+         {"observacion=VER", "Bultos=4", "operacion=G", "estado=9"}},
+        {"otro puesto cambia el peso", "update CONOCIMIENTOS set PesoBruto=12 where id=1", "9,500", "Peso bruto (era 10, ahora 12)",
+         {"PesoBruto=12", "Bultos=5", "operacion=", "estado=3"}},
+        {"la guia queda pendiente de respuesta", "update CONOCIMIENTOS set estado=5 where id=1", "10,000",
+         "Estado (era 3, ahora 5)", {"estado=5", "Bultos=5", "operacion="}},
+    };
+    for (const auto& c : actas) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from CONOC_PAGOS");
+        vacio_guias();
+        guia({.id = 1, .manifiesto = 1, .numero = "N1", .bultos = 5, .peso = 10, .estado = 3, .numerado = 1, .dna = 11});
+        TPrincipal& w = abro();
+        clic_manifiesto("AA100");
+        elijo_guias({"N1"});
+        Mensajes::proxima_respuesta(true);
+        RespondoVentana acta("frmacta", [&](QDialog* d) {
+            auto* v = qobject_cast<Tfrmacta*>(d);
+            ASSERT_NE(v, nullptr);
+            v->bultos_resultantes->setText("4");
+            v->kilos_resultantes->setText(QString::fromLatin1(c.kilos));
+            otro_puesto(c.otro);
+            Mensajes::limpio();
+            QTest::mouseClick(v->BitBtn1, Qt::LeftButton);
+            if (!*c.nombrado) {
+                EXPECT_FALSE(v->isVisible()) << Mensajes::textos().join('|').toStdString();
+                return;
+            }
+            EXPECT_TRUE(v->isVisible());
+            compruebo_rechazo_ajeno("la guía N1", QString::fromUtf8(c.nombrado));
+            EXPECT_EQ(v->bultos_resultantes->text(), "4");
+            QTest::mouseClick(v->BitBtn2, Qt::LeftButton);
+        });
+        w.Acta1Click();
+        EXPECT_TRUE(acta.abrio());
+        for (const QString& d : c.despues) {
+            const QString columna = d.section('=', 0, 0);
+            const QString esperado = d.section('=', 1);
+            const QString hay = valor("select " + columna + " from CONOCIMIENTOS where id=1").trimmed();
+            bool numero = false;
+            const double v = esperado.toDouble(&numero);
+            if (numero && !esperado.isEmpty())
+                EXPECT_DOUBLE_EQ(hay.toDouble(), v) << columna.toStdString();
+            else
+                EXPECT_EQ(hay, esperado) << columna.toStdString();
+        }
+        p.reset();
+    }
+}

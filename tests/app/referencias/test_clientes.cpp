@@ -122,6 +122,48 @@ TEST_P(Clientes, ExistenteCambiadoAlNumeroDeOtroSeGuarda)
     EXPECT_EQ(valor(QStringLiteral("select fechaNacimiento from CLIENTES where codigo=2")), "19800215");
 }
 
+// With the window open, another station stores in the client: "Aceptar"
+// writes what the clerk changed and nothing of the window's copy over it; a
+// change of what the clerk changed, or a client deleted meanwhile, is
+// refused with a message that names it, nothing is stored and the window
+// stays open with what was typed.
+TEST_P(Clientes, OtroPuestoGuardaConLaVentanaAbierta)
+{
+    const TCasoOtroPuesto casos[] = {
+        {"otro puesto cambia el telefono", "update CLIENTES set telefono='091 000' where codigo=2", "",
+         {"telefono=091 000", "direccion=RAMBLA 9", "nombre=LUIS GOMEZ"}},
+        {"los dos la direccion", "update CLIENTES set direccion='OTRA 1' where codigo=2",
+         "Dirección (era «AV ITALIA 1», ahora «OTRA 1»)", {"direccion=OTRA 1", "telefono=099 123"}},
+        {"otro puesto lo elimina", "delete from CLIENTES where codigo=2", "No se guardó nada.", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto(QStringLiteral("delete from CLIENTES"));
+        cliente(2, QStringLiteral("LUIS GOMEZ"), QStringLiteral("22222222"), 2, QStringLiteral("AV ITALIA 1"), QStringLiteral("099 123"));
+        ASSERT_TRUE(g::cliente->cargo(2));
+        Tcliente v(*g::cliente, *g::tipo_doc);
+        v.cargo_form();
+        activo(v);
+        otro_puesto(c.otro);
+        escribo(v.edtDireccion, QStringLiteral("RAMBLA 9"));
+        Mensajes::limpio();
+        QTest::mouseClick(v.btnAceptar, Qt::LeftButton);
+        if (!*c.nombrado) {
+            EXPECT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(v.isVisible());
+            EXPECT_EQ(Mensajes::textos().size(), 1) << Mensajes::textos().join('|').toStdString();
+            compruebo_rechazo_ajeno(QStringLiteral("el cliente LUIS GOMEZ"), QString::fromUtf8(c.nombrado));
+            EXPECT_EQ(v.edtDireccion->text(), "RAMBLA 9");
+            EXPECT_EQ(g::cliente->id, 2);
+        }
+        compruebo_columnas(QStringLiteral("CLIENTES"), QStringLiteral("codigo=2"), c.despues);
+        if (QString(c.caso) == "otro puesto lo elimina") {
+            EXPECT_EQ(clientes(), 0);
+        }
+    }
+}
+
 TEST_P(Clientes, NuevoPreseleccionaTipo4YFechaInvertida)
 {
     auto v = abro_cliente_nuevo();

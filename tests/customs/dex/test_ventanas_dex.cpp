@@ -491,3 +491,111 @@ TEST_P(VentanasDex, GenerarListadoEscribeElInformeDeLaLista)
     EXPECT_TRUE(html.contains("G-A"));
     EXPECT_TRUE(html.contains("G-B"));
 }
+
+// With the window open, another station stores in the declaration: "Aceptar"
+// writes what the clerk changed and nothing of the window's copy over it (the
+// number customs' answer stored stays). A change of what the clerk changed is
+// refused, named, and the window stays open with what was typed.
+TEST_P(VentanasDex, OtroPuestoGuardaConLaVentanaAbierta)
+{
+    const TCasoOtroPuesto casos[] = {
+        {"la respuesta de otro puesto la numera",
+         "update DEX00001 set declaracionnumero=102, declaracionano=2024, numerado='20240301', operacion='' where codigo=%1", "",
+         {"declaracionnumero=102", "declaracionano=2024", "numerado=20240301", "operacion=", "destinatariotelefono=099 555"}},
+        {"otro puesto cambia una mercaderia", "update DEX00002 set descripcion='BUZOS' where codigo=%1", "",
+         {"destinatariotelefono=099 555", "declaracionnumero=0"}},
+        {"los dos el telefono", "update DEX00001 set destinatariotelefono='091' where codigo=%1",
+         "Teléfono del destinatario (era vacío, ahora «091»)", {"destinatariotelefono=091"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const int cod = declaracion("G-8", 0, 0);
+        __DEX& dex = *g::DEX;
+        ASSERT_TRUE(dex.cargo(cod));
+        TfrmDex w(dex, *g::cliente);
+        w.cargo_form();
+        muestro(w);
+        otro_puesto(c.otro.arg(cod));
+        w.telefonodest->setText("099 555");
+        Mensajes::limpio();
+        QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+        if (!*c.nombrado) {
+            EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(w.isVisible());
+            compruebo_rechazo_ajeno("la declaración G-8", QString::fromUtf8(c.nombrado));
+            EXPECT_EQ(w.telefonodest->text(), "099 555");
+        }
+        compruebo_columnas("DEX00001", "codigo=" + QString::number(cod), c.despues);
+        if (QString(c.caso) == "otro puesto cambia una mercaderia") {
+            EXPECT_EQ(valor(QStringLiteral("select descripcion from DEX00002 where codigo=%1").arg(cod)), "BUZOS");
+        }
+    }
+}
+
+// The number customs gave, typed when its answer was lost, is checked for its
+// form before anything is stored, and stored as customs' answer would store
+// it; a number the declaration holds is never taken away from here.
+TEST_P(VentanasDex, UnNumeroTecleadoSeRevisaAntesDeGuardarse)
+{
+    const int cod = declaracion("G-9", 0, 0);
+    __DEX& dex = *g::DEX;
+    ASSERT_TRUE(dex.cargo(cod));
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    QTest::mouseClick(w.btnDatosDex, Qt::LeftButton);
+    const QString proximo = QString::number(QDate::currentDate().year() + 1);
+    const QString lejano = QString::number(QDate::currentDate().year() + 2);
+    const struct {
+        const char* numero;
+        QString anio;
+        QString mensaje;
+        QLineEdit* campo;
+    } casos[] = {
+        {"12a", "2024", "Numero de DEX incorrecto", w.txtNumero},
+        {"-5", "2024", "El número de DEX es el que dio la Aduana: de 1 a 9 cifras, sin letras ni signos (se escribió \"-5\").",
+         w.txtNumero},
+        {"1234567890", "2024",
+         "El número de DEX es el que dio la Aduana: de 1 a 9 cifras, sin letras ni signos (se escribió \"1234567890\").",
+         w.txtNumero},
+        {"102", "24", "El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"24\").",
+         w.txtAno},
+        {"102", "1999",
+         "El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"1999\").", w.txtAno},
+        {"102", lejano,
+         "El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"" + lejano + "\").",
+         w.txtAno},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.numero) + "/" + c.anio.toStdString());
+        w.txtNumero->setText(c.numero);
+        w.txtAno->setText(c.anio);
+        Mensajes::limpio();
+        QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), QStringList({c.mensaje}));
+        EXPECT_TRUE(c.campo->hasFocus());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(cod)), 0);
+    }
+    w.txtNumero->setText("102");
+    w.txtAno->setText("2024");
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(cod)), 102);
+    EXPECT_EQ(entero(QStringLiteral("select declaracionano from DEX00001 where codigo=%1").arg(cod)), 2024);
+    EXPECT_EQ(valor(QStringLiteral("select operacion from DEX00001 where codigo=%1").arg(cod)), "");
+
+    // once it has one, it is not cleared from the window
+    ASSERT_TRUE(dex.cargo(cod));
+    TfrmDex x(dex, *g::cliente);
+    x.cargo_form();
+    muestro(x);
+    QTest::mouseClick(x.btnDatosDex, Qt::LeftButton);
+    x.txtNumero->setText("0");
+    Mensajes::limpio();
+    QTest::mouseClick(x.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(Mensajes::textos(), QStringList({"El número de DEX 102/2024 lo dio la Aduana: no se borra desde esta ventana."}));
+    EXPECT_TRUE(x.isVisible());
+    EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(cod)), 102);
+}

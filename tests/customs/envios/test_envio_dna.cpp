@@ -768,6 +768,9 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
         ejecuto("update MANIFIESTOS set estado=2 where id=" + QString::number(id_manif));
         const int a = guia("A1");
         const int b = guia("B1", c.guia);
+        // a save writes a list of children only when it changed: its table
+        // refuses as well
+        rechazo_en("CONOC_PAGOS", "delete", "old.idcono = " + QString::number(b));
         const auto antes = leo(b);
         Mensajes::limpio();
         auto w = ventana();
@@ -806,6 +809,7 @@ TEST_P(EnvioDna, UnaGrabacionRechazadaLoDiceEnSuFilaYDejaLaGuiaComoEstaba)
         // the log says what was not stored
         const QString linea = w->log.filter(QRegularExpression("^B1 - ")).value(0);
         EXPECT_TRUE(linea.endsWith(" - " + c.texto)) << c.caso << " " << linea.toStdString();
+        quito_rechazo("CONOC_PAGOS", "delete");
     }
 }
 
@@ -1116,8 +1120,9 @@ TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
         {"alta", {}, guia_ok("W", 9), "No se pudo guardar la respuesta en el manifiesto - Numero DNA sin guardar: 9"},
         {"pendiente", {}, {"A", "2471", "Pendiente", "", {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
          "No se pudo guardar la respuesta en el manifiesto"},
-        {"otra operacion", [](__conocimiento& c) { c.operacion = "X"; }, guia_ok("W", 9),
-         "No se pudo guardar la respuesta en el manifiesto"},
+        // an answer that changes neither the waybill nor its manifest (still
+        // to send) writes neither: nothing fails
+        {"otra operacion", [](__conocimiento& c) { c.operacion = "X"; }, guia_ok("W", 9), {}},
         {"aceptacion del manifiesto", {}, guia_ok("W", 0, "M"), "No se pudo guardar la respuesta en el manifiesto"},
     };
     int nro = 3;
@@ -1128,13 +1133,15 @@ TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
         Mensajes::limpio();
         auto w = ventana();
         w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, "x", w->lista);
-        EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.caso;
+        const bool falla = !c.texto.isEmpty();
+        if (falla)
+            EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.caso;
         EXPECT_EQ(leo(id)->estado, 9) << c.caso;
         EXPECT_FALSE(leo(id)->Numerado) << c.caso;
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
         EXPECT_EQ(entero("select numerado from MANIFIESTOS where id=" + QString::number(id_manif)), 0) << c.caso;
-        EXPECT_TRUE(Mensajes::textos().join("\n").contains("Error al salvar el manifiesto")) << c.caso;
-        EXPECT_EQ(valor("select idtransaccion from PENDIENTES"), "x") << c.caso;
+        EXPECT_EQ(Mensajes::textos().join("\n").contains("Error al salvar el manifiesto"), falla) << c.caso;
+        EXPECT_EQ(valor("select idtransaccion from PENDIENTES"), falla ? "x" : "") << c.caso;
     }
 }
 

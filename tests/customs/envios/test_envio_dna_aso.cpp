@@ -201,6 +201,9 @@ TEST_P(EnvioAsociaciones, UnaAceptacionQueNoSeGuardaQuedaPendienteYNoSeReenvia)
     const int g8 = guia_con_asociaciones("G008", 8, {{1, "B-1", 2024, 4, "A"}});
     const int g9 = guia_con_asociaciones("G009", 9, {{1, "C-1", 2024, 5, "A"}});
     rechazo_en("CONOCIMIENTOS", "update", "old.numero in ('G008', 'G009')");
+    // a save writes a list of children only when it changed: its table
+    // refuses as well
+    rechazo_en("CONOC_ASOC", "delete", QStringLiteral("old.idcono in (%1, %2)").arg(g8).arg(g9));
     relay->respuesta(kManif, 200,
                      respuesta_dna({aso_dna("1450", "7", "A-1", "2024", "3"), aso_dna("1450", "8", "B-1", "2024", "4"),
                                     aso_dna("1451", "9", "C-1", "2024", "5", "Documento inexistente")}));
@@ -246,6 +249,7 @@ TEST_P(EnvioAsociaciones, UnaAceptacionQueNoSeGuardaQuedaPendienteYNoSeReenvia)
     EXPECT_EQ(g8_fila->checkState(0), Qt::Unchecked);
     g8_fila->setCheckState(0, Qt::Checked); // ticked by a program: still not sent
     quito_rechazo("CONOCIMIENTOS", "update");
+    quito_rechazo("CONOC_ASOC", "delete");
     relay->respuesta(kManif, 200, respuesta_dna({aso_dna("1450", "9", "C-1", "2024", "5")}));
     QTest::mouseClick(otra->enviows, Qt::LeftButton);
     const QJsonArray p = posts(kManif);

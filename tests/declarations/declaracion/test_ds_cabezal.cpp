@@ -171,6 +171,8 @@ TEST_P(CabezalDs, UnaGrabacionQueFallaAMitadNoCambiaNada)
     const int id = c->Id;
     c->numero = QStringLiteral("CAMBIADA");
     c->lineas->Delete(0);
+    // its documents change too: a save writes a list only when it changed
+    c->documentos->add()->CodigoDocumento = QStringLiteral("FAC");
     ejecuto(QStringLiteral("drop table ds000011"));
     EXPECT_FALSE(c->Salvo());
     EXPECT_TRUE(errores_mostrados().contains(QStringLiteral("Error al intentar salvar la declaración"))) << errores_mostrados().toStdString();

@@ -794,6 +794,56 @@ TEST_P(VentanaDs, AsignarATodasConUnContenedorElegido)
     }
 }
 
+// With the window open, another station stores in the declaration: "Aceptar"
+// writes what the clerk changed and nothing of the window's copy over it. The
+// window marks the state the declaration is sent with, so a change of
+// customs' group (its number, numbering date, state, letter) is refused as a
+// change of what the clerk changed is: named, nothing stored, the window open
+// with what was typed.
+TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
+{
+    const TCasoOtroPuesto casos[] = {
+        {"la respuesta de otro puesto la numera",
+         "update ds000001 set DS=555, Numerado='20240502', estado=3, TpoRgC='' where id=%1", "Número de DS (era 0, ahora 555)",
+         {"DS=555", "estado=3", "TpoRgC=", "ManDes=SAL123"}},
+        {"otro puesto cambia el cliente", "update ds000001 set cliente='OTRO CLIENTE' where id=%1", "",
+         {"cliente=OTRO CLIENTE", "ManDes=SAL999", "DS=0"}},
+        {"los dos el manifiesto", "update ds000001 set ManDes='XYZ' where id=%1",
+         "Manifiesto de destino (era «SAL123», ahora «XYZ»)", {"ManDes=XYZ"}},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        ejecuto("delete from ds000001");
+        nueva();
+        int id = 0;
+        {
+            TDS v(c());
+            v.cargo_form(false);
+            muestro(v);
+            completo(v);
+            aceptar(v);
+            ASSERT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+            id = c().Id;
+        }
+        ASSERT_TRUE(c().Cargo(id));
+        TDS w(c());
+        w.cargo_form(false);
+        muestro(w);
+        otro_puesto(k.otro.arg(id));
+        w.manifiesto->setText(QStringLiteral("SAL999"));
+        Mensajes::limpio();
+        aceptar(w);
+        if (!*k.nombrado) {
+            EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+        } else {
+            EXPECT_TRUE(w.isVisible());
+            compruebo_rechazo_ajeno(QStringLiteral("la declaración simplificada MS-100"), QString::fromUtf8(k.nombrado));
+            EXPECT_EQ(w.manifiesto->text(), QStringLiteral("SAL999"));
+        }
+        compruebo_columnas(QStringLiteral("ds000001"), QStringLiteral("id=") + QString::number(id), k.despues);
+    }
+}
+
 KORVANDA_MOTORES(VentanaDs);
 
 } // namespace korvanda::prueba

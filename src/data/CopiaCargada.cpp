@@ -1,0 +1,352 @@
+#include "CopiaCargada.h"
+
+#include "ArchivoElegido.h"
+#include "Funciones_Generales.h"
+#include "QndQuery.h"
+
+namespace korvanda {
+
+namespace {
+
+// a literal as the user reads it: a text without its quotes
+QString literal_para_mostrar(const QString& literal)
+{
+    if (literal.size() >= 2 && literal.startsWith(QLatin1Char('\'')) && literal.endsWith(QLatin1Char('\''))) {
+        QString t = literal.mid(1, literal.size() - 2);
+        t.replace(QLatin1String("''"), QLatin1String("'"));
+        return QStringLiteral("«") + recorte_valor(t) + QStringLiteral("»");
+    }
+    return recorte_valor(literal);
+}
+
+QString enumero(const QStringList& partes)
+{
+    return partes.join(QStringLiteral("; "));
+}
+
+// The record's row, every column the record stores, as read by `q`.
+QHash<QString, TValorLeido> leo_columnas(const TQndQuery& q, const TValoresGuardados& valores)
+{
+    QHash<QString, TValorLeido> r;
+    for (const TValorGuardado& v : valores.valores()) {
+        if (v.lista)
+            continue;
+        if (const TField* f = q.FindField(v.clave))
+            r.insert(v.clave.toUpper(), TValorLeido::de(*f));
+    }
+    return r;
+}
+
+} // namespace
+
+ECambioAjeno::ECambioAjeno(const QString& texto) : std::runtime_error(texto.toStdString()), texto_(texto) {}
+
+// ---------------------------------------------------------------- rows of a list
+
+TFirmaFilas& TFirmaFilas::operator<<(double v)
+{
+    // as the statement writes it
+    return agrego(TQndQuery::FloatToStr(v));
+}
+
+TFirmaFilas& TFirmaFilas::operator<<(const QString& v)
+{
+    QString t = v;
+    // a separator typed in a text must not make two rows read alike
+    t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    t.replace(QLatin1Char('\x1f'), QLatin1String("\\u"));
+    t.replace(QLatin1Char('\x1e'), QLatin1String("\\r"));
+    return agrego(QLatin1Char('\'') + t);
+}
+
+TFirmaFilas& TFirmaFilas::agrego(const QString& v)
+{
+    texto_ += v;
+    texto_ += QLatin1Char('\x1f');
+    return *this;
+}
+
+void TFirmaFilas::ejecuto()
+{
+    texto_ += QLatin1Char('\x1e');
+}
+
+// ---------------------------------------------------------------- values
+
+TValoresGuardados& TValoresGuardados::columna(const QString& clave, const QString& etiqueta, const QString& literal)
+{
+    valores_.append({clave, etiqueta, literal});
+    return *this;
+}
+
+TValoresGuardados& TValoresGuardados::aduana(const QString& clave, const QString& etiqueta, const QString& literal,
+                                             bool respuesta)
+{
+    TValorGuardado v{clave, etiqueta, literal};
+    v.aduana = true;
+    v.respuesta = respuesta;
+    valores_.append(v);
+    return *this;
+}
+
+TValoresGuardados& TValoresGuardados::derivada(const QString& clave, const QString& etiqueta, const QString& literal)
+{
+    TValorGuardado v{clave, etiqueta, literal};
+    v.derivado = true;
+    valores_.append(v);
+    return *this;
+}
+
+TValoresGuardados& TValoresGuardados::lista(const QString& clave, const QString& etiqueta, const QString& firma)
+{
+    TValorGuardado v{clave, etiqueta, firma};
+    v.lista = true;
+    valores_.append(v);
+    return *this;
+}
+
+TValoresGuardados& TValoresGuardados::siempre(const QString& clave)
+{
+    for (TValorGuardado& v : valores_)
+        if (v.clave == clave)
+            v.siempre = true;
+    return *this;
+}
+
+const TValorGuardado* TValoresGuardados::busco(const QString& clave) const
+{
+    for (const TValorGuardado& v : valores_)
+        if (v.clave == clave)
+            return &v;
+    return nullptr;
+}
+
+TValorLeido TValorLeido::de(const TField& campo)
+{
+    // A NULL is read by the records as "", 0 or 0.0: going from one to the
+    // other is no change anyone would see, nor one to refuse a save for.
+    TValorLeido v;
+    const bool nulo_ = campo.IsNull();
+    switch (campo.tipo_c) {
+    case SQL_C_SBIGINT:
+        v.clase = entero;
+        v.valor = QString::number(nulo_ ? 0 : campo.entero);
+        break;
+    case SQL_C_DOUBLE:
+        v.clase = real;
+        v.valor = QString::number(nulo_ ? 0.0 : campo.real, 'g', 17);
+        break;
+    case SQL_C_TYPE_TIMESTAMP:
+        v.clase = nulo_ ? nulo : fecha;
+        v.valor = nulo_ ? QString() : campo.fecha.toString(Qt::ISODateWithMs);
+        break;
+    default:
+        v.clase = texto;
+        v.valor = nulo_ ? QString() : campo.texto;
+        break;
+    }
+    return v;
+}
+
+QString TValorLeido::para_mostrar() const
+{
+    switch (clase) {
+    case nulo:
+        return QStringLiteral("vacío");
+    case entero:
+        return valor;
+    case real:
+        return numero_para_mostrar(valor.toDouble(), -1);
+    case fecha: {
+        const QDateTime f = QDateTime::fromString(valor, Qt::ISODateWithMs);
+        return f.time() == QTime(0, 0) ? f.toString(QStringLiteral("dd/MM/yyyy")) : f.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case texto:
+        return valor.isEmpty() ? QStringLiteral("vacío") : QStringLiteral("«") + recorte_valor(valor) + QStringLiteral("»");
+    }
+    return valor;
+}
+
+// ---------------------------------------------------------------- the copy
+
+void TCopiaCargada::leo_fila(const TQndQuery& fila)
+{
+    fila_.clear();
+    for (int i = 0; i < fila.FieldCount(); ++i) {
+        const TField& f = fila.Fields(i);
+        fila_.insert(f.FieldName.toUpper(), TValorLeido::de(f));
+    }
+}
+
+void TCopiaCargada::tomo(int clave, const TValoresGuardados& valores)
+{
+    clave_ = clave;
+    valores_.clear();
+    for (const TValorGuardado& v : valores.valores())
+        valores_.insert(v.clave, v.valor);
+}
+
+void TCopiaCargada::tomo_fila(int clave, const TValoresGuardados& valores)
+{
+    if (clave_ != clave || clave == 0)
+        valores_.clear();
+    clave_ = clave;
+    for (const TValorGuardado& v : valores.valores())
+        if (!v.lista || !valores_.contains(v.clave))
+            valores_.insert(v.clave, v.valor);
+}
+
+void TCopiaCargada::olvido()
+{
+    clave_ = 0;
+    fila_.clear();
+    valores_.clear();
+}
+
+void TCopiaCargada::anoto_guardadas(const TValoresGuardados& valores, const QStringList& claves, const TQndQuery& fila)
+{
+    for (const QString& clave : claves) {
+        const TValorGuardado* v = valores.busco(clave);
+        if (!v)
+            continue;
+        valores_.insert(v->clave, v->valor);
+        if (const TField* f = fila.FindField(v->clave))
+            fila_.insert(v->clave.toUpper(), TValorLeido::de(*f));
+    }
+}
+
+// ---------------------------------------------------------------- the save
+
+TGuardadoCopia::TGuardadoCopia(TCopiaCargada& copia, TFilaGuardada fila, TValoresGuardados ahora, TModoGuardado modo)
+    : copia_(copia), fila_(std::move(fila)), ahora_(std::move(ahora)), modo_(modo)
+{
+    todo_ = copia_.clave_ == 0 || copia_.clave_ != fila_.clave;
+    const QList<TValorGuardado>& v = ahora_.valores();
+    for (int i = 0; i < v.size(); ++i) {
+        const auto cargado = copia_.valores_.constFind(v[i].clave);
+        // a value the load did not have (a list of a record loaded without
+        // its children) is not written
+        if (todo_ || v[i].siempre || (cargado != copia_.valores_.constEnd() && *cargado != v[i].valor))
+            escritos_ << i;
+    }
+}
+
+bool TGuardadoCopia::escribe(const QString& clave) const
+{
+    for (int i : escritos_)
+        if (ahora_.valores()[i].clave == clave)
+            return true;
+    return false;
+}
+
+QString TGuardadoCopia::donde() const
+{
+    return QStringLiteral("where ") + fila_.columna_clave + QLatin1Char('=') + QString::number(fila_.clave);
+}
+
+void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const QString& lista)>& firma_guardada)
+{
+    if (todo_ || escritos_.isEmpty())
+        return;
+    const QList<TValorGuardado>& v = ahora_.valores();
+
+    // what only customs' answer changes
+    if (modo_ == TModoGuardado::edicion) {
+        QStringList ajenos;
+        for (int i : escritos_)
+            if (v[i].respuesta && copia_.valores_.value(v[i].clave) != v[i].valor)
+                ajenos << v[i].etiqueta + QStringLiteral(" (es ") + literal_para_mostrar(copia_.valores_.value(v[i].clave))
+                              + QStringLiteral(", no ") + literal_para_mostrar(v[i].valor) + QLatin1Char(')');
+        if (!ajenos.isEmpty())
+            throw ECambioAjeno(QStringLiteral("No se guardó nada: en %1, %2 lo guarda solo la respuesta de DNA, no una "
+                                              "edición.")
+                                   .arg(fila_.nombre, enumero(ajenos)));
+    }
+
+    if (!abro_retenida(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
+        q.Close();
+        throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
+    }
+    const QHash<QString, TValorLeido> guardada = leo_columnas(q, ahora_);
+    q.Close();
+
+    bool grupo = false;
+    QList<int> mirados = escritos_;
+    for (int i : escritos_)
+        grupo = grupo || v[i].aduana;
+    // customs' group is decided as one: any of it changed elsewhere
+    if (grupo)
+        for (int i = 0; i < v.size(); ++i)
+            if (v[i].aduana && !mirados.contains(i))
+                mirados << i;
+
+    QStringList cambios;
+    for (int i : std::as_const(mirados)) {
+        const TValorGuardado& valor = v[i];
+        if (valor.derivado)
+            continue;
+        if (valor.lista) {
+            if (firma_guardada && firma_guardada(valor.clave) != copia_.valores_.value(valor.clave))
+                cambios << valor.etiqueta;
+            continue;
+        }
+        const QString columna = valor.clave.toUpper();
+        const auto antes = copia_.fila_.constFind(columna);
+        const auto ahora = guardada.constFind(columna);
+        if (antes == copia_.fila_.constEnd() || ahora == guardada.constEnd() || *antes == *ahora)
+            continue;
+        cambios << valor.etiqueta + QStringLiteral(" (era ") + antes->para_mostrar() + QStringLiteral(", ahora ")
+                       + ahora->para_mostrar() + QLatin1Char(')');
+    }
+    if (!cambios.isEmpty())
+        throw ECambioAjeno(QStringLiteral("Otro puesto cambió %1 desde que se abrió aquí: %2. No se guardó nada: para ver lo "
+                                          "que quedó guardado cierre esta ventana y abra de nuevo %1.")
+                               .arg(fila_.nombre, enumero(cambios)));
+}
+
+void TGuardadoCopia::escribo_fila(TQndQuery& q)
+{
+    QStringList asignaciones;
+    const QList<TValorGuardado>& v = ahora_.valores();
+    for (int i : escritos_)
+        if (!v[i].lista)
+            asignaciones << v[i].clave + QLatin1Char('=') + v[i].valor;
+    if (asignaciones.isEmpty())
+        return;
+    ejecuto_sentencia(q, {QStringLiteral("update ") + fila_.tabla, QStringLiteral("set ") + asignaciones.join(QStringLiteral(", ")),
+                          donde()});
+}
+
+void TGuardadoCopia::releo(TQndQuery& q)
+{
+    if (escritos_.isEmpty())
+        return;
+    if (!abro_consulta(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
+        q.Close();
+        return;
+    }
+    releida_ = leo_columnas(q, ahora_);
+    q.Close();
+}
+
+void TGuardadoCopia::confirmo()
+{
+    if (todo_) {
+        copia_.fila_.clear();
+        copia_.valores_.clear();
+    }
+    copia_.clave_ = fila_.clave;
+    const QList<TValorGuardado>& v = ahora_.valores();
+    for (int i = 0; i < v.size(); ++i)
+        if (todo_ || escritos_.contains(i))
+            copia_.valores_.insert(v[i].clave, v[i].valor);
+    for (int i : escritos_) {
+        if (v[i].lista)
+            continue;
+        const QString columna = v[i].clave.toUpper();
+        if (const auto r = releida_.constFind(columna); r != releida_.constEnd())
+            copia_.fila_.insert(columna, *r);
+    }
+}
+
+} // namespace korvanda

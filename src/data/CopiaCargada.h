@@ -1,0 +1,209 @@
+#pragma once
+// What a record was when it was loaded, so that its save writes what changed
+// since then and never its whole copy over what another station stored
+// meanwhile.
+//
+// A record describes what it stores as a list of values (TValoresGuardados):
+// each column of its row as the literal its save writes, each list of child
+// rows as the rows it writes (TFirmaFilas). Once loaded it keeps that list and
+// the stored row it was read from (TCopiaCargada). Its save (TGuardadoCopia):
+// - writes every value of a new record, or of one saved under a key it was
+//   not loaded with (nothing it knows was stored there);
+// - otherwise writes only the values that differ from what was loaded, and
+//   those marked `siempre`;
+// - inside the save's transaction reads its stored row again, held, and writes
+//   nothing (ECambioAjeno) when another station changed a value it is about
+//   to write, or deleted the row, since the load: the message names each
+//   change, what it was and what it is now;
+// - treats customs' group (the values customs' answers decide together: a
+//   customs number, the numbered mark, the state, the registration letter) as
+//   one: a save that writes any of them writes nothing when any of them
+//   changed elsewhere since the load;
+// - lets only a save of customs' answer (TModoGuardado::respuesta) change a
+//   value marked `respuesta` (a customs number, the numbered mark).
+// A value the save does not write may be changed by others meanwhile: it stays
+// as they stored it. After the commit the copy is what was stored.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <stdexcept>
+
+namespace korvanda {
+
+class TField;
+class TQndQuery;
+
+// A save refused because the stored record is not what the one in memory was
+// loaded from, or because it would change what only customs' answer changes.
+// Its text is for the user as it stands; nothing of the save was stored.
+class ECambioAjeno : public std::runtime_error {
+public:
+    explicit ECambioAjeno(const QString& texto);
+    const QString& texto() const { return texto_; }
+
+private:
+    QString texto_;
+};
+
+// The rows a list of children writes, as one text to compare: it takes the
+// values as TInsercion takes them (`fila << a << b; fila.ejecuto();`), so
+// that one writer fills both.
+class TFirmaFilas {
+public:
+    TFirmaFilas& operator<<(int v) { return agrego(QString::number(v)); }
+    TFirmaFilas& operator<<(qint64 v) { return agrego(QString::number(v)); }
+    TFirmaFilas& operator<<(bool v) { return agrego(v ? QStringLiteral("1") : QStringLiteral("0")); }
+    TFirmaFilas& operator<<(double v);
+    TFirmaFilas& operator<<(const QString& v);
+    // ends a row
+    void ejecuto();
+    const QString& texto() const { return texto_; }
+
+private:
+    TFirmaFilas& agrego(const QString& v);
+    QString texto_;
+};
+
+// One value a record stores.
+struct TValorGuardado {
+    // the column; for a list of children, the name of its table
+    QString clave;
+    // as the user knows it ("Teléfono del consignatario", "Número DNA")
+    QString etiqueta;
+    // the column's SQL literal; for a list, its rows (TFirmaFilas)
+    QString valor;
+    bool lista = false;
+    // one of customs' group
+    bool aduana = false;
+    // only the save of customs' answer changes it
+    bool respuesta = false;
+    // written and checked even when it did not change: a value the save means
+    // to set whatever it was (a waybill marked to send)
+    bool siempre = false;
+    // follows another value of the record (a folded copy of a name): written
+    // when it changes, never taken for another station's change of its own
+    bool derivado = false;
+};
+
+class TValoresGuardados {
+public:
+    // A column anyone who edits the record may change.
+    TValoresGuardados& columna(const QString& clave, const QString& etiqueta, const QString& literal);
+    // A column of customs' group; `respuesta`: only customs' answer changes it.
+    TValoresGuardados& aduana(const QString& clave, const QString& etiqueta, const QString& literal,
+                              bool respuesta = false);
+    // A column that follows another one (see TValorGuardado::derivado).
+    TValoresGuardados& derivada(const QString& clave, const QString& etiqueta, const QString& literal);
+    // A list of child rows.
+    TValoresGuardados& lista(const QString& clave, const QString& etiqueta, const QString& firma);
+    // The value `clave` (added before) is written even when it did not change.
+    TValoresGuardados& siempre(const QString& clave);
+
+    const QList<TValorGuardado>& valores() const { return valores_; }
+    const TValorGuardado* busco(const QString& clave) const;
+
+private:
+    QList<TValorGuardado> valores_;
+};
+
+// A value of a stored row as read, to compare with the same column read later.
+struct TValorLeido {
+    enum Clase : unsigned char { nulo, entero, real, fecha, texto };
+    Clase clase = nulo;
+    QString valor; // the value as text, whatever its class
+    bool operator==(const TValorLeido& o) const { return clase == o.clase && valor == o.valor; }
+    static TValorLeido de(const TField& campo);
+    // for the user: "vacío", a number with the user's decimal mark, a text
+    // in quotes cut to a short piece
+    QString para_mostrar() const;
+};
+
+class TCopiaCargada {
+public:
+    // While a load reads the record's row, before its cursor moves on: what
+    // each of its columns held.
+    void leo_fila(const TQndQuery& fila);
+    // Once loaded: the record's key and its values as it holds them now.
+    void tomo(int clave, const TValoresGuardados& valores);
+    // Once the row alone was loaded again: its columns as the record holds
+    // them now; a list keeps what it was loaded with when the copy is of the
+    // same record (the record's lists were not read again), else takes them
+    // as they are now.
+    void tomo_fila(int clave, const TValoresGuardados& valores);
+    // Nothing loaded (a new record, or one reset): its next save writes all.
+    void olvido();
+    // A direct statement stored these columns of the loaded record as it now
+    // holds them: the copy follows, so that its next save neither writes
+    // them again nor takes them for another station's change. `fila` is the
+    // current row of a reading of the record's row made after that statement.
+    void anoto_guardadas(const TValoresGuardados& valores, const QStringList& claves, const TQndQuery& fila);
+    int clave() const { return clave_; }
+    bool cargada() const { return clave_ != 0; }
+
+private:
+    friend class TGuardadoCopia;
+    int clave_ = 0;
+    // upper-cased column name -> value read
+    QHash<QString, TValorLeido> fila_;
+    // the values as loaded, by their key
+    QHash<QString, QString> valores_;
+};
+
+// Who a save stores for.
+enum class TModoGuardado {
+    edicion,  // a window or a command: customs' number and numbered mark stay
+    respuesta // customs' answer: it may change them
+};
+
+// The stored row of a record: its table, its key column and key, and how the
+// user names it ("la guía 1234", "el manifiesto AA100 del 01/03/2024").
+struct TFilaGuardada {
+    QString tabla;
+    QString columna_clave;
+    int clave = 0;
+    QString nombre;
+};
+
+// One save of a record, inside the transaction the record opens for it:
+//     TGuardadoCopia g(copia_, {"CONOCIMIENTOS", "id", id, "la guía " + numero}, valores(), modo);
+//     g.compruebo(q, firma_guardada);   // raises ECambioAjeno
+//     g.escribo_fila(q);
+//     if (g.escribe("CONOC_PAGOS")) ...  // the lists it rewrites
+//     g.releo(q);
+//     transaccion.commit();
+//     g.confirmo();
+class TGuardadoCopia {
+public:
+    TGuardadoCopia(TCopiaCargada& copia, TFilaGuardada fila, TValoresGuardados ahora, TModoGuardado modo);
+    // True when this save writes the value `clave` (a column or a list).
+    bool escribe(const QString& clave) const;
+    // True when it writes nothing at all.
+    bool vacio() const { return escritos_.isEmpty(); }
+    // Reads the stored row held (abro_retenida) on `q`'s connection and
+    // raises ECambioAjeno, naming them, when it is gone or another station
+    // changed what this save writes; `firma_guardada` gives a list's rows as
+    // now stored (the list read again by the record's own loader).
+    void compruebo(TQndQuery& q, const std::function<QString(const QString& lista)>& firma_guardada);
+    // The UPDATE of the columns this save writes; none when it writes none.
+    void escribo_fila(TQndQuery& q);
+    // Once every statement ran, still inside the transaction: the row as now
+    // stored, for the copy.
+    void releo(TQndQuery& q);
+    // After the commit: the copy is what was stored.
+    void confirmo();
+
+private:
+    QString donde() const;
+    TCopiaCargada& copia_;
+    TFilaGuardada fila_;
+    TValoresGuardados ahora_;
+    TModoGuardado modo_;
+    bool todo_ = false;
+    // the positions in ahora_ of the values written
+    QList<int> escritos_;
+    QHash<QString, TValorLeido> releida_;
+};
+
+} // namespace korvanda
