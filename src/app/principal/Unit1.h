@@ -4,6 +4,7 @@
 // selection sums in the status bar, the online database update and the
 // first-activation work.
 
+#include "cou_guias_elegidas.h"
 #include <QCursor>
 #include <QMainWindow>
 #include <QPointer>
@@ -241,15 +242,7 @@ public:
     // their rows show and the manifest whose list they were chosen in. A
     // command names them when it asks, changes exactly those ids, and skips
     // (and names) one that another station deleted or moved meanwhile.
-    struct TGuiasElegidas {
-        int manifiesto = 0;
-        QList<int> ids;
-        QStringList numeros; // one per id
-        bool vacia() const { return ids.isEmpty(); }
-        QString numero(int id) const;
-        // "Guia G1", "Guias G1, G2 y G3"; past five, the count and the first five
-        QString texto() const;
-    };
+    using TGuiasElegidas = korvanda::TGuiasElegidas;
     TGuiasElegidas guias_elegidas() const;
     TGuiasElegidas guias_elegidas(const QList<int>& ids) const;
     // The waybill number a row of the waybill list shows.

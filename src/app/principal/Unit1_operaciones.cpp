@@ -17,6 +17,7 @@
 #include "cou_configuracion.h"
 #include "cou_conoc_listas.h"
 #include "cou_adeudos.h"
+#include "cou_guias_elegidas.h"
 #include "cou_conocimiento.h"
 #include "cou_errores.h"
 #include "cou_manifiesto.h"
@@ -236,42 +237,6 @@ bool manifiesto_editable(__manifiesto& m, int id)
     return true;
 }
 
-// A change of several waybills is stored as one transaction: all of them or
-// none, so a failure half-way never leaves some changed and others not.
-// `paso` answers false when a waybill could not be stored (the record has
-// already said why) and keeps in `guia` the number of the waybill in hand, so
-// the user learns which one stopped the change.
-bool todas_o_ninguna(const QString& que, QString& guia, const std::function<bool()>& paso)
-{
-    guia.clear();
-    const bool ok = guardo(QLatin1String(kModulo), que, [&] {
-        TTransaccion t(g::base_datos);
-        if (!paso())
-            return false;
-        t.commit();
-        return true;
-    });
-    if (!ok)
-        mensaje_error(guia.isEmpty()
-                          ? QStringLiteral("%1: no se grabo ningun cambio.").arg(que)
-                          : QStringLiteral("%1: no se pudo grabar la guia %2. No se cambio ninguna de las guias "
-                                           "seleccionadas.")
-                                .arg(que, guia));
-    return ok;
-}
-
-// The manifest's number as the user knows it; the pools by their caption.
-QString nombre_manifiesto(int id)
-{
-    if (id <= 0)
-        return QStringLiteral("Pendientes");
-    TQndQuery q(g::base_datos);
-    if (!abro_consulta(q, {QStringLiteral("select numero_manif from MANIFIESTOS"),
-                           QStringLiteral("where id=") + QString::number(id)}))
-        return QString::number(id);
-    return q.FieldByName(QStringLiteral("numero_manif")).AsString().trimmed();
-}
-
 // A waybill whose change is owed to customs, shown as such once stored.
 struct TGuiaAEnviar {
     int id;
@@ -293,98 +258,6 @@ bool salvo_para_enviar(__conocimiento& c, QList<TGuiaAEnviar>& a_enviar)
     return true;
 }
 
-// The waybills among `ids` that a message may have numbered, each told with
-// its number; read inside the caller's transaction. Raises when unreadable.
-QStringList guias_con_adeudo(const QList<int>& ids)
-{
-    QStringList r;
-    for (int id : ids)
-        if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::guia, id))
-            r << texto_guia_con_adeudo(*a);
-    return r;
-}
-
-QString texto_rechazo_adeudadas(const QString& que, const QStringList& adeudadas)
-{
-    return que + adeudadas.join(QStringLiteral("; ")) +
-           QStringLiteral(". Consulte la transaccion en Mensajes en Proceso para guardar ese numero.");
-}
-
-// "G1", "G1 y G2", "G1, G2 y G3".
-QString enumero(const QStringList& textos)
-{
-    if (textos.size() <= 1)
-        return textos.value(0);
-    return textos.mid(0, textos.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + textos.last();
-}
-
-// Inside a command's transaction: whether waybill `id` is still in manifest
-// `manifiesto`, where the user chose it (its row held).
-bool sigue_en_su_lugar(TQndQuery& q, int id, int manifiesto)
-{
-    return manifiesto_retenido(q, id) == manifiesto;
-}
-
-// After a command: the chosen waybills it left alone, named, because another
-// station deleted them or moved them to another manifest meanwhile.
-void aviso_omitidas(const QString& que, const QStringList& numeros, int manifiesto)
-{
-    if (numeros.isEmpty())
-        return;
-    const QString donde = manifiesto <= 0 ? QStringLiteral("en Pendientes")
-                                          : QStringLiteral("en el manifiesto ") + nombre_manifiesto(manifiesto);
-    mensaje_error(numeros.size() == 1
-                      ? QStringLiteral("%1: la guia %2 ya no esta %3 (fue eliminada o movida desde otro puesto) y no se "
-                                       "toco.")
-                            .arg(que, numeros.first(), donde)
-                      : QStringLiteral("%1: las guias %2 ya no estan %3 (fueron eliminadas o movidas desde otro puesto) y "
-                                       "no se tocaron.")
-                            .arg(que, enumero(numeros), donde));
-}
-
-using TGuiasElegidas = TPrincipal::TGuiasElegidas;
-
-// A command on the chosen waybills, stored as one transaction as
-// todas_o_ninguna does: `paso` changes one waybill that is still where it was
-// chosen (false: it could not be stored); one that is not is left alone and
-// named afterwards. `despues` runs in the same transaction once they are
-// done; `antes`, first in it, may stop the command with nothing changed (the
-// caller says why). False when nothing was stored.
-bool por_cada_elegida(const QString& que, const TGuiasElegidas& e, const std::function<bool(int)>& paso,
-                      const std::function<void()>& despues = {}, const std::function<bool()>& antes = {})
-{
-    QStringList omitidas;
-    QString guia;
-    TQndQuery q(g::base_datos);
-    const bool ok = todas_o_ninguna(que, guia, [&] {
-        omitidas.clear();
-        if (antes && !antes())
-            return true;
-        for (qsizetype i = 0; i < e.ids.size(); ++i) {
-            guia.clear();
-            if (!sigue_en_su_lugar(q, e.ids[i], e.manifiesto)) {
-                omitidas << e.numeros.value(i);
-                continue;
-            }
-            guia = e.numeros.value(i);
-            if (!paso(e.ids[i]))
-                return false;
-        }
-        guia.clear();
-        if (despues)
-            despues();
-        return true;
-    });
-    if (ok)
-        aviso_omitidas(que, omitidas, e.manifiesto);
-    return ok;
-}
-
-// Asks `pregunta` naming the waybills it is about.
-bool confirmo_guias(const QString& pregunta, const TGuiasElegidas& e)
-{
-    return mensaje_confirmacion(pregunta + QLatin1Char('\n') + e.texto());
-}
 
 } // namespace
 
@@ -490,25 +363,6 @@ TPrincipal::TGuiasElegidas TPrincipal::guias_elegidas(const QList<int>& ids) con
     for (int id : ids)
         e.numeros << numeros.value(id, QString::number(id));
     return e;
-}
-
-QString TPrincipal::TGuiasElegidas::numero(int id) const
-{
-    const qsizetype i = ids.indexOf(id);
-    return i >= 0 && i < numeros.size() ? numeros.at(i) : QString::number(id);
-}
-
-QString TPrincipal::TGuiasElegidas::texto() const
-{
-    constexpr qsizetype nombradas = 5;
-    if (numeros.size() == 1)
-        return QStringLiteral("Guia ") + numeros.first();
-    if (numeros.size() <= nombradas)
-        return QStringLiteral("Guias ") + enumero(numeros);
-    return QStringLiteral("%1 guias: %2 y %3 mas")
-        .arg(numeros.size())
-        .arg(numeros.mid(0, nombradas).join(QStringLiteral(", ")))
-        .arg(numeros.size() - nombradas);
 }
 
 QMimeData* TPrincipal::datos_arrastre_guias() const
