@@ -412,6 +412,16 @@ void TDelegadoAlineado::initStyleOption(QStyleOptionViewItem* option, const QMod
     option->displayAlignment = alineacion_celda(index);
 }
 
+namespace {
+// The style a widget paints with is the style sheet's own when a sheet
+// reaches it, whoever set it: the widget, a window around it or the
+// application.
+bool pinta_hoja_de_estilo(const QStyle* estilo)
+{
+    return estilo && estilo->inherits("QStyleSheetStyle");
+}
+} // namespace
+
 void TDelegadoAlineado::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
@@ -419,8 +429,10 @@ void TDelegadoAlineado::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QWidget* w = opt.widget;
     QStyle* estilo = w ? w->style() : QApplication::style();
     // what the style alone lays out: several lines, wrapped text, a text
-    // under or over its icon, a cell being edited
-    const bool una_linea = !opt.text.isEmpty() && !(opt.features & QStyleOptionViewItem::WrapText)
+    // under or over its icon, a cell being edited; and every cell under a
+    // style sheet (the view's, a window's around it or the application's),
+    // whose grid lines, item colours and paddings only the sheet's style knows
+    const bool una_linea = !opt.text.isEmpty() && !pinta_hoja_de_estilo(estilo) && !(opt.features & QStyleOptionViewItem::WrapText)
                            && (opt.decorationPosition == QStyleOptionViewItem::Left
                                || opt.decorationPosition == QStyleOptionViewItem::Right)
                            && !(opt.state & QStyle::State_Editing) && !opt.text.contains(QChar::LineSeparator)
@@ -478,6 +490,19 @@ void TDelegadoAlineado::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(opt.palette.color(grupo, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     capa.draw(painter, QPointF(caja.x(), donde.y()));
     painter->restore();
+}
+
+QString hoja_cuadricula(bool columnas)
+{
+    const QString linea = QStringLiteral("1px solid #d8d8d8");
+    return QStringLiteral("QTreeView::item { %1border-bottom: %2; }"
+                          "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
+        .arg(columnas ? QStringLiteral("border-right: %1; ").arg(linea) : QString(), linea);
+}
+
+void pongo_cuadricula(QTreeWidget* lista, bool columnas)
+{
+    lista->setStyleSheet(hoja_cuadricula(columnas));
 }
 
 void dejo_pintar()

@@ -167,6 +167,14 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
 
+// The grid lines of a report-style list, as the style sheet that draws them:
+// between rows and columns, or between rows only (a list of check boxes).
+// The chosen row keeps the palette's colours. Under a sheet the cells are
+// painted by the sheet's style, every one (TDelegadoAlineado's shortcut is
+// for lists without one).
+QString hoja_cuadricula(bool columnas = true);
+void pongo_cuadricula(QTreeWidget* lista, bool columnas = true);
+
 // Freezes a list's painting for the time of a fill, and gives it back as it
 // was (also when the fill fails half-way, and inside an outer freeze). Of a
 // list only the rows are frozen: its header and scroll bars go on painting

@@ -44,11 +44,7 @@ void TListaArchivo::creo_lista()
     lista->header()->setSectionsClickable(false);
     lista->setColumnWidth(0, 110);
     lista->setColumnWidth(1, 150);
-    // grid lines between rows and columns; a style sheet on the items also
-    // takes over how the chosen row is painted, so that is given too
-    lista->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; "
-                                        "border-bottom: 1px solid #d8d8d8; }"
-                                        "QTreeView::item:selected { background: #3584e4; color: white; }"));
+    pongo_cuadricula(lista);
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

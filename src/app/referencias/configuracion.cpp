@@ -240,7 +240,7 @@ QWidget* Tconfiguracion::creo_vistas()
     auto* titulo = new QLabel(QStringLiteral("Configuracion de &Vistas"), p);
     vista = lista_marcas(p, "vista", QStringLiteral("Dato de la Vista"));
     vista->setAlternatingRowColors(true);
-    vista->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
+    pongo_cuadricula(vista, false);
     titulo->setBuddy(vista);
     SpeedButton4 = control<QToolButton>(p, "SpeedButton4");
     SpeedButton4->setArrowType(Qt::UpArrow);
