@@ -145,13 +145,17 @@ const QTreeWidgetItem* base_de_ancho(qsizetype columnas)
 } // namespace
 
 namespace {
-// A cell keeps what a person reads of its text (recorte_valor): a customs
-// answer of megabytes set on a row would otherwise be held, measured and
-// laid out whole by the list, which takes seconds per row.
-void recorto_celda(QString& texto)
+// A cell shows what a person reads of its text (recorte_valor): a customs
+// answer of megabytes set on a row would otherwise be measured and laid out
+// whole by the list, which takes seconds per row. The whole text is moved
+// out to `entero`, the cell's value; nothing when it was short enough.
+bool recorto_celda(QString& texto, QVariant& entero)
 {
-    if (texto.size() > kLargoMostrado)
-        texto = recorte_valor(texto, kLargoMostrado);
+    if (texto.size() <= kLargoMostrado)
+        return false;
+    QString corto = recorte_valor(texto, kLargoMostrado);
+    entero = std::exchange(texto, std::move(corto));
+    return true;
 }
 } // namespace
 
@@ -159,11 +163,14 @@ TFila::TFila(QString caption, QStringList subitems, int imagen, int id, QVariant
     : QTreeWidgetItem(tipo), caption_(std::move(caption)), subitems_(std::move(subitems)), dato_(std::move(dato)),
       id_(id), imagen_(imagen)
 {
-    recorto_celda(caption_);
+    QVariant entero;
+    if (recorto_celda(caption_, entero))
+        fijo_valor(0, entero);
     for (const QString& t : std::as_const(subitems_))
         if (t.size() > kLargoMostrado) {
-            for (QString& c : subitems_)
-                recorto_celda(c);
+            for (qsizetype c = 0; c < subitems_.size(); ++c)
+                if (recorto_celda(subitems_[c], entero))
+                    fijo_valor(int(c + 1), entero);
             break;
         }
     if (const QTreeWidgetItem* base = base_de_ancho(subitems_.size() + 1))
@@ -186,9 +193,20 @@ QString TFila::texto(int columna) const
     return columna > 0 && columna <= subitems_.size() ? subitems_.at(columna - 1) : QString();
 }
 
+void TFila::fijo_valor(int columna, const QVariant& valor)
+{
+    if (!valor.isValid() && columna >= valores_.size())
+        return;
+    if (columna >= valores_.size())
+        valores_.resize(columna + 1);
+    valores_[columna] = valor;
+}
+
 QVariant TFila::data(int column, int role) const
 {
     switch (role) {
+    case rol_valor:
+        return column >= 0 && column < valores_.size() ? valores_.at(column) : QVariant();
     case Qt::DisplayRole:
     case Qt::EditRole:
         return column >= 0 && column <= subitems_.size() ? QVariant(texto(column)) : QVariant();
@@ -218,9 +236,12 @@ void TFila::setData(int column, int role, const QVariant& value)
     case Qt::DisplayRole:
     case Qt::EditRole: {
         QString t = value.toString();
-        recorto_celda(t);
-        if (column <= subitems_.size() && texto(column) == t)
+        QVariant entero;
+        const bool cortado = recorto_celda(t, entero);
+        if (column <= subitems_.size() && texto(column) == t && (!cortado || data(column, rol_valor) == entero))
             return;
+        // the old text's value goes with it
+        fijo_valor(column, entero);
         if (column == 0) {
             caption_ = t;
         } else {
@@ -232,6 +253,18 @@ void TFila::setData(int column, int role, const QVariant& value)
         emitDataChanged();
         return;
     }
+    case rol_valor:
+        if (data(column, rol_valor) == value && data(column, rol_valor).isValid() == value.isValid())
+            return;
+        fijo_valor(column, value);
+        if (column >= columnCount()) {
+            // a value past the texts widens the row as a text would
+            if (column > subitems_.size())
+                subitems_.resize(column);
+            marco_columnas();
+        }
+        emitDataChanged();
+        return;
     case rol_id:
     case rol_imagen:
     case rol_dato:
@@ -260,6 +293,7 @@ void TFila::setData(int column, int role, const QVariant& value)
 QTreeWidgetItem* TFila::clone() const
 {
     auto* copia = new TFila(caption_, subitems_, imagen_, id_, dato_);
+    copia->valores_ = valores_;
     // the item's own part: flags, check box, icons and the rest
     static_cast<QTreeWidgetItem&>(*copia) = *this;
     for (int i = 0; i < childCount(); ++i)
@@ -380,6 +414,14 @@ QString texto_celda(const QTreeWidgetItem* item, int columna)
     if (item->type() == TFila::tipo)
         return static_cast<const TFila*>(item)->texto(columna);
     return item->text(columna);
+}
+
+QVariant valor_celda(const QTreeWidgetItem* item, int columna)
+{
+    if (!item || columna < 0)
+        return QString();
+    const QVariant valor = item->data(columna, rol_valor);
+    return valor.isValid() ? valor : QVariant(texto_celda(item, columna));
 }
 
 // Alignments are kept as Qt::Alignment or as int, as whoever set them

@@ -1,5 +1,7 @@
 #include "ListViewEx.h"
 
+#include "Funciones_Generales.h"
+
 #include <QDir>
 #include <QHeaderView>
 #include <QPainter>
@@ -417,6 +419,49 @@ TEST(FilaCompacta, LaCopiaEsOtraFilaIgual)
     EXPECT_EQ(it->text(1), "uno");
     EXPECT_EQ(id_fila(it), 7);
     EXPECT_EQ(it->checkState(0), Qt::Checked);
+}
+
+// A cell too long to show is cut for the eye and keeps its whole text as its
+// value, through a copy, a sort and an exchange of rows; a new text lets go
+// of the old one's value, and a number set as a cell's value is what the
+// cell stands for.
+TEST(FilaCompacta, LaCeldaCortadaGuardaSuTextoEntero)
+{
+    const QString largo = QString(600, QLatin1Char('a')) + QStringLiteral("FIN");
+    TListViewEx t;
+    t.setColumnCount(3);
+    t.setTagColumna(1, tcTexto);
+    t.setSorted(true);
+    QTreeWidgetItem* it = agrego_fila(&t, "b", {largo, "1,500"});
+    it->setData(2, rol_valor, 1.4999);
+    QTreeWidgetItem* otra = agrego_fila(&t, largo, {"corto", "2"});
+    EXPECT_LT(it->text(1).size(), largo.size());
+    EXPECT_EQ(valor_celda(it, 1).toString(), largo);
+    EXPECT_EQ(valor_celda(otra, 0).toString(), largo);
+    EXPECT_EQ(valor_celda(otra, 1).toString(), "corto") << "a cell with no value stands for its text";
+    EXPECT_EQ(valor_celda(it, 2).toDouble(), 1.4999);
+    EXPECT_EQ(valor_celda(it, 7).toString(), "");
+
+    std::unique_ptr<QTreeWidgetItem> copia(it->clone());
+    EXPECT_EQ(valor_celda(copia.get(), 1).toString(), largo);
+    EXPECT_EQ(valor_celda(copia.get(), 2).toDouble(), 1.4999);
+
+    t.ListViewExColumnClick(1);
+    ASSERT_EQ(t.topLevelItem(0), it) << "the cut text sorts as shown";
+    EXPECT_EQ(valor_celda(t.topLevelItem(0), 1).toString(), largo);
+
+    intercambio_items(it, otra);
+    EXPECT_EQ(valor_celda(otra, 1).toString(), largo);
+    EXPECT_EQ(valor_celda(otra, 2).toDouble(), 1.4999);
+    EXPECT_EQ(valor_celda(it, 0).toString(), largo);
+    EXPECT_EQ(valor_celda(it, 2).toString(), "2");
+
+    otra->setText(1, "nuevo");
+    otra->setText(2, "3,000");
+    EXPECT_EQ(valor_celda(otra, 1).toString(), "nuevo");
+    EXPECT_EQ(valor_celda(otra, 2).toString(), "3,000");
+    otra->setText(1, largo + "2");
+    EXPECT_EQ(valor_celda(otra, 1).toString(), largo + "2");
 }
 
 // A change to a row's text or roles reaches the view: a list that sorts
