@@ -420,6 +420,22 @@ int TDS::codigo_aduana() const
     return g::aduanas && aduanas->currentIndex() >= 0 ? g::aduanas->doy_codigo(aduanas->currentText()) : 0;
 }
 
+TCabezalImpreso TDS::cabezal_en_pantalla() const
+{
+    TCabezalImpreso c;
+    c.declarante = declarante->currentText();
+    c.operacion = codigo_operacion();
+    c.aduana = codigo_aduana();
+    c.transportista = transportistas->currentText();
+    if (!depo->isHidden() && g::recintos_ds && depositos->currentIndex() >= 0)
+        c.deposito = QString::number(g::recintos_ds->doy_codigo(depositos->currentText()));
+    if (!manif->isHidden()) {
+        c.manifiesto = manifiesto->text().trimmed();
+        c.fecha_manifiesto = QDate::fromString(fecha_manif->text(), QStringLiteral("dd/MM/yyyy"));
+    }
+    return c;
+}
+
 // The premises of the office and of office 99 (every one for office 0).
 void TDS::lleno_depositos(int aduana, bool)
 {
@@ -1073,10 +1089,12 @@ void TDS::SpeedButton2Click()
 
 void TDS::SpeedButton1Click()
 {
-    // the page of the declaration as it stands in the window's record
+    // the page of the declaration as the window shows it, stored or not: its
+    // lines are the record's own, its heading the window's fields
     if (ds_.lineas->Count() == 0)
         return rechazo_campo(QStringLiteral("La DS debe tener por lo menos una linea"), nullptr);
-    imprimo_declaracion(ds_);
+    const TCabezalImpreso cabezal = cabezal_en_pantalla();
+    imprimo_declaracion(ds_, &cabezal);
 }
 
 void TDS::btnExcelClick()
