@@ -12,19 +12,65 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QSet>
 #include <QStandardItemModel>
 
 namespace korvanda {
+
+// ---------------------------------------------------------------- TEtiquetaRecortada
+
+TEtiquetaRecortada::TEtiquetaRecortada(QWidget* padre) : QLabel(padre)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize TEtiquetaRecortada::minimumSizeHint() const
+{
+    return {fontMetrics().averageCharWidth() * 8, QLabel::minimumSizeHint().height()};
+}
+
+QSize TEtiquetaRecortada::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+QString TEtiquetaRecortada::texto_visible() const
+{
+    return fontMetrics().elidedText(text().section(QLatin1Char('\n'), 0, 0), Qt::ElideRight, contentsRect().width());
+}
+
+void TEtiquetaRecortada::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), texto_visible(), foregroundRole());
+}
+
+bool TEtiquetaRecortada::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (texto_visible() != text())
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                               QStringLiteral("<p>") + text().toHtmlEscaped() + QStringLiteral("</p>"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(e);
+}
 
 namespace {
 

@@ -36,6 +36,24 @@ inline QLabel* etiqueta(QWidget* padre, const QString& texto, QWidget* amigo)
     return l;
 }
 
+// A one-line caption whose text may be longer than the room it has (a
+// status bar's panel saying why something failed): it shows what fits, cut
+// with "...", and the whole text as its tooltip (unless it has a tooltip of
+// its own); it never asks its window for more width than a few letters, so
+// no text makes a window wider than its screen. text() is the whole text.
+class TEtiquetaRecortada : public QLabel {
+public:
+    explicit TEtiquetaRecortada(QWidget* padre = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // what shows of the text at the label's width
+    QString texto_visible() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+};
+
 // The two export buttons of a list told apart by caption and picture: the
 // workbook and the page.
 inline void botones_exportar(QPushButton* planilla, QPushButton* pagina)

@@ -237,7 +237,7 @@ void TfrmListadoGuias::creo_controles()
     status = control<QStatusBar>(this, "status");
     status->setSizeGripEnabled(false);
     for (int i = 0; i < 4; ++i) {
-        auto* l = new QLabel(status);
+        auto* l = new TEtiquetaRecortada(status);
         l->setObjectName(QStringLiteral("panel%1").arg(i));
         status->addWidget(l, 1);
         paneles << l;
