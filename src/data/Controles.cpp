@@ -1,17 +1,21 @@
 #include "Controles.h"
 
 #include "Funciones_Generales.h"
+#include "Mensajes.h"
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -19,9 +23,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTextEdit>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QSet>
@@ -301,6 +307,153 @@ void cabe_en_pantalla(QWidget* w)
     const int y = std::clamp(ahora.top(), libre.top(), std::max(libre.top(), libre.bottom() + 1 - ocupa.height()));
     if (x != ahora.left() || y != ahora.top())
         w->move(x, y);
+}
+
+// ---------------------------------------------------------------- unsaved work
+
+namespace {
+
+bool dentro_de(const QWidget* w, const char* clase, const QWidget* ventana)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
+        if (p->inherits(clase))
+            return true;
+    return false;
+}
+
+bool excluido(const QWidget* w, const QWidget* ventana)
+{
+    for (const QWidget* p = w; p && p != ventana; p = p->parentWidget())
+        if (p->property("sin_cambios").toBool())
+            return true;
+    return false;
+}
+
+void filas_de(const QAbstractItemModel* m, const QModelIndex& padre, QString& foto)
+{
+    for (int f = 0; f < m->rowCount(padre); ++f) {
+        for (int c = 0; c < m->columnCount(padre); ++c) {
+            const QModelIndex i = m->index(f, c, padre);
+            foto += i.data(Qt::DisplayRole).toString() + QLatin1Char('\t') + i.data(Qt::CheckStateRole).toString()
+                    + QLatin1Char('\t');
+        }
+        foto += QLatin1Char('\n');
+        if (m->hasChildren(m->index(f, 0, padre)))
+            filas_de(m, m->index(f, 0, padre), foto);
+    }
+}
+
+// What the clerk can change in a window, as text, field by field (by the
+// field itself: a window moves its pages and fields about as it works).
+using TFoto = QHash<const QWidget*, QString>;
+TFoto foto_de(const QWidget* ventana)
+{
+    TFoto foto;
+    for (const QWidget* w : ventana->findChildren<QWidget*>()) {
+        if (w->window() != ventana || excluido(w, ventana))
+            continue;
+        if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+            // the edit inside a list of names or a number box is theirs
+            if (!dentro_de(e, "QComboBox", ventana) && !dentro_de(e, "QAbstractSpinBox", ventana))
+                foto.insert(w, e->text());
+        } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+            foto.insert(w, c->currentText());
+        } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
+            foto.insert(w, s->text());
+        } else if (const auto* t = qobject_cast<const QTextEdit*>(w)) {
+            foto.insert(w, t->toPlainText());
+        } else if (const auto* t = qobject_cast<const QPlainTextEdit*>(w)) {
+            foto.insert(w, t->toPlainText());
+        } else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable()) {
+            foto.insert(w, b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        } else if (const auto* v = qobject_cast<const QAbstractItemView*>(w); v && v->model()
+                   && !dentro_de(v, "QComboBox", ventana) && !v->inherits("QHeaderView")) {
+            QString filas;
+            filas_de(v->model(), v->rootIndex(), filas);
+            foto.insert(w, filas);
+        }
+    }
+    return foto;
+}
+
+class TGuardaCambios : public QObject {
+public:
+    explicit TGuardaCambios(QDialog* ventana) : QObject(ventana), ventana_(ventana)
+    {
+        setObjectName(QStringLiteral("guarda_cambios"));
+        ventana->installEventFilter(this);
+    }
+    void marco() { foto_ = foto_de(ventana_); }
+    bool cambio() const { return foto_de(ventana_) != foto_; }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto != ventana_)
+            return false;
+        switch (evento->type()) {
+        case QEvent::Show:
+            // its opener has filled it: what the clerk then changes is the work
+            marco();
+            break;
+        case QEvent::KeyPress: {
+            const auto* k = static_cast<QKeyEvent*>(evento);
+            if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !sigo())
+                return true;
+            break;
+        }
+        case QEvent::Close:
+            if (ventana_->isVisible() && !sigo()) {
+                evento->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // true to go on closing: nothing would be lost, or the clerk says so
+    bool sigo()
+    {
+        if (!cambio())
+            return true;
+        return Mensajes::confirmacion(QStringLiteral("%1 tiene cambios sin guardar.\n¿Cerrarla y perderlos?")
+                                          .arg(ventana_->windowTitle().isEmpty() ? QStringLiteral("La ventana")
+                                                                                 : QStringLiteral("La ventana \"%1\"")
+                                                                                       .arg(ventana_->windowTitle())));
+    }
+
+    QDialog* ventana_;
+    TFoto foto_;
+};
+
+TGuardaCambios* guarda_de(const QWidget* ventana)
+{
+    return ventana ? ventana->findChild<TGuardaCambios*>(QStringLiteral("guarda_cambios"), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
+} // namespace
+
+void cuido_cambios(QDialog* ventana)
+{
+    if (!guarda_de(ventana))
+        new TGuardaCambios(ventana);
+}
+
+void marco_sin_cambios(QWidget* ventana)
+{
+    if (TGuardaCambios* g = guarda_de(ventana))
+        g->marco();
+}
+
+bool hay_cambios(const QWidget* ventana)
+{
+    const TGuardaCambios* g = guarda_de(ventana);
+    return g && g->cambio();
 }
 
 void pongo_tamano_justo()

@@ -12,6 +12,7 @@
 #include <utility>
 
 class QComboBox;
+class QDialog;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -78,6 +79,19 @@ inline QHBoxLayout* fila_aceptar_cancelar(QPushButton* aceptar, QPushButton* can
     cancelar->setAutoDefault(false);
     return fila;
 }
+
+// A window where the clerk types a record: Escape or its close button, while
+// the window shows something other than what it showed when it opened, asks
+// whether to throw that away ("No" leaves the window open as it is). What is
+// compared is what the clerk can change: the texts, choices and ticks of its
+// fields and the rows of its lists (a widget with the property "sin_cambios"
+// set, a search field, is left out). Its own "Cancelar" still closes at once.
+void cuido_cambios(QDialog* ventana);
+// What the window shows now is what it is compared with from here on (after
+// it loaded another record, or stored this one without closing).
+void marco_sin_cambios(QWidget* ventana);
+// Whether the window shows something other than what it started with.
+bool hay_cambios(const QWidget* ventana);
 
 // The edit's text is turned into upper (or lower) case while it is typed,
 // the cursor staying where it was.

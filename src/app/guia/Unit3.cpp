@@ -110,6 +110,8 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
     for (QComboBox* c : findChildren<QComboBox*>())
         teclado_de_lista(c);
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 // The customs number and the buttons, at the bottom.

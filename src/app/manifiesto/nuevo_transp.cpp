@@ -25,6 +25,8 @@ Tnuevo_transp::Tnuevo_transp(__transportista& transportistas, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     nombreChange();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void Tnuevo_transp::creo_controles()

@@ -53,6 +53,8 @@ Tcliente::Tcliente(__cliente& cliente, __tipo_doc& tipos, QWidget* parent)
     setWindowTitle(QStringLiteral("Clientes"));
     creo_controles();
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void Tcliente::creo_controles()

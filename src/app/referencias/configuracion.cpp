@@ -88,6 +88,8 @@ Tconfiguracion::Tconfiguracion(__configuracion& configuracion, __tipo_envio& tip
     setWindowTitle(QStringLiteral("Configuracion"));
     creo_controles();
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void Tconfiguracion::creo_controles()

@@ -149,6 +149,8 @@ Tds_frmlinea::Tds_frmlinea(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
         g::bultos->cargo_combo_codigo(cod_bulto, false);
     }
     resize(640, 640);
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 bool Tds_frmlinea::eventFilter(QObject* o, QEvent* e)

@@ -106,6 +106,8 @@ TDS::TDS(__ds_cabezal& ds, QWidget* parent) : QDialog(parent), ds_(ds)
     creo_botones();
     FormCreate();
     resize(1180, 680);
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TDS::creo_cabezal(QGridLayout* gr)

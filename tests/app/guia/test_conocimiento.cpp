@@ -690,8 +690,12 @@ TEST_P(Conocimiento, TecladoYControles)
     EXPECT_TRUE(w.popPagos.menu->isVisible());
     w.popPagos.menu->close();
 
-    // Escape is "Cancelar": nothing stored
+    // Escape is "Cancelar", once the clerk agrees to lose what was typed:
+    // nothing stored
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
     QTest::keyClick(w.txtNombreCons, Qt::Key_Escape);
+    EXPECT_EQ(Mensajes::textos(), QStringList{"La ventana \"Conocimiento\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"});
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 0);

@@ -656,14 +656,26 @@ TEST_P(Manifiestos, TecladoOrdenEnterYEscape)
     EXPECT_EQ(otra->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
     EXPECT_EQ(manifiestos(), 2);
 
-    // Escape is "Cancelar": nothing stored
+    // Escape is "Cancelar": what was typed is lost only when the clerk says
+    // so, and nothing is stored
     auto tercera = nuevo(0);
     lleno(*tercera, 0, "AA1234", "17032024");
+    Mensajes::limpio();
+    QTest::keyClick(tercera->observa, Qt::Key_Escape);
+    EXPECT_TRUE(tercera->isVisible()) << "No: the window stays as it is";
+    EXPECT_EQ(tercera->numero->currentText(), "AA1234");
+    Mensajes::proxima_respuesta(true);
     QTest::keyClick(tercera->observa, Qt::Key_Escape);
     EXPECT_FALSE(tercera->isVisible());
     EXPECT_EQ(tercera->result(), QDialog::Rejected);
     EXPECT_EQ(manifiestos(), 2);
-    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Manifiesto\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"));
+    // with nothing typed, Escape closes at once
+    auto cuarta = nuevo(0);
+    Mensajes::limpio();
+    QTest::keyClick(cuarta->observa, Qt::Key_Escape);
+    EXPECT_FALSE(cuarta->isVisible());
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
 }
 
 // The button beside a place opens the place window; the code defined there

@@ -217,8 +217,15 @@ TEST_P(Clientes, TecladoDeLaVentanaDelCliente)
     // letters typed turn to capitals, at most the field's length
     escribo(v->edtNumero, QStringLiteral("abc1234567890xyz"));
     EXPECT_EQ(v->edtNumero->text(), "ABC123456789");
+    // Escape asks before what was typed is lost; "No" leaves it there
     v->edtNombre->setFocus();
+    Mensajes::limpio();
     QTest::keyClick(v->edtNombre, Qt::Key_Escape);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->edtNumero->text(), "ABC123456789");
+    Mensajes::proxima_respuesta(true);
+    QTest::keyClick(v->edtNombre, Qt::Key_Escape);
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Clientes\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"));
     EXPECT_EQ(v->result(), QDialog::Rejected);
     EXPECT_FALSE(v->isVisible());
     EXPECT_EQ(clientes(), 0);

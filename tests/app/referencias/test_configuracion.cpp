@@ -532,8 +532,8 @@ TEST_P(Configuracion, ActualizarHtmls)
         {"sin plantillas", s.host(), 200, "", {}, Mensajes::Tipo::Informacion,
          "El servicio no ofrece plantillas HTML para este programa: no se descargó nada.\n" + mientras, {}},
         {"cerrado", cerrado, 200, "", {}, Mensajes::Tipo::Error,
-         no_se + "No hay conexion con el servidor " + cerrado + " (el servidor rechazo la conexion (no se pudo conectar con "
-             "127.0.0.1, puerto " + cerrado.section(':', 1) + ")).\nVerifique que este equipo tenga conexion a internet. Si la "
+         no_se + "No hay conexion con el servidor " + cerrado + " (el servidor rechazo la conexion: no se pudo conectar con "
+             "127.0.0.1, puerto " + cerrado.section(':', 1) + ").\nVerifique que este equipo tenga conexion a internet. Si la "
              "tiene, el servicio no esta disponible ahora: " + reintente + mientras, {}},
     };
     abro_config();

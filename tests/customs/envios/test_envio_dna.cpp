@@ -529,7 +529,7 @@ TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
     ASSERT_NE(fila, nullptr);
     const QString texto = fila->text(colEnvioRespuesta);
     ASSERT_TRUE(texto.startsWith("Sin respuesta del relay ")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("(no se pudo conectar con 127.0.0.1, puerto ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(": no se pudo conectar con 127.0.0.1, puerto ")) << texto.toStdString();
     const QRect celda = w->lista->visualRect(w->lista->model()->index(0, colEnvioRespuesta));
     ASSERT_GT(w->lista->fontMetrics().horizontalAdvance(texto), celda.width()) << "la respuesta entra en la columna";
 
