@@ -25,8 +25,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QValidator>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -454,6 +457,111 @@ bool hay_cambios(const QWidget* ventana)
 {
     const TGuardaCambios* g = guarda_de(ventana);
     return g && g->cambio();
+}
+
+// ---------------------------------------------------------------- tax numbers
+
+namespace {
+
+const char* const kFiscalTipo = "korvanda_fiscal_tipo";
+const char* const kFiscalNombre = "korvanda_fiscal_nombre";
+const char* const kFiscalAceptado = "korvanda_fiscal_aceptado";
+const char* const kFiscalEscrito = "korvanda_fiscal_escrito";
+
+// Digits (and, for an identity card, its points and dash), at most twelve.
+// A text stored before (with letters) can still be mended key by key: what
+// takes characters away is let through.
+class TValidadorFiscal : public QValidator {
+public:
+    TValidadorFiscal(QLineEdit* edit, bool cedula) : QValidator(edit), cedula_(cedula), anterior_(edit->text())
+    {
+        setObjectName(QStringLiteral("validador_fiscal"));
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { anterior_ = t; });
+    }
+    State validate(QString& texto, int&) const override
+    {
+        const bool bien = texto.size() <= 12 && std::all_of(texto.begin(), texto.end(), [this](QChar c) {
+                              return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                     || (cedula_ && (c == QLatin1Char('.') || c == QLatin1Char('-')));
+                          });
+        if (bien)
+            return Acceptable;
+        return texto.size() < anterior_.size() ? Intermediate : Invalid;
+    }
+
+private:
+    bool cedula_;
+    QString anterior_;
+};
+
+} // namespace
+
+void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo)
+{
+    // what the clerk types is checked, not what the window loaded
+    if (!edit->property(kFiscalTipo).isValid())
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(kFiscalEscrito, true); });
+    edit->setProperty(kFiscalTipo, int(tipo));
+    edit->setProperty(kFiscalNombre, nombre);
+    // a validator of the field's own, replaced when the kind changes
+    delete edit->findChild<QValidator*>(QStringLiteral("validador_fiscal"), Qt::FindDirectChildrenOnly);
+    edit->setValidator(nullptr);
+    // a field with an input mask of digits refuses letters already
+    if (tipo == TNumeroFiscal::Libre || !edit->inputMask().isEmpty())
+        return;
+    edit->setValidator(new TValidadorFiscal(edit, tipo == TNumeroFiscal::Cedula));
+}
+
+namespace {
+// Shown in the window, or on one of its pages that is not the one in front.
+bool en_la_ventana(const QWidget* w, const QWidget* ventana)
+{
+    for (; w && w != ventana; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    return w == ventana;
+}
+
+// The page a field is on comes to the front.
+void muestro_pagina_de(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* pila = qobject_cast<QStackedWidget*>(p->parentWidget())) {
+            if (auto* pestanas = qobject_cast<QTabWidget*>(pila->parentWidget()))
+                pestanas->setCurrentWidget(p);
+            else
+                pila->setCurrentWidget(p);
+        }
+}
+} // namespace
+
+bool reviso_numeros_fiscales(QWidget* ventana)
+{
+    for (QLineEdit* e : ventana->findChildren<QLineEdit*>()) {
+        const QVariant tipo = e->property(kFiscalTipo);
+        if (!tipo.isValid() || !en_la_ventana(e, ventana))
+            continue;
+        const QString numero = e->text().trimmed();
+        if (numero.isEmpty() || !e->property(kFiscalEscrito).toBool() || e->property(kFiscalAceptado).toString() == numero)
+            continue;
+        const bool rut = TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Rut;
+        if (TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Libre || (rut ? valido_rut(numero) : valido_cedula(numero)))
+            continue;
+        const QString campo = sin_atajo(e->property(kFiscalNombre).toString());
+        const QString texto =
+            rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: no tiene 12 digitos o su digito verificador no "
+                                 "corresponde.\n¿Lo deja asi? (No: para corregirlo)")
+                : QStringLiteral("La cedula %1 de \"%2\" no es valida: su digito verificador no corresponde.\n"
+                                 "¿La deja asi? (No: para corregirla)");
+        if (!Mensajes::confirmacion(texto.arg(numero, campo))) {
+            muestro_pagina_de(e);
+            e->setFocus();
+            e->selectAll();
+            return false;
+        }
+        e->setProperty(kFiscalAceptado, numero);
+    }
+    return true;
 }
 
 void pongo_tamano_justo()

@@ -93,6 +93,24 @@ void marco_sin_cambios(QWidget* ventana);
 // Whether the window shows something other than what it started with.
 bool hay_cambios(const QWidget* ventana);
 
+// A field where a tax number is typed: what kind it takes, and the name the
+// clerk knows the field by ("Ruc", "Numero"), which the messages about it
+// say. A RUT takes digits only (twelve); an identity card digits with its
+// points and dash; any other document anything. Letters where only digits
+// go are refused as they are typed; a number whose check digit does not
+// hold (valido_rut, valido_cedula) is pointed out by reviso_numeros_fiscales,
+// and the clerk decides whether to keep it. Called again when the kind
+// changes (a document type chosen beside the field).
+enum class TNumeroFiscal : int { Libre, Rut, Cedula };
+void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo);
+// Each tax-number field of the window (campo_fiscal) where the clerk typed a
+// number that fails its check (what the window loaded is not asked about):
+// a question naming the field and the number, whether to keep it.
+// True when every one is kept (or holds); false after putting the focus on
+// the first one the clerk wants to mend. A number once kept is not asked
+// about again. For the start of a window's "Aceptar".
+bool reviso_numeros_fiscales(QWidget* ventana);
+
 // The edit's text is turned into upper (or lower) case while it is typed,
 // the cursor staying where it was.
 void mayusculas(QLineEdit* edit);

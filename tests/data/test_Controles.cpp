@@ -292,3 +292,33 @@ TEST(Controles, LoEscritoNoSePierdeConEscapeNiConLaCruz)
     QDialog otra;
     EXPECT_FALSE(hay_cambios(&otra));
 }
+
+// A tax-number field refuses what its kind does not take as it is typed; a
+// number stored before with letters can still be mended key by key; a field
+// changed to another kind takes that kind's.
+TEST(Controles, CampoFiscalRechazaLetrasYDejaCorregirLoGuardado)
+{
+    QLineEdit e;
+    campo_fiscal(&e, "Ruc", TNumeroFiscal::Rut);
+    QTest::keyClicks(&e, "21AB34.-5678901234");
+    EXPECT_EQ(e.text(), "213456789012");
+    e.clear();
+    e.setText("21ABC"); // as it was stored
+    e.setCursorPosition(5);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    EXPECT_EQ(e.text(), "21A");
+    QTest::keyClick(&e, 'X');
+    EXPECT_EQ(e.text(), "21A") << "a letter is not taken";
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClicks(&e, "3");
+    EXPECT_EQ(e.text(), "213");
+
+    campo_fiscal(&e, "Numero", TNumeroFiscal::Cedula);
+    e.clear();
+    QTest::keyClicks(&e, "C1.234.567-2");
+    EXPECT_EQ(e.text(), "1.234.567-2");
+    campo_fiscal(&e, "Numero", TNumeroFiscal::Libre);
+    QTest::keyClicks(&e, "AB");
+    EXPECT_EQ(e.text(), "1.234.567-2AB");
+}

@@ -114,6 +114,7 @@ QWidget* Tconfiguracion::creo_declarante()
     auto* p = new QWidget(this);
     auto* f = new QFormLayout(p);
     rucdeclarante = control<QLineEdit>(p, "rucdeclarante");
+    campo_fiscal(rucdeclarante, QStringLiteral("Ruc"), TNumeroFiscal::Rut);
     casilla = control<QLineEdit>(p, "casilla");
     declarante = control<QLineEdit>(p, "declarante");
     declarante->setMaxLength(100);
@@ -614,6 +615,8 @@ void Tconfiguracion::BitBtn1Click()
     QString motivo;
     if (const QString ca = txtArchivoCA->text().trimmed(); !ca.isEmpty() && !es_archivo_autoridades(ca, motivo))
         return rechazo(motivo, txtArchivoCA);
+    if (!reviso_numeros_fiscales(this))
+        return;
     // the folders as the INI cache holds them, put back should the save fail
     // after the record has written them
     const QStringList carpetas = {configuracion_.dir_in, configuracion_.dir_out, configuracion_.dir_temp,

@@ -727,19 +727,19 @@ TEST_P(Manifiestos, NuevoTransportistaDesdeElManifiesto)
             auto* t = static_cast<Tnuevo_transp*>(d);
             EXPECT_EQ(t->windowTitle(), "Agente Transportista");
             escribo(t->nombre, "iberia cargo");
-            escribo(t->ruc, "215678900011");
+            escribo(t->ruc, "215678900028");
             escribo(t->prefijo, "ib");
             QTest::mouseClick(t->ok, Qt::LeftButton);
         });
         QTest::mouseClick(v->btnNuevoTransp, Qt::LeftButton);
     }
-    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='IBERIA CARGO'"), "215678900011");
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='IBERIA CARGO'"), "215678900028");
     EXPECT_EQ(valor("select prefijo from TRANSPORTISTAS where nombre='IBERIA CARGO'"), "IB");
     EXPECT_EQ(textos(*v->transportista),
               QStringList({"AMERICAN AIRLINES", "COPA AIRLINES", "IBERIA CARGO", "LATAM CARGO"}));
     // the carrier just added is the one chosen, with its tax number
     EXPECT_EQ(v->transportista->currentText(), "IBERIA CARGO");
-    EXPECT_EQ(v->ruct->text(), "215678900011");
+    EXPECT_EQ(v->ruct->text(), "215678900028");
     elijo(v->transportista, "COPA AIRLINES");
     escribo(v->numero, "IB");
     EXPECT_EQ(v->transportista->currentText(), "IBERIA CARGO");
@@ -763,7 +763,7 @@ TEST_P(Manifiestos, TransportistaExistenteORucIncompleto)
                 QTest::keyClick(t->ruc, Qt::Key_Return);
                 EXPECT_TRUE(t->isVisible());
             }
-            escribo(t->ruc, "219999990017");
+            escribo(t->ruc, "219999990016");
             EXPECT_TRUE(t->ok->isEnabled());
             // a name of blanks is no name
             escribo(t->nombre, "   ");
@@ -780,6 +780,29 @@ TEST_P(Manifiestos, TransportistaExistenteORucIncompleto)
     EXPECT_EQ(entero("select count(*) from TRANSPORTISTAS"), 3);
 }
 
+// A carrier's RUC whose check digit does not hold is pointed out naming the
+// field; "No" goes back to it, the clerk may keep it.
+TEST_P(Manifiestos, RucDelTransportistaConDigitoVerificadorQueNoCorresponde)
+{
+    TPrincipal& w = abro();
+    RespondoVentana r("Tnuevo_transp", [](QDialog* d) {
+        auto* t = static_cast<Tnuevo_transp*>(d);
+        escribo(t->nombre, "AEROLINEAS DEL SUR");
+        escribo(t->ruc, "219999990017");
+        QTest::mouseClick(t->ok, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(),
+                  QStringList{"El RUT 219999990017 de \"R.U.C.\" no es valido: no tiene 12 digitos o su digito verificador "
+                              "no corresponde.\n¿Lo deja asi? (No: para corregirlo)"});
+        EXPECT_TRUE(t->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), t->ruc);
+        Mensajes::proxima_respuesta(true);
+        QTest::mouseClick(t->ok, Qt::LeftButton);
+        EXPECT_FALSE(t->isVisible());
+    });
+    w.comando(nullptr, {"Archivo", "Transportistas", "Nuevo"})->trigger();
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='AEROLINEAS DEL SUR'"), "219999990017");
+}
+
 TEST_P(Manifiestos, TransportistaConApostrofeAltaModificacionYBaja)
 {
     TPrincipal& w = abro();
@@ -787,14 +810,14 @@ TEST_P(Manifiestos, TransportistaConApostrofeAltaModificacionYBaja)
         RespondoVentana r("Tnuevo_transp", [](QDialog* d) {
             auto* t = static_cast<Tnuevo_transp*>(d);
             escribo(t->nombre, "O'HARA");
-            escribo(t->ruc, "210000000019");
+            escribo(t->ruc, "211111110015");
             escribo(t->prefijo, "OH");
             QTest::keyClick(t->prefijo, Qt::Key_Return);
         });
         w.comando(nullptr, {"Archivo", "Transportistas", "Nuevo"})->trigger();
     }
-    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "210000000019");
-    EXPECT_EQ(g::transportista->doy_codigo("O'HARA"), "210000000019");
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "211111110015");
+    EXPECT_EQ(g::transportista->doy_codigo("O'HARA"), "211111110015");
 
     // "Modificar": the name stays, RUC and prefix change
     {
@@ -813,17 +836,17 @@ TEST_P(Manifiestos, TransportistaConApostrofeAltaModificacionYBaja)
             auto* n = static_cast<Tnuevo_transp*>(d);
             EXPECT_EQ(n->nombre->text(), "O'HARA");
             EXPECT_FALSE(n->nombre->isEnabled());
-            EXPECT_EQ(n->ruc->text(), "210000000019");
+            EXPECT_EQ(n->ruc->text(), "211111110015");
             EXPECT_EQ(n->prefijo->text(), "OH");
             EXPECT_EQ(n->opcion, 1);
-            escribo(n->ruc, "210000000027");
+            escribo(n->ruc, "211111110023");
             escribo(n->prefijo, "OX");
             QTest::mouseClick(n->ok, Qt::LeftButton);
         });
         w.comando(nullptr, {"Archivo", "Transportistas", "Modificar"})->trigger();
     }
     EXPECT_EQ(entero("select count(*) from TRANSPORTISTAS where nombre='O''HARA'"), 1);
-    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "210000000027");
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "211111110023");
     EXPECT_EQ(valor("select prefijo from TRANSPORTISTAS where nombre='O''HARA'"), "OX");
 
     // "Eliminar" asks first: No keeps it, OK deletes it
