@@ -248,7 +248,7 @@ void TfrmListadoGuias::creo_controles()
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(etiqueta(this, QStringLiteral("&Tipo:"), cmbTipo));
     arriba->addWidget(cmbTipo);
-    arriba->addWidget(etiqueta(this, QStringLiteral("Tipo de &Envio: "), cmbTipoEnvio));
+    arriba->addWidget(etiqueta(this, QStringLiteral("Tipo de En&vio: "), cmbTipoEnvio));
     arriba->addWidget(cmbTipoEnvio, 1);
     arriba->addWidget(etiqueta(this, QStringLiteral("&Desde: "), txtDesde));
     arriba->addWidget(txtDesde);

@@ -156,7 +156,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
 
     paneltipomodif = panel(this, "paneltipomodif");
     tipomodificacion->setParent(paneltipomodif);
-    paneltipomodif->layout()->addWidget(etiqueta(paneltipomodif, QStringLiteral("Tipo Mo&dif.:"), tipomodificacion));
+    paneltipomodif->layout()->addWidget(etiqueta(paneltipomodif, QStringLiteral("Ti&po Modif.:"), tipomodificacion));
     paneltipomodif->layout()->addWidget(tipomodificacion);
 
     empresa_destino = panel(this, "empresa_destino");
@@ -176,7 +176,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
         e->setMaxLength(25);
     lbltractor = etiqueta(this, QStringLiteral("Mat. Trac&tor:"), mtractor);
     lbltractor->setObjectName(QStringLiteral("lbltractor"));
-    lblSemi = etiqueta(this, QStringLiteral("Mat. Se&mi:"), msemi);
+    lblSemi = etiqueta(this, QStringLiteral("Mat. &Semi:"), msemi);
     lblSemi->setObjectName(QStringLiteral("lblSemi"));
     lblzorra = etiqueta(this, QStringLiteral("Mat. &Zorra:"), mzorra);
     lblzorra->setObjectName(QStringLiteral("lblzorra"));
@@ -224,7 +224,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
     gr->addLayout(con_pin(transportistas, cliptransportista), f, 1);
     gr->addWidget(etiqueta(this, QStringLiteral("C&liente:"), cliente), f, 2);
     gr->addLayout(con_pin(cliente, clipcliente), f, 3);
-    gr->addWidget(etiqueta(this, QStringLiteral("Men&saje:"), txtIdTransaccion), f, 4);
+    gr->addWidget(etiqueta(this, QStringLiteral("Mensa&je:"), txtIdTransaccion), f, 4);
     gr->addWidget(txtIdTransaccion, f, 5);
     ++f;
     gr->addWidget(depo, f, 0, 1, 2);

@@ -265,6 +265,16 @@ TEST_P(Clientes, TecladoDeLaVentanaDelCliente)
     auto v = abro_cliente_nuevo();
     EXPECT_EQ(recorrido_tab(8), QStringList({"edtDireccion", "cmbTipoDoc", "edtNumero", "telefono", "txtCorreo",
                                              "txtFechaNacimiento", "btnAceptar", "btnCancelar"}));
+    // each Alt letter goes to its own field
+    const std::pair<Qt::Key, QWidget*> letras[] = {{Qt::Key_N, v->edtNombre},   {Qt::Key_D, v->edtDireccion},
+                                                   {Qt::Key_T, v->cmbTipoDoc},  {Qt::Key_U, v->edtNumero},
+                                                   {Qt::Key_L, v->telefono},    {Qt::Key_E, v->txtCorreo},
+                                                   {Qt::Key_F, v->txtFechaNacimiento}};
+    for (const auto& [tecla, campo] : letras) {
+        v->btnCancelar->setFocus();
+        QTest::keyClick(v.get(), tecla, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+    }
     // a RUT takes digits only: the letters typed are refused
     escribo(v->edtNumero, QStringLiteral("abc1234567890xyz"));
     EXPECT_EQ(v->edtNumero->text(), "1234567890");
