@@ -89,6 +89,13 @@ void TListaArchivo::BitBtn1Click()
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
         if (lista->topLevelItem(i)->checkState(0) == Qt::Checked)
             marcados << id_fila(lista->topLevelItem(i));
+    if (marcados.isEmpty()) {
+        mensaje_informacion(QStringLiteral("No hay manifiestos marcados para %1: marque la casilla de cada uno, o use "
+                                           "\"Marcar todos\" en el menu de la lista.")
+                                .arg(archivar_ ? QStringLiteral("archivar") : QStringLiteral("desarchivar")));
+        lista->setFocus();
+        return;
+    }
     (void)guardo(objectName(), archivar_ ? QStringLiteral("Error al archivar manifiestos") : QStringLiteral("Error al desarchivar manifiestos"),
                  [&] { marco_archivados(manifiesto_, archivar_, marcados); });
     cargo_form();

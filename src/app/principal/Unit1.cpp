@@ -693,8 +693,10 @@ int TPrincipal::doy_manifiesto_seleccionado(bool& existe)
 int TPrincipal::doy_guia_seleccionada()
 {
     QTreeWidgetItem* fila = fila_elegida(conocimientos);
-    if (!fila)
+    if (!fila) {
+        mensaje_informacion(QStringLiteral("Elija primero en la lista la guia sobre la que actuar."));
         return 0;
+    }
     const int id = id_fila(fila);
     try {
         // the waybill chosen is the one in this list: one that another

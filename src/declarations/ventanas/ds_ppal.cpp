@@ -976,8 +976,14 @@ void TDS::botonOkClick()
         return rechazo_campo(QStringLiteral("Debe indicar Numero Interno de la DS"), numero);
     if (ds_.existe_numero(numero->text(), ds_.Id))
         return rechazo_campo(QStringLiteral("Numero Interno de DS ya existe"), numero);
-    if (declarante->currentText().isEmpty())
-        return rechazo_campo(QStringLiteral("Debe indicar el Declarante"), declarante);
+    if (declarante->currentText().isEmpty()) {
+        // a list with no declarant in it: the clerk is told where it comes from
+        bool hay = false;
+        for (int i = 0; i < declarante->count() && !hay; ++i)
+            hay = !declarante->itemText(i).trimmed().isEmpty();
+        return rechazo_campo(hay ? QStringLiteral("Debe indicar el Declarante") : __ds_declarantes::falta_declarante(),
+                             declarante);
+    }
     if (tipo->currentText().isEmpty())
         return rechazo_campo(QStringLiteral("Debe indicar el Tipo de Operacion"), tipo);
     if (aduanas->currentIndex() < 0)
