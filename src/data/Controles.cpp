@@ -43,7 +43,6 @@ namespace korvanda {
 TEtiquetaRecortada::TEtiquetaRecortada(QWidget* padre) : QLabel(padre)
 {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 QSize TEtiquetaRecortada::minimumSizeHint() const
@@ -548,12 +547,16 @@ bool reviso_numeros_fiscales(QWidget* ventana)
         if (TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Libre || (rut ? valido_rut(numero) : valido_cedula(numero)))
             continue;
         const QString campo = sin_atajo(e->property(kFiscalNombre).toString());
+        const bool largo = std::count_if(numero.begin(), numero.end(), [](QChar c) { return c.isDigit(); }) == 12;
         const QString texto =
-            rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: no tiene 12 digitos o su digito verificador no "
-                                 "corresponde.\n¿Lo deja asi? (No: para corregirlo)")
+            rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: %3.\n¿Lo deja asi? (No: para corregirlo)")
+                      .arg(numero, campo,
+                           largo ? QStringLiteral("su digito verificador no corresponde")
+                                 : QStringLiteral("no tiene los 12 digitos de un RUT"))
                 : QStringLiteral("La cedula %1 de \"%2\" no es valida: su digito verificador no corresponde.\n"
-                                 "¿La deja asi? (No: para corregirla)");
-        if (!Mensajes::confirmacion(texto.arg(numero, campo))) {
+                                 "¿La deja asi? (No: para corregirla)")
+                      .arg(numero, campo);
+        if (!Mensajes::confirmacion(texto)) {
             muestro_pagina_de(e);
             e->setFocus();
             e->selectAll();

@@ -791,8 +791,8 @@ TEST_P(Manifiestos, RucDelTransportistaConDigitoVerificadorQueNoCorresponde)
         escribo(t->ruc, "219999990017");
         QTest::mouseClick(t->ok, Qt::LeftButton);
         EXPECT_EQ(Mensajes::textos(),
-                  QStringList{"El RUT 219999990017 de \"R.U.C.\" no es valido: no tiene 12 digitos o su digito verificador "
-                              "no corresponde.\n¿Lo deja asi? (No: para corregirlo)"});
+                  QStringList{"El RUT 219999990017 de \"R.U.C.\" no es valido: su digito verificador no corresponde.\n"
+                              "¿Lo deja asi? (No: para corregirlo)"});
         EXPECT_TRUE(t->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), t->ruc);
         Mensajes::proxima_respuesta(true);

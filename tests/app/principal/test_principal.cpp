@@ -672,6 +672,7 @@ TEST_P(Principal, HostDelFabricanteCaidoEnLaBarraDeEstado)
     auto* panel1 = w.findChild<TEtiquetaRecortada*>("panel1");
     ASSERT_NE(panel1, nullptr);
     EXPECT_LE(panel1->geometry().right(), w.width());
+    EXPECT_GT(panel1->x(), panel0->geometry().right()) << "the panels side by side";
     w.fijo_panel(1, QStringLiteral("No se pudo consultar si hay actualizaciones: ") + QString(400, 'x'));
     QApplication::processEvents();
     EXPECT_LE(w.width(), 1366);

@@ -94,8 +94,8 @@ TEST_P(Clientes, NuevoConNumeroYTipoExistentesSeRechaza)
     elijo_tipo(v->cmbTipoDoc, QStringLiteral("RUT"));
     Mensajes::proxima_respuesta(true);
     QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
-    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 1.234.567-2 de \"Numero\" no es valido: no tiene 12 digitos o su "
-                                              "digito verificador no corresponde.\n¿Lo deja asi? (No: para corregirlo)"});
+    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 1.234.567-2 de \"Numero\" no es valido: no tiene los 12 digitos de un "
+                                              "RUT.\n¿Lo deja asi? (No: para corregirlo)"});
     EXPECT_EQ(v->result(), QDialog::Accepted);
     EXPECT_EQ(clientes(), 2);
     EXPECT_NE(g::cliente->id, 0);
@@ -117,9 +117,9 @@ TEST_P(Clientes, ElNumeroTomaLoQueSuTipoYSuDigitoVerificadorSeSenala)
         const char* pregunta; // "" when the number holds
     };
     const Caso casos[] = {
-        {"RUT", "21ABC", "21", "El RUT 21 de \"Numero\" no es valido: no tiene 12 digitos o su digito verificador no corresponde."},
+        {"RUT", "21ABC", "21", "El RUT 21 de \"Numero\" no es valido: no tiene los 12 digitos de un RUT."},
         {"RUT", "211234560018", "211234560018",
-         "El RUT 211234560018 de \"Numero\" no es valido: no tiene 12 digitos o su digito verificador no corresponde."},
+         "El RUT 211234560018 de \"Numero\" no es valido: su digito verificador no corresponde."},
         {"RUT", "2112-3456.0019", "211234560019", ""},
         {"CEDULA DE IDENTIDAD", "1.234.567-8", "1.234.567-8",
          "La cedula 1.234.567-8 de \"Numero\" no es valida: su digito verificador no corresponde."},

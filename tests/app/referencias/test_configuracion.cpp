@@ -346,8 +346,8 @@ TEST_P(Configuracion, ElRucSoloTomaDigitosYSuDigitoVerificadorSeSenala)
     pestana("Envios a DNA");
     Mensajes::limpio();
     clic(v->BitBtn1);
-    const QString pregunta = "El RUT 211234560018 de \"Ruc\" no es valido: no tiene 12 digitos o su digito verificador no "
-                             "corresponde.\n¿Lo deja asi? (No: para corregirlo)";
+    const QString pregunta = "El RUT 211234560018 de \"Ruc\" no es valido: su digito verificador no corresponde.\n"
+                             "¿Lo deja asi? (No: para corregirlo)";
     EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->PageControl1->tabText(v->PageControl1->currentIndex()), "Declarante");
