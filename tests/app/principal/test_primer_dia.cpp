@@ -34,6 +34,11 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
         ASSERT_TRUE(a->isEnabled()) << ruta.join(" > ").toStdString();
         a->trigger();
     };
+    // a command on the parcel counts window
+    auto encomiendas = [&comando](const std::function<void(TfrmCantidadDeEncomiendas&)>& accion) {
+        RespondoVentana r("TfrmCantidadDeEncomiendas", [&accion](QDialog* d) { accion(*static_cast<TfrmCantidadDeEncomiendas*>(d)); });
+        comando({"Archivo", "Clientes", "Cantidad de Encomiendas"});
+    };
     struct Caso {
         const char* que;
         std::function<void()> hago;
@@ -63,31 +68,18 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
              comando({"REDUR", "Nueva", "Desde Movimientos de Stock"});
          },
          "La lista esta vacia: no hay nada que generar."},
-        {"Cantidad de Encomiendas sin nombre",
-         [&] {
-             RespondoVentana r("TfrmCantidadDeEncomiendas", [](QDialog* d) {
-                 QTest::mouseClick(static_cast<TfrmCantidadDeEncomiendas*>(d)->btnBuscar, Qt::LeftButton);
-             });
-             comando({"Archivo", "Clientes", "Cantidad de Encomiendas"});
-         },
+        {"Cantidad de Encomiendas sin nombre", [&] { encomiendas([](TfrmCantidadDeEncomiendas& v) {
+             QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
+         }); },
          "Escriba el nombre (o parte del nombre) de los clientes a buscar."},
-        {"Cantidad de Encomiendas sin resultado",
-         [&] {
-             RespondoVentana r("TfrmCantidadDeEncomiendas", [](QDialog* d) {
-                 auto* v = static_cast<TfrmCantidadDeEncomiendas*>(d);
-                 QTest::keyClicks(v->txtNombre, "NADIE");
-                 QTest::mouseClick(v->btnBuscar, Qt::LeftButton);
-             });
-             comando({"Archivo", "Clientes", "Cantidad de Encomiendas"});
-         },
+        {"Cantidad de Encomiendas sin resultado", [&] { encomiendas([](TfrmCantidadDeEncomiendas& v) {
+             QTest::keyClicks(v.txtNombre, "NADIE");
+             QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
+         }); },
          "No hay clientes cuyo nombre contenga \"NADIE\"."},
-        {"Cantidad de Encomiendas sin lista que actualizar",
-         [&] {
-             RespondoVentana r("TfrmCantidadDeEncomiendas", [](QDialog* d) {
-                 QTest::mouseClick(static_cast<TfrmCantidadDeEncomiendas*>(d)->btnActualizar, Qt::LeftButton);
-             });
-             comando({"Archivo", "Clientes", "Cantidad de Encomiendas"});
-         },
+        {"Cantidad de Encomiendas sin lista que actualizar", [&] { encomiendas([](TfrmCantidadDeEncomiendas& v) {
+             QTest::mouseClick(v.btnActualizar, Qt::LeftButton);
+         }); },
          "La lista esta vacia: busque primero los clientes por su nombre."},
         {"Acta sin guia elegida", [&] {
              w.conocimientos->clearSelection();
