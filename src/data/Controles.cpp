@@ -25,7 +25,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QValidator>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
@@ -35,6 +34,7 @@
 #include <QTreeWidget>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QValidator>
 
 namespace korvanda {
 
