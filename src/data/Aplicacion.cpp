@@ -3,6 +3,7 @@
 #include "Funciones_Generales.h"
 
 #include <QMenu>
+#include <QMetaObject>
 #include <QWidget>
 #include <stdexcept>
 
@@ -27,6 +28,27 @@ QString sin_espacio(const QMetaObject* clase)
     return QString::fromLatin1(clase->className()).remove(QStringLiteral("korvanda::"));
 }
 
+// What the program does on its own, again and again: painting, timers,
+// laying out and placing windows.
+bool es_de_fondo(QEvent::Type tipo)
+{
+    switch (tipo) {
+    case QEvent::Paint:
+    case QEvent::UpdateRequest:
+    case QEvent::UpdateLater:
+    case QEvent::Timer:
+    case QEvent::ZeroTimerEvent:
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Polish:
+    case QEvent::PolishRequest:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 TAplicacion::TAplicacion(int& argc, char** argv) : QApplication(argc, argv)
@@ -44,7 +66,7 @@ bool TAplicacion::notify(QObject* receptor, QEvent* evento)
     const QMetaObject* const ventana = ventana_de(receptor);
     const QMetaObject* const clase = receptor ? receptor->metaObject() : nullptr;
     const QString nombre = receptor ? receptor->objectName() : QString();
-    const int tipo = int(evento->type());
+    const QEvent::Type tipo = evento->type();
     QString causa;
     bool conocida = false;
     try {
@@ -59,13 +81,36 @@ bool TAplicacion::notify(QObject* receptor, QEvent* evento)
     QString otros = QStringLiteral("Control: ") + nombre;
     if (clase)
         otros += QStringLiteral(" (") + sin_espacio(clase) + QLatin1Char(')');
-    otros += QStringLiteral(", evento ") + QString::number(tipo);
+    otros += QStringLiteral(", evento ") + QString::number(int(tipo));
     const std::runtime_error error(causa.toStdString());
-    if (anulo_transaccion_abierta(QStringLiteral("Error no previsto"), conocida ? &error : nullptr, nivel))
-        otros += QStringLiteral("\nLo que la orden había empezado en la base de datos se deshizo.");
+    // said as it is: the handler's own transactions are rolled back; one
+    // begun further out is only marked to fail, and is rolled back whole
+    // when its owner ends it
+    const int abiertas = nivel_transaccion_abierta();
+    if (anulo_transaccion_abierta(QStringLiteral("Error no previsto"), conocida ? &error : nullptr, nivel)) {
+        if (abiertas > nivel)
+            otros += QStringLiteral("\nLo que la orden había empezado en la base de datos se deshizo.");
+        if (nivel > 0)
+            otros += QStringLiteral("\nLa operación que estaba en curso en la base de datos no se guardará: se deshará "
+                                    "entera al terminar.");
+    }
     const QString modulo = ventana ? sin_espacio(ventana) : clase ? sin_espacio(clase) : QStringLiteral("Korvanda");
-    error_de_sistema(modulo, QStringLiteral("La orden se interrumpió por un error; el programa sigue abierto"),
-                     conocida ? &error : nullptr, otros);
+    const QString descripcion = QStringLiteral("La orden se interrumpió por un error; el programa sigue abierto");
+    if (!es_de_fondo(tipo)) {
+        error_de_sistema(modulo, descripcion, conocida ? &error : nullptr, otros);
+        return false;
+    }
+    const QString clave = modulo + QLatin1Char('\n') + otros + QLatin1Char('\n') + causa;
+    if (informadas_.contains(clave))
+        return false;
+    informadas_.insert(clave);
+    QMetaObject::invokeMethod(
+        this,
+        [modulo, descripcion, otros, causa, conocida] {
+            const std::runtime_error e(causa.toStdString());
+            error_de_sistema(modulo, descripcion, conocida ? &e : nullptr, otros);
+        },
+        Qt::QueuedConnection);
     return false;
 }
 

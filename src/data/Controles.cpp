@@ -1,30 +1,84 @@
 #include "Controles.h"
 
 #include "Funciones_Generales.h"
+#include "Mensajes.h"
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
 #include <QEvent>
+#include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QValidator>
 
 namespace korvanda {
+
+// ---------------------------------------------------------------- TEtiquetaRecortada
+
+TEtiquetaRecortada::TEtiquetaRecortada(QWidget* padre) : QLabel(padre)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QSize TEtiquetaRecortada::minimumSizeHint() const
+{
+    return {fontMetrics().averageCharWidth() * 8, QLabel::minimumSizeHint().height()};
+}
+
+QSize TEtiquetaRecortada::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+QString TEtiquetaRecortada::texto_visible() const
+{
+    return fontMetrics().elidedText(text().section(QLatin1Char('\n'), 0, 0), Qt::ElideRight, contentsRect().width());
+}
+
+void TEtiquetaRecortada::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), texto_visible(), foregroundRole());
+}
+
+bool TEtiquetaRecortada::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+        if (texto_visible() != text())
+            QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                               QStringLiteral("<p>") + text().toHtmlEscaped() + QStringLiteral("</p>"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QLabel::event(e);
+}
 
 namespace {
 
@@ -255,6 +309,262 @@ void cabe_en_pantalla(QWidget* w)
     const int y = std::clamp(ahora.top(), libre.top(), std::max(libre.top(), libre.bottom() + 1 - ocupa.height()));
     if (x != ahora.left() || y != ahora.top())
         w->move(x, y);
+}
+
+// ---------------------------------------------------------------- unsaved work
+
+namespace {
+
+bool dentro_de(const QWidget* w, const char* clase, const QWidget* ventana)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
+        if (p->inherits(clase))
+            return true;
+    return false;
+}
+
+bool excluido(const QWidget* w, const QWidget* ventana)
+{
+    for (const QWidget* p = w; p && p != ventana; p = p->parentWidget())
+        if (p->property("sin_cambios").toBool())
+            return true;
+    return false;
+}
+
+void filas_de(const QAbstractItemModel* m, const QModelIndex& padre, QString& foto)
+{
+    for (int f = 0; f < m->rowCount(padre); ++f) {
+        for (int c = 0; c < m->columnCount(padre); ++c) {
+            const QModelIndex i = m->index(f, c, padre);
+            foto += i.data(Qt::DisplayRole).toString() + QLatin1Char('\t') + i.data(Qt::CheckStateRole).toString()
+                    + QLatin1Char('\t');
+        }
+        foto += QLatin1Char('\n');
+        if (m->hasChildren(m->index(f, 0, padre)))
+            filas_de(m, m->index(f, 0, padre), foto);
+    }
+}
+
+// What the clerk can change in a window, as text, field by field (by the
+// field itself: a window moves its pages and fields about as it works).
+using TFoto = QHash<const QWidget*, QString>;
+TFoto foto_de(const QWidget* ventana)
+{
+    TFoto foto;
+    for (const QWidget* w : ventana->findChildren<QWidget*>()) {
+        if (w->window() != ventana || excluido(w, ventana))
+            continue;
+        if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+            // the edit inside a list of names or a number box is theirs
+            if (!dentro_de(e, "QComboBox", ventana) && !dentro_de(e, "QAbstractSpinBox", ventana))
+                foto.insert(w, e->text());
+        } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+            foto.insert(w, c->currentText());
+        } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
+            foto.insert(w, s->text());
+        } else if (const auto* t = qobject_cast<const QTextEdit*>(w)) {
+            foto.insert(w, t->toPlainText());
+        } else if (const auto* t = qobject_cast<const QPlainTextEdit*>(w)) {
+            foto.insert(w, t->toPlainText());
+        } else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable()) {
+            foto.insert(w, b->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        } else if (const auto* v = qobject_cast<const QAbstractItemView*>(w); v && v->model()
+                   && !dentro_de(v, "QComboBox", ventana) && !v->inherits("QHeaderView")) {
+            QString filas;
+            filas_de(v->model(), v->rootIndex(), filas);
+            foto.insert(w, filas);
+        }
+    }
+    return foto;
+}
+
+class TGuardaCambios : public QObject {
+public:
+    explicit TGuardaCambios(QDialog* ventana) : QObject(ventana), ventana_(ventana)
+    {
+        setObjectName(QStringLiteral("guarda_cambios"));
+        ventana->installEventFilter(this);
+    }
+    void marco() { foto_ = foto_de(ventana_); }
+    bool cambio() const { return foto_de(ventana_) != foto_; }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        if (objeto != ventana_)
+            return false;
+        switch (evento->type()) {
+        case QEvent::Show:
+            // its opener has filled it: what the clerk then changes is the work
+            marco();
+            break;
+        case QEvent::KeyPress: {
+            const auto* k = static_cast<QKeyEvent*>(evento);
+            if (k->key() == Qt::Key_Escape && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !sigo())
+                return true;
+            break;
+        }
+        case QEvent::Close:
+            if (ventana_->isVisible() && !sigo()) {
+                evento->ignore();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // true to go on closing: nothing would be lost, or the clerk says so
+    bool sigo()
+    {
+        if (!cambio())
+            return true;
+        return Mensajes::confirmacion(QStringLiteral("%1 tiene cambios sin guardar.\n¿Cerrarla y perderlos?")
+                                          .arg(ventana_->windowTitle().isEmpty() ? QStringLiteral("La ventana")
+                                                                                 : QStringLiteral("La ventana \"%1\"")
+                                                                                       .arg(ventana_->windowTitle())));
+    }
+
+    QDialog* ventana_;
+    TFoto foto_;
+};
+
+TGuardaCambios* guarda_de(const QWidget* ventana)
+{
+    return ventana ? ventana->findChild<TGuardaCambios*>(QStringLiteral("guarda_cambios"), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
+} // namespace
+
+void cuido_cambios(QDialog* ventana)
+{
+    if (!guarda_de(ventana))
+        new TGuardaCambios(ventana);
+}
+
+void marco_sin_cambios(QWidget* ventana)
+{
+    if (TGuardaCambios* g = guarda_de(ventana))
+        g->marco();
+}
+
+bool hay_cambios(const QWidget* ventana)
+{
+    const TGuardaCambios* g = guarda_de(ventana);
+    return g && g->cambio();
+}
+
+// ---------------------------------------------------------------- tax numbers
+
+namespace {
+
+const char* const kFiscalTipo = "korvanda_fiscal_tipo";
+const char* const kFiscalNombre = "korvanda_fiscal_nombre";
+const char* const kFiscalAceptado = "korvanda_fiscal_aceptado";
+const char* const kFiscalEscrito = "korvanda_fiscal_escrito";
+
+// Digits (and, for an identity card, its points and dash), at most twelve.
+// A text stored before (with letters) can still be mended key by key: what
+// takes characters away is let through.
+class TValidadorFiscal : public QValidator {
+public:
+    TValidadorFiscal(QLineEdit* edit, bool cedula) : QValidator(edit), cedula_(cedula), anterior_(edit->text())
+    {
+        setObjectName(QStringLiteral("validador_fiscal"));
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { anterior_ = t; });
+    }
+    State validate(QString& texto, int&) const override
+    {
+        const bool bien = texto.size() <= 12 && std::all_of(texto.begin(), texto.end(), [this](QChar c) {
+                              return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                     || (cedula_ && (c == QLatin1Char('.') || c == QLatin1Char('-')));
+                          });
+        if (bien)
+            return Acceptable;
+        return texto.size() < anterior_.size() ? Intermediate : Invalid;
+    }
+
+private:
+    bool cedula_;
+    QString anterior_;
+};
+
+} // namespace
+
+void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo)
+{
+    // what the clerk types is checked, not what the window loaded
+    if (!edit->property(kFiscalTipo).isValid())
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(kFiscalEscrito, true); });
+    edit->setProperty(kFiscalTipo, int(tipo));
+    edit->setProperty(kFiscalNombre, nombre);
+    // a validator of the field's own, replaced when the kind changes
+    delete edit->findChild<QValidator*>(QStringLiteral("validador_fiscal"), Qt::FindDirectChildrenOnly);
+    edit->setValidator(nullptr);
+    // a field with an input mask of digits refuses letters already
+    if (tipo == TNumeroFiscal::Libre || !edit->inputMask().isEmpty())
+        return;
+    edit->setValidator(new TValidadorFiscal(edit, tipo == TNumeroFiscal::Cedula));
+}
+
+namespace {
+// Shown in the window, or on one of its pages that is not the one in front.
+bool en_la_ventana(const QWidget* w, const QWidget* ventana)
+{
+    for (; w && w != ventana; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    return w == ventana;
+}
+
+// The page a field is on comes to the front.
+void muestro_pagina_de(QWidget* w)
+{
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* pila = qobject_cast<QStackedWidget*>(p->parentWidget())) {
+            if (auto* pestanas = qobject_cast<QTabWidget*>(pila->parentWidget()))
+                pestanas->setCurrentWidget(p);
+            else
+                pila->setCurrentWidget(p);
+        }
+}
+} // namespace
+
+bool reviso_numeros_fiscales(QWidget* ventana)
+{
+    for (QLineEdit* e : ventana->findChildren<QLineEdit*>()) {
+        const QVariant tipo = e->property(kFiscalTipo);
+        if (!tipo.isValid() || !en_la_ventana(e, ventana))
+            continue;
+        const QString numero = e->text().trimmed();
+        if (numero.isEmpty() || !e->property(kFiscalEscrito).toBool() || e->property(kFiscalAceptado).toString() == numero)
+            continue;
+        const bool rut = TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Rut;
+        if (TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Libre || (rut ? valido_rut(numero) : valido_cedula(numero)))
+            continue;
+        const QString campo = sin_atajo(e->property(kFiscalNombre).toString());
+        const bool largo = std::count_if(numero.begin(), numero.end(), [](QChar c) { return c.isDigit(); }) == 12;
+        const QString texto =
+            rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: %3.\n¿Lo deja asi? (No: para corregirlo)")
+                      .arg(numero, campo,
+                           largo ? QStringLiteral("su digito verificador no corresponde")
+                                 : QStringLiteral("no tiene los 12 digitos de un RUT"))
+                : QStringLiteral("La cedula %1 de \"%2\" no es valida: su digito verificador no corresponde.\n"
+                                 "¿La deja asi? (No: para corregirla)")
+                      .arg(numero, campo);
+        if (!Mensajes::confirmacion(texto)) {
+            muestro_pagina_de(e);
+            e->setFocus();
+            e->selectAll();
+            return false;
+        }
+        e->setProperty(kFiscalAceptado, numero);
+    }
+    return true;
 }
 
 void pongo_tamano_justo()

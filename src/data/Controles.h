@@ -12,6 +12,7 @@
 #include <utility>
 
 class QComboBox;
+class QDialog;
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -35,6 +36,24 @@ inline QLabel* etiqueta(QWidget* padre, const QString& texto, QWidget* amigo)
     l->setBuddy(amigo);
     return l;
 }
+
+// A one-line caption whose text may be longer than the room it has (a
+// status bar's panel saying why something failed): it shows what fits, cut
+// with "...", and the whole text as its tooltip (unless it has a tooltip of
+// its own); it never asks its window for more width than a few letters, so
+// no text makes a window wider than its screen. text() is the whole text.
+class TEtiquetaRecortada : public QLabel {
+public:
+    explicit TEtiquetaRecortada(QWidget* padre = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // what shows of the text at the label's width
+    QString texto_visible() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+};
 
 // The two export buttons of a list told apart by caption and picture: the
 // workbook and the page.
@@ -60,6 +79,37 @@ inline QHBoxLayout* fila_aceptar_cancelar(QPushButton* aceptar, QPushButton* can
     cancelar->setAutoDefault(false);
     return fila;
 }
+
+// A window where the clerk types a record: Escape or its close button, while
+// the window shows something other than what it showed when it opened, asks
+// whether to throw that away ("No" leaves the window open as it is). What is
+// compared is what the clerk can change: the texts, choices and ticks of its
+// fields and the rows of its lists (a widget with the property "sin_cambios"
+// set, a search field, is left out). Its own "Cancelar" still closes at once.
+void cuido_cambios(QDialog* ventana);
+// What the window shows now is what it is compared with from here on (after
+// it loaded another record, or stored this one without closing).
+void marco_sin_cambios(QWidget* ventana);
+// Whether the window shows something other than what it started with.
+bool hay_cambios(const QWidget* ventana);
+
+// A field where a tax number is typed: what kind it takes, and the name the
+// clerk knows the field by ("Ruc", "Numero"), which the messages about it
+// say. A RUT takes digits only (twelve); an identity card digits with its
+// points and dash; any other document anything. Letters where only digits
+// go are refused as they are typed; a number whose check digit does not
+// hold (valido_rut, valido_cedula) is pointed out by reviso_numeros_fiscales,
+// and the clerk decides whether to keep it. Called again when the kind
+// changes (a document type chosen beside the field).
+enum class TNumeroFiscal : int { Libre, Rut, Cedula };
+void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo);
+// Each tax-number field of the window (campo_fiscal) where the clerk typed a
+// number that fails its check (what the window loaded is not asked about):
+// a question naming the field and the number, whether to keep it.
+// True when every one is kept (or holds); false after putting the focus on
+// the first one the clerk wants to mend. A number once kept is not asked
+// about again. For the start of a window's "Aceptar".
+bool reviso_numeros_fiscales(QWidget* ventana);
 
 // The edit's text is turned into upper (or lower) case while it is typed,
 // the cursor staying where it was.

@@ -3,6 +3,7 @@
 #include "Codificacion.h"
 #include "CopiaCargada.h"
 #include "DBobj.h"
+#include "ListViewEx.h"
 #include "Mensajes.h"
 
 #include <QCollator>
@@ -827,12 +828,16 @@ void marco_todos(QTreeWidget* lista, bool marcar)
 void intercambio_items(QTreeWidgetItem* a, QTreeWidgetItem* b)
 {
     const int columnas = qMax(a->columnCount(), b->columnCount());
+    // each cell's text and what it stands for (a cut text's whole, a number)
     for (int c = 0; c < columnas; ++c) {
         const QString t = a->text(c);
+        const QVariant v = a->data(c, rol_valor);
         a->setText(c, b->text(c));
+        a->setData(c, rol_valor, b->data(c, rol_valor));
         b->setText(c, t);
+        b->setData(c, rol_valor, v);
     }
-    for (int rol : {int(Qt::CheckStateRole), int(Qt::DecorationRole), int(Qt::UserRole), int(Qt::UserRole + 1), int(Qt::UserRole + 2)}) {
+    for (int rol : {int(Qt::CheckStateRole), int(Qt::DecorationRole), rol_id, rol_dato, rol_imagen}) {
         const QVariant v = a->data(0, rol);
         a->setData(0, rol, b->data(0, rol));
         b->setData(0, rol, v);

@@ -516,9 +516,12 @@ QString THttpsClient::motivo_falla() const
         default: break;
         }
     }
-    if (que.isEmpty())
-        return error_;
-    return error_.isEmpty() ? que : que + QStringLiteral(" (") + error_ + QLatin1Char(')');
+    // the detail follows the kind, unless it says the kind itself ("no se
+    // encontro el servidor X" after "no se encontro el servidor"): the cause
+    // is said once, and a text that puts it in brackets has one pair
+    if (que.isEmpty() || error_.startsWith(que))
+        return error_.isEmpty() ? que : error_;
+    return error_.isEmpty() ? que : que + QStringLiteral(": ") + error_;
 }
 
 void THttpsClient::rechazo_direccion(const QString& motivo)

@@ -145,13 +145,17 @@ const QTreeWidgetItem* base_de_ancho(qsizetype columnas)
 } // namespace
 
 namespace {
-// A cell keeps what a person reads of its text (recorte_valor): a customs
-// answer of megabytes set on a row would otherwise be held, measured and
-// laid out whole by the list, which takes seconds per row.
-void recorto_celda(QString& texto)
+// A cell shows what a person reads of its text (recorte_valor): a customs
+// answer of megabytes set on a row would otherwise be measured and laid out
+// whole by the list, which takes seconds per row. The whole text is moved
+// out to `entero`, the cell's value; nothing when it was short enough.
+bool recorto_celda(QString& texto, QVariant& entero)
 {
-    if (texto.size() > kLargoMostrado)
-        texto = recorte_valor(texto, kLargoMostrado);
+    if (texto.size() <= kLargoMostrado)
+        return false;
+    QString corto = recorte_valor(texto, kLargoMostrado);
+    entero = std::exchange(texto, std::move(corto));
+    return true;
 }
 } // namespace
 
@@ -159,11 +163,14 @@ TFila::TFila(QString caption, QStringList subitems, int imagen, int id, QVariant
     : QTreeWidgetItem(tipo), caption_(std::move(caption)), subitems_(std::move(subitems)), dato_(std::move(dato)),
       id_(id), imagen_(imagen)
 {
-    recorto_celda(caption_);
+    QVariant entero;
+    if (recorto_celda(caption_, entero))
+        fijo_valor(0, entero);
     for (const QString& t : std::as_const(subitems_))
         if (t.size() > kLargoMostrado) {
-            for (QString& c : subitems_)
-                recorto_celda(c);
+            for (qsizetype c = 0; c < subitems_.size(); ++c)
+                if (recorto_celda(subitems_[c], entero))
+                    fijo_valor(int(c + 1), entero);
             break;
         }
     if (const QTreeWidgetItem* base = base_de_ancho(subitems_.size() + 1))
@@ -186,9 +193,20 @@ QString TFila::texto(int columna) const
     return columna > 0 && columna <= subitems_.size() ? subitems_.at(columna - 1) : QString();
 }
 
+void TFila::fijo_valor(int columna, const QVariant& valor)
+{
+    if (!valor.isValid() && columna >= valores_.size())
+        return;
+    if (columna >= valores_.size())
+        valores_.resize(columna + 1);
+    valores_[columna] = valor;
+}
+
 QVariant TFila::data(int column, int role) const
 {
     switch (role) {
+    case rol_valor:
+        return column >= 0 && column < valores_.size() ? valores_.at(column) : QVariant();
     case Qt::DisplayRole:
     case Qt::EditRole:
         return column >= 0 && column <= subitems_.size() ? QVariant(texto(column)) : QVariant();
@@ -218,9 +236,12 @@ void TFila::setData(int column, int role, const QVariant& value)
     case Qt::DisplayRole:
     case Qt::EditRole: {
         QString t = value.toString();
-        recorto_celda(t);
-        if (column <= subitems_.size() && texto(column) == t)
+        QVariant entero;
+        const bool cortado = recorto_celda(t, entero);
+        if (column <= subitems_.size() && texto(column) == t && (!cortado || data(column, rol_valor) == entero))
             return;
+        // the old text's value goes with it
+        fijo_valor(column, entero);
         if (column == 0) {
             caption_ = t;
         } else {
@@ -232,6 +253,18 @@ void TFila::setData(int column, int role, const QVariant& value)
         emitDataChanged();
         return;
     }
+    case rol_valor:
+        if (data(column, rol_valor) == value && data(column, rol_valor).isValid() == value.isValid())
+            return;
+        fijo_valor(column, value);
+        if (column >= columnCount()) {
+            // a value past the texts widens the row as a text would
+            if (column > subitems_.size())
+                subitems_.resize(column);
+            marco_columnas();
+        }
+        emitDataChanged();
+        return;
     case rol_id:
     case rol_imagen:
     case rol_dato:
@@ -260,6 +293,7 @@ void TFila::setData(int column, int role, const QVariant& value)
 QTreeWidgetItem* TFila::clone() const
 {
     auto* copia = new TFila(caption_, subitems_, imagen_, id_, dato_);
+    copia->valores_ = valores_;
     // the item's own part: flags, check box, icons and the rest
     static_cast<QTreeWidgetItem&>(*copia) = *this;
     for (int i = 0; i < childCount(); ++i)
@@ -382,6 +416,14 @@ QString texto_celda(const QTreeWidgetItem* item, int columna)
     return item->text(columna);
 }
 
+QVariant valor_celda(const QTreeWidgetItem* item, int columna)
+{
+    if (!item || columna < 0)
+        return QString();
+    const QVariant valor = item->data(columna, rol_valor);
+    return valor.isValid() ? valor : QVariant(texto_celda(item, columna));
+}
+
 // Alignments are kept as Qt::Alignment or as int, as whoever set them
 static Qt::Alignment leo(const QVariant& v)
 {
@@ -412,6 +454,16 @@ void TDelegadoAlineado::initStyleOption(QStyleOptionViewItem* option, const QMod
     option->displayAlignment = alineacion_celda(index);
 }
 
+namespace {
+// The style a widget paints with is the style sheet's own when a sheet
+// reaches it, whoever set it: the widget, a window around it or the
+// application.
+bool pinta_hoja_de_estilo(const QStyle* estilo)
+{
+    return estilo && estilo->inherits("QStyleSheetStyle");
+}
+} // namespace
+
 void TDelegadoAlineado::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
@@ -419,8 +471,10 @@ void TDelegadoAlineado::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QWidget* w = opt.widget;
     QStyle* estilo = w ? w->style() : QApplication::style();
     // what the style alone lays out: several lines, wrapped text, a text
-    // under or over its icon, a cell being edited
-    const bool una_linea = !opt.text.isEmpty() && !(opt.features & QStyleOptionViewItem::WrapText)
+    // under or over its icon, a cell being edited; and every cell under a
+    // style sheet (the view's, a window's around it or the application's),
+    // whose grid lines, item colours and paddings only the sheet's style knows
+    const bool una_linea = !opt.text.isEmpty() && !pinta_hoja_de_estilo(estilo) && !(opt.features & QStyleOptionViewItem::WrapText)
                            && (opt.decorationPosition == QStyleOptionViewItem::Left
                                || opt.decorationPosition == QStyleOptionViewItem::Right)
                            && !(opt.state & QStyle::State_Editing) && !opt.text.contains(QChar::LineSeparator)
@@ -478,6 +532,19 @@ void TDelegadoAlineado::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setPen(opt.palette.color(grupo, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     capa.draw(painter, QPointF(caja.x(), donde.y()));
     painter->restore();
+}
+
+QString hoja_cuadricula(bool columnas)
+{
+    const QString linea = QStringLiteral("1px solid #d8d8d8");
+    return QStringLiteral("QTreeView::item { %1border-bottom: %2; }"
+                          "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }")
+        .arg(columnas ? QStringLiteral("border-right: %1; ").arg(linea) : QString(), linea);
+}
+
+void pongo_cuadricula(QTreeWidget* lista, bool columnas)
+{
+    lista->setStyleSheet(hoja_cuadricula(columnas));
 }
 
 void dejo_pintar()

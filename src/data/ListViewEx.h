@@ -31,6 +31,11 @@ namespace korvanda {
 inline constexpr int rol_id = Qt::UserRole;
 inline constexpr int rol_dato = Qt::UserRole + 1;
 inline constexpr int rol_imagen = Qt::UserRole + 2;
+// What a cell stands for, when its text is less than that: the whole text of
+// a cell cut for the eye, or the stored number of a cell that shows it
+// rounded to its column's decimals. Invalid when the text is all there is.
+// Any column; read it with valor_celda.
+inline constexpr int rol_valor = Qt::UserRole + 3;
 
 // The row agrego_fila makes. A list of thousands of rows is built, sorted and
 // let go at every click, so a row keeps its caption and its sub-items' texts
@@ -40,7 +45,9 @@ inline constexpr int rol_imagen = Qt::UserRole + 2;
 // icon, colours, alignment) the item keeps as usual. Its cells hold texts: a
 // value given for a cell's text is kept as its text, cut to kLargoMostrado
 // characters as recorte_valor cuts it (a cell shows a short piece of a text
-// from outside; the record keeps it whole).
+// from outside), and the whole text is its value (rol_valor), which is what
+// a workbook or a page made from the list carries. A new text for a cell
+// lets go of the value its old one had.
 class TFila : public QTreeWidgetItem {
 public:
     static constexpr int tipo = QTreeWidgetItem::UserType + 1;
@@ -55,6 +62,7 @@ public:
     QString texto(int columna) const;
 
 private:
+    void fijo_valor(int columna, const QVariant& valor);
     // the item counts a row's columns by the cells it keeps values for: an
     // empty value under a role of its own in the last column keeps
     // columnCount() right for whoever reads it
@@ -62,6 +70,8 @@ private:
     QString caption_;
     QStringList subitems_;
     QVariant dato_;
+    // rol_valor per column; empty (no storage) while no cell has one
+    QList<QVariant> valores_;
     int id_ = 0;
     int imagen_ = -1;
 };
@@ -130,6 +140,10 @@ int imagen_fila(const QTreeWidgetItem* item);
 void fijo_imagen_fila(QTreeWidgetItem* item, int imagen);
 // Text of column 0 (caption) or of sub-item n-1 for n >= 1; "" when missing.
 QString texto_celda(const QTreeWidgetItem* item, int columna);
+// What a cell stands for: its value (rol_valor: the whole text of a cut
+// cell, a stored number) when it has one, else its text. What an export or a
+// print-out of a list reads.
+QVariant valor_celda(const QTreeWidgetItem* item, int columna);
 
 // The alignment a cell is painted with: its own when it has one, otherwise
 // its column's header's (a number column right-aligns its header, and so its
@@ -166,6 +180,14 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 };
+
+// The grid lines of a report-style list, as the style sheet that draws them:
+// between rows and columns, or between rows only (a list of check boxes).
+// The chosen row keeps the palette's colours. Under a sheet the cells are
+// painted by the sheet's style, every one (TDelegadoAlineado's shortcut is
+// for lists without one).
+QString hoja_cuadricula(bool columnas = true);
+void pongo_cuadricula(QTreeWidget* lista, bool columnas = true);
 
 // Freezes a list's painting for the time of a fill, and gives it back as it
 // was (also when the fill fails half-way, and inside an outer freeze). Of a

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QLayout>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <utility>
 
 namespace korvanda {
@@ -139,7 +141,10 @@ QString elijo_en_dialogo(QFileDialog::FileMode modo, const QString& nombre, cons
 
 // A dialog that sizes itself to its contents is kept as wide as its whole
 // title in the window manager's bar, which writes it in bold beside the
-// window's icon and its buttons: a row of its layout that wide.
+// window's icon and its buttons: a row of its layout that wide, across all
+// its columns. (In a message box's grid a row in its first column alone
+// widened the icon's column: the text stood in a narrow column on the right,
+// after an empty band.)
 void ancho_para_titulo(QDialog& ventana, const QString& titulo)
 {
     QFont letra = ventana.font();
@@ -147,8 +152,14 @@ void ancho_para_titulo(QDialog& ventana, const QString& titulo)
     const int ancho = QFontMetrics(letra).horizontalAdvance(titulo) * 6 / 5 + 160;
     // an input dialog lays itself out when first asked for its size
     (void)ventana.minimumSizeHint();
-    if (QLayout* capa = ventana.layout())
-        capa->addItem(new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed));
+    QLayout* capa = ventana.layout();
+    if (!capa)
+        return;
+    auto* fila = new QSpacerItem(ancho, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (auto* rejilla = qobject_cast<QGridLayout*>(capa))
+        rejilla->addItem(fila, rejilla->rowCount(), 0, 1, std::max(rejilla->columnCount(), 1));
+    else
+        capa->addItem(fila);
 }
 
 // A message box in the office's language, whose title is never cut.

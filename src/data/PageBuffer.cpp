@@ -4,6 +4,7 @@
 #include "ArchivosSalida.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 
 #include <QDir>
 #include <QFile>
@@ -373,9 +374,17 @@ QString alineacion(const QTreeWidget* lista, int columna)
     return QStringLiteral("left");
 }
 
+// A cell's whole text (a cell cut for the eye keeps it as its value); a
+// number as the list shows it, for a page is read, not summed.
+QString celda(const QTreeWidgetItem* item, int columna)
+{
+    const QVariant valor = valor_celda(item, columna);
+    return valor.typeId() == QMetaType::QString ? valor.toString() : texto_celda(item, columna);
+}
+
 QString subitem(const QTreeWidgetItem* item, int k)
 {
-    return k + 1 < item->columnCount() ? item->text(k + 1) : QString();
+    return celda(item, k + 1);
 }
 
 void tabla_completa(QStringList& p, const QTreeWidget* lista, const QString& titulo_tabla)
@@ -399,7 +408,7 @@ void tabla_completa(QStringList& p, const QTreeWidget* lista, const QString& tit
         for (int c = 0; c < columnas; ++c) {
             QString valor;
             if (c == 0) {
-                valor = escapo_html(item->text(0));
+                valor = escapo_html(celda(item, 0));
             } else {
                 const QString s = subitem(item, c - 1);
                 valor = s.isEmpty() ? QStringLiteral("&nbsp;") : escapo_html(s);
@@ -430,7 +439,7 @@ void tabla_numeros(QStringList& p, const QTreeWidget* lista, const QString& titu
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = lista->topLevelItem(i);
         p << QStringLiteral("<TR BGCOLOR=\"#DDDDDD\">");
-        p << QStringLiteral("<TD WIDTH=\"50%\" ALIGN=\"left\"><FONT SIZE=\"1\">") + escapo_html(item->text(0)) +
+        p << QStringLiteral("<TD WIDTH=\"50%\" ALIGN=\"left\"><FONT SIZE=\"1\">") + escapo_html(celda(item, 0)) +
                  QStringLiteral("</FONT></TD>");
         if (dos) {
             p << QStringLiteral("<TD WIDTH=\"25%\" ALIGN=\"right\"><FONT SIZE=\"1\">") + numero(item, 0) +

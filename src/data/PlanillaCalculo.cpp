@@ -88,6 +88,11 @@ void escribo_celda(TEscritorXlsx& w, lxw_worksheet* hoja, const TCelda& c)
         w.Formula(hoja, fila, columna, c.Formula, e);
         return;
     }
+    if (c.Valor) {
+        e.formato = c.formato == formato_fecha ? QString() : c.formato;
+        w.Numero(hoja, fila, columna, *c.Valor, e);
+        return;
+    }
     const QString& texto = c.Contenido;
     if (c.formato == QLatin1String("@")) {
         e.formato = c.formato;
@@ -194,17 +199,27 @@ void TCeldas::cargo_lista(const QTreeWidget* Lista, int primerFila, int primeraC
             c->Hoja = 0;
             c->Linea = primerFila + k + 1;
             c->Columna = primeraColumna + i;
-            c->Contenido = texto_celda(item, i);
+            const QVariant valor = valor_celda(item, i);
+            const QString mostrado = texto_celda(item, i);
+            c->Contenido = valor.toString();
             if (color_cero)
                 c->Color = 0;
             // a day-first date goes in as a date; the caption only where asked
             double numero = 0;
             int decimales = 0;
             bool miles = false;
-            if ((i > 0 || fechas_en_caption) && es_fecha(c->Contenido))
+            const bool es_numero = valor.typeId() == QMetaType::Double || valor.typeId() == QMetaType::Int
+                                   || valor.typeId() == QMetaType::LongLong;
+            if (es_numero) {
+                // the stored number, with the decimals the list showed of it
+                c->Valor = valor.toDouble();
+                if (leo_numero_mostrado(mostrado, numero, decimales, miles))
+                    c->formato = formato_con_decimales(decimales, miles);
+            } else if ((i > 0 || fechas_en_caption) && es_fecha(c->Contenido)) {
                 c->formato = formato_fecha;
-            else if (numericas.at(i) && leo_numero_mostrado(c->Contenido, numero, decimales, miles))
+            } else if (numericas.at(i) && leo_numero_mostrado(c->Contenido, numero, decimales, miles)) {
                 c->formato = formato_con_decimales(decimales, miles);
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTreeWidget;
@@ -31,6 +32,9 @@ public:
     // number as the window showed it (leo_numero_mostrado) a number when the
     // cell has a number format; anything else stays the very text.
     QString Contenido;
+    // A number as it is stored, written as that number whatever Contenido
+    // says: the format decides only how many of its decimals show.
+    std::optional<double> Valor;
     int TextoTamano = 0;
     bool TextoNegrita = false;
     int TextoColor = 0;
@@ -60,8 +64,11 @@ public:
     int Count() const { return int(FItems.size()); }
 
     // Header row of the column captions, then one row per item; a missing
-    // sub-item gives an empty cell. Sub-items that are day-first dates are
-    // marked as dates; captions are not.
+    // sub-item gives an empty cell. Each cell is what it stands for
+    // (valor_celda), not what the list shows of it: the whole text of a cut
+    // cell, the stored number of a rounded one (shown with the decimals the
+    // list showed). Sub-items that are day-first dates are marked as dates;
+    // captions are not.
     void CargoXListView(const QTreeWidget* Lista);
     // The same at the given row and column, captions marked too.
     void CargoXListViewEx(const TListViewEx* Lista, int primerFila, int primeraColumna);

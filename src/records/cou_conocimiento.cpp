@@ -928,7 +928,7 @@ void __conocimiento::cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio
             const double p = cons->FieldByName(QStringLiteral("pesoBruto")).AsFloat();
             const double v = cons->FieldByName(QStringLiteral("valorFob")).AsFloat();
             const double f = cons->FieldByName(QStringLiteral("valorFlete")).AsFloat();
-            filas.agrego(agrego_fila(
+            QTreeWidgetItem* fila = agrego_fila(
                 nullptr, cons->FieldByName(QStringLiteral("numero_manif")).AsString(),
                 {fecha_formateada(cons->FieldByName(QStringLiteral("fecha")).AsString(), QStringLiteral("dd/MM/yyyy")),
                  cons->FieldByName(QStringLiteral("numero")).AsString(), cons->FieldByName(QStringLiteral("nombreCons")).AsString(),
@@ -936,7 +936,11 @@ void __conocimiento::cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio
                  fecha_formateada(cons->FieldByName(QStringLiteral("fechaNacimientoCons")).AsString(), QStringLiteral("dd/MM/yyyy")),
                  pagos_texto.join(QStringLiteral(" | ")), numero_para_mostrar(p, 3), numero_para_mostrar(v, 2),
                  numero_para_mostrar(f, 2)},
-                -1, cons->FieldByName(QStringLiteral("idC")).AsInteger()));
+                -1, cons->FieldByName(QStringLiteral("idC")).AsInteger());
+            // an export carries the stored numbers, not their rounding
+            for (const auto& [columna, valor] : {std::pair{7, p}, std::pair{8, v}, std::pair{9, f}})
+                fila->setData(columna, rol_valor, valor);
+            filas.agrego(fila);
             ++cantidad;
             peso += p;
             fob += v;

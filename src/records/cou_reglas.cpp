@@ -152,7 +152,7 @@ QList<TRegla> reglas()
         {"KV_CONOC_ASOC_BD", "CONOC_ASOC", "DELETE", existe_adeudo("'A'", QStringLiteral("old.idcono"), QStringLiteral("old.orden")),
          QStringLiteral("'No se pueden cambiar ni quitar las asociaciones de la guia ' || COALESCE((SELECT numero FROM "
                         "CONOCIMIENTOS WHERE id=old.idcono), '') || ': la asociacion ' || ") +
-             texto(QStringLiteral("old.num_doc")) + QStringLiteral(" (linea ' || (") + entero(QStringLiteral("old.orden")) +
+             texto(QStringLiteral("old.num_doc")) + QStringLiteral(" || ' (linea ' || (") + entero(QStringLiteral("old.orden")) +
              QStringLiteral(" + 1) || ') espera la respuesta de DNA (' || (SELECT ") + numero_adeudado("") + QLatin1Char(' ') +
              adeudos("'A'", QStringLiteral("old.idcono"), QStringLiteral("old.orden")) +
              QStringLiteral(" LIMIT 1) || '). Consulte la transaccion en Mensajes en Proceso.'")},

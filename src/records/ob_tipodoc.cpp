@@ -1,5 +1,6 @@
 #include "ob_tipodoc.h"
 
+#include "Controles.h"
 #include "catalogo_comun.h"
 
 #include <QComboBox>
@@ -39,6 +40,13 @@ void __tipo_doc::cargo_combo(QComboBox* combo)
 {
     lleno_combo(combo, cons, {QStringLiteral("select nombre,codigo from TIPO_DOC_EMP")}, QStringLiteral("nombre"),
                 QStringLiteral("codigo"));
+}
+
+TNumeroFiscal numero_fiscal_de_tipo(int codigo)
+{
+    return codigo == kTipoDocRut      ? TNumeroFiscal::Rut
+           : codigo == kTipoDocCedula ? TNumeroFiscal::Cedula
+                                      : TNumeroFiscal::Libre;
 }
 
 } // namespace korvanda

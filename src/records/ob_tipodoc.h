@@ -8,6 +8,13 @@ class QComboBox;
 
 namespace korvanda {
 
+inline constexpr int kTipoDocCedula = 2;
+inline constexpr int kTipoDocRut = 4;
+
+enum class TNumeroFiscal : int;
+// What a field of a document of type `codigo` takes (campo_fiscal).
+TNumeroFiscal numero_fiscal_de_tipo(int codigo);
+
 class __tipo_doc {
 public:
     explicit __tipo_doc(DBConn* db);

@@ -8,8 +8,11 @@
 #include "Mensajes.h"
 #include "QndQuery.h"
 
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 #include <functional>
 #include <stdexcept>
 
@@ -121,24 +124,109 @@ TEST_P(Aplicacion, UnaFallaEnElManejadorSeMuestraYLoEmpezadoSeDeshace)
 // A failure in a handler that ran inside another's transaction (one that
 // opened a modal window from inside it): that transaction is not ended under
 // its owner, but can no longer be committed, so the outer operation fails
-// whole instead of storing its part without the failed one.
+// whole instead of storing its part without the failed one. The message says
+// it as it is: what the handler began is undone; the outer operation is not
+// undone yet, only bound to store nothing.
 TEST_P(Aplicacion, UnaFallaDentroDeLaTransaccionDeOtroLaAnula)
 {
-    accion = [this] {
-        db->begin();
-        inserto(2);
-        throw std::runtime_error("falla interna");
+    for (bool propia : {true, false}) {
+        SCOPED_TRACE(propia ? "con transaccion propia" : "solo la de afuera");
+        Mensajes::limpio();
+        accion = [this, propia] {
+            if (propia)
+                db->begin();
+            inserto(2);
+            throw std::runtime_error("falla interna");
+        };
+        TTransaccion exterior(db.get());
+        inserto(1);
+        clic();
+        EXPECT_TRUE(db->en_transaccion());
+        EXPECT_EQ(db->nivel_transaccion(), 1);
+        ASSERT_EQ(Mensajes::mostrados().size(), 1);
+        const QString texto = Mensajes::mostrados().first().texto;
+        EXPECT_TRUE(texto.contains("falla interna"));
+        EXPECT_EQ(texto.contains("se deshizo"), propia) << texto.toStdString();
+        EXPECT_TRUE(texto.contains("La operación que estaba en curso en la base de datos no se guardará"))
+            << texto.toStdString();
+        EXPECT_THROW(exterior.commit(), EDatabaseError);
+        EXPECT_FALSE(db->en_transaccion());
+        EXPECT_EQ(entero("select count(*) from FILAS"), 0);
+    }
+}
+
+// What the program does on its own, failing every time it comes back (a
+// paint, a timer's tick, a layout): the failure is told after the event, never
+// inside it (where a modal window would run the next paint or tick within
+// it), and once, however often the event comes back. A click that fails is
+// still told at once, every time.
+TEST_P(Aplicacion, UnaFallaDePinturaTemporizadorOCapaSeDiceUnaVezDespues)
+{
+    class Fallida : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { throw std::runtime_error("no se pudo pintar"); }
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::LayoutRequest)
+                throw std::runtime_error("no se pudo acomodar");
+            return QWidget::event(e);
+        }
     };
-    TTransaccion exterior(db.get());
-    inserto(1);
+    Fallida w;
+    w.setObjectName("fallida");
+    w.resize(80, 40);
+    QTimer reloj;
+    reloj.setObjectName("reloj_prueba");
+    QObject::connect(&reloj, &QTimer::timeout, [] { throw std::runtime_error("no se pudo medir"); });
+    struct Caso {
+        const char* que;
+        std::function<void()> vez;
+        const char* causa;
+    };
+    const Caso casos[] = {
+        {"pintura", [&] { QPaintEvent p(w.rect()); QCoreApplication::sendEvent(&w, &p); }, "no se pudo pintar"},
+        {"capa", [&] { QEvent c(QEvent::LayoutRequest); QCoreApplication::sendEvent(&w, &c); }, "no se pudo acomodar"},
+        {"temporizador", [&] { QTimerEvent t(reloj.timerId()); QCoreApplication::sendEvent(&reloj, &t); }, "no se pudo medir"},
+    };
+    reloj.start(3600000); // a timer of its own, for its id; it never ticks here
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Mensajes::limpio();
+        for (int vez = 0; vez < 3; ++vez) {
+            c.vez();
+            if (vez == 0)
+                EXPECT_TRUE(Mensajes::mostrados().isEmpty()) << "nothing is told inside the event";
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(Mensajes::mostrados().size(), 1);
+        EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::ErrorSistema);
+        EXPECT_TRUE(Mensajes::mostrados().first().texto.contains(QLatin1String(c.causa))) << Mensajes::mostrados().first().texto.toStdString();
+    }
+    // a timer that really ticks, failing at every tick
+    Mensajes::limpio();
+    QTimer tictac;
+    tictac.setObjectName("tictac");
+    int ticks = 0;
+    QObject::connect(&tictac, &QTimer::timeout, [&ticks] {
+        ++ticks;
+        throw std::runtime_error("falla en cada tic");
+    });
+    tictac.start(5);
+    QTRY_VERIFY(ticks >= 4);
+    tictac.stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Mensajes::mostrados().size(), 1);
+
+    // the user's failing click, at once and each time
+    Mensajes::limpio();
+    accion = [] { throw std::runtime_error("falla del clic"); };
     clic();
-    EXPECT_TRUE(db->en_transaccion());
-    EXPECT_EQ(db->nivel_transaccion(), 1);
-    ASSERT_EQ(Mensajes::mostrados().size(), 1);
-    EXPECT_TRUE(Mensajes::mostrados().first().texto.contains("falla interna"));
-    EXPECT_THROW(exterior.commit(), EDatabaseError);
-    EXPECT_FALSE(db->en_transaccion());
-    EXPECT_EQ(entero("select count(*) from FILAS"), 0);
+    EXPECT_EQ(Mensajes::mostrados().size(), 1);
+    clic();
+    EXPECT_EQ(Mensajes::mostrados().size(), 2);
 }
 
 // A handler that fails with no transaction open has nothing to undo and says

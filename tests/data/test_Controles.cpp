@@ -3,8 +3,10 @@
 // change letter case as the user types, and the Alt letters of menus.
 
 #include "Controles.h"
+#include "Mensajes.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QScreen>
 #include <QGuiApplication>
@@ -17,7 +19,9 @@
 #include <QVBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -214,4 +218,107 @@ TEST(Controles, NombreEscritoSeCompletaSinAcentos)
     QTest::keyClick(c->popup(), Qt::Key_Down);
     QTest::keyClick(c->popup(), Qt::Key_Return);
     EXPECT_EQ(combo->currentText(), QString::fromUtf8("MARÍA ÑÚÑEZ"));
+}
+
+// A window that guards typed work: opened and left as it came, Escape and
+// its close button close it at once; once anything the clerk can change is
+// changed (a text, a choice, a tick, a row of a list, a text area), both ask,
+// and "No" leaves the window open with the work in it. A field marked
+// "sin_cambios" (a search) is no work; what the window shows after it is
+// marked saved is the new start.
+TEST(Controles, LoEscritoNoSePierdeConEscapeNiConLaCruz)
+{
+    QDialog v;
+    v.setWindowTitle("Ficha");
+    auto* capa = new QVBoxLayout(&v);
+    auto* nombre = new QLineEdit(&v);
+    auto* tipo = new QComboBox(&v);
+    tipo->addItems({"RUT", "CI"});
+    auto* marca = new QCheckBox("Activo", &v);
+    auto* notas = new QPlainTextEdit(&v);
+    auto* lista = new QTreeWidget(&v);
+    auto* buscar = new QLineEdit(&v);
+    buscar->setProperty("sin_cambios", true);
+    for (QWidget* w : std::initializer_list<QWidget*>{nombre, tipo, marca, notas, lista, buscar})
+        capa->addWidget(w);
+    nombre->setText("cargado antes de abrir");
+    cuido_cambios(&v);
+    const QString pregunta = "La ventana \"Ficha\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?";
+    const QList<std::pair<const char*, std::function<void()>>> cambios = {
+        {"texto", [&] { QTest::keyClicks(nombre, "x"); }},
+        {"eleccion", [&] { tipo->setCurrentIndex(1 - tipo->currentIndex()); }},
+        {"tilde", [&] { marca->click(); }},
+        {"notas", [&] { notas->appendPlainText("nota"); }},
+        {"fila", [&] { new QTreeWidgetItem(lista, {"linea"}); }},
+    };
+    for (bool cruz : {false, true}) {
+        for (const auto& [que, cambio] : cambios) {
+            SCOPED_TRACE(std::string(que) + (cruz ? " cruz" : " escape"));
+            auto cierro = [&] {
+                if (cruz)
+                    v.close();
+                else
+                    QTest::keyClick(&v, Qt::Key_Escape);
+            };
+            v.show();
+            QTest::keyClicks(buscar, "busqueda");
+            EXPECT_FALSE(hay_cambios(&v));
+            Mensajes::limpio();
+            cierro();
+            EXPECT_FALSE(v.isVisible()) << "nothing typed: closed at once";
+            EXPECT_TRUE(Mensajes::textos().isEmpty());
+
+            v.show();
+            cambio();
+            EXPECT_TRUE(hay_cambios(&v));
+            cierro();
+            EXPECT_TRUE(v.isVisible()) << "No: the work stays";
+            Mensajes::proxima_respuesta(true);
+            cierro();
+            EXPECT_FALSE(v.isVisible());
+            EXPECT_EQ(Mensajes::textos(), QStringList(2, pregunta));
+        }
+    }
+    // stored without closing: what it shows now is the start
+    v.show();
+    QTest::keyClicks(nombre, "y");
+    marco_sin_cambios(&v);
+    EXPECT_FALSE(hay_cambios(&v));
+    Mensajes::limpio();
+    QTest::keyClick(&v, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    // a window that guards nothing has nothing to lose
+    QDialog otra;
+    EXPECT_FALSE(hay_cambios(&otra));
+}
+
+// A tax-number field refuses what its kind does not take as it is typed; a
+// number stored before with letters can still be mended key by key; a field
+// changed to another kind takes that kind's.
+TEST(Controles, CampoFiscalRechazaLetrasYDejaCorregirLoGuardado)
+{
+    QLineEdit e;
+    campo_fiscal(&e, "Ruc", TNumeroFiscal::Rut);
+    QTest::keyClicks(&e, "21AB34.-5678901234");
+    EXPECT_EQ(e.text(), "213456789012");
+    e.clear();
+    e.setText("21ABC"); // as it was stored
+    e.setCursorPosition(5);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    EXPECT_EQ(e.text(), "21A");
+    QTest::keyClick(&e, 'X');
+    EXPECT_EQ(e.text(), "21A") << "a letter is not taken";
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QTest::keyClicks(&e, "3");
+    EXPECT_EQ(e.text(), "213");
+
+    campo_fiscal(&e, "Numero", TNumeroFiscal::Cedula);
+    e.clear();
+    QTest::keyClicks(&e, "C1.234.567-2");
+    EXPECT_EQ(e.text(), "1.234.567-2");
+    campo_fiscal(&e, "Numero", TNumeroFiscal::Libre);
+    QTest::keyClicks(&e, "AB");
+    EXPECT_EQ(e.text(), "1.234.567-2AB");
 }

@@ -28,6 +28,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -578,6 +579,44 @@ TEST(Mensajes, RespuestasPorAdelantado)
     EXPECT_EQ(Mensajes::mostrados()[0].tipo, Mensajes::Tipo::Error);
     EXPECT_EQ(Mensajes::mostrados()[1].tipo, Mensajes::Tipo::Informacion);
     EXPECT_EQ(Mensajes::mostrados()[2].tipo, Mensajes::Tipo::Confirmacion);
+}
+
+// A box sets its text beside its icon, as the platform's own boxes do: no
+// empty band between them, and the text takes the box's width (no narrow
+// column on the right), short or long, whatever the box's title.
+TEST(Mensajes, CajaConElTextoJuntoAlIcono)
+{
+    struct EnPantalla {
+        EnPantalla() { Mensajes::automatico(false); }
+        ~EnPantalla() { Mensajes::automatico(true); }
+    } en_pantalla;
+    QStringList palabras;
+    for (int i = 0; i < 60; ++i)
+        palabras << QStringLiteral("palabra%1").arg(i);
+    const QList<std::pair<const char*, std::function<void()>>> cajas = {
+        {"error corto", [] { Mensajes::error("x"); }},
+        {"informacion larga", [&] { Mensajes::informacion(palabras.join(' ')); }},
+        {"confirmacion de dos lineas", [] { (void)Mensajes::confirmacion("La guia tiene cambios.\n¿Cerrarla sin guardar?"); }},
+    };
+    for (const auto& [que, muestro] : cajas) {
+        SCOPED_TRACE(que);
+        prueba::RespondoVentana caja("caja_mensaje", [](QDialog* d) {
+            const auto* icono = d->findChild<QLabel*>("qt_msgboxex_icon_label");
+            const auto* texto = d->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(icono, nullptr);
+            ASSERT_NE(texto, nullptr);
+            const QRect i = icono->geometry();
+            const QRect t = texto->geometry();
+            EXPECT_LE(i.width(), icono->pixmap().deviceIndependentSize().width() + 8) << "the icon's column is the icon's";
+            EXPECT_GT(t.left(), i.right());
+            EXPECT_LE(t.left() - i.right(), 24) << "no band between the icon and the text";
+            EXPECT_LE(d->width() - t.right(), 24) << "the text as wide as the box";
+            EXPECT_LE(t.top(), i.top() + 8) << "the text's first line beside the icon";
+            d->reject();
+        });
+        muestro();
+        EXPECT_TRUE(caja.abrio());
+    }
 }
 
 TEST(Mensajes, ErrorDeSistema)

@@ -1,5 +1,7 @@
 #include "ListViewEx.h"
 
+#include "Funciones_Generales.h"
+
 #include <QDir>
 #include <QHeaderView>
 #include <QPainter>
@@ -228,7 +230,10 @@ TEST(ListViewEx, QuitarUnaFilaNoEligeOtra)
 // The list paints a cell's one line of text itself and leaves the rest to
 // the style: what the user sees must be what the style alone would paint,
 // pixel for pixel, whatever the cell holds (icon, check box, a text too long
-// for its column, right alignment, the chosen row, its own colours and font).
+// for its column, right alignment, the chosen row, its own colours and font)
+// and whatever style sheet reaches the list (the program's grid lines, set on
+// the list, on the window around it or on the whole application), with its
+// rows in one colour or in two.
 TEST(ListViewEx, LaCeldaSeVeComoLaPintaElEstilo)
 {
     class SoloElEstilo : public TDelegadoAlineado {
@@ -239,46 +244,78 @@ TEST(ListViewEx, LaCeldaSeVeComoLaPintaElEstilo)
             QStyledItemDelegate::paint(p, o, i);
         }
     };
-    TListViewEx l;
-    l.resize(520, 200);
-    l.setHeaderLabels({"Guia", "Consignatario", "Peso", "Estado"});
-    l.headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    l.setColumnWidth(0, 110);
-    l.setColumnWidth(1, 150);
-    l.setColumnWidth(2, 70);
-    QPixmap icono(16, 16);
-    icono.fill(Qt::darkGreen);
-    QTreeWidgetItem* a = agrego_fila(&l, "729-10000001", {"CONSIGNATARIO PEÑA CON UN NOMBRE MUY LARGO", "1.234,500", "Numerada"});
-    a->setIcon(0, QIcon(icono));
-    QTreeWidgetItem* b = agrego_fila(&l, "729-10000002", {"Ana", "0,250", ""});
-    b->setCheckState(0, Qt::Checked);
-    b->setForeground(1, QBrush(Qt::red));
-    QFont negrita = l.font();
-    negrita.setBold(true);
-    b->setFont(3, negrita);
-    b->setText(3, "Con Errores (2): Peso bruto Incorrecto");
-    QTreeWidgetItem* c = agrego_fila(&l, "729-10000003", {"Ñandú S.A.", "12,000", "Pendiente"});
-    c->setTextAlignment(3, Qt::AlignHCenter | Qt::AlignVCenter);
-    c->setBackground(1, QBrush(QColor(0xff, 0xf3, 0xc4)));
-    agrego_fila(&l, "", {"", "", ""});
-    a->setForeground(2, QBrush(Qt::blue));
-    // the current row (with its focus frame) is not the chosen one
-    l.setCurrentItem(c, 0, QItemSelectionModel::NoUpdate);
-    b->setSelected(true);
+    enum Donde { Lista, Ventana, Aplicacion };
+    const struct {
+        QString hoja;
+        Donde donde;
+        bool alternadas;
+    } casos[] = {
+        {QString(), Lista, false},
+        {QString(), Lista, true},
+        {hoja_cuadricula(), Lista, false},
+        {hoja_cuadricula(), Lista, true},
+        {hoja_cuadricula(false), Lista, true},
+        {hoja_cuadricula(), Ventana, false},
+        {hoja_cuadricula(), Aplicacion, true},
+        // a sheet of a window that says nothing of lists
+        {QStringLiteral("QLabel { color: red; }"), Ventana, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.hoja.toStdString() + " en " + std::to_string(int(caso.donde)) + (caso.alternadas ? " alternadas" : ""));
+        QWidget ventana;
+        auto* l = new TListViewEx(&ventana);
+        if (caso.donde == Lista)
+            l->setStyleSheet(caso.hoja);
+        else if (caso.donde == Ventana)
+            ventana.setStyleSheet(caso.hoja);
+        else
+            qApp->setStyleSheet(caso.hoja);
+        l->setAlternatingRowColors(caso.alternadas);
+        l->resize(520, 200);
+        l->setHeaderLabels({"Guia", "Consignatario", "Peso", "Estado"});
+        l->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        l->setColumnWidth(0, 110);
+        l->setColumnWidth(1, 150);
+        l->setColumnWidth(2, 70);
+        QPixmap icono(16, 16);
+        icono.fill(Qt::darkGreen);
+        QTreeWidgetItem* a = agrego_fila(l, "729-10000001", {"CONSIGNATARIO PEÑA CON UN NOMBRE MUY LARGO", "1.234,500", "Numerada"});
+        a->setIcon(0, QIcon(icono));
+        QTreeWidgetItem* b = agrego_fila(l, "729-10000002", {"Ana", "0,250", ""});
+        b->setCheckState(0, Qt::Checked);
+        b->setForeground(1, QBrush(Qt::red));
+        QFont negrita = l->font();
+        negrita.setBold(true);
+        b->setFont(3, negrita);
+        b->setText(3, "Con Errores (2): Peso bruto Incorrecto");
+        QTreeWidgetItem* c = agrego_fila(l, "729-10000003", {"Ñandú S.A.", "12,000", "Pendiente"});
+        c->setTextAlignment(3, Qt::AlignHCenter | Qt::AlignVCenter);
+        c->setBackground(1, QBrush(QColor(0xff, 0xf3, 0xc4)));
+        agrego_fila(l, "", {"", "", ""});
+        // plain rows, most of a long list
+        for (int i = 4; i < 9; ++i)
+            agrego_fila(l, QStringLiteral("729-1000000%1").arg(i), {QStringLiteral("CLIENTE %1").arg(i), "1,500", "Ingresada"});
+        a->setForeground(2, QBrush(Qt::blue));
+        // the current row (with its focus frame) is not the chosen one
+        l->setCurrentItem(c, 0, QItemSelectionModel::NoUpdate);
+        b->setSelected(true);
 
-    const QImage propia = l.grab().toImage();
-    l.setItemDelegate(new SoloElEstilo(&l));
-    const QImage estilo = l.grab().toImage();
-    ASSERT_EQ(propia.size(), estilo.size());
-    int distintos = 0;
-    for (int y = 0; y < propia.height(); ++y)
-        for (int x = 0; x < propia.width(); ++x)
-            distintos += propia.pixel(x, y) != estilo.pixel(x, y);
-    if (distintos > 0) {
-        propia.save(QDir::temp().filePath("celdas_propias.png"));
-        estilo.save(QDir::temp().filePath("celdas_estilo.png"));
+        const QImage propia = l->grab().toImage();
+        l->setItemDelegate(new SoloElEstilo(l));
+        const QImage estilo = l->grab().toImage();
+        if (caso.donde == Aplicacion)
+            qApp->setStyleSheet(QString());
+        ASSERT_EQ(propia.size(), estilo.size());
+        int distintos = 0;
+        for (int y = 0; y < propia.height(); ++y)
+            for (int x = 0; x < propia.width(); ++x)
+                distintos += propia.pixel(x, y) != estilo.pixel(x, y);
+        if (distintos > 0) {
+            propia.save(QDir::temp().filePath("celdas_propias.png"));
+            estilo.save(QDir::temp().filePath("celdas_estilo.png"));
+        }
+        EXPECT_EQ(distintos, 0) << "ver celdas_propias.png y celdas_estilo.png en " << QDir::tempPath().toStdString();
     }
-    EXPECT_EQ(distintos, 0) << "ver celdas_propias.png y celdas_estilo.png en " << QDir::tempPath().toStdString();
 }
 
 // What a row keeps beside its texts is answered as the item's roles, in
@@ -382,6 +419,49 @@ TEST(FilaCompacta, LaCopiaEsOtraFilaIgual)
     EXPECT_EQ(it->text(1), "uno");
     EXPECT_EQ(id_fila(it), 7);
     EXPECT_EQ(it->checkState(0), Qt::Checked);
+}
+
+// A cell too long to show is cut for the eye and keeps its whole text as its
+// value, through a copy, a sort and an exchange of rows; a new text lets go
+// of the old one's value, and a number set as a cell's value is what the
+// cell stands for.
+TEST(FilaCompacta, LaCeldaCortadaGuardaSuTextoEntero)
+{
+    const QString largo = QString(600, QLatin1Char('a')) + QStringLiteral("FIN");
+    TListViewEx t;
+    t.setColumnCount(3);
+    t.setTagColumna(1, tcTexto);
+    t.setSorted(true);
+    QTreeWidgetItem* it = agrego_fila(&t, "b", {largo, "1,500"});
+    it->setData(2, rol_valor, 1.4999);
+    QTreeWidgetItem* otra = agrego_fila(&t, largo, {"corto", "2"});
+    EXPECT_LT(it->text(1).size(), largo.size());
+    EXPECT_EQ(valor_celda(it, 1).toString(), largo);
+    EXPECT_EQ(valor_celda(otra, 0).toString(), largo);
+    EXPECT_EQ(valor_celda(otra, 1).toString(), "corto") << "a cell with no value stands for its text";
+    EXPECT_EQ(valor_celda(it, 2).toDouble(), 1.4999);
+    EXPECT_EQ(valor_celda(it, 7).toString(), "");
+
+    std::unique_ptr<QTreeWidgetItem> copia(it->clone());
+    EXPECT_EQ(valor_celda(copia.get(), 1).toString(), largo);
+    EXPECT_EQ(valor_celda(copia.get(), 2).toDouble(), 1.4999);
+
+    t.ListViewExColumnClick(1);
+    ASSERT_EQ(t.topLevelItem(0), it) << "the cut text sorts as shown";
+    EXPECT_EQ(valor_celda(t.topLevelItem(0), 1).toString(), largo);
+
+    intercambio_items(it, otra);
+    EXPECT_EQ(valor_celda(otra, 1).toString(), largo);
+    EXPECT_EQ(valor_celda(otra, 2).toDouble(), 1.4999);
+    EXPECT_EQ(valor_celda(it, 0).toString(), largo);
+    EXPECT_EQ(valor_celda(it, 2).toString(), "2");
+
+    otra->setText(1, "nuevo");
+    otra->setText(2, "3,000");
+    EXPECT_EQ(valor_celda(otra, 1).toString(), "nuevo");
+    EXPECT_EQ(valor_celda(otra, 2).toString(), "3,000");
+    otra->setText(1, largo + "2");
+    EXPECT_EQ(valor_celda(otra, 1).toString(), largo + "2");
 }
 
 // A change to a row's text or roles reaches the view: a list that sorts

@@ -4,6 +4,7 @@
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "Mensajes.h"
+#include "PageBuffer.h"
 #include "PlanillaCalculo.h"
 #include "Ventanas.h"
 #include "Registro.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -335,6 +337,58 @@ TEST_F(PlanillaTest, NumerosDeLaListaSonCeldasNumericasBajoCualquierLocale)
         }
         EXPECT_EQ(v("D2").value("v").toString(), "0012");
         EXPECT_EQ(v("E3").value("v").toString(), numero_para_mostrar(7.25, 2)); // not a number column
+    }
+}
+
+// A list exported to a workbook carries what its cells stand for, not what
+// they show: a text cut for the eye goes whole, a number the list rounds to
+// its column's decimals goes as the number stored, shown with those
+// decimals; the same whole text reaches the list's HTML page.
+TEST_F(PlanillaTest, LaPlanillaLlevaLosValoresNoLoQueMuestraLaFila)
+{
+    const QString largo = QStringLiteral("Con Errores: ") + QString(700, QLatin1Char('x')) + QStringLiteral(" FIN");
+    for (bool ex : {false, true}) {
+        SCOPED_TRACE(ex ? "TListViewEx" : "QTreeWidget");
+        limpio_archivos_abiertos();
+        std::unique_ptr<QTreeWidget> l(ex ? new TListViewEx : new QTreeWidget);
+        l->setHeaderLabels({QStringLiteral("Guia"), QStringLiteral("Estado"), QStringLiteral("Peso"), QStringLiteral("Bultos")});
+        for (int c : {2, 3})
+            l->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        QTreeWidgetItem* f = agrego_fila(l.get(), QStringLiteral("G1"), {largo, numero_para_mostrar(0.3754, 3), QStringLiteral("2")});
+        f->setData(2, rol_valor, 0.3754);
+        // a row of a plain item keeps the value as any item does
+        auto* plano = new QTreeWidgetItem(l.get(), {QStringLiteral("G2"), QStringLiteral("corto"), numero_para_mostrar(1.5, 2)});
+        plano->setData(2, rol_valor, 1.499);
+        ASSERT_LT(texto_celda(f, 1).size(), largo.size());
+        EXPECT_EQ(valor_celda(f, 1).toString(), largo);
+
+        TCeldas c;
+        if (ex)
+            c.CargoXListViewEx(static_cast<TListViewEx*>(l.get()), 0, 0);
+        else
+            c.CargoXListView(l.get());
+        const QString archivo = c.MuestroPlanilla();
+        ASSERT_FALSE(archivo.isEmpty()) << Mensajes::textos().join("|").toStdString();
+        const QJsonObject libro = leo_con_openpyxl(archivo);
+        auto v = [&](const char* ref) { return celda(libro, QStringLiteral("Hoja1!") + ref); };
+        EXPECT_EQ(v("B2").value("v").toString(), largo);
+        EXPECT_EQ(v("C2").value("t").toString(), "n");
+        EXPECT_DOUBLE_EQ(v("C2").value("v").toDouble(), 0.3754);
+        EXPECT_EQ(v("C2").value("f").toString(), "0.000");
+        EXPECT_DOUBLE_EQ(v("D2").value("v").toDouble(), 2);
+        EXPECT_DOUBLE_EQ(v("C3").value("v").toDouble(), 1.499);
+        EXPECT_EQ(v("C3").value("f").toString(), "0.00");
+
+        // a page is read, not summed: its numbers as the list shows them
+        QString pagina;
+        genero_reporte_html(QStringLiteral("Guias"), QString(), {l.get()}, {1}, {QString()}, false, pagina);
+        ASSERT_FALSE(pagina.isEmpty());
+        QFile leida(pagina);
+        ASSERT_TRUE(leida.open(QIODevice::ReadOnly));
+        const QByteArray html = leida.readAll();
+        EXPECT_TRUE(html.contains(largo.toLatin1()));
+        EXPECT_TRUE(html.contains(texto_celda(f, 2).toLatin1()));
+        EXPECT_FALSE(html.contains("3754"));
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <functional>
 #include <gtest/gtest.h>
@@ -184,8 +185,11 @@ TEST_F(Web, CadaFallaDiceSuCausaYQueHacer)
         cliente.Get(c.url);
         const QString texto = falla_servicio(cliente, c.host);
         EXPECT_TRUE(texto.startsWith(c.comienzo)) << c.que << ": " << texto.toStdString();
-        // the cause on the first line, what to do on the second
+        // the cause on the first line, once; what to do on the second
         ASSERT_EQ(texto.count(QLatin1Char('\n')), 1) << c.que << ": " << texto.toStdString();
+        const QString causa = texto.section(QLatin1Char('\n'), 0, 0);
+        const QString dicho = causa.section(QLatin1Char('('), 1).section(QRegularExpression(QStringLiteral("[():]")), 0, 0);
+        EXPECT_EQ(causa.count(dicho), 1) << c.que << ": " << texto.toStdString();
         EXPECT_TRUE(texto.section(QLatin1Char('\n'), 1).contains(QLatin1String(c.hacer))) << c.que << ": " << texto.toStdString();
     }
     // without a host, the maker's; nothing after a success

@@ -1,5 +1,6 @@
 #include "Ventanas.h"
 
+#include "Controles.h"
 #include "Mensajes.h"
 #include "tablas.h"
 
@@ -122,9 +123,12 @@ void PruebaVentanas::SetUp()
 void PruebaVentanas::TearDown()
 {
     // a window a failed test left open must not outlive the objects it shows
+    // (without asking about what it shows unsaved)
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
+        if (w->isVisible()) {
+            marco_sin_cambios(w);
             w->close();
+        }
     QApplication::processEvents();
     destruyo_objetos_globales();
     BaseDePrueba::TearDown();

@@ -110,6 +110,8 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
     for (QComboBox* c : findChildren<QComboBox*>())
         teclado_de_lista(c);
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 // The customs number and the buttons, at the bottom.
@@ -363,6 +365,10 @@ void TfrmConocimiento::FormCreate()
         g::tipo_doc->cargo_combo(cmbTipoDoc);
         ordeno_combo(cmbTipoDoc);
     }
+    // the document takes what its type takes, whoever chose the type
+    connect(cmbTipoDoc, &QComboBox::currentIndexChanged, this, [this] {
+        campo_fiscal(edtDocumento, QStringLiteral("Documento"), numero_fiscal_de_tipo(objeto_combo(cmbTipoDoc)));
+    });
 }
 
 // The change events of the waybill's own data mark it modified, except
@@ -593,6 +599,8 @@ void TfrmConocimiento::foco(TCampoConocimiento campo)
 
 void TfrmConocimiento::BitBtn1Click()
 {
+    if (!reviso_numeros_fiscales(this))
+        return;
     TFallaConocimiento falla;
     if (!guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al controlar el conocimiento"),
                 [&] { falla = paso_a_conocimiento(conocimiento_, leo_controles(), banderas); }))

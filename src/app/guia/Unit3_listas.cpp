@@ -44,9 +44,7 @@ QTreeWidget* TfrmConocimiento::creo_lista(const char* nombre, const QStringList&
     l->setSelectionMode(QAbstractItemView::ExtendedSelection);
     l->setAllColumnsShowFocus(true);
     l->setHeaderLabels(columnas);
-    // grid lines
-    l->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-                                    "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    pongo_cuadricula(l);
     for (int i = 0; i < anchos.size(); ++i)
         l->setColumnWidth(i, anchos.at(i));
     for (int c : a_derecha)

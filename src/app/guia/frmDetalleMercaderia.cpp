@@ -24,6 +24,8 @@ TfrmDetalleMercaderia::TfrmDetalleMercaderia(__tipos_mercaderia& tipos, QWidget*
     setWindowTitle(QStringLiteral("Detalle Mercaderia"));
     creo_controles();
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TfrmDetalleMercaderia::creo_controles()

@@ -18,6 +18,8 @@ TfrmDetallePago::TfrmDetallePago(__tipo_pagos& tipos, QWidget* parent) : QDialog
     setWindowTitle(QStringLiteral("Detalles del Pago"));
     creo_controles();
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TfrmDetallePago::creo_controles()

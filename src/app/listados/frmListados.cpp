@@ -237,7 +237,7 @@ void TfrmListadoGuias::creo_controles()
     status = control<QStatusBar>(this, "status");
     status->setSizeGripEnabled(false);
     for (int i = 0; i < 4; ++i) {
-        auto* l = new QLabel(status);
+        auto* l = new TEtiquetaRecortada(status);
         l->setObjectName(QStringLiteral("panel%1").arg(i));
         status->addWidget(l, 1);
         paneles << l;
@@ -248,7 +248,7 @@ void TfrmListadoGuias::creo_controles()
     auto* arriba = new QHBoxLayout;
     arriba->addWidget(etiqueta(this, QStringLiteral("&Tipo:"), cmbTipo));
     arriba->addWidget(cmbTipo);
-    arriba->addWidget(etiqueta(this, QStringLiteral("Tipo de &Envio: "), cmbTipoEnvio));
+    arriba->addWidget(etiqueta(this, QStringLiteral("Tipo de En&vio: "), cmbTipoEnvio));
     arriba->addWidget(cmbTipoEnvio, 1);
     arriba->addWidget(etiqueta(this, QStringLiteral("&Desde: "), txtDesde));
     arriba->addWidget(txtDesde);

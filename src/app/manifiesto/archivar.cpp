@@ -44,11 +44,7 @@ void TListaArchivo::creo_lista()
     lista->header()->setSectionsClickable(false);
     lista->setColumnWidth(0, 110);
     lista->setColumnWidth(1, 150);
-    // grid lines between rows and columns; a style sheet on the items also
-    // takes over how the chosen row is painted, so that is given too
-    lista->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; "
-                                        "border-bottom: 1px solid #d8d8d8; }"
-                                        "QTreeView::item:selected { background: #3584e4; color: white; }"));
+    pongo_cuadricula(lista);
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
@@ -93,6 +89,13 @@ void TListaArchivo::BitBtn1Click()
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
         if (lista->topLevelItem(i)->checkState(0) == Qt::Checked)
             marcados << id_fila(lista->topLevelItem(i));
+    if (marcados.isEmpty()) {
+        mensaje_informacion(QStringLiteral("No hay manifiestos marcados para %1: marque la casilla de cada uno, o use "
+                                           "\"Marcar todos\" en el menu de la lista.")
+                                .arg(archivar_ ? QStringLiteral("archivar") : QStringLiteral("desarchivar")));
+        lista->setFocus();
+        return;
+    }
     (void)guardo(objectName(), archivar_ ? QStringLiteral("Error al archivar manifiestos") : QStringLiteral("Error al desarchivar manifiestos"),
                  [&] { marco_archivados(manifiesto_, archivar_, marcados); });
     cargo_form();

@@ -70,6 +70,8 @@ TfrmManifiesto::TfrmManifiesto(__manifiesto& manifiesto, QWidget* parent)
     creo_botones();
     creo_disposicion();
     conecto();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TfrmManifiesto::creo_controles()

@@ -25,6 +25,8 @@ Tnuevo_transp::Tnuevo_transp(__transportista& transportistas, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     nombreChange();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void Tnuevo_transp::creo_controles()
@@ -35,6 +37,7 @@ void Tnuevo_transp::creo_controles()
     ruc = control<QLineEdit>(this, "ruc");
     // the original's "000000000000": twelve digits, each required
     ruc->setInputMask(mascara_qt(QStringLiteral("000000000000;1;_")));
+    campo_fiscal(ruc, QStringLiteral("R.U.C."), TNumeroFiscal::Rut);
     prefijo = control<QLineEdit>(this, "prefijo");
     prefijo->setMaxLength(2);
     // compared with the first two characters of a flight number, which is
@@ -74,7 +77,7 @@ void Tnuevo_transp::rucChange()
 
 void Tnuevo_transp::okClick()
 {
-    if (!ok->isEnabled())
+    if (!ok->isEnabled() || !reviso_numeros_fiscales(this))
         return;
     if (opcion != 1) {
         try {

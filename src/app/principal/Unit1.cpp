@@ -206,10 +206,12 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     barra = new QStatusBar(this);
     barra->setObjectName(QStringLiteral("barra"));
     barra->setSizeGripEnabled(false);
-    panel0_ = new QLabel(barra);
+    // a long text (why a service could not be asked) shows what fits, never
+    // widening the window past its screen
+    panel0_ = new TEtiquetaRecortada(barra);
     panel0_->setObjectName(QStringLiteral("panel0"));
     panel0_->setFixedWidth(300);
-    panel1_ = new QLabel(barra);
+    panel1_ = new TEtiquetaRecortada(barra);
     panel1_->setObjectName(QStringLiteral("panel1"));
     barra->addWidget(panel0_);
     barra->addWidget(panel1_, 1);
@@ -691,8 +693,10 @@ int TPrincipal::doy_manifiesto_seleccionado(bool& existe)
 int TPrincipal::doy_guia_seleccionada()
 {
     QTreeWidgetItem* fila = fila_elegida(conocimientos);
-    if (!fila)
+    if (!fila) {
+        mensaje_informacion(QStringLiteral("Elija primero en la lista la guia sobre la que actuar."));
         return 0;
+    }
     const int id = id_fila(fila);
     try {
         // the waybill chosen is the one in this list: one that another

@@ -239,16 +239,12 @@ void TPrincipal::operacionesDragDrop(int indice, const QMimeData* datos)
 
 void TPrincipal::AduanaClick()
 {
-    const QList<QTreeWidgetItem*> sel = manif->selectedItems();
-    if (sel.isEmpty() || imagen_fila(sel.first()) != kEstadoAEnviar)
+    // the icon activated with nothing to send says so, as the menu's command
+    if (manif->selectedItems().isEmpty()) {
+        mensaje_informacion(QStringLiteral("Elija primero en la lista el manifiesto a enviar a DNA."));
         return;
-    bool existe = false;
-    const int id = doy_manifiesto_seleccionado(existe);
-    if (!existe || id <= 0)
-        return;
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura del manifiesto"), [&] { return g::manifiesto->cargo(id); }))
-        return;
-    envio_a_aduana(id);
+    }
+    Enviaradna1Click();
 }
 
 void TPrincipal::Enviaradna1Click()

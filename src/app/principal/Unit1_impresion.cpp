@@ -23,6 +23,7 @@
 #include "obj_Paises.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace korvanda {
 
@@ -36,12 +37,16 @@ void fijo(TPageBuffer& b, const QString& nombre, const QString& valor)
     b.SetVarVal(nombre, escapo_html(valor));
 }
 
-void celda(TCeldas& c, int fila, int col, const QString& texto, int color = 0, double ancho = 0, const QString& formato = {})
+// A text, or a number (a double) written as the number it is.
+void celda(TCeldas& c, int fila, int col, const QVariant& valor, int color = 0, double ancho = 0, const QString& formato = {})
 {
     TCelda* x = c.Add();
     x->Linea = fila;
     x->Columna = col;
-    x->Contenido = texto;
+    if (valor.typeId() == QMetaType::Double)
+        x->Valor = valor.toDouble();
+    else
+        x->Contenido = valor.toString();
     x->TextoColor = color;
     x->AnchoColumna = ancho;
     x->formato = formato;
@@ -171,33 +176,37 @@ void lleno_planilla_completa(int id_manif, TCeldas& celdas)
                                  QStringLiteral("Valor FOB"),     QStringLiteral("Tipo de Envío"),
                                  QStringLiteral("Observaciones"), QStringLiteral("Master")};
     const double anchos[] = {20, 10, 20, 20, 20, 10, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // the stored numbers, shown with the decimals the main window shows them
+    // with (the weight with three): a format rounds only what is seen
+    const QString kilos = QStringLiteral("#,##0.000");
+    const QString dos = QStringLiteral("#,##0.00");
+    const QHash<int, QString> formatos{{8, kilos}, {9, dos}, {12, dos}};
     for (int i = 0; i < titulos.size(); ++i)
-        celda(celdas, 0, i, titulos.at(i), i < 2 ? rojo : 0, anchos[i],
-              i == 8 || i == 9 ? QStringLiteral("#,##0.00") : QString());
+        celda(celdas, 0, i, titulos.at(i), i < 2 ? rojo : 0, anchos[i], formatos.value(i));
     auto campo = [&q](const char* n) { return q.FieldByName(QLatin1String(n)); };
     int fila = 1;
     for (; !q.Eof(); q.Next(), ++fila) {
-        const QStringList valores = {
+        // the names whole: the columns' width decides what shows of them
+        const QVariantList valores = {
             campo("numero").AsString(),
             QString::number(campo("numerodna").AsInteger()),
-            campo("nombrecons").AsString().left(20),
-            campo("direccionconsig").AsString().left(20),
-            campo("nombreremitente").AsString().left(20),
-            campo("nombre_pais").AsString().left(20),
+            campo("nombrecons").AsString(),
+            campo("direccionconsig").AsString(),
+            campo("nombreremitente").AsString(),
+            campo("nombre_pais").AsString(),
             campo("embarque").AsString(),
             campo("descarga").AsString(),
-            numero_con_miles(campo("pesobruto").AsFloat(), 2),
-            numero_con_miles(campo("bultos").AsFloat(), 2),
+            campo("pesobruto").AsFloat(),
+            campo("bultos").AsFloat(),
             campo("tipobulto").AsString(),
             campo("descripcion").AsString(),
-            numero_con_miles(campo("valorfob").AsFloat(), 2),
+            campo("valorfob").AsFloat(),
             g::tipos_envio ? g::tipos_envio->doy_nombre(campo("tipoenvio").AsInteger()) : QString(),
             campo("observacion").AsString(),
             campo("master").AsString(),
         };
         for (int i = 0; i < valores.size(); ++i)
-            celda(celdas, fila, i, valores.at(i), 0, 0,
-                  i == 0 ? QStringLiteral("@") : i == 8 || i == 9 || i == 12 ? QStringLiteral("#,##0.00") : QString());
+            celda(celdas, fila, i, valores.at(i), 0, 0, i == 0 ? QStringLiteral("@") : formatos.value(i));
     }
 }
 

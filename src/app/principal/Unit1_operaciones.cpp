@@ -12,6 +12,7 @@
 #include "Funciones_Web.h"
 #include "ListViewEx.h"
 #include "QndQuery.h"
+#include "Registro.h"
 #include "cg_lugares.h"
 #include "cou_cliente.h"
 #include "cou_configuracion.h"
@@ -1307,12 +1308,20 @@ void TPrincipal::SinOperacion1Click()
 void TPrincipal::ImportarGuias1Click()
 {
     const QString exe = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("EXE_NAME")).trimmed();
-    if (exe.isEmpty())
+    if (exe.isEmpty()) {
+        mensaje_informacion(QStringLiteral("No hay una importacion de guias configurada en este equipo: el programa que "
+                                           "importa se indica en la clave EXE_NAME de la seccion [IMPORTACION] del archivo "
+                                           "%1 (en la carpeta del programa), con PARAMETERS y DIRECTORY si los necesita.")
+                                .arg(doy_clave_programa() + QStringLiteral(".ini")));
         return;
+    }
     const QString parametros = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("PARAMETERS"));
     const QString carpeta = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("DIRECTORY"));
     // the program is not waited for
-    QProcess::startDetached(exe, QProcess::splitCommand(parametros), carpeta);
+    if (!QProcess::startDetached(exe, QProcess::splitCommand(parametros), carpeta))
+        mensaje_error(QStringLiteral("No se pudo iniciar el programa de importacion de guias %1 (clave EXE_NAME de la seccion "
+                                     "[IMPORTACION] del archivo %2).")
+                          .arg(exe, doy_clave_programa() + QStringLiteral(".ini")));
 }
 
 void TPrincipal::Novedades1Click()

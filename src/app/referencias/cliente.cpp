@@ -55,6 +55,8 @@ Tcliente::Tcliente(__cliente& cliente, __tipo_doc& tipos, QWidget* parent)
     setWindowTitle(QStringLiteral("Clientes"));
     creo_controles();
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void Tcliente::creo_controles()
@@ -112,7 +114,8 @@ void Tcliente::FormCreate()
 {
     tipos_.cargo_combo(cmbTipoDoc);
     ordeno_combo(cmbTipoDoc);
-    selecciono_combo_objeto(4, cmbTipoDoc);
+    selecciono_combo_objeto(kTipoDocRut, cmbTipoDoc);
+    tipo_de_numero();
 }
 
 void Tcliente::cargo_form()
@@ -120,6 +123,7 @@ void Tcliente::cargo_form()
     edtNombre->setText(cliente_.nombre);
     edtDireccion->setText(cliente_.direccion);
     selecciono_combo_texto(tipos_.doy_nombre(cliente_.tipo_doc), cmbTipoDoc);
+    tipo_de_numero();
     edtNumero->setText(cliente_.nro_doc);
     telefono->setText(cliente_.telefono);
     txtCorreo->setText(cliente_.correo);
@@ -139,8 +143,16 @@ TDatosCliente Tcliente::datos() const
     return d;
 }
 
+// The number takes what its document type takes: digits for a RUT, an
+// identity card with its points and dash, anything for the rest.
+void Tcliente::tipo_de_numero()
+{
+    campo_fiscal(edtNumero, QStringLiteral("Numero"), numero_fiscal_de_tipo(tipos_.doy_codigo(cmbTipoDoc->currentText())));
+}
+
 void Tcliente::cmbTipoDocChange()
 {
+    tipo_de_numero();
     if (cliente_.id != 0 || cmbTipoDoc->currentIndex() < 0)
         return;
     if (tipos_.doy_codigo(cmbTipoDoc->currentText()) == 0 && edtNumero->text().isEmpty())
@@ -149,6 +161,8 @@ void Tcliente::cmbTipoDocChange()
 
 void Tcliente::btnAceptarClick()
 {
+    if (!reviso_numeros_fiscales(this))
+        return;
     const TDatosCliente d = datos();
     const TRevisionCliente r = reviso_cliente(cliente_, d);
     if (!r.mensaje.isEmpty()) {

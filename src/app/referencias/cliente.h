@@ -65,6 +65,7 @@ public:
 private:
     void creo_controles();
     void FormCreate();
+    void tipo_de_numero();
     __cliente& cliente_;
     __tipo_doc& tipos_;
 };

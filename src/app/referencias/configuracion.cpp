@@ -89,6 +89,8 @@ Tconfiguracion::Tconfiguracion(__configuracion& configuracion, __tipo_envio& tip
     setWindowTitle(QStringLiteral("Configuracion"));
     creo_controles();
     FormCreate();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void Tconfiguracion::creo_controles()
@@ -113,6 +115,7 @@ QWidget* Tconfiguracion::creo_declarante()
     auto* p = new QWidget(this);
     auto* f = new QFormLayout(p);
     rucdeclarante = control<QLineEdit>(p, "rucdeclarante");
+    campo_fiscal(rucdeclarante, QStringLiteral("Ruc"), TNumeroFiscal::Rut);
     casilla = control<QLineEdit>(p, "casilla");
     declarante = control<QLineEdit>(p, "declarante");
     declarante->setMaxLength(100);
@@ -241,7 +244,7 @@ QWidget* Tconfiguracion::creo_vistas()
     auto* titulo = new QLabel(QStringLiteral("Configuracion de &Vistas"), p);
     vista = lista_marcas(p, "vista", QStringLiteral("Dato de la Vista"));
     vista->setAlternatingRowColors(true);
-    vista->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
+    pongo_cuadricula(vista, false);
     titulo->setBuddy(vista);
     SpeedButton4 = control<QToolButton>(p, "SpeedButton4");
     SpeedButton4->setArrowType(Qt::UpArrow);
@@ -634,6 +637,8 @@ void Tconfiguracion::BitBtn1Click()
     QString motivo;
     if (const QString ca = txtArchivoCA->text().trimmed(); !ca.isEmpty() && !es_archivo_autoridades(ca, motivo))
         return rechazo(motivo, txtArchivoCA);
+    if (!reviso_numeros_fiscales(this))
+        return;
     // the folders as the INI cache holds them, put back should the save fail
     // after the record has written them
     const QStringList carpetas = {configuracion_.dir_in, configuracion_.dir_out, configuracion_.dir_temp,

@@ -91,13 +91,18 @@ void TfrmCantidadDeEncomiendas::btnBuscarClick()
 {
     const QString nombre = txtNombre->text().trimmed();
     if (nombre.isEmpty())
-        return;
-    TCursorEspera espera;
-    const QList<TFilaCliente> filas = cliente_.leo_lista(nombre, QString(), 0);
-    Congelo congelado(lista);
-    lista->clear();
-    for (const TFilaCliente& f : filas)
-        agrego_fila(lista, f.nombre, {f.tipo_nombre, f.numero, f.direccion, f.telefono, QString()}, f.codigo);
+        return rechazo_campo(QStringLiteral("Escriba el nombre (o parte del nombre) de los clientes a buscar."), txtNombre);
+    QList<TFilaCliente> filas;
+    {
+        TCursorEspera espera;
+        filas = cliente_.leo_lista(nombre, QString(), 0);
+        Congelo congelado(lista);
+        lista->clear();
+        for (const TFilaCliente& f : filas)
+            agrego_fila(lista, f.nombre, {f.tipo_nombre, f.numero, f.direccion, f.telefono, QString()}, f.codigo);
+    }
+    if (filas.isEmpty())
+        mensaje_informacion(QStringLiteral("No hay clientes cuyo nombre contenga \"%1\".").arg(nombre));
 }
 
 void TfrmCantidadDeEncomiendas::habilito_botones(bool si)
@@ -110,7 +115,7 @@ void TfrmCantidadDeEncomiendas::btnActualizarClick()
 {
     const int n = lista->topLevelItemCount();
     if (n == 0)
-        return;
+        return rechazo_campo(QStringLiteral("La lista esta vacia: busque primero los clientes por su nombre."), txtNombre);
     habilito_botones(false);
     barra->setValue(0);
     const QString ano = QDate::currentDate().toString(QStringLiteral("yyyy"));

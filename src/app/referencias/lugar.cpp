@@ -35,6 +35,8 @@ Tlugar::Tlugar(__lugares& lugares_obj, QWidget* parent) : QDialog(parent), lugar
     lugares_.cargo_paises(pais);
     ordeno_combo(pais);
     pais->setCurrentIndex(-1);
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void Tlugar::creo_controles()

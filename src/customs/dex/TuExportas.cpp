@@ -82,6 +82,8 @@ TfrmTuExportas::TfrmTuExportas(__tuExportas& registro, QWidget* parent) : QDialo
     resize(460, 420);
     creo_campos();
     creo_lista();
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TfrmTuExportas::creo_campos()

@@ -36,6 +36,8 @@ TfrmDetalleMercaderiaDex::TfrmDetalleMercaderiaDex(__MercaderiaDex& merca, QWidg
     selecciono_combo_objeto(840, cmbMonedas);
     cmbUnidadComercial->setCurrentIndex(-1);
     selecciono_combo_objeto(2, cmbUnidadComercial);
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TfrmDetalleMercaderiaDex::creo_controles()

@@ -95,6 +95,8 @@ TfrmDex::TfrmDex(__DEX& dex, __cliente& cliente, QWidget* parent) : QDialog(pare
         g::paises->cargo_combo(paises);
     if (g::bultos)
         g::bultos->cargo_combo_nombre(tipobultos, false);
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TfrmDex::creo_aviso_unidades()

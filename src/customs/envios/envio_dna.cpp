@@ -310,14 +310,22 @@ bool Tenvio_dna::cargoform(int id)
 
     // the listed waybills are validated loaded whole, all read at once (one
     // statement per table); a row the reading did not bring is loaded alone
-    QHash<int, int> errores;
+    // each waybill's lowest error state and what its errors say
+    QHash<int, std::pair<int, QString>> errores;
+    auto valido = [&errores] {
+        __conocimiento& c = *g::conocimiento;
+        // the checks of an address go by the manifest's direction
+        c.tipo = g::manifiesto->tipo_manif;
+        const int estado = c.errores_conoc(false);
+        QStringList textos;
+        for (int k = 0; k < c.errores->Count(); ++k)
+            textos << c.errores->get_item(k)->texto_error;
+        return errores.insert(c.id, {estado, textos.join(QLatin1Char('\n'))});
+    };
     {
         TLectorConocimientos lector(g::base_datos, QStringLiteral("estado=9 and manifiesto=") + QString::number(id));
-        while (lector.siguiente(*g::conocimiento)) {
-            // the checks of an address go by the manifest's direction
-            g::conocimiento->tipo = g::manifiesto->tipo_manif;
-            errores.insert(g::conocimiento->id, g::conocimiento->errores_conoc(false));
-        }
+        while (lector.siguiente(*g::conocimiento))
+            valido();
     }
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = lista->topLevelItem(i);
@@ -326,12 +334,13 @@ bool Tenvio_dna::cargoform(int id)
         if (conocido == errores.constEnd()) {
             if (!g::conocimiento->cargo(guia))
                 continue;
-            g::conocimiento->tipo = g::manifiesto->tipo_manif;
-            conocido = errores.insert(guia, g::conocimiento->errores_conoc(false));
+            conocido = valido();
         }
-        if (*conocido > 0) {
+        if (conocido->first > 0) {
             fijo_imagen_fila(fila, 1);
             fila->setCheckState(colEnvioGuia, Qt::Unchecked);
+            // the red mark says why the waybill is not sent
+            fila->setToolTip(colEnvioGuia, QStringLiteral("No se envia hasta corregir la guia:\n") + conocido->second);
         }
     }
     // a waybill a message may already have numbered is not sent again as

@@ -253,7 +253,15 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
     }
     static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",
                                          "DOCUMENTOANO", "DOCUMENTOITEM"};
-    // the rows the answer settled, or held owed with what it said
+    // What each entry says of its row, read first: a waybill's associations
+    // are written together, so every answer of one waybill is stored in one
+    // save, with what they owed settled in it.
+    struct TDicho {
+        int fila;
+        bool acepta;
+        QString texto;
+    };
+    QList<TDicho> dichos;
     QSet<int> nombradas;
     bool en_proceso = false;
     for (const TRespuestaDna& r : respuestas.entradas) {
@@ -267,82 +275,31 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
             completa = completa && r.tiene_referencia(QLatin1String(clave));
         if (!completa)
             continue;
-        const int nro_dna = r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt();
-        const QString numero = r.referencia(QStringLiteral("DOCUMENTONUMERO"));
-        const int ano = r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt();
-        const int item = r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt();
-        const int i = busco_asociacion(filas, nro_dna, numero, ano, item);
+        const int i = busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
+                                       r.referencia(QStringLiteral("DOCUMENTONUMERO")),
+                                       r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
+                                       r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
         if (i < 0)
             continue;
-        const TRegistro& fila = filas.at(i);
         nombradas.insert(i);
-        const bool acepta = r.Codigo == QLatin1String("1450");
-        TAdeudo adeudo;
-        adeudo.tipo = TTipoAdeudo::asociacion;
-        adeudo.documento = fila.IdConoc;
-        adeudo.orden = fila.Orden;
-        adeudo.idTransaccion = idTransaccion;
-        adeudo.numero = texto_aceptacion_asociacion(fila.Operacion);
-        if (!c.cargo(fila.IdConoc)) {
-            resultado.textos[i] = QStringLiteral("No se encontro la guia en la base de datos");
-            // gone with what customs said of it: kept by its reference
-            if (acepta && busco_documento(en_el_mensaje, TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden)) {
-                adeudo.referencia = QString::number(fila.IdConoc) + QStringLiteral(" - ") + recorto(fila.NroDoc);
-                anoto_adeudo(adeudo);
-                resultado.adeudadas << i;
-                resultado.textos[i] += QStringLiteral(" - ") + texto_guia_adeudada(adeudo);
-            }
-            continue;
-        }
-        adeudo.referencia = referencia_asociacion(c.numero, fila.NroDoc);
-        if (fila.Orden < 0 || fila.Orden >= c.Asoc->Count()) {
-            resultado.textos[i] = QStringLiteral("La asociacion ya no esta en la guia: no se guardo la respuesta");
-            continue;
-        }
-        __asociacion* a = c.Asoc->get_item(fila.Orden);
-        if (acepta)
-            acepto_asociacion(*a, fila.Operacion);
-        else
-            a->estado = 4;
-        const TAdeudo* debe = busco_documento(en_el_mensaje, TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden);
-        // refused by customs: it holds nothing of it, whether its errors are
-        // stored or not
-        if (debe && !acepta)
-            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la asociacion ") + debe->referencia, [&] {
-                libero_adeudo(*debe, QStringLiteral("DNA rechazo la asociacion en la transaccion %1").arg(idTransaccion));
-            });
-        // an acceptance is stored with what it owed settled, or not at all
-        const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
-            TTransaccion transaccion(g::base_datos);
-            if (debe && acepta)
-                cancelo_adeudo(TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden);
-            if (c.salvo_respuesta() <= 0)
-                return false;
-            transaccion.commit();
-            return true;
-        });
-        // what customs answered stays in sight; a rejection not stored goes
-        // again with the next send
-        const QString respuesta_dna = r.Descripcion + QLatin1Char(' ') + r.Ayuda;
-        resultado.textos[i] = guardada ? respuesta_dna : QLatin1String(TEXTO_NO_GUARDADO) + QStringLiteral(": ") + respuesta_dna;
-        if (!guardada && acepta) {
-            // customs holds the association: it is not sent again until its
-            // acceptance is stored
-            anoto_adeudo(adeudo);
-            resultado.adeudadas << i;
-            resultado.textos[i] += QStringLiteral(" - ") + texto_guia_adeudada(adeudo);
-        }
+        dichos << TDicho{i, r.Codigo == QLatin1String("1450"), r.Descripcion + QLatin1Char(' ') + r.Ayuda};
     }
-    // A whole answer, or a refusal of the whole message, left the
-    // associations it does not name unaccepted: free to go again. Those of a
-    // message still in process, or of an empty answer, stay owed.
+
+    // Refused by customs, or left out of an answer that speaks of the whole
+    // message: customs holds nothing of them, and they go again. Freed first,
+    // so that the saves below may write their waybills' associations.
     if (!en_proceso && !respuestas.entradas.isEmpty())
         for (const TAdeudo& a : std::as_const(en_el_mensaje)) {
             const int i = fila_de(a);
-            if (i >= 0 && nombradas.contains(i))
+            bool rechazada = false;
+            for (const TDicho& d : std::as_const(dichos))
+                rechazada = rechazada || (d.fila == i && !d.acepta);
+            if (i >= 0 && nombradas.contains(i) && !rechazada)
                 continue;
             (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la asociacion ") + a.referencia, [&] {
-                libero_adeudo(a, QStringLiteral("DNA respondio la transaccion %1 sin aceptar la asociacion").arg(idTransaccion));
+                libero_adeudo(a, rechazada ? QStringLiteral("DNA rechazo la asociacion en la transaccion %1").arg(idTransaccion)
+                                           : QStringLiteral("DNA respondio la transaccion %1 sin aceptar la asociacion")
+                                                 .arg(idTransaccion));
             });
         }
     else
@@ -351,6 +308,82 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
                 resultado.adeudadas << i;
                 resultado.textos[i] = texto_guia_adeudada(a);
             }
+
+    // one save per waybill, in the order its rows were answered
+    QList<int> guias;
+    for (const TDicho& d : std::as_const(dichos))
+        if (!guias.contains(filas.at(d.fila).IdConoc))
+            guias << filas.at(d.fila).IdConoc;
+    for (int id : std::as_const(guias)) {
+        QList<TDicho> suyos;
+        for (const TDicho& d : std::as_const(dichos))
+            if (filas.at(d.fila).IdConoc == id)
+                suyos << d;
+        auto adeudo_de = [&](const TRegistro& fila, const QString& guia) {
+            TAdeudo a;
+            a.tipo = TTipoAdeudo::asociacion;
+            a.documento = fila.IdConoc;
+            a.orden = fila.Orden;
+            a.idTransaccion = idTransaccion;
+            a.numero = texto_aceptacion_asociacion(fila.Operacion);
+            a.referencia = referencia_asociacion(guia, fila.NroDoc);
+            return a;
+        };
+        if (!c.cargo(id)) {
+            for (const TDicho& d : std::as_const(suyos)) {
+                const TRegistro& fila = filas.at(d.fila);
+                resultado.textos[d.fila] = QStringLiteral("No se encontro la guia en la base de datos");
+                // gone with what customs said of it: kept by its reference
+                if (d.acepta && busco_documento(en_el_mensaje, TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden)) {
+                    const TAdeudo a = adeudo_de(fila, QString::number(fila.IdConoc));
+                    anoto_adeudo(a);
+                    resultado.adeudadas << d.fila;
+                    resultado.textos[d.fila] += QStringLiteral(" - ") + texto_guia_adeudada(a);
+                }
+            }
+            continue;
+        }
+        QList<TDicho> aplicados;
+        for (const TDicho& d : std::as_const(suyos)) {
+            const TRegistro& fila = filas.at(d.fila);
+            if (fila.Orden < 0 || fila.Orden >= c.Asoc->Count()) {
+                resultado.textos[d.fila] = QStringLiteral("La asociacion ya no esta en la guia: no se guardo la respuesta");
+                continue;
+            }
+            __asociacion* a = c.Asoc->get_item(fila.Orden);
+            if (d.acepta)
+                acepto_asociacion(*a, fila.Operacion);
+            else
+                a->estado = 4;
+            aplicados << d;
+        }
+        if (aplicados.isEmpty())
+            continue;
+        // the acceptances are stored with what they owed settled, or not at all
+        const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
+            TTransaccion transaccion(g::base_datos);
+            for (const TDicho& d : std::as_const(aplicados))
+                if (d.acepta)
+                    cancelo_adeudo(TTipoAdeudo::asociacion, filas.at(d.fila).IdConoc, filas.at(d.fila).Orden);
+            if (c.salvo_respuesta() <= 0)
+                return false;
+            transaccion.commit();
+            return true;
+        });
+        for (const TDicho& d : std::as_const(aplicados)) {
+            // what customs answered stays in sight; a rejection not stored
+            // goes again with the next send
+            resultado.textos[d.fila] = guardada ? d.texto : QLatin1String(TEXTO_NO_GUARDADO) + QStringLiteral(": ") + d.texto;
+            if (!guardada && d.acepta) {
+                // customs holds the association: it is not sent again until
+                // its acceptance is stored
+                const TAdeudo a = adeudo_de(filas.at(d.fila), c.numero);
+                anoto_adeudo(a);
+                resultado.adeudadas << d.fila;
+                resultado.textos[d.fila] += QStringLiteral(" - ") + texto_guia_adeudada(a);
+            }
+        }
+    }
     return resultado;
 }
 

@@ -543,11 +543,17 @@ QString texto_adeudos_pendientes(const QStringList& guias, const QString& idTran
 namespace {
 
 // The certificate named by "CERT" + the settings' `ruc` handed to the signer;
-// false after showing why.
-bool cargo_certificado_envio(const __configuracion& conf, const QString& mensaje_no_encontrado)
+// false after showing why, and where it is set.
+bool cargo_certificado_envio(const __configuracion& conf, const QString& que)
 {
+    if (conf.ruc.trimmed().isEmpty()) {
+        mensaje_error((que.isEmpty() ? QString() : que + QLatin1Char('\n'))
+                      + QStringLiteral("Falta el RUC de la empresa: indiquelo en Configuracion > Declarante > Ruc, y elija "
+                                       "alli su certificado en Certif. Firma."));
+        return false;
+    }
     try {
-        return preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + conf.ruc), mensaje_no_encontrado);
+        return preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + conf.ruc), que);
     } catch (const EFirma& e) {
         mensaje_error(e.Message);
         return false;
@@ -565,7 +571,7 @@ bool preparo_firma_envio(const __configuracion& conf)
 
 bool preparo_certificado_envio(const __configuracion& conf)
 {
-    return cargo_certificado_envio(conf, QStringLiteral("No cargo Certificado"));
+    return cargo_certificado_envio(conf, QStringLiteral("No se cargo el certificado para firmar."));
 }
 
 void abro_mensaje_envio(QStringList& dae, const __configuracion& conf, const QString& intercambio,

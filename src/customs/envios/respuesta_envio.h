@@ -194,8 +194,8 @@ class __configuracion;
 // False after showing why.
 bool preparo_firma_envio(const __configuracion& conf);
 // The certificate step of the export-declaration and "Tu Exportas" senders:
-// the same certificate, loaded whatever the signer settings say; not found,
-// "No cargo Certificado". False after showing why.
+// the same certificate, loaded whatever the signer settings say. False after
+// showing that the certificate was not loaded, why, and where it is set.
 bool preparo_certificado_envio(const __configuracion& conf);
 // The DAE opening of a sender's message: the settings' `ruc` as document id,
 // stamped now, exchange `intercambio`, transaction `transaccion`.

@@ -655,14 +655,24 @@ QString TX509Signer::SignXml(TXmlDoc& xml)
     return texto;
 }
 
-bool preparo_certificado_firma(const QString& nombre_comun, const QString& mensaje_no_encontrado)
+QString falta_certificado(const QString& nombre_comun)
+{
+    if (nombre_comun.trimmed().isEmpty())
+        return QStringLiteral("No hay un certificado digital elegido para firmar: elijalo en Configuracion > Declarante > "
+                              "Certif. Firma (si no esta en la lista, importelo alli con \"Importar...\").");
+    return QStringLiteral("No se encontro el certificado digital \"%1\" entre los certificados de este usuario: importelo "
+                          "en Configuracion > Declarante > Certif. Firma, con \"Importar...\" (un archivo .pfx o .p12), "
+                          "o elija alli otro.")
+        .arg(nombre_comun);
+}
+
+bool preparo_certificado_firma(const QString& nombre_comun, const QString& que)
 {
     TX509Certificate* c = g::X509Certificate;
     if (!c || !g::X509Signer)
         throw EFirma(QStringLiteral("No se crearon el certificado y el firmador del programa."));
-    if (!c->cargado(nombre_comun) && !c->LoadByCommonName(nombre_comun)) {
-        mensaje_error(mensaje_no_encontrado.isEmpty() ? QStringLiteral("No se encontro certificado Digital de ") + nombre_comun
-                                                      : mensaje_no_encontrado);
+    if (nombre_comun.trimmed().isEmpty() || (!c->cargado(nombre_comun) && !c->LoadByCommonName(nombre_comun))) {
+        mensaje_error((que.isEmpty() ? QString() : que + QLatin1Char('\n')) + falta_certificado(nombre_comun));
         return false;
     }
     if (!c->HasPrivateKey()) {

@@ -260,14 +260,19 @@ QString CompactNode(const TXmlNodo& node, bool omit = false);
 // data folder.
 QString doy_certificado_dgi();
 
+// What a clerk is told when the signing certificate `nombre_comun` cannot be
+// had: that none is chosen (empty name) or which one is missing from this
+// user's store, and where in the settings it is chosen or imported.
+QString falta_certificado(const QString& nombre_comun);
+
 // The senders' certificate step on the globals: unless the certificate named
 // `nombre_comun` is the one loaded, it is loaded from the store (a name
 // changed in the settings is loaded again, not only the first one of the
 // run); it must carry a private key; then it is handed to X509Signer with its
-// certificate in KeyInfo. False after showing `mensaje_no_encontrado` (empty:
-// "No se encontro certificado Digital de " and the name) or "Certificado no
-// tiene clave privada" as an error.
-bool preparo_certificado_firma(const QString& nombre_comun, const QString& mensaje_no_encontrado = {});
+// certificate in KeyInfo. False after showing, as an error, what could not be
+// done (`que`, a line of its own when given) and falta_certificado, or
+// "Certificado no tiene clave privada".
+bool preparo_certificado_firma(const QString& nombre_comun, const QString& que = {});
 
 namespace g {
 extern TX509Signer* X509Signer;

@@ -367,7 +367,7 @@ void TfrmValidarDoc::envio_documentos(bool alta)
     try {
         // always our own signature, whatever the settings say of an external signer
         if (!preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + conf.ruc),
-                                       QStringLiteral("No se encontro Certificado")))
+                                       QStringLiteral("No se cargo el certificado para firmar.")))
             return;
     } catch (const EFirma& e) {
         mensaje_error(e.Message);

@@ -21,6 +21,7 @@ class QTreeWidget;
 namespace korvanda {
 
 class TXmlDoc;
+struct TCabezalImpreso;
 
 class __ds_cabezal {
 public:
@@ -97,8 +98,12 @@ public:
     // program's own where the folder has none), with the background picture
     // of `dir_fondo`; with `mostrar` the page is opened. Returns the page; ""
     // after its message when a template cannot be had.
-    // `archivo`, when given, receives the file opened ("" when none).
-    QString imprimo_ds(const QString& dir_html, const QString& dir_fondo, bool mostrar, QString* archivo = nullptr);
+    // `archivo`, when given, receives the file opened ("" when none). The
+    // heading is `cabezal` when given (what a window shows), else the
+    // declaration's own; dates print day first, and a declaration without a
+    // customs number prints none.
+    QString imprimo_ds(const QString& dir_html, const QString& dir_fondo, bool mostrar, QString* archivo = nullptr,
+                       const TCabezalImpreso* cabezal = nullptr);
     // The chooser's list: dates "yyyyMMdd" apply only without a number filter;
     // empty `operacion` and `estado` -1 mean every one; at most 100 rows
     // unless `todas`.

@@ -380,6 +380,12 @@ bool __ds_declarantes::es_este_programa() const
     return true;
 }
 
+QString __ds_declarantes::falta_declarante()
+{
+    return QStringLiteral("No hay un declarante para elegir: la lista toma el declarante de Configuracion > Declarante "
+                          "(campo Declarante), que esta vacio. Complete alli el nombre y el RUC del declarante.");
+}
+
 void __ds_declarantes::cargo_combo(QComboBox* combo)
 {
     vacio_combo(combo);

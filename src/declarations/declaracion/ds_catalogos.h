@@ -95,6 +95,9 @@ private:
 class __ds_declarantes {
 public:
     explicit __ds_declarantes(DBConn* db);
+    // What a clerk is told when no declarant can be chosen, and where the
+    // list takes its declarant from.
+    static QString falta_declarante();
 
     void cargo_combo(QComboBox* combo);
     QString doy_ruc(const QString& nombre);

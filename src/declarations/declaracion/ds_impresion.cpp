@@ -40,6 +40,23 @@ QString nombre_recinto(const QString& codigo)
     return g::recintos_ds ? g::recintos_ds->doy_nombre(codigo.trimmed().toInt()) : QString();
 }
 
+// A date the declaration keeps as "yyyyMMdd", as the clerk reads dates; a
+// blank stays blank, and anything else is printed as it is.
+QString fecha_impresa(const QString& guardada)
+{
+    const QString t = guardada.trimmed();
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : t;
+}
+
+// "a / b" of what there is of both
+QString uno_y_otro(const QString& a, const QString& b)
+{
+    const QString x = a.trimmed();
+    const QString y = b.trimmed();
+    return x.isEmpty() || y.isEmpty() ? x + y : x + QStringLiteral(" / ") + y;
+}
+
 // A whole number typed in a filter; nothing for any other text.
 std::optional<qint64> entero_de_filtro(const QString& texto)
 {
@@ -101,7 +118,7 @@ QString filas_asociaciones(const __ds_linea& linea, Plantilla& manif, Plantilla&
         p.SetVarVal(QStringLiteral("tipo_transp"),
                     e(g::tipo_transporte_ds ? g::tipo_transporte_ds->doy_nombre(a.tipo_transporte) : QString()));
         p.SetVarVal(QStringLiteral("Numero"), e(a.numero_manif));
-        p.SetVarVal(QStringLiteral("fecha"), e(a.arribo));
+        p.SetVarVal(QStringLiteral("fecha"), e(fecha_impresa(a.arribo)));
         p.SetVarVal(QStringLiteral("conoc"), e(a.numero_conoc));
         p.SetVarVal(QStringLiteral("linea"), QString::number(a.numero_linea));
         p.SetVarVal(QStringLiteral("recinto"), e(a.cod_recinto));
@@ -179,7 +196,21 @@ QString filas_contenedores(const __ds_contenedores& contenedores, TPageBuffer& p
 
 } // namespace
 
-QString __ds_cabezal::imprimo_ds(const QString& dir_html, const QString& dir_fondo, bool mostrar, QString* archivo)
+TCabezalImpreso cabezal_impreso(const __ds_cabezal& ds)
+{
+    TCabezalImpreso c;
+    c.declarante = ds.NombreDcl;
+    c.operacion = ds.TpoTmt;
+    c.aduana = ds.CodAdu;
+    c.transportista = ds.Transportista;
+    c.deposito = ds.DepDest.trimmed();
+    c.manifiesto = ds.ManDes.trimmed();
+    c.fecha_manifiesto = QDate::fromString(ds.FechaManDes.trimmed(), QStringLiteral("yyyyMMdd"));
+    return c;
+}
+
+QString __ds_cabezal::imprimo_ds(const QString& dir_html, const QString& dir_fondo, bool mostrar, QString* archivo,
+                                 const TCabezalImpreso* cabezal_dado)
 {
     if (archivo)
         archivo->clear();
@@ -210,26 +241,26 @@ QString __ds_cabezal::imprimo_ds(const QString& dir_html, const QString& dir_fon
 
     cabezal.SetVarVal(QStringLiteral("body"), QStringLiteral("<body style=\"font-family: Arial; font-size: 8 pt; line-height: 100%\" background=\"")
                                                   + escapo_html(dir_fondo) + QStringLiteral("fondo.gif\" bgproperties=\"fixed\">"));
-    if (ds >= 1) {
-        cabezal.SetVarVal(QStringLiteral("Numero"), QString::number(ds).rightJustified(6, QLatin1Char('0')));
-        cabezal.SetVarVal(QStringLiteral("Fecha"), numerado.toString(QStringLiteral("dd/MM/yyyy")));
-    } else {
-        cabezal.SetVarVal(QStringLiteral("Numero"), QStringLiteral("--"));
-        cabezal.SetVarVal(QStringLiteral("Fecha"), QStringLiteral("  /  /    "));
-    }
-    cabezal.SetVarVal(QStringLiteral("declarante"), e(NombreDcl));
-    cabezal.SetVarVal(QStringLiteral("cTO"), e(TpoTmt));
-    cabezal.SetVarVal(QStringLiteral("TipoOper"), e(g::ds_tipos_operacion ? g::ds_tipos_operacion->doy_nombre(TpoTmt) : QString()));
-    cabezal.SetVarVal(QStringLiteral("cod_adu"), QString::number(CodAdu).rightJustified(3, QLatin1Char('0')));
-    cabezal.SetVarVal(QStringLiteral("aduana"), e(g::aduanas ? g::aduanas->doy_nombre(CodAdu) : QString()));
+    // what has no number yet prints nothing, not a placeholder
+    const bool numerada = ds >= 1;
+    cabezal.SetVarVal(QStringLiteral("Numero"), numerada ? QString::number(ds).rightJustified(6, QLatin1Char('0')) : QString());
+    cabezal.SetVarVal(QStringLiteral("Fecha"), numerada ? numerado.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    const TCabezalImpreso c = cabezal_dado ? *cabezal_dado : cabezal_impreso(*this);
+    cabezal.SetVarVal(QStringLiteral("declarante"), e(c.declarante));
+    cabezal.SetVarVal(QStringLiteral("cTO"), e(c.operacion));
+    cabezal.SetVarVal(QStringLiteral("TipoOper"),
+                      e(g::ds_tipos_operacion ? g::ds_tipos_operacion->doy_nombre(c.operacion) : QString()));
+    cabezal.SetVarVal(QStringLiteral("cod_adu"), QString::number(c.aduana).rightJustified(3, QLatin1Char('0')));
+    cabezal.SetVarVal(QStringLiteral("aduana"), e(g::aduanas ? g::aduanas->doy_nombre(c.aduana) : QString()));
     cabezal.SetVarVal(QStringLiteral("cod_Tr"), QString());
-    cabezal.SetVarVal(QStringLiteral("transportista"), e(Transportista));
-    if (TpoTmt == QLatin1String("D")) {
+    cabezal.SetVarVal(QStringLiteral("transportista"), e(c.transportista));
+    if (c.operacion == QLatin1String("D")) {
         cabezal.SetVarVal(QStringLiteral("NombreDestino"), QStringLiteral("Deposito Destino"));
-        cabezal.SetVarVal(QStringLiteral("Destino"), e(DepDest + QStringLiteral(" / ") + nombre_recinto(DepDest)));
+        cabezal.SetVarVal(QStringLiteral("Destino"), e(uno_y_otro(c.deposito, nombre_recinto(c.deposito))));
     } else {
         cabezal.SetVarVal(QStringLiteral("NombreDestino"), QStringLiteral("Manifiesto Salida"));
-        cabezal.SetVarVal(QStringLiteral("Destino"), e(ManDes + QStringLiteral(" / ") + FechaManDes));
+        cabezal.SetVarVal(QStringLiteral("Destino"),
+                          e(uno_y_otro(c.manifiesto, c.fecha_manifiesto.toString(QStringLiteral("dd/MM/yyyy")))));
     }
     cabezal.SetVarVal(QStringLiteral("lineas"), filas_lineas(*lineas, linea, manif, stock));
     if (manif.falta || stock.falta || tope.excedido())
@@ -361,11 +392,11 @@ QString carpeta_plantillas_ds()
     return carpeta_plantillas() + QLatin1Char('/');
 }
 
-QString imprimo_declaracion(__ds_cabezal& ds)
+QString imprimo_declaracion(__ds_cabezal& ds, const TCabezalImpreso* cabezal)
 {
     const QString carpeta = carpeta_plantillas_ds();
     QString archivo;
-    ds.imprimo_ds(carpeta, carpeta, true, &archivo);
+    ds.imprimo_ds(carpeta, carpeta, true, &archivo, cabezal);
     return archivo;
 }
 

@@ -279,6 +279,8 @@ void Tdsenviows::BitBtn1Click()
     if (!BitBtn1->isEnabled() || enviando_)
         return;
     const QString declarante = declarantes->currentText();
+    if (declarante.trimmed().isEmpty())
+        return mensaje_error(__ds_declarantes::falta_declarante());
     grabo_ini(QString(), QStringLiteral("DS"), QStringLiteral("DECLARANTEENVIO"), declarante);
     BitBtn1->setEnabled(false);
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
@@ -289,7 +291,10 @@ void Tdsenviows::BitBtn1Click()
     if (!conf.usar_firmador_externo) {
         // without a tax number there is no certificate to look for
         if (ruc.trimmed().isEmpty()) {
-            mensaje_error(QStringLiteral("No se encontro certificado Digital de ") + declarante);
+            mensaje_error(QStringLiteral("El declarante \"%1\" no tiene RUC, y sin el no hay certificado con que firmar: "
+                                         "indiquelo en Configuracion > Declarante > Ruc, y elija alli su certificado en "
+                                         "Certif. Firma.")
+                              .arg(declarante));
             return;
         }
         try {

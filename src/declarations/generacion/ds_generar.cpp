@@ -307,8 +307,12 @@ bool TDsGenerar::pido(const QString& url, QTreeWidgetItem* fila, QString& texto)
 void TDsGenerar::generarClick()
 {
     const int n = lista->topLevelItemCount();
-    if (n == 0)
+    if (n == 0) {
+        mensaje_informacion(QStringLiteral("La lista esta vacia: no hay nada que generar. Agregue las lineas con Insert "
+                                           "(o \"Agregar\" en el menu de la lista), o peguelas de una planilla."));
+        lista->setFocus();
         return;
+    }
     empiezo_corrida();
     barra->setValue(0);
     barra->show();

@@ -59,6 +59,8 @@ Tds_frmcontenedor::Tds_frmcontenedor(const __ds_contenedores* existentes, QWidge
     connect(OKBtn, &QPushButton::clicked, this, &Tds_frmcontenedor::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, sizeHint().height());
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 QString Tds_frmcontenedor::numero_texto() const

@@ -87,14 +87,14 @@ Tds_frmlinea::Tds_frmlinea(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
     fila(QStringLiteral("&Consignatario:"), consignatario);
     fila(QStringLiteral("&Marcas y Numeros:"), marcas);
     fila(QStringLiteral("M&ercaderia:"), descripcion);
-    for (auto [b, c, t] : {std::tuple{btnEmbarque, puerto_embarque, "E&mbarque:"},
+    for (auto [b, c, t] : {std::tuple{btnEmbarque, puerto_embarque, "Embar&que:"},
                            std::tuple{btnDestino, puerto_destino, "&Destino:"},
                            std::tuple{btnDescarga, puerto_descarga, "Desca&rga:"}}) {
         b->setText(QStringLiteral("Nuevo"));
         b->setToolTip(QStringLiteral("Nuevo"));
         fila(QString::fromUtf8(t), c, b);
     }
-    fila(QStringLiteral("Pais Des&t:"), pais_destino);
+    fila(QStringLiteral("Pai&s Dest:"), pais_destino);
     fila(QStringLiteral("&N.C.M:"), ncm);
     fila(QStringLiteral("&Valor:"), valor);
     fila(QStringLiteral("M&oneda:"), moneda);
@@ -149,6 +149,8 @@ Tds_frmlinea::Tds_frmlinea(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
         g::bultos->cargo_combo_codigo(cod_bulto, false);
     }
     resize(640, 640);
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 bool Tds_frmlinea::eventFilter(QObject* o, QEvent* e)

@@ -106,6 +106,8 @@ TDS::TDS(__ds_cabezal& ds, QWidget* parent) : QDialog(parent), ds_(ds)
     creo_botones();
     FormCreate();
     resize(1180, 680);
+    // what the clerk types here is not lost to Escape or the close button
+    cuido_cambios(this);
 }
 
 void TDS::creo_cabezal(QGridLayout* gr)
@@ -154,7 +156,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
 
     paneltipomodif = panel(this, "paneltipomodif");
     tipomodificacion->setParent(paneltipomodif);
-    paneltipomodif->layout()->addWidget(etiqueta(paneltipomodif, QStringLiteral("Tipo Mo&dif.:"), tipomodificacion));
+    paneltipomodif->layout()->addWidget(etiqueta(paneltipomodif, QStringLiteral("Ti&po Modif.:"), tipomodificacion));
     paneltipomodif->layout()->addWidget(tipomodificacion);
 
     empresa_destino = panel(this, "empresa_destino");
@@ -174,7 +176,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
         e->setMaxLength(25);
     lbltractor = etiqueta(this, QStringLiteral("Mat. Trac&tor:"), mtractor);
     lbltractor->setObjectName(QStringLiteral("lbltractor"));
-    lblSemi = etiqueta(this, QStringLiteral("Mat. Se&mi:"), msemi);
+    lblSemi = etiqueta(this, QStringLiteral("Mat. &Semi:"), msemi);
     lblSemi->setObjectName(QStringLiteral("lblSemi"));
     lblzorra = etiqueta(this, QStringLiteral("Mat. &Zorra:"), mzorra);
     lblzorra->setObjectName(QStringLiteral("lblzorra"));
@@ -222,7 +224,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
     gr->addLayout(con_pin(transportistas, cliptransportista), f, 1);
     gr->addWidget(etiqueta(this, QStringLiteral("C&liente:"), cliente), f, 2);
     gr->addLayout(con_pin(cliente, clipcliente), f, 3);
-    gr->addWidget(etiqueta(this, QStringLiteral("Men&saje:"), txtIdTransaccion), f, 4);
+    gr->addWidget(etiqueta(this, QStringLiteral("Mensa&je:"), txtIdTransaccion), f, 4);
     gr->addWidget(txtIdTransaccion, f, 5);
     ++f;
     gr->addWidget(depo, f, 0, 1, 2);
@@ -418,6 +420,22 @@ QString TDS::codigo_operacion() const
 int TDS::codigo_aduana() const
 {
     return g::aduanas && aduanas->currentIndex() >= 0 ? g::aduanas->doy_codigo(aduanas->currentText()) : 0;
+}
+
+TCabezalImpreso TDS::cabezal_en_pantalla() const
+{
+    TCabezalImpreso c;
+    c.declarante = declarante->currentText();
+    c.operacion = codigo_operacion();
+    c.aduana = codigo_aduana();
+    c.transportista = transportistas->currentText();
+    if (!depo->isHidden() && g::recintos_ds && depositos->currentIndex() >= 0)
+        c.deposito = QString::number(g::recintos_ds->doy_codigo(depositos->currentText()));
+    if (!manif->isHidden()) {
+        c.manifiesto = manifiesto->text().trimmed();
+        c.fecha_manifiesto = QDate::fromString(fecha_manif->text(), QStringLiteral("dd/MM/yyyy"));
+    }
+    return c;
 }
 
 // The premises of the office and of office 99 (every one for office 0).
@@ -958,8 +976,14 @@ void TDS::botonOkClick()
         return rechazo_campo(QStringLiteral("Debe indicar Numero Interno de la DS"), numero);
     if (ds_.existe_numero(numero->text(), ds_.Id))
         return rechazo_campo(QStringLiteral("Numero Interno de DS ya existe"), numero);
-    if (declarante->currentText().isEmpty())
-        return rechazo_campo(QStringLiteral("Debe indicar el Declarante"), declarante);
+    if (declarante->currentText().isEmpty()) {
+        // a list with no declarant in it: the clerk is told where it comes from
+        bool hay = false;
+        for (int i = 0; i < declarante->count() && !hay; ++i)
+            hay = !declarante->itemText(i).trimmed().isEmpty();
+        return rechazo_campo(hay ? QStringLiteral("Debe indicar el Declarante") : __ds_declarantes::falta_declarante(),
+                             declarante);
+    }
     if (tipo->currentText().isEmpty())
         return rechazo_campo(QStringLiteral("Debe indicar el Tipo de Operacion"), tipo);
     if (aduanas->currentIndex() < 0)
@@ -1075,10 +1099,12 @@ void TDS::SpeedButton2Click()
 
 void TDS::SpeedButton1Click()
 {
-    // the page of the declaration as it stands in the window's record
+    // the page of the declaration as the window shows it, stored or not: its
+    // lines are the record's own, its heading the window's fields
     if (ds_.lineas->Count() == 0)
         return rechazo_campo(QStringLiteral("La DS debe tener por lo menos una linea"), nullptr);
-    imprimo_declaracion(ds_);
+    const TCabezalImpreso cabezal = cabezal_en_pantalla();
+    imprimo_declaracion(ds_, &cabezal);
 }
 
 void TDS::btnExcelClick()

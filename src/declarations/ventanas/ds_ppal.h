@@ -25,6 +25,8 @@ class QPlainTextEdit;
 
 namespace korvanda {
 
+struct TCabezalImpreso;
+
 class __ds_cabezal;
 class __ds_linea;
 
@@ -138,6 +140,8 @@ private:
     void lleno_depositos(int aduana, bool con_99);
     QString codigo_operacion() const;
     int codigo_aduana() const;
+    // the heading as the window shows it, stored or not: what "Imprimir" prints
+    TCabezalImpreso cabezal_en_pantalla() const;
     QList<int> lineas_elegidas() const;
     void marco_lineas(const QString& letra);
     void pongo_lugar(QString __ds_linea::*campo);

@@ -107,8 +107,7 @@ void Tdsleer_oper::creo_lista()
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lista->setAlternatingRowColors(true);
-    // the report style's grid lines
-    lista->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"));
+    pongo_cuadricula(lista);
     const int anchos[] = {130, 200, 100, 140, 110};
     for (int i = 0; i < 5; ++i)
         lista->setColumnWidth(i, anchos[i]);

@@ -5,6 +5,7 @@
 #include "test_conocimiento_comun.h"
 
 #include "Controles.h"
+#include "Funciones_Generales.h"
 #include "Mensajes.h"
 #include "detalle_guia.h"
 
@@ -747,8 +748,12 @@ TEST_P(Conocimiento, TecladoYControles)
     EXPECT_TRUE(w.popPagos.menu->isVisible());
     w.popPagos.menu->close();
 
-    // Escape is "Cancelar": nothing stored
+    // Escape is "Cancelar", once the clerk agrees to lose what was typed:
+    // nothing stored
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
     QTest::keyClick(w.txtNombreCons, Qt::Key_Escape);
+    EXPECT_EQ(Mensajes::textos(), QStringList{"La ventana \"Conocimiento\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"});
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 0);
@@ -760,6 +765,39 @@ TEST_P(Conocimiento, TecladoYControles)
     EXPECT_FALSE(x.isVisible());
     EXPECT_EQ(x.result(), QDialog::Accepted);
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numero='ENTER1'"), 1);
+}
+
+// The consignee's document takes what its type takes as it is typed (a RUT
+// digits only, an identity card its points and dash, other documents
+// anything); a RUT or identity card typed whose check digit does not hold
+// is pointed out naming the field, and the clerk decides.
+TEST_P(Conocimiento, ElDocumentoTomaLoQueSuTipoYSuDigitoVerificadorSeSenala)
+{
+    TfrmConocimiento& w = ventana(0);
+    completo(w, "DOC1");
+    struct Caso {
+        int tipo;
+        const char* escrito;
+        const char* queda;
+    };
+    for (const Caso& c : {Caso{4, "21AB1234", "211234"}, Caso{2, "1.234.567-2", "1.234.567-2"}, Caso{0, "x-12", "x-12"}}) {
+        selecciono_combo_objeto(c.tipo, w.cmbTipoDoc);
+        escribo(w.edtDocumento, QString::fromLatin1(c.escrito));
+        EXPECT_EQ(w.edtDocumento->text(), c.queda) << c.tipo;
+    }
+    selecciono_combo_objeto(2, w.cmbTipoDoc);
+    escribo(w.edtDocumento, "1.234.567-8");
+    Mensajes::limpio();
+    acepto(w);
+    EXPECT_EQ(Mensajes::textos(), QStringList{"La cedula 1.234.567-8 de \"Documento\" no es valida: su digito verificador no "
+                                              "corresponde.\n¿La deja asi? (No: para corregirla)"});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.edtDocumento);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numero='DOC1'"), 0);
+    Mensajes::proxima_respuesta(true);
+    acepto(w);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(valor("select NumeroCons from CONOCIMIENTOS where numero='DOC1'"), "1.234.567-8");
 }
 
 // The form from the keyboard, as the other windows: Alt and a caption's

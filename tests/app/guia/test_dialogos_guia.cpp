@@ -931,22 +931,22 @@ TEST_P(DialogosGuiaTest, EndosoSinEleccionSeRechazaYNuevoCreaElCliente)
             EXPECT_EQ(d->findChild<QLineEdit*>("edtNombre")->text(), "");
             escribo(d->findChild<QLineEdit*>("edtNombre"), QString::fromUtf8("núñez sofía"));
             escribo(d->findChild<QLineEdit*>("edtDireccion"), "bvar. artigas 1100");
-            escribo(d->findChild<QLineEdit*>("edtNumero"), "215555550011");
+            escribo(d->findChild<QLineEdit*>("edtNumero"), "215555550010");
             clic(d->findChild<QPushButton*>("btnAceptar"));
         });
         clic(v.SpeedButton1);
     }
     ASSERT_EQ(v.clientes->count(), 4);
-    EXPECT_EQ(v.clientes->currentText(), QString::fromUtf8("NÚÑEZ SOFÍA (215555550011)"));
+    EXPECT_EQ(v.clientes->currentText(), QString::fromUtf8("NÚÑEZ SOFÍA (215555550010)"));
     EXPECT_EQ(v.cliente_elegido(), g::cliente->id);
-    EXPECT_EQ(entero("select count(*) from CLIENTES where numero='215555550011'"), 1);
+    EXPECT_EQ(entero("select count(*) from CLIENTES where numero='215555550010'"), 1);
     // cancelled: the list and the choice stay
     {
         RespondoVentana r("Tcliente", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
         clic(v.SpeedButton1);
     }
     EXPECT_EQ(v.clientes->count(), 4);
-    EXPECT_EQ(v.clientes->currentText(), QString::fromUtf8("NÚÑEZ SOFÍA (215555550011)"));
+    EXPECT_EQ(v.clientes->currentText(), QString::fromUtf8("NÚÑEZ SOFÍA (215555550010)"));
 
     v.clientes->setCurrentIndex(-1);
     clic(v.BitBtn1);

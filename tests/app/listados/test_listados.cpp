@@ -10,6 +10,9 @@
 #include "frmVerificarEnviosH.h"
 #include "cou_conocimiento.h"
 #include "cou_tipo_envio.h"
+#include "ArchivosSalida.h"
+#include "Funciones_Generales.h"
+#include "LectorXlsx.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -254,6 +257,59 @@ TEST_P(Listados, GuiasRetenidas)
             // the manifest is left to be asked again
             EXPECT_EQ(imagen_fila(v.listaManif->topLevelItem(0)), 0) << c.que;
         }
+    });
+}
+
+// The workbook of a listing holds what the clerk's cells stand for: the
+// whole text of a cell the list cuts, and the stored weight the list rounds.
+TEST_P(Listados, LaPlanillaDeUnListadoLlevaLosValoresGuardados)
+{
+    manifiesto(1, 0, "AV100", hoy_menos(2));
+    guia({1, 1, "G1", 1, 1, 0, 0, {}, 2});
+    ejecuto("update CONOCIMIENTOS set PesoBruto=0.3754 where id=1");
+    g::configuracion->ruc = "210000000019";
+    ServidorPrueba s;
+    QByteArray lineas;
+    for (int i = 0; i < 40; ++i)
+        lineas += "<L><CGTpoEnv>A</CGTpoEnv><CGLinValDec>40</CGLinValDec><CGMonValDec>2</CGMonValDec><CGLinTotBul>1</CGLinTotBul></L>";
+    s.respuesta("/ws/axwscamic.exe", 200,
+                "<?xml version=\"1.0\"?><R><Conocimientos><C><CGNroCon>AB1</CGNroCon><PesoBruto>3.5</PesoBruto><Lineas>" + lineas
+                    + "</Lineas></C></Conocimientos></R>");
+    ASSERT_TRUE(s.inicio()) << s.error().toStdString();
+    grabo_valor_programa("HOST_SERVICIOS", s.host());
+    TPrincipal& w = abro();
+    auto libro = [](TLectorXlsx& l) {
+        ASSERT_EQ(archivos_abiertos().size(), 1);
+        ASSERT_TRUE(l.Abro(archivos_abiertos().constFirst())) << l.Error().toStdString();
+    };
+
+    abro_ventana<TfrmGuiasRetenidas>(w.comando(nullptr, {"Listados", "Guias Retenidas"}), "TfrmGuiasRetenidas",
+                                     [&](TfrmGuiasRetenidas& v) {
+        v.marcar(true);
+        QTest::mouseClick(v.btnProcesar, Qt::LeftButton);
+        ASSERT_EQ(v.listaGuias->topLevelItemCount(), 1);
+        const QString entero = QStringList(40, "(A) ENVIOS HASTA U$S 50").join(" / ");
+        EXPECT_LT(v.listaGuias->topLevelItem(0)->text(3).size(), entero.size()) << "the list shows a piece";
+        limpio_archivos_abiertos();
+        QTest::mouseClick(v.btnExcel, Qt::LeftButton);
+        TLectorXlsx l;
+        libro(l);
+        EXPECT_EQ(l.Texto(2, 4), entero);
+        EXPECT_DOUBLE_EQ(l.Valor(2, 8).toDouble(), 3.5);
+    });
+
+    abro_ventana<TfrmListadoGuias>(w.comando(nullptr, {"Listados", "Guias"}), "TfrmListadoGuias", [&](TfrmListadoGuias& v) {
+        v.cmbTipoEnvio->setCurrentIndex(v.cmbTipoEnvio->findData(2));
+        v.txtDesde->setDate(QDate::currentDate().addDays(-10));
+        QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
+        ASSERT_EQ(textos_columna(v.lista, 2), QStringList{"G1"});
+        EXPECT_EQ(v.lista->topLevelItem(0)->text(7), numero_para_mostrar(0.375, 3));
+        limpio_archivos_abiertos();
+        QTest::mouseClick(v.btnExcel, Qt::LeftButton);
+        TLectorXlsx l;
+        libro(l);
+        EXPECT_EQ(l.Texto(2, 3), "G1");
+        EXPECT_DOUBLE_EQ(l.Valor(2, 8).toDouble(), 0.3754);
     });
 }
 

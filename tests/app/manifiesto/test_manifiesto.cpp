@@ -658,14 +658,26 @@ TEST_P(Manifiestos, TecladoOrdenEnterYEscape)
     EXPECT_EQ(otra->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
     EXPECT_EQ(manifiestos(), 2);
 
-    // Escape is "Cancelar": nothing stored
+    // Escape is "Cancelar": what was typed is lost only when the clerk says
+    // so, and nothing is stored
     auto tercera = nuevo(0);
     lleno(*tercera, 0, "AA1234", "17032024");
+    Mensajes::limpio();
+    QTest::keyClick(tercera->observa, Qt::Key_Escape);
+    EXPECT_TRUE(tercera->isVisible()) << "No: the window stays as it is";
+    EXPECT_EQ(tercera->numero->currentText(), "AA1234");
+    Mensajes::proxima_respuesta(true);
     QTest::keyClick(tercera->observa, Qt::Key_Escape);
     EXPECT_FALSE(tercera->isVisible());
     EXPECT_EQ(tercera->result(), QDialog::Rejected);
     EXPECT_EQ(manifiestos(), 2);
-    EXPECT_TRUE(Mensajes::textos().isEmpty());
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Manifiesto\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"));
+    // with nothing typed, Escape closes at once
+    auto cuarta = nuevo(0);
+    Mensajes::limpio();
+    QTest::keyClick(cuarta->observa, Qt::Key_Escape);
+    EXPECT_FALSE(cuarta->isVisible());
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
 }
 
 // The button beside a place opens the place window; the code defined there
@@ -717,19 +729,19 @@ TEST_P(Manifiestos, NuevoTransportistaDesdeElManifiesto)
             auto* t = static_cast<Tnuevo_transp*>(d);
             EXPECT_EQ(t->windowTitle(), "Agente Transportista");
             escribo(t->nombre, "iberia cargo");
-            escribo(t->ruc, "215678900011");
+            escribo(t->ruc, "215678900028");
             escribo(t->prefijo, "ib");
             QTest::mouseClick(t->ok, Qt::LeftButton);
         });
         QTest::mouseClick(v->btnNuevoTransp, Qt::LeftButton);
     }
-    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='IBERIA CARGO'"), "215678900011");
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='IBERIA CARGO'"), "215678900028");
     EXPECT_EQ(valor("select prefijo from TRANSPORTISTAS where nombre='IBERIA CARGO'"), "IB");
     EXPECT_EQ(textos(*v->transportista),
               QStringList({"AMERICAN AIRLINES", "COPA AIRLINES", "IBERIA CARGO", "LATAM CARGO"}));
     // the carrier just added is the one chosen, with its tax number
     EXPECT_EQ(v->transportista->currentText(), "IBERIA CARGO");
-    EXPECT_EQ(v->ruct->text(), "215678900011");
+    EXPECT_EQ(v->ruct->text(), "215678900028");
     elijo(v->transportista, "COPA AIRLINES");
     escribo(v->numero, "IB");
     EXPECT_EQ(v->transportista->currentText(), "IBERIA CARGO");
@@ -753,7 +765,7 @@ TEST_P(Manifiestos, TransportistaExistenteORucIncompleto)
                 QTest::keyClick(t->ruc, Qt::Key_Return);
                 EXPECT_TRUE(t->isVisible());
             }
-            escribo(t->ruc, "219999990017");
+            escribo(t->ruc, "219999990016");
             EXPECT_TRUE(t->ok->isEnabled());
             // a name of blanks is no name
             escribo(t->nombre, "   ");
@@ -770,6 +782,29 @@ TEST_P(Manifiestos, TransportistaExistenteORucIncompleto)
     EXPECT_EQ(entero("select count(*) from TRANSPORTISTAS"), 3);
 }
 
+// A carrier's RUC whose check digit does not hold is pointed out naming the
+// field; "No" goes back to it, the clerk may keep it.
+TEST_P(Manifiestos, RucDelTransportistaConDigitoVerificadorQueNoCorresponde)
+{
+    TPrincipal& w = abro();
+    RespondoVentana r("Tnuevo_transp", [](QDialog* d) {
+        auto* t = static_cast<Tnuevo_transp*>(d);
+        escribo(t->nombre, "AEROLINEAS DEL SUR");
+        escribo(t->ruc, "219999990017");
+        QTest::mouseClick(t->ok, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(),
+                  QStringList{"El RUT 219999990017 de \"R.U.C.\" no es valido: su digito verificador no corresponde.\n"
+                              "¿Lo deja asi? (No: para corregirlo)"});
+        EXPECT_TRUE(t->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), t->ruc);
+        Mensajes::proxima_respuesta(true);
+        QTest::mouseClick(t->ok, Qt::LeftButton);
+        EXPECT_FALSE(t->isVisible());
+    });
+    w.comando(nullptr, {"Archivo", "Transportistas", "Nuevo"})->trigger();
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='AEROLINEAS DEL SUR'"), "219999990017");
+}
+
 TEST_P(Manifiestos, TransportistaConApostrofeAltaModificacionYBaja)
 {
     TPrincipal& w = abro();
@@ -777,14 +812,14 @@ TEST_P(Manifiestos, TransportistaConApostrofeAltaModificacionYBaja)
         RespondoVentana r("Tnuevo_transp", [](QDialog* d) {
             auto* t = static_cast<Tnuevo_transp*>(d);
             escribo(t->nombre, "O'HARA");
-            escribo(t->ruc, "210000000019");
+            escribo(t->ruc, "211111110015");
             escribo(t->prefijo, "OH");
             QTest::keyClick(t->prefijo, Qt::Key_Return);
         });
         w.comando(nullptr, {"Archivo", "Transportistas", "Nuevo"})->trigger();
     }
-    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "210000000019");
-    EXPECT_EQ(g::transportista->doy_codigo("O'HARA"), "210000000019");
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "211111110015");
+    EXPECT_EQ(g::transportista->doy_codigo("O'HARA"), "211111110015");
 
     // "Modificar": the name stays, RUC and prefix change
     {
@@ -803,17 +838,17 @@ TEST_P(Manifiestos, TransportistaConApostrofeAltaModificacionYBaja)
             auto* n = static_cast<Tnuevo_transp*>(d);
             EXPECT_EQ(n->nombre->text(), "O'HARA");
             EXPECT_FALSE(n->nombre->isEnabled());
-            EXPECT_EQ(n->ruc->text(), "210000000019");
+            EXPECT_EQ(n->ruc->text(), "211111110015");
             EXPECT_EQ(n->prefijo->text(), "OH");
             EXPECT_EQ(n->opcion, 1);
-            escribo(n->ruc, "210000000027");
+            escribo(n->ruc, "211111110023");
             escribo(n->prefijo, "OX");
             QTest::mouseClick(n->ok, Qt::LeftButton);
         });
         w.comando(nullptr, {"Archivo", "Transportistas", "Modificar"})->trigger();
     }
     EXPECT_EQ(entero("select count(*) from TRANSPORTISTAS where nombre='O''HARA'"), 1);
-    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "210000000027");
+    EXPECT_EQ(valor("select ruc from TRANSPORTISTAS where nombre='O''HARA'"), "211111110023");
     EXPECT_EQ(valor("select prefijo from TRANSPORTISTAS where nombre='O''HARA'"), "OX");
 
     // "Eliminar" asks first: No keeps it, OK deletes it

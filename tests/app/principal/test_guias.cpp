@@ -256,12 +256,14 @@ TEST_P(Guias, NegativasDeLosComandos)
     menu("Modificar");
     EXPECT_EQ(Mensajes::textos(), QStringList{"La Guia esta agrupada. Debe desagruparse para modificar"});
 
-    // nothing selected: nothing happens
+    // nothing selected: nothing happens, and the clerk is told why, from
+    // the menu and from the button alike
     p->conocimientos->setCurrentItem(nullptr);
     p->conocimientos->clearSelection();
     Mensajes::limpio();
     menu("Modificar");
-    EXPECT_EQ(Mensajes::textos(), QStringList());
+    QTest::mouseClick(p->findChild<QToolButton*>("btnModificarGuia"), Qt::LeftButton);
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, "Elija primero en la lista la guia sobre la que actuar."));
 
     QApplication::processEvents();
     EXPECT_EQ(ninguna.abiertas, 0);

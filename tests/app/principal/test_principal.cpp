@@ -657,6 +657,27 @@ TEST_P(Principal, HostDelFabricanteCaidoEnLaBarraDeEstado)
     ASSERT_NE(panel0, nullptr);
     EXPECT_FALSE(panel0->toolTip().isEmpty());
     EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+    // the cause once, in one pair of brackets
+    for (int i : {0, 1})
+        EXPECT_EQ(w.panel(i).section('\n', 0, 0).count('('), 1) << w.panel(i).toStdString();
+
+    // the window fits a 1366x768 laptop whatever the bar says: the bar shows
+    // what fits of the text, and its tooltip the whole
+    w.resize(1366, 768);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_LE(w.minimumSizeHint().width(), 1366);
+    EXPECT_LE(w.minimumSizeHint().height(), 768);
+    EXPECT_LE(w.width(), 1366);
+    auto* panel1 = w.findChild<TEtiquetaRecortada*>("panel1");
+    ASSERT_NE(panel1, nullptr);
+    EXPECT_LE(panel1->geometry().right(), w.width());
+    EXPECT_GT(panel1->x(), panel0->geometry().right()) << "the panels side by side";
+    w.fijo_panel(1, QStringLiteral("No se pudo consultar si hay actualizaciones: ") + QString(400, 'x'));
+    QApplication::processEvents();
+    EXPECT_LE(w.width(), 1366);
+    EXPECT_TRUE(panel1->texto_visible().endsWith(QStringLiteral("…"))) << panel1->texto_visible().toStdString();
+    EXPECT_EQ(panel1->text(), w.panel(1));
 }
 
 } // namespace

@@ -82,7 +82,9 @@ TEST_P(PrincipalDex, EnviarSinCertificadoNoAbreLaVentana)
     for (const char* item : {"Enviar a DNA", "Enviar Liberacion"}) {
         Mensajes::limpio();
         w.comando(nullptr, {"DEX", item})->trigger();
-        EXPECT_EQ(Mensajes::textos(), QStringList({"No cargo Certificado"})) << item;
+        ASSERT_EQ(Mensajes::textos().size(), 1) << item;
+        EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se cargo el certificado para firmar.\n")) << item;
+        EXPECT_TRUE(Mensajes::textos()[0].contains("Configuracion > Declarante")) << Mensajes::textos()[0].toStdString();
     }
 }
 

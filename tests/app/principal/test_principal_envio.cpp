@@ -195,12 +195,21 @@ TEST_P(PrincipalEnvio, AduanaActivadaConUnManifiestoSeleccionado)
     TPrincipal& w = abro();
     QListWidget* barra = w.operaciones;
     const QPoint icono = barra->visualItemRect(barra->item(0)).center();
-    // nothing selected, or a manifest that is not to send: nothing opens
+    // nothing selected, or a manifest that is not to send: nothing opens,
+    // and the clerk is told why
     {
         NingunaVentana ninguna("envio_dna");
-        QTest::mouseDClick(barra->viewport(), Qt::LeftButton, {}, icono);
+        Mensajes::limpio();
+        w.manif->clearSelection();
+        barra->setCurrentRow(0);
+        QTest::keyClick(barra, Qt::Key_Return);
         clic_manifiesto("BB200");
         QTest::mouseDClick(barra->viewport(), Qt::LeftButton, {}, icono);
+        barra->setCurrentRow(0);
+        QTest::keyClick(barra, Qt::Key_Return);
+        EXPECT_EQ(Mensajes::textos(), QStringList({"Elija primero en la lista el manifiesto a enviar a DNA.",
+                                                   "El manifiesto BB200 no tiene nada para enviar a DNA: ninguna guia ni "
+                                                   "el manifiesto estan marcados para enviar."}));
     }
     clic_manifiesto("AA100");
     Envio e;

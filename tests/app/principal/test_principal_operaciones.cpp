@@ -1091,8 +1091,10 @@ TEST_P(PrincipalOperaciones, Planillas)
 {
     manifiesto(1, 0, "M1", "20240301", 1);
     guia({.id = 1, .manifiesto = 1, .numero = "A1", .peso = 1234.5, .dna = 1001});
-    guia({.id = 2, .manifiesto = 1, .numero = "A2", .dna = 1002});
+    guia({.id = 2, .manifiesto = 1, .numero = "A2", .peso = 0.375, .dna = 1002});
     ejecuto("update CONOCIMIENTOS set Pais=0 where id=2");
+    const QString nombre_largo = QStringLiteral("CONSIGNATARIO CON UN NOMBRE DE MAS DE VEINTE LETRAS");
+    ejecuto("update CONOCIMIENTOS set NombreCons='" + nombre_largo + "', ValorFOB=10.125 where id=2");
     TPrincipal& w = abro();
     (void)w;
     using PlanillaCalculo::TCeldas;
@@ -1126,6 +1128,11 @@ TEST_P(PrincipalOperaciones, Planillas)
         EXPECT_DOUBLE_EQ(l.Valor(2, 9).toDouble(), 1234.5);
         EXPECT_EQ(l.Texto(3, 1), "A2");
         EXPECT_EQ(l.Texto(3, 6), "");
+        // the stored numbers, not their rounding: the format shows the
+        // weight's three decimals as the main list does, the value's two
+        EXPECT_DOUBLE_EQ(l.Valor(3, 9).toDouble(), 0.375);
+        EXPECT_DOUBLE_EQ(l.Valor(3, 13).toDouble(), 10.125);
+        EXPECT_EQ(l.Texto(3, 3), nombre_largo) << "a name whole; the column's width shows what fits";
     }
 }
 

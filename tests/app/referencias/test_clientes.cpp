@@ -78,26 +78,77 @@ KORVANDA_MOTORES(Clientes);
 
 TEST_P(Clientes, NuevoConNumeroYTipoExistentesSeRechaza)
 {
-    cliente(1, QStringLiteral("ANA PEREZ"), QStringLiteral("1.234.567-8"), 2);
+    cliente(1, QStringLiteral("ANA PEREZ"), QStringLiteral("1.234.567-2"), 2);
     auto v = abro_cliente_nuevo();
     lleno(*v, QStringLiteral("Otra Ana"), QStringLiteral("Rambla 5"), QStringLiteral("CEDULA DE IDENTIDAD"),
-          QStringLiteral("1.234.567-8"));
+          QStringLiteral("1.234.567-2"));
     QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
     EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("El cliente ya existe")});
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), v->edtNombre);
     EXPECT_EQ(clientes(), 1);
 
-    // the same number under another type is another client
+    // the same number under another type is another client (no RUT: the
+    // clerk is told so, and keeps it)
     Mensajes::limpio();
     elijo_tipo(v->cmbTipoDoc, QStringLiteral("RUT"));
+    Mensajes::proxima_respuesta(true);
     QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
-    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 1.234.567-2 de \"Numero\" no es valido: no tiene los 12 digitos de un "
+                                              "RUT.\n¿Lo deja asi? (No: para corregirlo)"});
     EXPECT_EQ(v->result(), QDialog::Accepted);
     EXPECT_EQ(clientes(), 2);
     EXPECT_NE(g::cliente->id, 0);
     EXPECT_EQ(valor(QStringLiteral("select nombre from CLIENTES where codigo=%1").arg(g::cliente->id)), "OTRA ANA");
     EXPECT_EQ(valor(QStringLiteral("select tipodoc from CLIENTES where codigo=%1").arg(g::cliente->id)), "4");
+}
+
+// The number takes what its type takes as it is typed: a RUT digits only,
+// an identity card digits with its points and dash, an internal code
+// anything. A number typed whose check digit does not hold is pointed out
+// naming the field: "No" goes back to it and stores nothing, the clerk may
+// keep it; a number that holds is stored without a word.
+TEST_P(Clientes, ElNumeroTomaLoQueSuTipoYSuDigitoVerificadorSeSenala)
+{
+    struct Caso {
+        const char* tipo;
+        const char* escrito;
+        const char* queda;
+        const char* pregunta; // "" when the number holds
+    };
+    const Caso casos[] = {
+        {"RUT", "21ABC", "21", "El RUT 21 de \"Numero\" no es valido: no tiene los 12 digitos de un RUT."},
+        {"RUT", "211234560018", "211234560018",
+         "El RUT 211234560018 de \"Numero\" no es valido: su digito verificador no corresponde."},
+        {"RUT", "2112-3456.0019", "211234560019", ""},
+        {"CEDULA DE IDENTIDAD", "1.234.567-8", "1.234.567-8",
+         "La cedula 1.234.567-8 de \"Numero\" no es valida: su digito verificador no corresponde."},
+        {"CEDULA DE IDENTIDAD", "C1.234.567-2", "1.234.567-2", ""},
+        {"CODIGO INTERNO", "abc-12", "ABC-12", ""},
+    };
+    int guardados = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tipo) + " " + c.escrito);
+        auto v = abro_cliente_nuevo();
+        lleno(*v, QStringLiteral("Cliente %1").arg(guardados), QStringLiteral("Calle 1"), QString::fromUtf8(c.tipo),
+              QString::fromUtf8(c.escrito));
+        EXPECT_EQ(v->edtNumero->text(), c.queda);
+        const QString pregunta = QString::fromUtf8(c.pregunta);
+        Mensajes::limpio();
+        QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
+        if (!pregunta.isEmpty()) {
+            ASSERT_EQ(Mensajes::textos().size(), 1);
+            EXPECT_TRUE(Mensajes::textos()[0].startsWith(pregunta)) << Mensajes::textos()[0].toStdString();
+            EXPECT_TRUE(v->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), v->edtNumero);
+            EXPECT_EQ(clientes(), guardados);
+            Mensajes::proxima_respuesta(true);
+            QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
+        }
+        EXPECT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+        EXPECT_EQ(clientes(), ++guardados);
+        EXPECT_EQ(valor(QStringLiteral("select numero from CLIENTES where codigo=%1").arg(g::cliente->id)), c.queda);
+    }
 }
 
 TEST_P(Clientes, ExistenteCambiadoAlNumeroDeOtroSeGuarda)
@@ -266,11 +317,28 @@ TEST_P(Clientes, TecladoDeLaVentanaDelCliente)
     auto v = abro_cliente_nuevo();
     EXPECT_EQ(recorrido_tab(8), QStringList({"edtDireccion", "cmbTipoDoc", "edtNumero", "telefono", "txtCorreo",
                                              "txtFechaNacimiento", "btnAceptar", "btnCancelar"}));
-    // letters typed turn to capitals, at most the field's length
+    // each Alt letter goes to its own field
+    const std::pair<Qt::Key, QWidget*> letras[] = {{Qt::Key_N, v->edtNombre},   {Qt::Key_D, v->edtDireccion},
+                                                   {Qt::Key_T, v->cmbTipoDoc},  {Qt::Key_U, v->edtNumero},
+                                                   {Qt::Key_L, v->telefono},    {Qt::Key_E, v->txtCorreo},
+                                                   {Qt::Key_F, v->txtFechaNacimiento}};
+    for (const auto& [tecla, campo] : letras) {
+        v->btnCancelar->setFocus();
+        QTest::keyClick(v.get(), tecla, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+    }
+    // a RUT takes digits only: the letters typed are refused
     escribo(v->edtNumero, QStringLiteral("abc1234567890xyz"));
-    EXPECT_EQ(v->edtNumero->text(), "ABC123456789");
+    EXPECT_EQ(v->edtNumero->text(), "1234567890");
+    // Escape asks before what was typed is lost; "No" leaves it there
     v->edtNombre->setFocus();
+    Mensajes::limpio();
     QTest::keyClick(v->edtNombre, Qt::Key_Escape);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->edtNumero->text(), "1234567890");
+    Mensajes::proxima_respuesta(true);
+    QTest::keyClick(v->edtNombre, Qt::Key_Escape);
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Clientes\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"));
     EXPECT_EQ(v->result(), QDialog::Rejected);
     EXPECT_FALSE(v->isVisible());
     EXPECT_EQ(clientes(), 0);
@@ -475,7 +543,7 @@ TEST_P(ListaClientes, NuevoDesdeLaListaNoLaRefresca)
             EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtNombre"))->text(), "");
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNombre")), QStringLiteral("nuevo"));
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtDireccion")), QStringLiteral("x"));
-            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNumero")), QStringLiteral("9"));
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNumero")), QStringLiteral("211111110015"));
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
         });
         v->Nuevo1->trigger();
@@ -646,7 +714,7 @@ TEST_P(Clientes, UnaCapaInferiorAbreElClienteYRecibeElGuardado)
         RespondoVentana r(QStringLiteral("Tcliente"), [](QDialog* d) {
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNombre")), QStringLiteral("exportadora sur"));
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtDireccion")), QStringLiteral("ruta 5 km 20"));
-            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNumero")), QStringLiteral("210000000017"));
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNumero")), QStringLiteral("212222220011"));
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
         });
         ok = pido_cliente_desde_abajo(nullptr, propio);
@@ -654,7 +722,7 @@ TEST_P(Clientes, UnaCapaInferiorAbreElClienteYRecibeElGuardado)
     ASSERT_TRUE(ok);
     ASSERT_NE(propio.id, 0);
     EXPECT_EQ(propio.nombre, "EXPORTADORA SUR");
-    EXPECT_EQ(propio.nro_doc, "210000000017");
+    EXPECT_EQ(propio.nro_doc, "212222220011");
     __cliente leido(g::base_datos);
     ASSERT_TRUE(leido.cargo(propio.id));
     EXPECT_EQ(leido.direccion, "RUTA 5 KM 20");

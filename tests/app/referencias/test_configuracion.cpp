@@ -334,6 +334,35 @@ TEST_P(Configuracion, ImportaUnP12YLoLista)
     EXPECT_EQ(Mensajes::mostrados()[0].tipo, Mensajes::Tipo::Archivo);
 }
 
+// The office's RUC takes digits only, as it is typed; a number whose check
+// digit does not hold is pointed out naming the field, from whatever tab
+// "Aceptar" is pressed on: "No" goes back to it, nothing stored; the clerk
+// may keep it.
+TEST_P(Configuracion, ElRucSoloTomaDigitosYSuDigitoVerificadorSeSenala)
+{
+    abro_config();
+    escribo(v->rucdeclarante, "21AB34");
+    EXPECT_EQ(v->rucdeclarante->text(), "2134");
+    escribo(v->rucdeclarante, "211234560018");
+    pestana("Envios a DNA");
+    Mensajes::limpio();
+    clic(v->BitBtn1);
+    const QString pregunta = "El RUT 211234560018 de \"Ruc\" no es valido: su digito verificador no corresponde.\n"
+                             "¿Lo deja asi? (No: para corregirlo)";
+    EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->PageControl1->tabText(v->PageControl1->currentIndex()), "Declarante");
+    EXPECT_EQ(QApplication::focusWidget(), v->rucdeclarante);
+    EXPECT_NE(cfg("garante"), "211234560018");
+
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    clic(v->BitBtn1);
+    EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
+    EXPECT_EQ(v->result(), QDialog::Accepted);
+    EXPECT_EQ(cfg("garante"), "211234560018");
+}
+
 TEST_P(Configuracion, CertificadoBajoElNuevoRuc)
 {
     ejecuto("update CONFIGURACION set garante='210000000011' where 1=1");
@@ -545,8 +574,8 @@ TEST_P(Configuracion, ActualizarHtmls)
          Mensajes::Tipo::Informacion,
          "Se descargó 1 plantilla HTML en " + donde + ":\nCou.Guia.html\n\n" + ajenos + "../Cou.Guia.html", {"Cou.Guia.html"}},
         {"cerrado", cerrado, 200, "", {}, Mensajes::Tipo::Error,
-         no_se + "No hay conexion con el servidor " + cerrado + " (el servidor rechazo la conexion (no se pudo conectar con "
-             "127.0.0.1, puerto " + cerrado.section(':', 1) + ")).\nVerifique que este equipo tenga conexion a internet. Si la "
+         no_se + "No hay conexion con el servidor " + cerrado + " (el servidor rechazo la conexion: no se pudo conectar con "
+             "127.0.0.1, puerto " + cerrado.section(':', 1) + ").\nVerifique que este equipo tenga conexion a internet. Si la "
              "tiene, el servicio no esta disponible ahora: " + reintente + mientras, {}},
     };
     abro_config();

@@ -86,6 +86,7 @@ TEST_P(Referencias, LugarSinElegirSeRechazaYCadaAperturaEmpiezaVacia)
     EXPECT_EQ(entero(QStringLiteral("select count(*) from REF_LUGAR")), 4);
     elijo(v.lugares, QStringLiteral("EZEIZA"));
     EXPECT_EQ(v.codigo->text(), "AR EZE");
+    Mensajes::proxima_respuesta(true);
     QTest::keyClick(v.codigo, Qt::Key_Escape);
     EXPECT_EQ(v.result(), QDialog::Rejected);
     activo(v);

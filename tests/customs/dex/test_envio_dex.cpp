@@ -113,7 +113,10 @@ TEST_P(EnvioDex, SinCertificadoNoSeMuestra)
 {
     TFormEnvioDexDna w(*g::DEX);
     EXPECT_FALSE(w.cargo_form(1));
-    EXPECT_EQ(Mensajes::textos(), QStringList({"No cargo Certificado"}));
+    // what was not done, and where the certificate is set
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se cargo el certificado para firmar.\n")) << Mensajes::textos()[0].toStdString();
+    EXPECT_TRUE(Mensajes::textos()[0].contains("Configuracion > Declarante")) << Mensajes::textos()[0].toStdString();
     EXPECT_EQ(w.Lista->topLevelItemCount(), 0);
 }
 

@@ -202,7 +202,9 @@ TEST_P(TuExportas, SinCertificadoNoSeEnvia)
 {
     entrada(10, {{"T1", 1}});
     auto w = ventana();
-    EXPECT_EQ(Mensajes::textos(), QStringList({"No cargo Certificado"}));
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se cargo el certificado para firmar.\n")) << Mensajes::textos()[0].toStdString();
+    EXPECT_TRUE(Mensajes::textos()[0].contains("Configuracion > Declarante")) << Mensajes::textos()[0].toStdString();
     EXPECT_FALSE(w->btnEnviarWeb->isEnabled());
     EXPECT_FALSE(w->btnEnviarAduana->isEnabled());
 }

@@ -599,3 +599,63 @@ TEST_P(VentanasDex, UnNumeroTecleadoSeRevisaAntesDeGuardarse)
     EXPECT_TRUE(x.isVisible());
     EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(cod)), 102);
 }
+
+// What the clerk typed in a declaration is not lost to Escape or to the
+// window's close button: both ask, "No" leaves the window as it was; a new
+// goods line is work too; a declaration opened and left as it came closes at
+// once, and nothing is stored either way.
+TEST_P(VentanasDex, EscapeYLaCruzPreguntanAntesDePerderLoEscrito)
+{
+    const QString pregunta = "La ventana \"Declaracion de Exportacion\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?";
+    const int codigo = declaracion("G-77", 0, 0);
+    const QList<std::pair<const char*, std::function<void(TfrmDex&)>>> trabajos = {
+        {"nombre", [](TfrmDex& w) { QTest::keyClicks(w.nombre, "X"); }},
+        {"telefono", [](TfrmDex& w) { QTest::keyClicks(w.telefonodest, "099123"); }},
+        {"linea", [](TfrmDex& w) {
+             RespondoVentana r("TfrmDetalleMercaderiaDex", [](QDialog* d) {
+                 auto* v = qobject_cast<TfrmDetalleMercaderiaDex*>(d);
+                 elijo_texto(v->cboTipoMercaderia, "CALZADO");
+                 QTest::keyClicks(v->txtDescripcion, "zapatos");
+                 v->txtCantidad->setText("1");
+                 v->txtValor->setText("10");
+                 QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
+             });
+             w.Agregar1->trigger();
+         }},
+    };
+    for (bool cruz : {false, true})
+        for (const auto& [que, trabajo] : trabajos) {
+            SCOPED_TRACE(std::string(que) + (cruz ? " cruz" : " escape"));
+            __DEX& dex = *g::DEX;
+            ASSERT_TRUE(dex.cargo(codigo));
+            TfrmDex w(dex, *g::cliente);
+            w.cargo_form();
+            muestro(w);
+            auto cierro = [&] {
+                if (cruz)
+                    w.close();
+                else
+                    QTest::keyClick(w.nombre, Qt::Key_Escape);
+            };
+            trabajo(w);
+            Mensajes::limpio();
+            cierro();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
+            Mensajes::proxima_respuesta(true);
+            cierro();
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(w.result(), QDialog::Rejected);
+            EXPECT_EQ(valor(QStringLiteral("select Nombre from DEX00001 where codigo=%1").arg(codigo)), "G-77");
+            EXPECT_EQ(entero(QStringLiteral("select count(*) from DEX00002 where codigo=%1").arg(codigo)), 1);
+        }
+    // untouched
+    ASSERT_TRUE(g::DEX->cargo(codigo));
+    TfrmDex w(*g::DEX, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    Mensajes::limpio();
+    QTest::keyClick(w.nombre, Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
+}

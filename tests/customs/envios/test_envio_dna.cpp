@@ -219,6 +219,12 @@ TEST_P(EnvioDna, ListaLasGuiasASendDesmarcandoLasQueNoPasanLaValidacion)
     EXPECT_EQ(imagen_fila(fila_con(w->lista, "G005")), 1);
     EXPECT_EQ(imagen_fila(fila_con(w->lista, "G001")), 0);
     EXPECT_FALSE(fila_con(w->lista, "G001")->icon(0).isNull());
+    // the red mark says why, on the row's first cell
+    EXPECT_EQ(fila_con(w->lista, "G003")->toolTip(0),
+              "No se envia hasta corregir la guia:\nNumero de documento consignatario invalido");
+    EXPECT_TRUE(fila_con(w->lista, "G005")->toolTip(0).startsWith("No se envia hasta corregir la guia:\n"))
+        << fila_con(w->lista, "G005")->toolTip(0).toStdString();
+    EXPECT_EQ(fila_con(w->lista, "G001")->toolTip(0), "");
     EXPECT_EQ(w->agrupa->currentText(), "Todas las guias");
     EXPECT_EQ(w->doy_tamano_envio(), 20000);
     EXPECT_EQ(w->texto_estado(), "Guías listadas: 4");
@@ -546,7 +552,7 @@ TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
     ASSERT_NE(fila, nullptr);
     const QString texto = fila->text(colEnvioRespuesta);
     ASSERT_TRUE(texto.startsWith("Sin respuesta del relay ")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("(no se pudo conectar con 127.0.0.1, puerto ")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(": no se pudo conectar con 127.0.0.1, puerto ")) << texto.toStdString();
     const QRect celda = w->lista->visualRect(w->lista->model()->index(0, colEnvioRespuesta));
     ASSERT_GT(w->lista->fontMetrics().horizontalAdvance(texto), celda.width()) << "la respuesta entra en la columna";
 
@@ -608,7 +614,9 @@ TEST_P(EnvioDna, CertificadoQueFaltaOVencioNoEnviaNada)
         Mensajes::limpio();
         auto w = ventana();
         QTest::mouseClick(w->enviows, Qt::LeftButton);
-        EXPECT_EQ(Mensajes::textos(), QStringList("No se encontro certificado Digital de " + kNombreCertPrueba)) << c.caso;
+        EXPECT_EQ(Mensajes::textos(), QStringList("No se encontro el certificado digital \"" + kNombreCertPrueba + "\" entre los certificados de este usuario: importelo "
+                          "en Configuracion > Declarante > Certif. Firma, con \"Importar...\" (un archivo .pfx o .p12), "
+                          "o elija alli otro.")) << c.caso;
         EXPECT_TRUE(w->enviows->isEnabled()) << c.caso;
         EXPECT_EQ(fila_con(w->lista, "G001")->checkState(0), Qt::Checked) << c.caso;
     }

@@ -470,12 +470,19 @@ TEST_F(Firma, PasoDelCertificadoDeLosEnviosCargaDeNuevoSiCambiaElNombre)
     Mensajes::proximo_texto(kClave);
     EXPECT_TRUE(verifico(firmador_global.SignXml(xml), nuevo.certificado));
 
-    // a name that is not there: nothing to sign with, whatever was loaded
+    // a name that is not there, or none: nothing to sign with, whatever was
+    // loaded; the message says which one and where it is chosen or imported
     Mensajes::limpio();
     EXPECT_FALSE(preparo_certificado_firma("CERT210000000000"));
-    EXPECT_FALSE(preparo_certificado_firma("CERT210000000000", "No cargo Certificado"));
-    EXPECT_EQ(Mensajes::textos(), QStringList({"No se encontro certificado Digital de CERT210000000000",
-                                               "No cargo Certificado"}));
+    EXPECT_FALSE(preparo_certificado_firma("CERT210000000000", "No se cargo el certificado para firmar."));
+    EXPECT_FALSE(preparo_certificado_firma(""));
+    const QString falta = "No se encontro el certificado digital \"CERT210000000000\" entre los certificados de este "
+                          "usuario: importelo en Configuracion > Declarante > Certif. Firma, con \"Importar...\" (un "
+                          "archivo .pfx o .p12), o elija alli otro.";
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({falta, "No se cargo el certificado para firmar.\n" + falta,
+                           "No hay un certificado digital elegido para firmar: elijalo en Configuracion > Declarante > "
+                           "Certif. Firma (si no esta en la lista, importelo alli con \"Importar...\")."}));
 
     TEmitido sin = fabrica.emito("/C=UY/CN=CERT213333330011", "2E");
     FabricaCertificados::guardo_sin_clave(sin, almacen.carpeta());

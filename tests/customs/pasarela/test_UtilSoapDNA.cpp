@@ -562,12 +562,14 @@ TEST(SoapDNA, CadaFallaDelTransporteTieneSuTexto)
     }
     textos.removeDuplicates();
     EXPECT_EQ(textos.size(), int(std::size(casos)));
-    // the cause libcurl gives, in brackets, is told in Spanish with the host,
-    // port or time it names; none of libcurl's English is left
-    EXPECT_TRUE(textos.value(0).endsWith("(no se conoce la autoridad que emitio el certificado del servidor)"))
+    // the cause libcurl gives, after the kind of failure, is told in Spanish
+    // with the host, port or time it names, once; none of libcurl's English
+    // is left
+    EXPECT_TRUE(textos.value(0).endsWith(": no se conoce la autoridad que emitio el certificado del servidor"))
         << textos.value(0).toStdString();
-    EXPECT_TRUE(textos.value(1).contains("(no se encontro el servidor relay-inexistente.invalid)")) << textos.value(1).toStdString();
-    EXPECT_TRUE(textos.value(2).contains("(no se pudo conectar con 127.0.0.1, puerto "))
+    EXPECT_TRUE(textos.value(1).endsWith(": no se encontro el servidor relay-inexistente.invalid")) << textos.value(1).toStdString();
+    EXPECT_EQ(textos.value(1).count("no se encontro el servidor"), 1) << textos.value(1).toStdString();
+    EXPECT_TRUE(textos.value(2).contains(": no se pudo conectar con 127.0.0.1, puerto "))
         << textos.value(2).toStdString();
     for (const QString& t : std::as_const(textos))
         for (const char* ingles : {"certificate", "Could", "Couldn't", "Failed", "Connection", "Operation", "SSL",

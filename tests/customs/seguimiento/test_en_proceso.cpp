@@ -644,7 +644,9 @@ TEST_P(EnProceso, SinCertificadoNoSeEnviaYProcesarSigueHabilitado)
     auto w = ventana();
     clic_fila(w->lista, w->lista->topLevelItem(0));
     QTest::mouseClick(w->procesar, Qt::LeftButton);
-    EXPECT_EQ(avisos(), QStringList({"No se encontro certificado Digital de " + kNombreCertSeg}));
+    EXPECT_EQ(avisos(), QStringList({"No se encontro el certificado digital \"" + kNombreCertSeg + "\" entre los certificados de este usuario: importelo "
+                          "en Configuracion > Declarante > Certif. Firma, con \"Importar...\" (un archivo .pfx o .p12), "
+                          "o elija alli otro."}));
     EXPECT_TRUE(w->procesar->isEnabled());
     EXPECT_TRUE(posts(kCourier).isEmpty());
 }

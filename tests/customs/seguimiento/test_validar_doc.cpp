@@ -238,7 +238,9 @@ TEST_P(ValidarDoc, SinCertificadoNoSeEnviaNada)
     guia("G001");
     auto w = ventana();
     QTest::mouseClick(w->btnValidarDoc, Qt::LeftButton);
-    EXPECT_EQ(avisos(), QStringList({"No se encontro Certificado"}));
+    ASSERT_EQ(avisos().size(), 1);
+    EXPECT_TRUE(avisos()[0].startsWith("No se cargo el certificado para firmar.\n")) << avisos()[0].toStdString();
+    EXPECT_TRUE(avisos()[0].contains("Configuracion > Declarante > Certif. Firma")) << avisos()[0].toStdString();
     EXPECT_TRUE(posts(kCedula).isEmpty());
 }
 

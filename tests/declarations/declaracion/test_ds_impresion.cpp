@@ -83,7 +83,9 @@ TEST_P(ImpresionDs, NumeroFechaAduanaYDestinoDeLaCabecera)
         QString operacion;
         QString numero, fecha, destino;
     } casos[] = {
-        {0, QDate(), "T", "NUM=[--]", "FEC=[/  /]", "DEST=[Manifiesto Salida:MAN1 / 20240301]"},
+        // no number yet: nothing where the number and its date go; the
+        // manifest's date printed as a date
+        {0, QDate(), "T", "NUM=[]", "FEC=[]", "DEST=[Manifiesto Salida:MAN1 / 01/03/2024]"},
         {77, QDate(2024, 3, 5), "D", "NUM=[000077]", "FEC=[05/03/2024]", "DEST=[Deposito Destino:81 / DEPOSITO SUR]"},
     };
     for (const auto& c : casos) {
@@ -135,7 +137,9 @@ TEST_P(ImpresionDs, LaPrimeraAsociacionEligeLaPlantillaDeLaLinea)
     asociacion(uno, 1, "A2");
     linea("SEGUNDA");
     __ds_linea* tres = linea("TERCERA");
-    asociacion(tres, 0, "B1")->tipo_manifiesto = 1;
+    __ds_asociacion* b1 = asociacion(tres, 0, "B1");
+    b1->tipo_manifiesto = 1;
+    b1->arribo = QStringLiteral("20240215");
     asociacion(tres, 1, "B2");
     const QString p = pagina();
 
@@ -143,7 +147,7 @@ TEST_P(ImpresionDs, LaPrimeraAsociacionEligeLaPlantillaDeLaLinea)
     EXPECT_EQ(p.count("STOCK[81|DEPOSITO SUR|2024|345|0,000|0,000]"), 2) << p.toStdString();
     EXPECT_EQ(p.count("MANIF[<b>Tipo</b>|"), 1);
     // the stock movement of the third line prints with the manifest template
-    EXPECT_TRUE(p.contains("MANIF[EGRESO|MARITIMO|MB1||B1|0||0,000|0,000]")) << p.toStdString();
+    EXPECT_TRUE(p.contains("MANIF[EGRESO|MARITIMO|MB1|15/02/2024|B1|0||0,000|0,000]")) << p.toStdString();
     EXPECT_TRUE(p.contains("MANIF[INGRESO|MARITIMO|MB2||B2|0||0,000|0,000]")) << p.toStdString();
     EXPECT_EQ(p.count("STOCK["), 3);
     // the second line's association section is empty
@@ -179,7 +183,7 @@ TEST_P(ImpresionDs, LosValoresSeEscapanYElMarcadoPropioNo)
 TEST_P(ImpresionDs, SinUnaPlantillaEnLaCarpetaSirveLaDelPrograma)
 {
     const std::pair<const char*, const char*> casos[] = {
-        {"DS.Cabezal.html", "<h1>Declaración simplificada Nº --</h1>"},
+        {"DS.Cabezal.html", "<h1>Declaración simplificada Nº </h1>"},
         {"DS.Lineas.html", "<td><b>Mercaderia</b></td><td><b>Marcas</b></td>"},
         {"DS.Contenedores.html", "<tr><td><b>Numero</b></td><td><b>Tamaño</b></td><td><b>Precinto</b></td>"},
     };
@@ -193,7 +197,7 @@ TEST_P(ImpresionDs, SinUnaPlantillaEnLaCarpetaSirveLaDelPrograma)
         const QString p = ds().imprimo_ds(carpeta + "\\", carpeta + "/", false);
         EXPECT_TRUE(p.contains(QString::fromUtf8(propio))) << p.toStdString();
         // the folder's other templates
-        EXPECT_EQ(p.contains("NUM=[--]"), std::string(falta) != "DS.Cabezal.html") << p.toStdString();
+        EXPECT_EQ(p.contains("NUM=[]"), std::string(falta) != "DS.Cabezal.html") << p.toStdString();
         EXPECT_EQ(p.contains("M[UNA]"), std::string(falta) != "DS.Lineas.html") << p.toStdString();
         EXPECT_FALSE(QFile::exists(carpeta + "/" + falta)) << "nothing is written into the folder";
         EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
@@ -243,7 +247,7 @@ TEST_P(ImpresionDs, ConLasPlantillasDelPrograma)
          {QStringLiteral("<title>Declaración simplificada 000077</title>"), QStringLiteral("<h1>Declaración simplificada Nº 000077</h1>"),
           QStringLiteral("<td>05/03/2024</td>"), QStringLiteral("<td>DESPACHANTE PEÑA</td>"),
           QStringLiteral("<td>002 AEROPUERTO INTERNACIONAL DE CARRASCO</td>"), QStringLiteral("TRANSPORTES DEL ESTE</td>"),
-          QStringLiteral("<th>Manifiesto Salida</th><td>MAN1 / 20240301</td>"),
+          QStringLiteral("<th>Manifiesto Salida</th><td>MAN1 / 01/03/2024</td>"),
           QStringLiteral("<td class=\"num\">1</td><td>REPUESTOS &lt;AUTO&gt; &amp; MOTO</td><td>S/M</td><td class=\"num\">")
               + numero_para_mostrar(3, 3) + QStringLiteral("</td>"),
           QStringLiteral("<td>IMPORTADORA DEL SUR</td>"), QStringLiteral("<td class=\"num\">") + numero_para_mostrar(1500.5, 2),

@@ -871,7 +871,10 @@ TEST_P(EnvioMs, SinCertificadoNoSeEnviaNada)
     auto w = ventana();
     marco(*w, {"MS-1"});
     envio(*w);
-    EXPECT_EQ(Mensajes::textos(), QStringList({"No se encontro certificado Digital de " + kNombreCertPrueba}));
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"No se encontro el certificado digital \"" + kNombreCertPrueba
+                           + "\" entre los certificados de este usuario: importelo en Configuracion > Declarante > Certif. "
+                             "Firma, con \"Importar...\" (un archivo .pfx o .p12), o elija alli otro."}));
     EXPECT_EQ(enviados().size(), 0);
     EXPECT_FALSE(w->BitBtn1->isEnabled());
 }
@@ -885,7 +888,29 @@ TEST_P(EnvioMs, DeclaranteSinRutNoSeEnviaNada)
     auto w = ventana();
     marco(*w, {"MS-1"});
     envio(*w);
-    EXPECT_EQ(Mensajes::textos(), QStringList({"No se encontro certificado Digital de " + kDeclarante}))
+    EXPECT_EQ(Mensajes::textos(), QStringList({"El declarante \"" + kDeclarante + "\" no tiene RUC, y sin el no hay certificado "
+                                               "con que firmar: indiquelo en Configuracion > Declarante > Ruc, y elija alli su "
+                                               "certificado en Certif. Firma."}))
+        << Mensajes::textos().join("|").toStdString();
+    EXPECT_EQ(enviados().size(), 0);
+}
+
+// A first day: the settings name no declarant, so the list offers none; a
+// send says where the declarant is set, and sends nothing.
+TEST_P(EnvioMs, SinDeclaranteDiceDondeSeIndica)
+{
+    preparo_certificado();
+    preparo_relay();
+    ejecuto("update CONFIGURACION set declarante='' where 1=1");
+    declaracion("MS-1");
+    ejecuto("update ds000001 set NOMBREDCL='' where 1=1");
+    auto w = ventana();
+    ASSERT_EQ(w->declarantes->currentText(), "");
+    marco(*w, {"MS-1"});
+    envio(*w);
+    EXPECT_EQ(Mensajes::textos(), QStringList({"No hay un declarante para elegir: la lista toma el declarante de Configuracion > "
+                                               "Declarante (campo Declarante), que esta vacio. Complete alli el nombre y el RUC "
+                                               "del declarante."}))
         << Mensajes::textos().join("|").toStdString();
     EXPECT_EQ(enviados().size(), 0);
 }

@@ -165,6 +165,31 @@ TEST_P(VentanaDs, ImprimirSinLineasLoDiceYConLineasAbreLaPagina)
     const QByteArray pagina = f.readAll();
     EXPECT_TRUE(pagina.contains("<td>NEUMATICOS</td>")) << pagina.toStdString();
     EXPECT_TRUE(pagina.contains("<h1>Declaraci\xf3n simplificada")) << pagina.toStdString();
+    // never stored: the heading is what the window shows, not the record's
+    // empty fields, and what has no number yet prints nothing
+    EXPECT_EQ(c().Id, 0);
+    EXPECT_TRUE(c().Transportista.isEmpty());
+    EXPECT_TRUE(pagina.contains("<td> TRANSPORTES DEL SUR</td>")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("<td>" + v.declarante->currentText().toLatin1() + "</td>")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains(" " + v.aduanas->currentText().toLatin1() + "</td>")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("<h1>Declaraci\xf3n simplificada N\xba </h1>")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("<th>Fecha de numeraci\xf3n</th><td></td>")) << pagina.toStdString();
+
+    // an operation that goes to a manifest: its number and its date as the
+    // window shows them
+    elijo(v.tipo, QStringLiteral("TRASBORDO"));
+    ASSERT_FALSE(v.manif->isHidden());
+    v.manifiesto->setText(QStringLiteral("SAL123"));
+    v.fecha_manif->setText(QStringLiteral("13/12/2026"));
+    limpio_archivos_abiertos();
+    ASSERT_TRUE(QDir::setCurrent(carpeta_vacia("ds_imprimir")));
+    QTest::mouseClick(v.SpeedButton1, Qt::LeftButton);
+    QDir::setCurrent(antes);
+    ASSERT_EQ(archivos_abiertos().size(), 1);
+    QFile g(archivos_abiertos().at(0));
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QByteArray otra = g.readAll();
+    EXPECT_TRUE(otra.contains("<td>SAL123 / 13/12/2026</td>")) << otra.toStdString();
 }
 
 TEST_P(VentanaDs, AceptarRechazaEnOrdenYNoGuarda)
