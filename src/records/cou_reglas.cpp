@@ -104,9 +104,22 @@ QList<TRegla> reglas()
     const QString sale = cambia_entero("manifiesto");
     const QString agrupa = cambia_entero("padre") + QStringLiteral(" AND ") + entero(QStringLiteral("new.padre")) +
                            QStringLiteral(" > 0");
-    const QString identidad = cambia_texto("numero") + QStringLiteral(" OR ") + cambia_texto("master") +
-                              QStringLiteral(" OR ") + cambia_entero("TipoEnvio") + QStringLiteral(" OR ") +
-                              cambia_operacion("operacion") + QStringLiteral(" OR ") + cambia_operacion("tipo_registro");
+    // While a message is on its way the waybill stays as customs received
+    // it: what its answer writes (the number, the numbered mark, the state,
+    // the owed operation and letter cleared, the date check) and the
+    // office's own note and parcel count may change; nothing else, or the
+    // change would never reach customs.
+    QString cambia_algo;
+    for (const char* columna :
+         {"numero", "NombreCons", "CodDocCons", "NumeroCons", "DireccionConsig", "TelefonoCons", "Pais", "embarque",
+          "descarga", "master", "NombreRemitente", "DirRemitente", "TelRemitente", "opera", "PesoBruto", "TipoBulto",
+          "Bultos", "Descripcion", "TipoEnvio", "MonedaFOB", "ValorFOB", "sust_peli", "dnamaster", "monedaflete",
+          "valorflete", "noexpresa", "mailconsig", "obsequio", "pagoConfirmado", "MailAgente", "TipoDocRemitente",
+          "DocumentoRemitente", "fechaNacimientoCons"})
+        cambia_algo += QStringLiteral(" OR old.") + QLatin1String(columna) + QStringLiteral(" IS DISTINCT FROM new.") +
+                       QLatin1String(columna);
+    const QString identidad = cambia_operacion("operacion") + QStringLiteral(" OR ") + cambia_operacion("tipo_registro") +
+                              cambia_algo;
 
     const QString dex_debe = existe_adeudo("'D'", QStringLiteral("old.codigo"));
     const QString dex = QStringLiteral("' la declaracion ' || ") + texto(QStringLiteral("old.nombre")) +
@@ -126,14 +139,15 @@ QList<TRegla> reglas()
          QStringLiteral("'No se puede eliminar' || ") + guia + por_que_guia},
         {"KV_CONOCIMIENTOS_BU", "CONOCIMIENTOS", "UPDATE",
          QStringLiteral("((") + guia_debe + QStringLiteral(" OR ") + guia_numerada + QStringLiteral(") AND (") + sale +
-             QStringLiteral(" OR (") + agrupa + QStringLiteral("))) OR (") + guia_debe + QStringLiteral(" AND (") +
-             identidad + QStringLiteral("))"),
+             QStringLiteral(" OR (") + agrupa + QStringLiteral("))) OR (") + existe_adeudo("'G'", QStringLiteral("old.id")) +
+             QStringLiteral(" AND (") + identidad + QStringLiteral("))"),
          QStringLiteral("'No se puede ' || CASE WHEN ") + sale + QStringLiteral(" THEN 'sacar de su manifiesto' WHEN ") +
              agrupa + QStringLiteral(" THEN 'agrupar' WHEN ") + cambia_texto("numero") +
              QStringLiteral(" THEN 'cambiar el numero de' WHEN ") + cambia_texto("master") +
              QStringLiteral(" THEN 'cambiar el master de' WHEN ") + cambia_entero("TipoEnvio") +
-             QStringLiteral(" THEN 'cambiar el tipo de envio de' ELSE 'cambiar la operacion pendiente de' END || ") +
-             guia + por_que_guia},
+             QStringLiteral(" THEN 'cambiar el tipo de envio de' WHEN ") + cambia_operacion("operacion") +
+             QStringLiteral(" OR ") + cambia_operacion("tipo_registro") +
+             QStringLiteral(" THEN 'cambiar la operacion pendiente de' ELSE 'cambiar' END || ") + guia + por_que_guia},
         {"KV_DEX00001_BD", "DEX00001", "DELETE",
          dex_debe + QStringLiteral(" OR ") + entero(QStringLiteral("old.declaracionnumero")) + QStringLiteral(" > 0"),
          QStringLiteral("'No se puede eliminar' || ") + dex + QStringLiteral("CASE WHEN ") + dex_debe +

@@ -12,9 +12,12 @@
 // - CONOCIMIENTOS, delete: a waybill that owes a number (its own or one of
 //   its associations') or holds one.
 // - CONOCIMIENTOS, update: a waybill that owes or holds a number taken out of
-//   its manifest or grouped under another; one that owes, its number, master,
-//   shipment type, or the operation or registration letter it owes changed
-//   (the answer on its way is read by them; clearing them is the answer's).
+//   its manifest or grouped under another; one that owes its own number,
+//   changed in anything
+//   but what its answer writes (the number, the numbered mark, the state, the
+//   operation and letter it owes cleared, the date check) and the office's
+//   own note and parcel count: customs holds it as the message carried it,
+//   and a change made meanwhile would never reach customs.
 // - DEX00001, delete: a declaration that owes or holds a number; update: one
 //   that owes, its waybill number or the operation it owes changed.
 // - ds000001, delete: a simplified declaration that owes its answer; update:

@@ -86,6 +86,9 @@ TEST_P(ReglasTest, UnaGuiaQueDebeOTieneNumeroNoSeBorraNiSaleDeSuManifiesto)
         {"update CONOCIMIENTOS set operacion='E' where id=1", "No se puede cambiar la operacion pendiente de la guia G-1"},
         {"update CONOCIMIENTOS set tipo_registro='B' where id=1",
          "No se puede cambiar la operacion pendiente de la guia G-1"},
+        // what customs received stays as it was while the answer is owed
+        {"update CONOCIMIENTOS set TelefonoCons='099 123' where id=1", "No se puede cambiar la guia G-1: tiene"},
+        {"update CONOCIMIENTOS set NombreCons='OTRO' where id=1", "No se puede cambiar la guia G-1: tiene"},
     };
     for (const Caso& c : casos) {
         const QString m = rechazo(QString::fromUtf8(c.sql));
@@ -98,7 +101,8 @@ TEST_P(ReglasTest, UnaGuiaQueDebeOTieneNumeroNoSeBorraNiSaleDeSuManifiesto)
 
     // what answers and edits of other fields do goes through
     for (const char* sql : {"update CONOCIMIENTOS set numerodna=123456, numerado=1, estado=3, tipo_registro='' where id=1",
-                            "update CONOCIMIENTOS set TelefonoCons='099 123' where id=1",
+                            "update CONOCIMIENTOS set observacion='VER', cantEncomiendas=2 where id=1",
+                            "update CONOCIMIENTOS set TelefonoCons='099 123' where id=2",
                             "update CONOCIMIENTOS set numero='G-2B', tipo_registro='M', estado=9 where id=2",
                             "delete from CONOCIMIENTOS where id=3"})
         EXPECT_EQ(rechazo(QString::fromUtf8(sql)), QString()) << sql;
