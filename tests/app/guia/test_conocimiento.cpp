@@ -2,6 +2,7 @@
 // their order, the bad input it turns away, the child lists' entries, the
 // keyboard, and a store that the engine refuses.
 
+#include "cou_adeudos.h"
 #include "test_conocimiento_comun.h"
 
 #include "Controles.h"
@@ -670,6 +671,31 @@ TEST_P(Conocimiento, UnGuardadoQueElMotorRechazaDejaLaVentanaAbierta)
     acepto(w);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(campo(1, "master"), "NUEVO-MASTER");
+}
+
+// A waybill whose message is on its way: its window saves none of what was
+// typed, says why and what to do, and stays open with it.
+TEST_P(Conocimiento, UnaGuiaQueEsperaSuNumeroNoSeCambiaDesdeSuVentana)
+{
+    guia_completa(*this, 1, 7, "NUEVA", 9, 0);
+    TAdeudo a;
+    a.documento = 1;
+    a.idTransaccion = "AB120000000094";
+    a.referencia = campo(1, "numero");
+    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    const QString antes = campo(1, "numero");
+    TfrmConocimiento& w = ventana(1);
+    escribo(w.conocimiento, "OTRO-123");
+    Mensajes::limpio();
+    acepto(w);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(campo(1, "numero"), antes);
+    EXPECT_EQ(w.conocimiento->text(), "OTRO-123");
+    EXPECT_TRUE(Mensajes::textos().contains("No se puede cambiar el numero de la guia " + antes +
+                                            ": tiene un numero DNA pendiente (respuesta pendiente, transaccion "
+                                            "AB120000000094). Consulte la transaccion en Mensajes en Proceso para "
+                                            "guardar ese numero."))
+        << Mensajes::textos().join('\n').toStdString();
 }
 
 TEST_P(Conocimiento, TecladoYControles)

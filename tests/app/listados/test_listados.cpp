@@ -4,6 +4,8 @@
 
 #include "test_principal_comun.h"
 
+#include "cou_adeudos.h"
+
 #include "frmGuiasRetenidas.h"
 #include "frmListados.h"
 #include "frmVelmora.h"
@@ -412,6 +414,29 @@ TEST_P(Listados, ConvertirEnHQueNoSeGrabaLoMuestraYLoDice)
         EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=3"), 9);
         EXPECT_EQ(entero("select estado from CONOCIMIENTOS where id=3"), 9);
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 2);
+    });
+}
+
+// A waybill whose message is on its way is not turned into H: the database
+// refuses it, the user reads why, and the others are converted.
+TEST_P(Listados, ConvertirEnHNoTocaUnaGuiaQueEsperaSuNumero)
+{
+    manifiesto(1, 0, "M1", hoy_menos(1), 3);
+    guia({1, 1, "H1"});
+    guia({2, 1, "H2"});
+    TAdeudo a;
+    a.documento = 2;
+    a.idTransaccion = "AB120000000093";
+    a.referencia = "H2";
+    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    convierto_declaradas({"H1", "H2"}, {}, [&](TfrmVerificarEnviosH& v) {
+        EXPECT_EQ(imagen_fila(v.lista->topLevelItem(1)), hNoCambiada);
+        EXPECT_TRUE(Mensajes::textos().contains("No se puede cambiar el tipo de envio de la guia H2: tiene un numero DNA "
+                                                "pendiente (respuesta pendiente, transaccion AB120000000093). Consulte la "
+                                                "transaccion en Mensajes en Proceso para guardar ese numero."))
+            << Mensajes::textos().join('\n').toStdString();
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=2"), 2);
+        EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=1"), 9);
     });
 }
 

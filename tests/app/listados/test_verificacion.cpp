@@ -4,6 +4,8 @@
 
 #include "test_principal_comun.h"
 
+#include "cou_adeudos.h"
+
 #include "Funciones_Generales.h"
 #include "LectorPlanilla.h"
 #include "LibroPrueba.h"
@@ -287,6 +289,30 @@ TEST_P(Verificacion, LoQueNoSeGuardaSeCuentaYSeNombraAlTerminar)
               "elimino).\n"
               "El manifiesto no quedo marcado para enviar a DNA: marquelo con \"Marcar como...\" > \"A enviar a DNA\".")
         << avisos().last().toStdString();
+}
+
+// A waybill missing from the workbook whose message is on its way is not
+// deleted: the database refuses it, the user reads why once, and the run
+// names it among those left as they were.
+TEST_P(Verificacion, UnaGuiaQueEsperaSuNumeroNoSeEliminaPorFaltarEnLaPlanilla)
+{
+    guia({500, 1, "AB500"});
+    TAdeudo a;
+    a.documento = 500;
+    a.idTransaccion = "AB120000000092";
+    a.referencia = "AB500";
+    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    verifico(libro({fila("100", 1, "KG")}, false));
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=500"), 1);
+    EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, 500));
+    EXPECT_TRUE(avisos().contains("No se puede eliminar la guia AB500: tiene un numero DNA pendiente (respuesta pendiente, "
+                                  "transaccion AB120000000092). Consulte la transaccion en Mensajes en Proceso para "
+                                  "guardar ese numero."))
+        << avisos().join("\n").toStdString();
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos().last().contains("AB500 (no se elimino)")) << avisos().last().toStdString();
 }
 
 TEST_P(Verificacion, LosTextosCortadosSeListanAlTerminar)

@@ -4,6 +4,7 @@
 
 #include "test_principal_comun.h"
 
+#include "cou_adeudos.h"
 #include "ob_dex.h"
 
 #include <QAction>
@@ -121,6 +122,52 @@ TEST_P(PrincipalDex, EliminarBajaOBorraSegunLaDeclaracion)
     w.comando(nullptr, {"DEX", "Limpiar envios a DNA"})->trigger();
     EXPECT_EQ(Mensajes::textos(), QStringList({QString::fromUtf8("La lista de envios a DNA quedara vacia. ¿Continua?")}));
     EXPECT_EQ(valor("select operacion from DEX00001 where codigo=" + QString::number(numerada)), "");
+}
+
+// A declaration whose message is on its way (or whose number is known only
+// to its owed record) is neither deleted nor withdrawn: the refusal names it,
+// its number and where to settle it. Its key is never given to another.
+TEST_P(PrincipalDex, EliminarNoTocaUnaDeclaracionQueEsperaSuNumero)
+{
+    TPrincipal& w = abro();
+    const int nueva = declaracion("NUE", 0, "");
+    const int numerada = declaracion("NUM", 6, "");
+    for (const auto& [codigo, numero] : {std::pair{nueva, QString()}, std::pair{numerada, QStringLiteral("6/2024")}}) {
+        TAdeudo a;
+        a.tipo = TTipoAdeudo::dex;
+        a.documento = codigo;
+        a.idTransaccion = "AB120000000091";
+        a.numero = numero;
+        a.referencia = codigo == nueva ? "NUE" : "NUM";
+        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    }
+    QAction* eliminar = w.comando(nullptr, {"DEX", "Eliminar"});
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    elijo_en_buscador("NUE", [&] { eliminar->trigger(); });
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"Confirma Eliminacion de Declaracion de Exportacion Courier?",
+                           "No se puede eliminar la declaracion NUE: tiene un numero DNA pendiente (respuesta pendiente, "
+                           "transaccion AB120000000091). Consulte la transaccion en Mensajes en Proceso para guardar ese "
+                           "numero."}));
+    EXPECT_EQ(entero("select count(*) from DEX00001 where codigo=" + QString::number(nueva)), 1);
+
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    elijo_en_buscador("NUM", [&] { eliminar->trigger(); });
+    ASSERT_EQ(Mensajes::textos().size(), 2);
+    EXPECT_TRUE(Mensajes::textos().at(1).startsWith("No se puede cambiar la operacion pendiente de la declaracion NUM: tiene "
+                                                    "un numero DNA pendiente (Nro Dex: 6/2024, transaccion "
+                                                    "AB120000000091)."))
+        << Mensajes::textos().at(1).toStdString();
+    EXPECT_EQ(valor("select operacion from DEX00001 where codigo=" + QString::number(numerada)), "");
+
+    // a declaration deleted never gives its key to the next one
+    const int libre = declaracion("LIBRE", 0, "");
+    Mensajes::proxima_respuesta(true);
+    elijo_en_buscador("LIBRE", [&] { eliminar->trigger(); });
+    ASSERT_EQ(entero("select count(*) from DEX00001 where codigo=" + QString::number(libre)), 0);
+    EXPECT_GT(declaracion("OTRA", 0, ""), libre);
 }
 
 } // namespace korvanda::prueba

@@ -703,6 +703,82 @@ TEST_P(PrincipalOperaciones, UnaGuiaConNumeroAdeudadoNoSeMueveNiSeBorra)
     EXPECT_EQ(campo(1, "manifiesto"), "0");
 }
 
+// Every command that would change what customs received of a waybill whose
+// message is on its way (or take it out of its manifest, or group it) is
+// refused by the database whole, naming the waybill, its pending number and
+// where to settle it; nothing of the selection is stored.
+TEST_P(PrincipalOperaciones, NingunComandoCambiaUnaGuiaQueEsperaSuRespuesta)
+{
+    manifiesto(1, 0, "AA100", "20240301", 2);
+    ejecuto("insert into CLIENTES (codigo,nombre,direccion,tipodoc,numero,telefono) values (77,'NUEVO DUENO','RAMBLA 1',2,'3456789','099')");
+    const QString pendiente = "la guia D1: tiene un numero DNA pendiente (respuesta pendiente, transaccion "
+                              "AB120000000058). Consulte la transaccion en Mensajes en Proceso para guardar ese numero.";
+    const struct {
+        const char* caso;
+        QStringList ruta;
+        const char* ventana;
+        std::function<void(QDialog*)> respuesta;
+        QString aviso;
+    } casos[] = {
+        {"asignar master", {"Asignar Master"}, "asigno_master",
+         [](QDialog* d) {
+             auto* v = qobject_cast<Tasigno_master*>(d);
+             v->master->setCurrentText("M9");
+             QTest::keyClick(v->master, Qt::Key_Return);
+         },
+         "No se puede cambiar el master de " + pendiente},
+        {"endoso", {"Endoso"}, "Tendoso",
+         [](QDialog* d) {
+             auto* c = d->findChild<QComboBox*>("clientes");
+             c->setCurrentIndex(c->findText("NUEVO DUENO", Qt::MatchStartsWith));
+             QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+         },
+         "No se puede cambiar " + pendiente},
+        {"tipo de envio", {"Cambiar Tipo de Envio", "Documentos"}, nullptr, {},
+         "No se puede cambiar el tipo de envio de " + pendiente},
+        {"operacion", {"Modificar Operacion", "Baja"}, nullptr, {}, "No se puede cambiar la operacion pendiente de " + pendiente},
+        {"agrupar", {}, "TfrmConocimiento",
+         [](QDialog* d) {
+             g::conocimiento->numero = "AGR1";
+             ASSERT_NE(g::conocimiento->salvo(), 0);
+             d->accept();
+         },
+         "No se puede agrupar " + pendiente},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        vacio_guias();
+        guia({.id = 1, .manifiesto = 1, .numero = "D1", .estado = 9, .master = "M1", .tipoenvio = 1});
+        guia({.id = 2, .manifiesto = 1, .numero = "D2", .estado = 9, .master = "M1", .tipoenvio = 1});
+        TAdeudo a;
+        a.documento = 1;
+        a.idTransaccion = "AB120000000058";
+        a.referencia = "D1";
+        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+        const QStringList antes = guardado();
+        TPrincipal& w = abro();
+        clic_manifiesto("AA100");
+        elijo_guias({"D2", "D1"});
+        Mensajes::limpio();
+        Mensajes::proxima_respuesta(true);
+        {
+            std::unique_ptr<RespondoVentana> ventana;
+            if (c.ventana)
+                ventana = std::make_unique<RespondoVentana>(c.ventana, c.respuesta);
+            if (c.ruta.isEmpty())
+                w.Agrupar_conocimientos();
+            else
+                elijo(w.conocimientos, w.wmodal, c.ruta);
+        }
+        EXPECT_EQ(guardado(), antes);
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 2);
+        EXPECT_EQ(Mensajes::textos().filter("DNA pendiente"), QStringList({c.aviso}))
+            << Mensajes::textos().join('\n').toStdString();
+        EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, 1)->idTransaccion, "AB120000000058");
+        p.reset();
+    }
+}
+
 // A manifest waiting for customs' answer takes no drop and gives no waybill
 // away, whatever its row showed when the drag began (another station may
 // have sent it since); nothing changes and the user is told why.
