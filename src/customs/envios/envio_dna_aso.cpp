@@ -188,14 +188,7 @@ bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& mo
         return false;
     }
     acepto_asociacion(aso, aso.operacion);
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
-            TTransaccion transaccion(g::base_datos);
-            cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden);
-            if (c.salvo_respuesta() <= 0)
-                return false;
-            transaccion.commit();
-            return true;
-        })) {
+    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden); })) {
         motivo = QStringLiteral("no se pudo guardar");
         return false;
     }
@@ -360,15 +353,10 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
         if (aplicados.isEmpty())
             continue;
         // the acceptances are stored with what they owed settled, or not at all
-        const bool guardada = guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
-            TTransaccion transaccion(g::base_datos);
+        const bool guardada = guardo_con_saldo(QLatin1String(kModulo), c, [&] {
             for (const TDicho& d : std::as_const(aplicados))
                 if (d.acepta)
                     cancelo_adeudo(TTipoAdeudo::asociacion, filas.at(d.fila).IdConoc, filas.at(d.fila).Orden);
-            if (c.salvo_respuesta() <= 0)
-                return false;
-            transaccion.commit();
-            return true;
         });
         for (const TDicho& d : std::as_const(aplicados)) {
             // what customs answered stays in sight; a rejection not stored

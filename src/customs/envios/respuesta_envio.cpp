@@ -519,18 +519,23 @@ bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString
                                                "decision del usuario")
                                     .arg(numero)
                                     .arg(a.numero);
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
-            TTransaccion transaccion(g::base_datos);
-            libero_adeudo(a, hecho);
-            if (c.salvo_respuesta() <= 0)
-                return false;
-            transaccion.commit();
-            return true;
-        })) {
+    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { libero_adeudo(a, hecho); })) {
         motivo = QStringLiteral("no se pudo guardar");
         return false;
     }
     return true;
+}
+
+bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo)
+{
+    return guardo(modulo, QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
+        TTransaccion transaccion(g::base_datos);
+        saldo();
+        if (c.salvo_respuesta() <= 0)
+            return false;
+        transaccion.commit();
+        return true;
+    });
 }
 
 QString texto_adeudos_pendientes(const QStringList& guias, const QString& idTransaccion)

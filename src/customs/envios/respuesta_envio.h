@@ -177,6 +177,12 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
                                         __manifiesto& m, __conocimiento& c,
                                         const std::function<void(int, int)>& avance = {});
 
+// Stores what an answer did to waybill `c` (loaded) together with what it
+// settles of its owed records (`saldo`, run first inside the same
+// transaction): both or neither. Failures go to the save guard under
+// `modulo`; true when stored.
+bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo);
+
 // The user's way out for an owed waybill: `numero` (customs' number now, or
 // the one owed) stored in the waybill the record names, as a numbering, and
 // the record cleared with what was done kept in ADEUDOS_DNA_LIBERADOS, all in

@@ -9,6 +9,7 @@
 #include "cou_dae.h"
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
+#include "respuesta_envio.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -151,14 +152,9 @@ TResultadoActualiz actualizo_manifiesto_dna(const TXmlNodo& raiz, const QString&
             c.tipo_registro = QStringLiteral("A");
         }
         if (cambia) {
-            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar la guia ") + guia, [&] {
-                    TTransaccion transaccion(g::base_datos);
-                    if (c.salvo_respuesta() <= 0)
-                        return false;
+            if (guardo_con_saldo(QLatin1String(kModulo), c, [&] {
                     if (debe)
                         cancelo_adeudo(TTipoAdeudo::guia, id);
-                    transaccion.commit();
-                    return true;
                 }))
                 ++r.actualizados;
             else

@@ -44,12 +44,10 @@ protected:
             guias << guia(QStringLiteral("G%1").arg(i, 3, 10, QLatin1Char('0')));
     }
 
-    // In a child process of its own (its own connection and objects, as
-    // another start of the program): the send window of the manifest sends
-    // every waybill. The child dies (SIGKILL) at the `veces`-th time the
-    // send reaches step `paso` (none: it ends by itself or is killed by the
-    // test). Returns the child's pid.
-    pid_t envio_en_hijo(const char* paso = nullptr, int veces = 1)
+    // In a child process that is another start of the program on the same
+    // database (its own connection and objects): `cuerpo`, then its end.
+    // Returns the child's pid.
+    static pid_t en_otro_inicio(const std::function<void()>& cuerpo)
     {
         const pid_t hijo = fork();
         if (hijo != 0)
@@ -62,22 +60,32 @@ protected:
         g::base_datos = conexion;
         creo_objetos_globales();
         g::configuracion->cargo();
-        if (paso) {
-            const std::string buscado = paso;
-            auto cuenta = std::make_shared<int>(0);
-            observador_de_pasos() = [buscado, veces, cuenta](const char* llegado) {
-                if (buscado == llegado && ++*cuenta == veces)
-                    raise(SIGKILL);
-            };
-        }
         Mensajes::limpio();
         Mensajes::proximo_texto(kClaveCert);
-        Tenvio_dna w;
-        if (!w.cargoform(id_manif))
-            _exit(91);
-        w.MarcarTodos1Click();
-        w.enviowsClick();
+        cuerpo();
         _exit(0);
+    }
+
+    // The send window of the manifest sends every waybill, in another start
+    // (en_otro_inicio) that dies (SIGKILL) at the `veces`-th time the send
+    // reaches step `paso` (none: it ends by itself or is killed by the test).
+    pid_t envio_en_hijo(const char* paso = nullptr, int veces = 1)
+    {
+        return en_otro_inicio([&] {
+            if (paso) {
+                const std::string buscado = paso;
+                auto cuenta = std::make_shared<int>(0);
+                observador_de_pasos() = [buscado, veces, cuenta](const char* llegado) {
+                    if (buscado == llegado && ++*cuenta == veces)
+                        raise(SIGKILL);
+                };
+            }
+            Tenvio_dna w;
+            if (!w.cargoform(id_manif))
+                _exit(91);
+            w.MarcarTodos1Click();
+            w.enviowsClick();
+        });
     }
 
     // The child's end: killed by the signal, or ended by itself.
@@ -347,23 +355,13 @@ TEST_P(CorteEnvio, UnaDeclaracionMuertaEsperandoQuedaPendienteYNoSeReenvia)
     d.salvo();
     const QString kDex = QStringLiteral("/soap/asDex.exe");
     relay->colgar(kDex);
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-        auto* conexion = new DBConn();
-        TDBParameters p = g::parametros_bd;
-        if (!conexion->Connect(p))
-            _exit(90);
-        g::base_datos = conexion;
-        creo_objetos_globales();
-        Mensajes::limpio();
-        Mensajes::proximo_texto(kClaveCert);
+    const pid_t hijo = en_otro_inicio([] {
         TFormEnvioDexDna w(*g::DEX);
         if (!w.cargo_form(1))
             _exit(91);
         w.MercarTodos1Click();
         w.btnWebClick();
-        _exit(0);
-    }
+    });
     QElapsedTimer reloj;
     reloj.start();
     while (posts(kDex).isEmpty() && reloj.elapsed() < 60000)
