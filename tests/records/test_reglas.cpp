@@ -5,6 +5,7 @@
 #include "Mensajes.h"
 #include "cou_adeudos.h"
 #include "cou_conocimiento.h"
+#include "cou_guias_elegidas.h"
 #include "cou_reglas.h"
 #include "ob_dex.h"
 #include "tablas_prueba.h"
@@ -184,4 +185,30 @@ TEST_P(ReglasTest, UnaClaveBorradaNoSeVuelveADar)
     const int dex = q2.ProximoCodigo("DEX00001", 0, "CODIGO");
     ejecuto(QStringLiteral("delete from DEX00001 where codigo=%1").arg(dex));
     EXPECT_GT(q.ProximoCodigo("DEX00001", 0, "CODIGO"), dex);
+}
+
+// The engine of the main window's commands, without the window: a command
+// over the chosen waybills that meets one the rule keeps stores nothing for
+// any of them, and the user reads the rule's refusal and what was undone.
+TEST_P(ReglasTest, UnComandoSobreVariasGuiasQueTopaConLaReglaNoGuardaNada)
+{
+    Mensajes::limpio();
+    TGuiasElegidas e;
+    e.manifiesto = 5;
+    e.ids = {3, 1};
+    e.numeros = {"G-3", "G-1"};
+    const bool ok = por_cada_elegida("Asignar master", e, [&](int id) {
+        ejecuto_sentencia(*std::make_unique<TQndQuery>(db.get()),
+                          {QStringLiteral("update CONOCIMIENTOS set master='M9' where id=%1").arg(id)});
+        return true;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(valor("select master from CONOCIMIENTOS where id=3"), "M1");
+    EXPECT_EQ(valor("select master from CONOCIMIENTOS where id=1"), "M1");
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"No se puede cambiar el master de la guia G-1: tiene un numero DNA pendiente (respuesta "
+                           "pendiente, transaccion AB120000000101). Consulte la transaccion en Mensajes en Proceso para "
+                           "guardar ese numero.",
+                           "Asignar master: no se pudo grabar la guia G-1. No se cambio ninguna de las guias "
+                           "seleccionadas."}));
 }
