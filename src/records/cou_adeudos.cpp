@@ -156,6 +156,9 @@ QByteArray linea_archivo(const TAdeudo& a)
         .toUtf8();
 }
 
+// the file where the lines that are no record are set apart, beside it
+const char kSufijoIlegibles[] = ".ilegibles";
+
 const char kCabezalArchivo[] =
     "# Numeros DNA que no se pudieron registrar en la base de datos: tipo (G guia, D DEX, A asociacion, "
     "S simplificada), documento, orden, transaccion, numero, referencia, fecha, hora";
@@ -206,7 +209,7 @@ TLectura leo_archivo(const QString& archivo)
     }
     for (const QByteArray& l : datos.split('\n')) {
         const QByteArray linea = l.endsWith('\r') ? l.chopped(1) : l;
-        if (linea.trimmed().isEmpty() || linea.startsWith('#'))
+        if (linea.trimmed().isEmpty() || linea == kCabezalArchivo)
             continue;
         if (const std::optional<TAdeudo> a = leo_linea(linea))
             r.adeudos << *a;
@@ -216,12 +219,32 @@ TLectura leo_archivo(const QString& archivo)
     return r;
 }
 
-// The file written again, whole or not at all: the records, the unreadable
-// lines and the part of the file before it that was not read yet; removed
-// when nothing is left.
+// Lines of the file that are no record, set apart as they are: never
+// dropped, and never read again with the records.
+bool aparto_ilegibles(const QString& archivo, const QList<QByteArray>& lineas, QString& error)
+{
+    if (lineas.isEmpty())
+        return true;
+    QDir().mkpath(QFileInfo(archivo).absolutePath());
+    QFile aparte(archivo + QLatin1String(kSufijoIlegibles));
+    QByteArray datos;
+    for (const QByteArray& l : lineas)
+        datos += l + '\n';
+    if (!aparte.open(QIODevice::Append) || aparte.write(datos) != datos.size()) {
+        error = aparte.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The file written again, whole or not at all: the records and the part of
+// the file that was not read yet; removed when nothing is left. The lines
+// that are no record go apart first.
 bool escribo_archivo(const QString& archivo, const QList<TAdeudo>& adeudos, const TLectura& leida, QString& error)
 {
-    if (adeudos.isEmpty() && leida.ilegibles.isEmpty() && leida.resto_desde < 0) {
+    if (!aparto_ilegibles(archivo, leida.ilegibles, error))
+        return false;
+    if (adeudos.isEmpty() && leida.resto_desde < 0) {
         if (QFileInfo::exists(archivo) && !QFile::remove(archivo)) {
             error = QStringLiteral("no se pudo borrar ") + archivo;
             return false;
@@ -237,8 +260,6 @@ bool escribo_archivo(const QString& archivo, const QList<TAdeudo>& adeudos, cons
     QByteArray datos = QByteArray(kCabezalArchivo) + '\n';
     for (const TAdeudo& a : adeudos)
         datos += linea_archivo(a) + '\n';
-    for (const QByteArray& l : leida.ilegibles)
-        datos += l + '\n';
     bool ok = nuevo.write(datos) == datos.size();
     if (ok && leida.resto_desde >= 0) {
         QFile viejo(archivo);
@@ -579,6 +600,10 @@ TPasoArchivo paso_adeudos_de_archivo()
     r.ilegibles = int(leida.ilegibles.size());
     const int en_resto = leida.resto_desde >= 0 ? 1 : 0;
     if (leida.adeudos.isEmpty()) {
+        // what cannot be read goes apart, so the next reading goes on
+        QString error;
+        if (!leida.ilegibles.isEmpty() && !escribo_archivo(archivo, {}, leida, error))
+            qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
         r.quedan = en_resto;
         if (en_resto)
             r.motivo = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
@@ -623,11 +648,12 @@ QHash<qint64, TAdeudo> adeudos_al_enviar(TTipoAdeudo tipo)
     const TPasoArchivo paso = paso_adeudos_de_archivo();
     if (paso.quedan > 0)
         throw EDatabaseError(texto_bloqueo(paso), QLatin1String(SQLSTATE_REGLA));
-    if (paso.ilegibles > 0)
-        mensaje_error(QStringLiteral("El archivo %1 tiene %2 lineas que no son numeros DNA pendientes legibles: se "
-                                     "dejan en el archivo. Reviselas y, si tienen un numero, guardelo en su documento.")
-                          .arg(archivo_adeudos())
-                          .arg(paso.ilegibles));
+    const QString aparte = archivo_adeudos() + QLatin1String(kSufijoIlegibles);
+    if (QFileInfo::exists(aparte))
+        mensaje_error(QStringLiteral("El archivo %1 guarda lineas del archivo de numeros DNA pendientes de este puesto que no "
+                                     "se pudieron leer. Reviselas: si alguna trae un numero que DNA dio, guardelo en su "
+                                     "documento; luego borre el archivo.")
+                          .arg(aparte));
     return adeudos_de_tipo(tipo);
 }
 

@@ -21,7 +21,8 @@
 // that file holds a record not moved into the table, this station sends
 // nothing (reservo_envio refuses), so that no document leaves again before its
 // number is where every station sees it. The file is moved into the table at
-// the next chance, whole or not at all; a line it cannot read stays in it.
+// the next chance, whole or not at all; a line it cannot read is set apart,
+// never dropped.
 
 #include <QHash>
 #include <QList>
@@ -126,7 +127,8 @@ struct TPasoArchivo {
     // records still only in the file (the table refused them, or they lie
     // beyond what one reading takes): this station sends nothing meanwhile
     int quedan = 0;
-    // lines that are no record: kept in the file as they are, for a person
+    // lines that are no record: set apart as they are, for a person, in the
+    // file beside it (archivo_adeudos() + ".ilegibles")
     int ilegibles = 0;
     QString motivo; // why records stay in the file
 };
@@ -136,8 +138,8 @@ TPasoArchivo paso_adeudos_de_archivo();
 // What the send windows hold back when they open: the file moved into the
 // table, then every document of that kind that owes. Raises when the table
 // cannot be read, or with the cause when the file holds records the table did
-// not take (nothing is to be sent then). A file with unreadable lines is said
-// to the user.
+// not take (nothing is to be sent then). Lines set apart unread are said to
+// the user.
 QHash<qint64, TAdeudo> adeudos_al_enviar(TTipoAdeudo tipo);
 // The file of this station that keeps the owed numbers the table refused for
 // the database the program works on: one per database alias, in the user's

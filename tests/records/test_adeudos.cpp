@@ -43,12 +43,14 @@ protected:
         // the answers folder outlives each test
         QDir(archivo_adeudos()).removeRecursively();
         QFile::remove(archivo_adeudos());
+        QFile::remove(archivo_adeudos() + ".ilegibles");
         Mensajes::limpio();
     }
     void TearDown() override
     {
         QDir(archivo_adeudos()).removeRecursively();
         QFile::remove(archivo_adeudos());
+        QFile::remove(archivo_adeudos() + ".ilegibles");
         PruebaBaseNueva::TearDown();
     }
     int filas() { return entero("select count(*) from ADEUDOS_DNA"); }
@@ -160,40 +162,42 @@ TEST_P(AdeudosTest, UnBorradoQueSeDeshaceNoPierdeElNumeroQueSoloEstabaEnElArchiv
 
 TEST_P(AdeudosTest, ElArchivoNoPierdeLineasYSeLeeHastaSuTope)
 {
-    // a line it cannot read, a record, and a tail past the bound of one reading
+    // a line it cannot read, a record, a tail past the bound of one reading
     QDir().mkpath(QFileInfo(archivo_adeudos()).absolutePath());
+    const QString aparte = archivo_adeudos() + ".ilegibles";
     {
         QFile f(archivo_adeudos());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("# cabezal\nesto no es un registro\nG\t21\t0\tAB120000000051\t5151\tG-21\t20261201\t10:00:00\n");
+        f.write("# una nota\nesto no es un registro\nG\t21\t0\tAB120000000051\t5151\tG-21\t20261201\t10:00:00\n");
         const QByteArray relleno(200, 'x');
-        while (f.size() < kTopeArchivoAdeudos)
-            f.write("# " + relleno + "\n");
+        while (f.size() < 2 * kTopeArchivoAdeudos)
+            f.write("basura " + relleno + "\n");
         f.write("D\t22\t0\tAB120000000052\t7/2026\tDEX 22\t20261201\t10:00:00\n");
     }
     TPasoArchivo paso = paso_adeudos_de_archivo();
     EXPECT_EQ(paso.movidos, 1);
-    EXPECT_EQ(paso.ilegibles, 1);
+    EXPECT_GT(paso.ilegibles, 2);
     // what lies past the bound is still to read: sends stay held back
     EXPECT_EQ(paso.quedan, 1);
     EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=21"), "5151");
-    const QString resto = leo_archivo_adeudos();
-    EXPECT_TRUE(resto.contains("esto no es un registro"));
-    EXPECT_TRUE(resto.contains("D\t22\t0\tAB120000000052\t7/2026"));
-    EXPECT_FALSE(resto.contains("G\t21\t"));
-    EXPECT_LT(QFileInfo(archivo_adeudos()).size(), kTopeArchivoAdeudos);
-
-    paso = paso_adeudos_de_archivo();
-    EXPECT_EQ(paso.movidos, 1);
+    // each reading takes no more than its bound, and goes on where it stopped
+    for (int i = 0; i < 4 && paso.quedan > 0; ++i)
+        paso = paso_adeudos_de_archivo();
     EXPECT_EQ(paso.quedan, 0);
-    EXPECT_EQ(paso.ilegibles, 1);
     EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='D' and documento=22"), "7/2026");
-    // the unreadable line is never dropped, and told when a send window opens
-    EXPECT_TRUE(leo_archivo_adeudos().contains("esto no es un registro"));
+    EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+    // no line is dropped: those that are no record are set apart as they were
+    QFile f(aparte);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray apartadas = f.readAll();
+    EXPECT_TRUE(apartadas.startsWith("# una nota\nesto no es un registro\nbasura "));
+    EXPECT_EQ(apartadas.count("basura "), apartadas.count('\n') - 2);
+    // and a send window says so
     Mensajes::limpio();
     (void)adeudos_al_enviar(TTipoAdeudo::guia);
     ASSERT_EQ(Mensajes::textos().size(), 1);
-    EXPECT_TRUE(Mensajes::textos().first().contains("1 lineas que no son numeros DNA pendientes legibles"));
+    EXPECT_TRUE(Mensajes::textos().first().startsWith("El archivo " + aparte + " guarda lineas"))
+        << Mensajes::textos().first().toStdString();
 }
 
 TEST_P(AdeudosTest, UnMensajeReservaSusDocumentosAntesDeSalirYLiberaLosQueNoSalieron)
@@ -262,7 +266,9 @@ TEST_P(AdeudosTest, ElArchivoDeUnProgramaDeAntesPasaAlDeEsteBaseSinPerderNada)
     EXPECT_EQ(paso_adeudos_de_archivo().movidos, 1);
     EXPECT_FALSE(QFileInfo::exists(QDir(carpeta).filePath("adeudos_dna.txt")));
     EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=61"), "6161");
-    EXPECT_TRUE(leo_archivo_adeudos().contains("renglon roto"));
+    QFile aparte(archivo_adeudos() + ".ilegibles");
+    ASSERT_TRUE(aparte.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aparte.readAll(), "renglon roto\n");
 }
 
 TEST_P(AdeudosTest, SinTablaNiArchivoSeLeDiceAlUsuarioElNumero)
