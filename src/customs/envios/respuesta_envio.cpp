@@ -599,11 +599,6 @@ QString texto_sin_respuesta()
     return QStringLiteral("Sin respuesta del relay ") + doy_host_relay() + QStringLiteral(": ") + pag->motivo_falla();
 }
 
-bool respuesta_perdida()
-{
-    return g::SoapDNA && g::SoapDNA->posteado && g::SoapDNA->pag->respuesta_perdida();
-}
-
 QString texto_respuesta_perdida(const QString& idTransaccion)
 {
     return QStringLiteral("el mensaje pudo llegar a DNA: la transaccion %1 queda en proceso, consultela en Mensajes "

@@ -51,11 +51,9 @@ inline constexpr char TEXTO_NUMERO_DNA_NO_VALIDO[] = "Numero DNA no valido: ";
 // refused or timed out), or TEXTO_SIN_RESPUESTA when what came back was not a
 // customs answer.
 QString texto_sin_respuesta();
-// The last relay post went out whole but its answer did not come back whole:
-// customs may have acted on the message.
-bool respuesta_perdida();
-// What a row of such a message says after the reason: the transaction is
-// kept in process, to be asked for again.
+// What a row of a message that reached the relay says after the reason why
+// no customs answer came back: the transaction is kept in process, to be
+// asked for again.
 QString texto_respuesta_perdida(const QString& idTransaccion);
 // The last relay post left nothing customs may have acted on: the request did
 // not reach the relay whole (its host not found, the connection refused, its

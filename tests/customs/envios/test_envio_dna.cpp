@@ -1142,8 +1142,9 @@ TEST_P(EnvioDna, UnManifiestoQueNoSeGrabaLoDiceEnLaFila)
         auto w = ventana();
         w->proceso_respuesta_ws(texto_respuesta({c.entrada}), ++nro, "x", w->lista);
         const bool falla = !c.texto.isEmpty();
-        if (falla)
+        if (falla) {
             EXPECT_EQ(fila_con(w->lista, "W")->text(4), c.texto) << c.caso;
+        }
         EXPECT_EQ(leo(id)->estado, 9) << c.caso;
         EXPECT_FALSE(leo(id)->Numerado) << c.caso;
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2) << c.caso;
