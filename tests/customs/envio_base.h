@@ -172,12 +172,7 @@ protected:
     // known) of transaction `transaccion`, recorded in the table.
     static void adeudo_guia(int id, const QString& transaccion, const QString& numero, const QString& nombre)
     {
-        TAdeudo a;
-        a.documento = id;
-        a.idTransaccion = transaccion;
-        a.numero = numero;
-        a.referencia = nombre;
-        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+        debe(TTipoAdeudo::guia, id, transaccion, numero, nombre);
     }
 
     // The waybill as stored (a fixture of declarations has its own `leo`).

@@ -1,6 +1,7 @@
 #include "BaseDePrueba.h"
 
 #include "Mensajes.h"
+#include "cou_adeudos.h"
 #include "cou_reglas.h"
 
 #include <QDir>
@@ -169,6 +170,19 @@ void BaseDePrueba::rechazo_en(const QString& tabla, const QString& evento, const
         ejecuto(QStringLiteral("create trigger %1 before %2 on %3 when %4 begin select raise(abort, 'fila bloqueada'); end")
                     .arg(nombre, evento, tabla, condicion));
     }
+}
+
+void BaseDePrueba::debe(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
+                        const QString& referencia, int orden)
+{
+    TAdeudo a;
+    a.tipo = tipo;
+    a.documento = documento;
+    a.orden = orden;
+    a.idTransaccion = transaccion;
+    a.numero = numero;
+    a.referencia = referencia;
+    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
 }
 
 void BaseDePrueba::vacio_guias()

@@ -5,6 +5,7 @@
 
 #include "DBobj.h"
 #include "QndQuery.h"
+#include "cou_adeudos.h"
 
 #include <gtest/gtest.h>
 #include <QString>
@@ -53,6 +54,11 @@ protected:
     void rechazo_en(const QString& tabla, const QString& evento, const QString& condicion);
     // Takes away the trigger of rechazo_en, so the same save goes through.
     void quito_rechazo(const QString& tabla, const QString& evento);
+    // Records that document `documento` of kind `tipo` owes the number
+    // `numero` ("" respuesta pendiente) of transaction `transaccion`, as a
+    // send would have left it; fails the test when it cannot.
+    static void debe(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
+                     const QString& referencia, int orden = 0);
     // Empties the waybills (and what they owe) between the cases of a
     // test, past the database's rules that otherwise keep a numbered one.
     void vacio_guias();

@@ -678,11 +678,7 @@ TEST_P(Conocimiento, UnGuardadoQueElMotorRechazaDejaLaVentanaAbierta)
 TEST_P(Conocimiento, UnaGuiaQueEsperaSuNumeroNoSeCambiaDesdeSuVentana)
 {
     guia_completa(*this, 1, 7, "NUEVA", 9, 0);
-    TAdeudo a;
-    a.documento = 1;
-    a.idTransaccion = "AB120000000094";
-    a.referencia = campo(1, "numero");
-    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    debe(TTipoAdeudo::guia, 1, "AB120000000094", "", campo(1, "numero"));
     const QString antes = campo(1, "numero");
     TfrmConocimiento& w = ventana(1);
     escribo(w.conocimiento, "OTRO-123");

@@ -424,11 +424,7 @@ TEST_P(Listados, ConvertirEnHNoTocaUnaGuiaQueEsperaSuNumero)
     manifiesto(1, 0, "M1", hoy_menos(1), 3);
     guia({1, 1, "H1"});
     guia({2, 1, "H2"});
-    TAdeudo a;
-    a.documento = 2;
-    a.idTransaccion = "AB120000000093";
-    a.referencia = "H2";
-    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    debe(TTipoAdeudo::guia, 2, "AB120000000093", "", "H2");
     convierto_declaradas({"H1", "H2"}, {}, [&](TfrmVerificarEnviosH& v) {
         EXPECT_EQ(imagen_fila(v.lista->topLevelItem(1)), hNoCambiada);
         EXPECT_TRUE(Mensajes::textos().contains("No se puede cambiar el tipo de envio de la guia H2: tiene un numero DNA "

@@ -297,11 +297,7 @@ TEST_P(Verificacion, LoQueNoSeGuardaSeCuentaYSeNombraAlTerminar)
 TEST_P(Verificacion, UnaGuiaQueEsperaSuNumeroNoSeEliminaPorFaltarEnLaPlanilla)
 {
     guia({500, 1, "AB500"});
-    TAdeudo a;
-    a.documento = 500;
-    a.idTransaccion = "AB120000000092";
-    a.referencia = "AB500";
-    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    debe(TTipoAdeudo::guia, 500, "AB120000000092", "", "AB500");
     Mensajes::limpio();
     Mensajes::proxima_respuesta(true);
     verifico(libro({fila("100", 1, "KG")}, false));

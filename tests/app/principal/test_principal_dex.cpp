@@ -133,13 +133,7 @@ TEST_P(PrincipalDex, EliminarNoTocaUnaDeclaracionQueEsperaSuNumero)
     const int nueva = declaracion("NUE", 0, "");
     const int numerada = declaracion("NUM", 6, "");
     for (const auto& [codigo, numero] : {std::pair{nueva, QString()}, std::pair{numerada, QStringLiteral("6/2024")}}) {
-        TAdeudo a;
-        a.tipo = TTipoAdeudo::dex;
-        a.documento = codigo;
-        a.idTransaccion = "AB120000000091";
-        a.numero = numero;
-        a.referencia = codigo == nueva ? "NUE" : "NUM";
-        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+        debe(TTipoAdeudo::dex, codigo, "AB120000000091", numero, codigo == nueva ? "NUE" : "NUM");
     }
     QAction* eliminar = w.comando(nullptr, {"DEX", "Eliminar"});
     Mensajes::limpio();

@@ -678,12 +678,7 @@ TEST_P(PrincipalOperaciones, UnaGuiaConNumeroAdeudadoNoSeMueveNiSeBorra)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ejecuto("delete from ADEUDOS_DNA");
-        TAdeudo a;
-        a.documento = 1;
-        a.idTransaccion = "AB120000000057";
-        a.numero = c.numero;
-        a.referencia = "D1";
-        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+        debe(TTipoAdeudo::guia, 1, "AB120000000057", c.numero, "D1");
         const QStringList antes = guardado();
         TPrincipal& w = abro();
         c.accion(w);
@@ -750,11 +745,7 @@ TEST_P(PrincipalOperaciones, NingunComandoCambiaUnaGuiaQueEsperaSuRespuesta)
         vacio_guias();
         guia({.id = 1, .manifiesto = 1, .numero = "D1", .estado = 9, .master = "M1", .tipoenvio = 1});
         guia({.id = 2, .manifiesto = 1, .numero = "D2", .estado = 9, .master = "M1", .tipoenvio = 1});
-        TAdeudo a;
-        a.documento = 1;
-        a.idTransaccion = "AB120000000058";
-        a.referencia = "D1";
-        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+        debe(TTipoAdeudo::guia, 1, "AB120000000058", "", "D1");
         const QStringList antes = guardado();
         TPrincipal& w = abro();
         clic_manifiesto("AA100");
