@@ -92,8 +92,7 @@ void lleno(__conocimiento& c, int filas)
 // update, the deletes of the six child tables and the sixty inserts.
 double salvo_c_api(const QString& archivo, int id, int veces)
 {
-    sqlite3* db = nullptr;
-    bench::compruebo(sqlite3_open(archivo.toUtf8().constData(), &db), db);
+    sqlite3* db = bench::abro_para_llenar(archivo);
     sqlite3_busy_timeout(db, 5000);
     auto preparo = [db](const char* sql) {
         sqlite3_stmt* st = nullptr;

@@ -33,8 +33,7 @@ DBConn* conexion = nullptr;
 void creo_datos()
 {
     QFile::remove(base);
-    sqlite3* db = nullptr;
-    compruebo(sqlite3_open(base.toUtf8().constData(), &db), db);
+    sqlite3* db = abro_para_llenar(base);
     compruebo(sqlite3_exec(db,
                            "create table GUIAS (id integer primary key, numero varchar(20), manifiesto integer, "
                            "nombre varchar(60), direccion varchar(80), peso double precision, valor double precision, "

@@ -148,8 +148,7 @@ const char* const seleccion = "select * from DEX00001 where fechacreado >= '2000
 
 void creo_declaraciones_lista()
 {
-    sqlite3* db = nullptr;
-    compruebo(sqlite3_open(archivo_lista.toUtf8().constData(), &db), db);
+    sqlite3* db = abro_para_llenar(archivo_lista);
     compruebo(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     for (int s = 1; s <= 200; ++s) {
         const std::string sql = "insert into CLIENTES (codigo, nombre, tipodoc, numero) values (" + std::to_string(s) +

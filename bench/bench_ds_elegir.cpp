@@ -36,8 +36,7 @@ std::string seleccion;
 
 void creo_declaraciones()
 {
-    sqlite3* db = nullptr;
-    compruebo(sqlite3_open(archivo.toUtf8().constData(), &db), db);
+    sqlite3* db = abro_para_llenar(archivo);
     compruebo(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* st = nullptr;
     compruebo(sqlite3_prepare_v2(db,

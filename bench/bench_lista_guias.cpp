@@ -103,8 +103,7 @@ Entorno sqlite_, postgres_;
 // line, written straight into the file after the schema is made.
 void creo_guias()
 {
-    sqlite3* db = nullptr;
-    compruebo(sqlite3_open(archivo.toUtf8().constData(), &db), db);
+    sqlite3* db = abro_para_llenar(archivo);
     compruebo(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     compruebo(sqlite3_exec(db, "insert into MANIFIESTOS (id, tipo_manif, numero_manif, fecha, estado) values (1, 0, 'CX 123', '20260301', 2)",
                            nullptr, nullptr, nullptr),

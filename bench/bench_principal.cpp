@@ -48,8 +48,7 @@ std::string seleccion;
 // office keeps; 5,000 in manifest id_mayor, the rest spread over the others.
 void creo_datos()
 {
-    sqlite3* db = nullptr;
-    compruebo(sqlite3_open(base.toUtf8().constData(), &db), db);
+    sqlite3* db = abro_para_llenar(base);
     sqlite3_busy_timeout(db, 5000);
     compruebo(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* m = nullptr;

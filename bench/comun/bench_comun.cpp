@@ -184,6 +184,14 @@ void compruebo(int rc, sqlite3* db)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
+sqlite3* abro_para_llenar(const QString& archivo)
+{
+    sqlite3* db = nullptr;
+    compruebo(sqlite3_open(archivo.toUtf8().constData(), &db), db);
+    MotorSqlite::doy_funciones(db);
+    return db;
+}
+
 int leo_select_sqlite3(sqlite3* db, const char* sql, Suma& suma)
 {
     int n = 0;

@@ -70,6 +70,9 @@ Cuenta cuento_sentencias(DBConn* db, const QString& carpeta, const std::function
 
 // Throws with sqlite3's message when `rc` is a failure.
 void compruebo(int rc, sqlite3* db);
+// The bare sqlite3 connection a benchmark fills its database through, with
+// the functions the database's rules call. Throws when it does not open.
+sqlite3* abro_para_llenar(const QString& archivo);
 
 // What a reading turned its values into, so none of it can be skipped.
 struct Suma {

@@ -114,10 +114,7 @@ std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
                              QStringLiteral("HY000"), rc);
     }
     sqlite3_extended_result_codes(m->db_, 1);
-    // the rules kept by the database's triggers refuse through this function,
-    // with a message they compose (SQLite's own RAISE takes only fixed text)
-    sqlite3_create_function(m->db_, FUNCION_RECHAZO, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, &MotorSqlite::rechazo,
-                            nullptr, nullptr);
+    doy_funciones(m->db_);
     if (const char* nombre = sqlite3_db_filename(m->db_, "main"); nombre && *nombre) {
         m->archivo_ = QString::fromUtf8(nombre);
         const std::lock_guard<std::mutex> cerrado(g_bases_mutex);
@@ -170,6 +167,14 @@ MotorSqlite::~MotorSqlite()
             sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close_v2(db_);
     }
+}
+
+void MotorSqlite::doy_funciones(sqlite3* db)
+{
+    // the rules kept by the database's triggers refuse through this function,
+    // with a message they compose (SQLite's own RAISE takes only fixed text)
+    sqlite3_create_function(db, FUNCION_RECHAZO, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, &MotorSqlite::rechazo,
+                            nullptr, nullptr);
 }
 
 void MotorSqlite::rechazo(sqlite3_context* contexto, int, sqlite3_value** valores)

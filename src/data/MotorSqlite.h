@@ -44,6 +44,11 @@ public:
 
     sqlite3* db() const { return db_; }
 
+    // Gives a connection the functions the database's rules call (see
+    // FUNCION_RECHAZO): every connection that writes the program's tables
+    // needs them, its own and a tool's.
+    static void doy_funciones(sqlite3* db);
+
     // The main files of every database open in this process, as the engine
     // names them: a file a user chooses is checked against them (and their
     // -wal, -shm, -journal) before anything opens it.
