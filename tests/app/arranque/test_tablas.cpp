@@ -266,6 +266,38 @@ TEST_P(Esquema, ElPaso43CreaLosNumerosDnaAdeudados)
     EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=7 and orden=0"), "123456");
 }
 
+// Step 44: an office of before may hold two rows of one document (two
+// stations wrote them at once): one stays, the one with the number, the
+// other is kept as released; then one row per document, and the rules.
+TEST_P(Esquema, ElPaso44DejaUnaFilaPorDocumentoYCreaLasReglas)
+{
+    base_en_version(43);
+    ejecuto("insert into CONOCIMIENTOS (id, manifiesto, numero, numerodna) values (7, 1, 'G-7', 0)");
+    for (const char* fila : {"('G', 7, 0, 'AB120000000057', '', 'G-7', '20260101', '10:00:00')",
+                             "('G', 7, 0, 'AB120000000058', '123456', 'G-7', '20260102', '10:00:00')",
+                             "('D', 3, 0, 'AB120000000059', '', 'DEX 3', '20260102', '10:00:00')"})
+        ejecuto(QStringLiteral("insert into ADEUDOS_DNA (tipo, documento, orden, idtransaccion, numero, referencia, "
+                               "fecha, hora) values %1")
+                    .arg(QLatin1String(fila)));
+    Tt t(parametros());
+    ASSERT_EQ(arranco(t), 0);
+    EXPECT_EQ(t.paso_aplicado(), 44);
+    EXPECT_EQ(version(), 44);
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where tipo='G' and documento=7"), 1);
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=7"), "123456");
+    EXPECT_EQ(valor("select idtransaccion from ADEUDOS_DNA_LIBERADOS where tipo='G' and documento=7"), "AB120000000057");
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 2);
+    EXPECT_ANY_THROW(ejecuto("insert into ADEUDOS_DNA (tipo, documento, orden, idtransaccion) values ('D', 3, 0, 'X')"));
+    try {
+        ejecuto("delete from CONOCIMIENTOS where id=7");
+        ADD_FAILURE() << "se borro una guia que debe su numero";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.es_regla_de_datos());
+        EXPECT_TRUE(e.Message.startsWith("No se puede eliminar la guia G-7: tiene un numero DNA pendiente (Dna: 123456"))
+            << e.Message.toStdString();
+    }
+}
+
 TEST_P(Esquema, ElPaso41CompletaLosNombresDeBusquedaDeLosClientesGuardados)
 {
     base_en_version(40);
