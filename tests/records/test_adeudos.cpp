@@ -12,19 +12,6 @@ using namespace korvanda::prueba;
 
 namespace {
 
-TAdeudo adeudo(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
-               const QString& referencia, int orden = 0)
-{
-    TAdeudo a;
-    a.tipo = tipo;
-    a.documento = documento;
-    a.orden = orden;
-    a.idTransaccion = transaccion;
-    a.numero = numero;
-    a.referencia = referencia;
-    return a;
-}
-
 QString leo_archivo_adeudos()
 {
     QFile f(archivo_adeudos());

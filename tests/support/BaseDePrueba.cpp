@@ -172,8 +172,8 @@ void BaseDePrueba::rechazo_en(const QString& tabla, const QString& evento, const
     }
 }
 
-void BaseDePrueba::debe(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
-                        const QString& referencia, int orden)
+TAdeudo BaseDePrueba::adeudo(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
+                             const QString& referencia, int orden)
 {
     TAdeudo a;
     a.tipo = tipo;
@@ -182,7 +182,13 @@ void BaseDePrueba::debe(TTipoAdeudo tipo, int documento, const QString& transacc
     a.idTransaccion = transaccion;
     a.numero = numero;
     a.referencia = referencia;
-    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    return a;
+}
+
+void BaseDePrueba::debe(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
+                        const QString& referencia, int orden)
+{
+    ASSERT_EQ(anoto_adeudo(adeudo(tipo, documento, transaccion, numero, referencia, orden)), TDestinoAdeudo::base);
 }
 
 void BaseDePrueba::vacio_guias()

@@ -54,6 +54,10 @@ protected:
     void rechazo_en(const QString& tabla, const QString& evento, const QString& condicion);
     // Takes away the trigger of rechazo_en, so the same save goes through.
     void quito_rechazo(const QString& tabla, const QString& evento);
+    // What document `documento` of kind `tipo` owes: the number `numero`
+    // ("" respuesta pendiente) of transaction `transaccion`.
+    static TAdeudo adeudo(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
+                          const QString& referencia, int orden = 0);
     // Records that document `documento` of kind `tipo` owes the number
     // `numero` ("" respuesta pendiente) of transaction `transaccion`, as a
     // send would have left it; fails the test when it cannot.

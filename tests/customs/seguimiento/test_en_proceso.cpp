@@ -200,18 +200,9 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
         a->estado = 9;
         ASSERT_GT(c->salvo(), 0);
     }
-    auto anoto = [&](TTipoAdeudo tipo, int documento, const QString& numero, const QString& referencia) {
-        TAdeudo a;
-        a.tipo = tipo;
-        a.documento = documento;
-        a.idTransaccion = tx;
-        a.numero = numero;
-        a.referencia = referencia;
-        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
-    };
-    anoto(TTipoAdeudo::dex, conocida, "102/2024", "D1");
-    anoto(TTipoAdeudo::dex, sin_numero, "", "D2");
-    anoto(TTipoAdeudo::asociacion, id_guia, "Alta aceptada", "G001 - A-1");
+    debe(TTipoAdeudo::dex, conocida, tx, "102/2024", "D1");
+    debe(TTipoAdeudo::dex, sin_numero, tx, "", "D2");
+    debe(TTipoAdeudo::asociacion, id_guia, tx, "Alta aceptada", "G001 - A-1");
 
     auto w = ventana();
     ASSERT_EQ(textos_columna(w->lista, 0), QStringList({tx}));
