@@ -475,11 +475,12 @@ TReserva reservo_envio(const QString& idTransaccion, const QList<TAdeudo>& docum
     TTransaccion transaccion(g::base_datos);
     TQndQuery q(g::base_datos);
     const QSet<QString> existen = retengo_documentos(q, documentos);
+    const QString propia = idTransaccion.trimmed().left(largo_transaccion);
     for (const TAdeudo& documento : documentos) {
         if (!existen.contains(clave_de(documento)))
             continue;
         TAdeudo a = para_guardar(documento);
-        a.idTransaccion = idTransaccion.trimmed().left(largo_transaccion);
+        a.idTransaccion = propia;
         a.numero.clear();
         // a document another message owes already is left as it is
         ejecuto_sentencia(q, {QStringLiteral("insert into ADEUDOS_DNA (") + kColumnas + QStringLiteral(") select ") +
@@ -487,9 +488,13 @@ TReserva reservo_envio(const QString& idTransaccion, const QList<TAdeudo>& docum
                               QStringLiteral("where not exists (select 1 from ADEUDOS_DNA ") +
                                   condicion(q, a.tipo, a.documento, a.orden) + QLatin1Char(')')});
     }
+    // what this message owes now, in one reading; a document it does not
+    // owe is owed by another message, read on its own (seldom)
     QHash<QString, TAdeudo> registrados;
+    for (const TAdeudo& a : leo_tabla(QStringLiteral("where idtransaccion=") + q.StrQuoted(propia)))
+        registrados.insert(clave_de(a), a);
     for (const TAdeudo& documento : documentos) {
-        if (!existen.contains(clave_de(documento)))
+        if (!existen.contains(clave_de(documento)) || registrados.contains(clave_de(documento)))
             continue;
         if (abro_consulta(q, {QStringLiteral("select * from ADEUDOS_DNA"),
                               condicion(q, documento.tipo, documento.documento, documento.orden)}))
@@ -501,7 +506,7 @@ TReserva reservo_envio(const QString& idTransaccion, const QList<TAdeudo>& docum
         const auto a = registrados.constFind(clave_de(documento));
         if (a == registrados.constEnd())
             continue;
-        if (a->idTransaccion == idTransaccion.trimmed().left(largo_transaccion) && a->numero.isEmpty())
+        if (a->idTransaccion == propia && a->numero.isEmpty())
             r.reservados << *a;
         else
             r.ajenos << *a;
