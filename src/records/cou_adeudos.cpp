@@ -535,6 +535,15 @@ std::optional<TAdeudo> doy_adeudo(TTipoAdeudo tipo, int documento, int orden)
     return std::nullopt;
 }
 
+std::optional<TAdeudo> adeudo_tras_fallo(const TAdeudo& documento)
+{
+    try {
+        return doy_adeudo(documento.tipo, documento.documento, documento.orden);
+    } catch (const std::exception&) {
+        return documento;
+    }
+}
+
 QList<TAdeudo> adeudos_de_transaccion(const QString& idTransaccion)
 {
     TQndQuery q(g::base_datos);

@@ -96,6 +96,10 @@ void libero_envio(const QString& idTransaccion, const QList<TAdeudo>& documentos
 // What the document owes, from the table; none when it owes nothing. Raises
 // when the table cannot be read.
 std::optional<TAdeudo> doy_adeudo(TTipoAdeudo tipo, int documento, int orden = 0);
+// The same after a failure, when a number must not be lost: a table that
+// cannot be read supposes `documento` still owes (its number then goes to the
+// file).
+std::optional<TAdeudo> adeudo_tras_fallo(const TAdeudo& documento);
 // Every document owed by the messages of that transaction (table and file),
 // in the order they were recorded. Raises when the table cannot be read.
 QList<TAdeudo> adeudos_de_transaccion(const QString& idTransaccion);

@@ -483,13 +483,7 @@ void TFormEnvioDexDna::adeudo_lo_no_guardado(const QString& respuesta, const QLi
                 numero_dna_valido(r.referencia(QStringLiteral("DECLARACIONNUMERO")), n))
                 numero = QStringLiteral("%1/%2").arg(n).arg(r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt());
         }
-        std::optional<TAdeudo> debe;
-        try {
-            debe = doy_adeudo(TTipoAdeudo::dex, codigo_fila(fila));
-        } catch (const std::exception&) {
-            debe = documento_de_fila(fila);
-        }
-        if (!debe)
+        if (!adeudo_tras_fallo(documento_de_fila(fila)))
             continue;
         if (!numero.isEmpty())
             anoto_adeudada(fila, numero);

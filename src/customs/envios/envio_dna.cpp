@@ -676,16 +676,10 @@ QStringList Tenvio_dna::adeudo_lo_no_guardado(const QString& respuesta, const QS
                 dna = ref.guia_dna;
         }
         // one stored before the failure owes nothing any more
-        std::optional<TAdeudo> debe;
-        try {
-            debe = doy_adeudo(TTipoAdeudo::guia, id_conocimiento(fila));
-        } catch (const std::exception&) {
-            // not known: recorded again, in the file if need be
-            debe = documento_de_fila(fila);
-        }
+        TAdeudo a = documento_de_fila(fila);
+        const std::optional<TAdeudo> debe = adeudo_tras_fallo(a);
         if (!debe)
             continue;
-        TAdeudo a = documento_de_fila(fila);
         a.idTransaccion = debe->idTransaccion.isEmpty() ? idTransaccion : debe->idTransaccion;
         if (dna > 0)
             a.numero = QString::number(dna);
