@@ -50,6 +50,16 @@ protected:
         return w;
     }
 
+    // The window as the clerk uses it: the first transaction picked, then
+    // "Procesar".
+    std::unique_ptr<TFrmEnProceso> proceso_la_primera()
+    {
+        auto w = ventana();
+        clic_fila(w->lista, w->lista->topLevelItem(0));
+        QTest::mouseClick(w->procesar, Qt::LeftButton);
+        return w;
+    }
+
     int errores(int id, int mensaje)
     {
         return entero(QStringLiteral("select count(*) from ERRORES where tipo='G' and id=%1 and mensaje=%2")
@@ -282,9 +292,7 @@ TEST_P(EnProceso, ReconsultaFirmadaSinObjetoQueNumeraYBorraSoloErroresAnteriores
                      respuesta_dna({guia_dna("2472", "G001", 4321), guia_dna("2472", "G002", 0),
                                     guia_dna("2472", "G404", 99)}));
 
-    auto w = ventana();
-    clic_fila(w->lista, w->lista->topLevelItem(0));
-    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    auto w = proceso_la_primera();
     // a number no waybill of the office can take is told, never passed over
     EXPECT_EQ(avisos(), QStringList({"No se encontro la guia G404 (Dna: 99) de la transaccion " + kTransaccion +
                                      ": el numero DNA no se guardo."}));
@@ -334,9 +342,7 @@ TEST_P(EnProceso, UnaGuiaQueNoSeGrabaDejaLaTransaccionEnProceso)
     rechazo_en("CONOCIMIENTOS", "update", "old.numero = 'G002'");
     relay->respuesta(kCourier, 200, respuesta_dna({guia_dna("2472", "G001", 4321), guia_dna("2472", "G002", 99)}));
     Mensajes::proximo_texto(kClaveSeg);
-    auto w = ventana();
-    clic_fila(w->lista, w->lista->topLevelItem(0));
-    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    auto w = proceso_la_primera();
     EXPECT_TRUE(avisos().contains("No se pudo guardar la respuesta de DNA en las guias G002 (Dna: 99): la transaccion " +
                                   kTransaccion + " queda en proceso para volver a consultarla."))
         << avisos().join(" | ").toStdString();
@@ -378,9 +384,7 @@ TEST_P(EnProceso, PendienteErrorYCasillaLarga)
     relay->respuesta(kCourier, 200,
                      respuesta_dna({guia_dna("2471", "G001"), guia_dna("1520", "G002", 0, "S"),
                                     guia_dna("1520", "G002", 0, "S")}));
-    auto w = ventana();
-    clic_fila(w->lista, w->lista->topLevelItem(0));
-    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    auto w = proceso_la_primera();
     EXPECT_TRUE(avisos().isEmpty()) << avisos().join(" | ").toStdString();
     EXPECT_EQ(leo(id)->estado, 5);
     EXPECT_EQ(leo(id)->tipo_registro, "");
@@ -419,9 +423,7 @@ TEST_P(EnProceso, LoQueNoEsRespuestaNoCambiaNadaYLaTransaccionSigue)
         relay->respuesta(kCourier, c.estado, c.cuerpo);
         Mensajes::limpio();
         Mensajes::proximo_texto(kClaveSeg);
-        auto w = ventana();
-        clic_fila(w->lista, w->lista->topLevelItem(0));
-        QTest::mouseClick(w->procesar, Qt::LeftButton);
+        auto w = proceso_la_primera();
         EXPECT_EQ(avisos(), QStringList({c.mensaje})) << c.caso;
         EXPECT_EQ(leo(id)->estado, 9) << c.caso;
         EXPECT_EQ(leo(id)->NumeroDNA, 0) << c.caso;
@@ -431,9 +433,7 @@ TEST_P(EnProceso, LoQueNoEsRespuestaNoCambiaNadaYLaTransaccionSigue)
     relay.reset();
     Mensajes::limpio();
     Mensajes::proximo_texto(kClaveSeg);
-    auto w = ventana();
-    clic_fila(w->lista, w->lista->topLevelItem(0));
-    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    auto w = proceso_la_primera();
     // why nothing came back, not that customs did not answer
     ASSERT_EQ(avisos().size(), 1);
     EXPECT_TRUE(avisos().first().startsWith("Sin respuesta del relay ")) << avisos().first().toStdString();
@@ -454,9 +454,7 @@ TEST_P(EnProceso, UnNumeroDespuesDeUnMensajeSinReferenciasSeGuarda)
                      respuesta_dna({{"S", "0001", "Firma invalida", "Revise el certificado", {}, {}, true},
                                     guia_dna("1520", "G002", 0, "S"), guia_dna("2472", "G001", 5)}));
     Mensajes::proximo_texto(kClaveSeg);
-    auto w = ventana();
-    clic_fila(w->lista, w->lista->topLevelItem(0));
-    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    auto w = proceso_la_primera();
     EXPECT_EQ(avisos(), QStringList({"Firma invalida - Revise el certificado"}));
     EXPECT_EQ(leo(id)->estado, 3);
     EXPECT_EQ(leo(id)->NumeroDNA, 5);
@@ -539,11 +537,7 @@ TEST_P(EnProceso, OtroNumeroOTransaccionDesconocidaLosResuelveElUsuarioYQuedaCon
     // no to storing 501, no to releasing G002: nothing changes
     Mensajes::proxima_respuesta(false);
     Mensajes::proxima_respuesta(false);
-    {
-        auto w = ventana();
-        clic_fila(w->lista, w->lista->topLevelItem(0));
-        QTest::mouseClick(w->procesar, Qt::LeftButton);
-    }
+    proceso_la_primera();
     const QStringList dichos = avisos();
     EXPECT_TRUE(dichos.contains("Transaccion inexistente - No se encontro la transaccion")) << dichos.join(" | ").toStdString();
     EXPECT_TRUE(std::any_of(dichos.cbegin(), dichos.cend(), [](const QString& t) {
@@ -570,11 +564,7 @@ TEST_P(EnProceso, OtroNumeroOTransaccionDesconocidaLosResuelveElUsuarioYQuedaCon
     Mensajes::proximo_texto(kClaveSeg);
     Mensajes::proxima_respuesta(true);
     Mensajes::proxima_respuesta(true);
-    {
-        auto w = ventana();
-        clic_fila(w->lista, w->lista->topLevelItem(0));
-        QTest::mouseClick(w->procesar, Qt::LeftButton);
-    }
+    proceso_la_primera();
     EXPECT_TRUE(avisos().contains("Se guardo el numero DNA 501 en la guia G001 (tenia pendiente el 500)."))
         << avisos().join(" | ").toStdString();
     const auto c = leo(con_numero);
@@ -608,9 +598,7 @@ TEST_P(EnProceso, UnaRespuestaVaciaNoLiberaYElNumeroVaSoloALaGuiaQueNombraSuRegi
     for (int vez = 0; vez < 2; ++vez) {
         Mensajes::limpio();
         Mensajes::proximo_texto(kClaveSeg);
-        auto w = ventana();
-        clic_fila(w->lista, w->lista->topLevelItem(0));
-        QTest::mouseClick(w->procesar, Qt::LeftButton);
+        auto w = proceso_la_primera();
         if (vez == 0) {
             // nothing said of them: both still owed, nothing asked
             EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, g1));
@@ -632,9 +620,7 @@ TEST_P(EnProceso, SinCertificadoNoSeEnviaYProcesarSigueHabilitado)
 {
     preparo_relay();
     pendiente();
-    auto w = ventana();
-    clic_fila(w->lista, w->lista->topLevelItem(0));
-    QTest::mouseClick(w->procesar, Qt::LeftButton);
+    auto w = proceso_la_primera();
     EXPECT_EQ(avisos(), QStringList({"No se encontro el certificado digital \"" + kNombreCertSeg + "\" entre los certificados de este usuario: importelo "
                           "en Configuracion > Declarante > Certif. Firma, con \"Importar...\" (un archivo .pfx o .p12), "
                           "o elija alli otro."}));
