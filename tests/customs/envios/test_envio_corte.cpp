@@ -153,6 +153,25 @@ protected:
         }
     }
 
+    // Nothing of the answer stored: every waybill owes its number under the
+    // message customs registered, none leaves again, and the re-query of a
+    // new start stores what customs gave.
+    void nada_guardado_se_reconsulta()
+    {
+        const QString transaccion = transaccion_registrada();
+        ASSERT_FALSE(transaccion.isEmpty());
+        for (int id : guias) {
+            EXPECT_EQ(leo(id)->NumeroDNA, 0);
+            EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, id)->idTransaccion, transaccion);
+        }
+        ninguna_se_envia_de_nuevo();
+
+        relay->numera(kCourier);
+        reconsulto(transaccion);
+        cada_guia_con_su_numero_una_vez();
+        EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+    }
+
     // A new send window of this manifest: every waybill held back, none sent.
     void ninguna_se_envia_de_nuevo()
     {
@@ -241,18 +260,16 @@ TEST_P(CorteEnvio, MuertoEsperandoLaRespuesta)
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where numero=''"), 4);
     kill(hijo, SIGKILL);
     EXPECT_EQ(espero(hijo), 128 + SIGKILL);
-    const QString transaccion = transaccion_registrada();
-    ASSERT_FALSE(transaccion.isEmpty());
-    for (int id : guias) {
-        EXPECT_EQ(leo(id)->NumeroDNA, 0);
-        EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, id)->idTransaccion, transaccion);
-    }
-    ninguna_se_envia_de_nuevo();
+    nada_guardado_se_reconsulta();
+}
 
+// Killed with customs' answer in hand, before the first waybill is stored:
+// the same as while it was awaited.
+TEST_P(CorteEnvio, MuertoConLaRespuestaRecibida)
+{
     relay->numera(kCourier);
-    reconsulto(transaccion);
-    cada_guia_con_su_numero_una_vez();
-    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+    EXPECT_EQ(espero(envio_en_hijo("respuesta_recibida")), 128 + SIGKILL);
+    nada_guardado_se_reconsulta();
 }
 
 // Killed while the answer is being stored, after the second waybill: the
