@@ -1,10 +1,14 @@
 #include "frmDex.h"
 
 #include "Controles.h"
+#include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
+#include "Mensajes.h"
 #include "abridores.h"
+#include "cou_adeudos.h"
 #include "cou_cliente.h"
+#include "cou_rechazos.h"
 #include "frmDetalleMercaderiaDex.h"
 #include "frmSacas.h"
 #include "ob_dex.h"
@@ -25,6 +29,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace korvanda {
 
@@ -503,8 +508,12 @@ void TfrmDex::btnAceptarClick()
     if (!ok_ano && falla(txtAno, QString::fromUtf8("Año de DEX incorrecto")))
         return;
     // The number is customs': typed here only when customs numbered the
-    // declaration and its answer was lost. A number typed is checked for its
-    // form, and one the declaration holds is not taken away from here.
+    // declaration and its answer was lost, so it is taken only by one that
+    // holds none and owes none. One that owes waits for its answer, or has its
+    // number in "Mensajes en Proceso"; one numbered keeps its number unless
+    // the user, asked with both numbers, replaces it and says why, and the
+    // number replaced is kept with who chose it. A number typed is checked for
+    // its form, and one the declaration holds is not taken away from here.
     const bool tecleado = nro != numero_cargado_ || ano != ano_cargado_;
     if (tecleado && nro == 0 && numero_cargado_ > 0
         && falla(txtNumero, QStringLiteral("El número de DEX %1/%2 lo dio la Aduana: no se borra desde esta ventana.")
@@ -515,6 +524,46 @@ void TfrmDex::btnAceptarClick()
         const TRevisionNumeroDex r = reviso_numero_dex(txtNumero->text(), txtAno->text(), QDate::currentDate());
         if (!r.mensaje.isEmpty() && falla(r.anio ? txtAno : txtNumero, r.mensaje))
             return;
+    }
+    // read at the save, not at the opening: another station may have sent it
+    std::optional<TAdeudo> debe;
+    if (dex_.codigo > 0
+        && !guardo(kModulo, QStringLiteral("Error al leer el numero DNA pendiente de la declaracion"),
+                   [&] { debe = doy_adeudo(TTipoAdeudo::dex, dex_.codigo); }))
+        return;
+    const QString nuevo = QStringLiteral("%1/%2").arg(nro).arg(ano);
+    const QString anterior = QStringLiteral("%1/%2").arg(numero_cargado_).arg(ano_cargado_);
+    const QString declaracion = QStringLiteral("la declaracion ") + dex_.Nombre;
+    // customs holds an owed declaration as its message carried it: nothing
+    // typed here is stored until its answer is
+    if (debe && tecleado
+        && falla(txtNumero, texto_rechazo_adeudo(QStringLiteral("No se guarda el numero de DEX %1 tecleado en").arg(nuevo),
+                                                 declaracion, *debe)))
+        return;
+    if (debe) {
+        mensaje_error(texto_rechazo_adeudo(QStringLiteral("No se guardaron los cambios de"), declaracion, *debe));
+        return;
+    }
+    QString motivo_cambio;
+    if (tecleado && nro != 0 && numero_cargado_ > 0) {
+        if (!mensaje_confirmacion(QStringLiteral("La declaracion %1 tiene el numero de DEX %2 que dio la Aduana.\n"
+                                                 "¿Reemplazarlo por el %3? Hagalo solo si la Aduana le confirmo el %3: "
+                                                 "el %2 queda registrado como reemplazado, con su motivo y quien lo "
+                                                 "cambio.")
+                                      .arg(dex_.Nombre, anterior, nuevo))) {
+            falla(txtNumero, {});
+            return;
+        }
+        QString dijo;
+        if (!Mensajes::pido_texto(QStringLiteral("Cambio de numero de DEX"),
+                                  QStringLiteral("Por que se cambia el numero %1 por el %2:").arg(anterior, nuevo), dijo)
+            || dijo.trimmed().isEmpty()) {
+            falla(txtNumero, QStringLiteral("No se cambio el numero de DEX %1 de la declaracion %2: sin el motivo del "
+                                            "cambio se mantiene. Para cambiarlo guarde de nuevo y escriba por que.")
+                                 .arg(anterior, dex_.Nombre));
+            return;
+        }
+        motivo_cambio = QStringLiteral("reemplazado por el numero %1 por decision del usuario: %2").arg(nuevo, dijo.trimmed());
     }
 
     dex_.Nombre = nombre->text();
@@ -538,7 +587,21 @@ void TfrmDex::btnAceptarClick()
         dex_.DeclaracionAno = 0;
     }
     // a number typed is stored as customs' answer would store it
-    if (!guardo(kModulo, QStringLiteral("Error al salvar la declaracion"), [&] { tecleado ? dex_.salvo_respuesta() : dex_.salvo(); }))
+    if (!guardo(kModulo, QStringLiteral("Error al salvar la declaracion"), [&] {
+            TTransaccion transaccion(g::base_datos);
+            if (!motivo_cambio.isEmpty()) {
+                // kept where numbers set aside are kept, with who and why;
+                // the declaration owes nothing, so no owed row goes with it
+                TAdeudo reemplazado;
+                reemplazado.tipo = TTipoAdeudo::dex;
+                reemplazado.documento = dex_.codigo;
+                reemplazado.numero = anterior;
+                reemplazado.referencia = dex_.Nombre;
+                libero_adeudo(reemplazado, motivo_cambio);
+            }
+            tecleado ? dex_.salvo_respuesta() : dex_.salvo();
+            transaccion.commit();
+        }))
         return;
     accept();
 }

@@ -600,6 +600,113 @@ TEST_P(VentanasDex, UnNumeroTecleadoSeRevisaAntesDeGuardarse)
     EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(cod)), 102);
 }
 
+// A number typed in the window is taken only by a declaration that holds
+// none and owes none. One that owes is refused with what to do; one numbered
+// changes only when the user, asked with both numbers, says yes and why, and
+// the number replaced is kept with the reason and who chose it.
+TEST_P(VentanasDex, UnNumeroTecleadoSoloSinNumeroNiAdeudo)
+{
+    const QString pregunta = "La declaracion G-5 tiene el numero de DEX 102/2024 que dio la Aduana.\n¿Reemplazarlo por "
+                             "el 103/2024? Hagalo solo si la Aduana le confirmo el 103/2024: el 102/2024 queda "
+                             "registrado como reemplazado, con su motivo y quien lo cambio.";
+    const QString motivo = "Por que se cambia el numero 102/2024 por el 103/2024:";
+    const struct {
+        const char* caso;
+        int tiene;        // the number it holds, of 2024
+        const char* debe; // nullptr: owes nothing; "": its answer is on its way; else the number owed
+        QList<bool> respuestas;
+        QStringList dichos; // the reason typed, when asked
+        QStringList textos; // what the user was shown
+        int queda;          // its number afterwards
+    } casos[] = {
+        {"sin numero ni adeudo", 0, nullptr, {}, {}, {}, 103},
+        {"numerada, el usuario no confirma", 102, nullptr, {false}, {}, {pregunta}, 102},
+        {"numerada, sin motivo", 102, nullptr, {true}, {"  "},
+         {pregunta, motivo,
+          "No se cambio el numero de DEX 102/2024 de la declaracion G-5: sin el motivo del cambio se mantiene. Para "
+          "cambiarlo guarde de nuevo y escriba por que."},
+         102},
+        {"numerada, confirmada con motivo", 102, nullptr, {true}, {"la Aduana lo corrigio"}, {pregunta, motivo}, 103},
+        {"su respuesta viene en camino", 0, "", {}, {},
+         {"No se guarda el numero de DEX 103/2024 tecleado en la declaracion G-5: espera la respuesta de DNA a la "
+          "transaccion T-DEX, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo."},
+         0},
+        {"debe un numero guardado en Mensajes en Proceso", 0, "555/2024", {}, {},
+         {"No se guarda el numero de DEX 103/2024 tecleado en la declaracion G-5: tiene el numero DNA 555/2024 de la "
+          "transaccion T-DEX guardado solo en Mensajes en Proceso. Resuelvalo en Mensajes en Proceso."},
+         0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from ADEUDOS_DNA");
+        ejecuto("delete from ADEUDOS_DNA_LIBERADOS");
+        const int cod = declaracion("G-5", c.tiene, c.tiene ? 2024 : 0, {}, c.debe ? 1 : 0);
+        if (c.debe)
+            debe(TTipoAdeudo::dex, cod, "T-DEX", c.debe, "G-5");
+        __DEX& dex = *g::DEX;
+        ASSERT_TRUE(dex.cargo(cod));
+        TfrmDex w(dex, *g::cliente);
+        w.cargo_form();
+        muestro(w);
+        QTest::mouseClick(w.btnDatosDex, Qt::LeftButton);
+        w.txtNumero->setText("103");
+        w.txtAno->setText("2024");
+        Mensajes::limpio();
+        for (bool r : c.respuestas)
+            Mensajes::proxima_respuesta(r);
+        for (const QString& t : c.dichos)
+            Mensajes::proximo_texto(t);
+        QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+        EXPECT_EQ(Mensajes::textos(), c.textos);
+        EXPECT_EQ(w.result() == QDialog::Accepted, c.queda == 103);
+        if (c.queda != 103) {
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.txtNumero->hasFocus());
+        }
+        EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(cod)), c.queda);
+        // what it owes is kept until its answer
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA where documento=%1").arg(cod)), c.debe ? 1 : 0);
+        if (c.tiene && c.queda == 103) {
+            compruebo_columnas("ADEUDOS_DNA_LIBERADOS", QStringLiteral("tipo='D' and documento=%1").arg(cod),
+                               {"numero=102/2024", "referencia=G-5",
+                                "motivo=reemplazado por el numero 103/2024 por decision del usuario: la Aduana lo "
+                                "corrigio"});
+            EXPECT_FALSE(valor("select usuario from ADEUDOS_DNA_LIBERADOS").isEmpty());
+        } else {
+            EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS"), 0);
+        }
+    }
+}
+
+// A declaration whose message is on its way is held by customs as it went:
+// its window stores nothing typed meanwhile (a telephone fixed), says why and
+// what to do, and its state and pending operation stay for the answer.
+TEST_P(VentanasDex, UnaDeclaracionQueEsperaRespuestaNoSeCambiaDesdeSuVentana)
+{
+    const int cod = declaracion("G-6", 0, 0, {}, 1);
+    debe(TTipoAdeudo::dex, cod, "T-DEX6", "", "G-6");
+    __DEX& dex = *g::DEX;
+    ASSERT_TRUE(dex.cargo(cod));
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    w.telefonodest->setText("099 777");
+    Mensajes::limpio();
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"No se guardaron los cambios de la declaracion G-6: espera la respuesta de DNA a la "
+                           "transaccion T-DEX6, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de "
+                           "nuevo."}));
+    EXPECT_TRUE(w.isVisible());
+    compruebo_columnas("DEX00001", "codigo=" + QString::number(cod),
+                       {"estado=1", "operacion=A", "destinatariotelefono=", "declaracionnumero=0"});
+    // its answer stored (no number), the same fix goes
+    ejecuto("delete from ADEUDOS_DNA");
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+    compruebo_columnas("DEX00001", "codigo=" + QString::number(cod), {"destinatariotelefono=099 777"});
+}
+
 // What the clerk typed in a declaration is not lost to Escape or to the
 // window's close button: both ask, "No" leaves the window as it was; a new
 // goods line is work too; a declaration opened and left as it came closes at
