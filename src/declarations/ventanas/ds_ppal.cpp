@@ -11,6 +11,7 @@
 #include "cg_lugares.h"
 #include "cou_cliente.h"
 #include "cou_configuracion.h"
+#include "cou_rechazos.h"
 #include "cou_transportistas.h"
 #include "ds_cabezal.h"
 #include "ds_catalogos.h"
@@ -504,6 +505,19 @@ void TDS::cargo_form(bool restaura)
         txtIdTransaccion->setText(ds_.idtransaccion);
         if (ds_.estado == 5 && !restaura)
             botonOk->setEnabled(false);
+        // Customs holds an owed declaration as its message carried it: its
+        // transaction, state and number stay as they are until the answer,
+        // whatever else the clerk may still store.
+        std::optional<TAdeudo> adeudo;
+        if (leo_adeudo(adeudo) && adeudo) {
+            const QString por_que = texto_rechazo_adeudo(QStringLiteral("No se cambia el numero interno ni el mensaje de"),
+                                                         QStringLiteral("la declaracion simplificada ") + ds_.numero,
+                                                         *adeudo);
+            for (QLineEdit* e : {numero, txtIdTransaccion}) {
+                e->setReadOnly(true);
+                e->setToolTip(por_que);
+            }
+        }
         selecciono_combo_texto(ds_.Cliente, cliente);
         mtractor->setText(ds_.MatTractor);
         msemi->setText(ds_.MatSemi);
@@ -954,7 +968,33 @@ void TDS::boton_errorClick()
 
 void TDS::btnGuaradarIdTransaccionClick()
 {
-    ds_.guardoIdTransaccion(txtIdTransaccion->text().trimmed());
+    std::optional<TAdeudo> adeudo;
+    if (!leo_adeudo(adeudo))
+        return;
+    if (adeudo) {
+        const QString rechazo = cambio_de_adeudada(*adeudo);
+        if (!rechazo.isEmpty())
+            return rechazo_campo(rechazo, txtIdTransaccion);
+    }
+    (void)guardo(QStringLiteral("TDS"), QStringLiteral("Error al guardar el mensaje de la declaracion"),
+                 [&] { ds_.guardoIdTransaccion(txtIdTransaccion->text().trimmed()); });
+}
+
+bool TDS::leo_adeudo(std::optional<TAdeudo>& adeudo) const
+{
+    adeudo.reset();
+    if (ds_.Id <= 0)
+        return true;
+    return guardo(QStringLiteral("TDS"), QStringLiteral("Error al leer la respuesta pendiente de la declaracion"),
+                  [&] { adeudo = doy_adeudo(TTipoAdeudo::simplificada, ds_.Id); });
+}
+
+QString TDS::cambio_de_adeudada(const TAdeudo& a) const
+{
+    if (numero->text() == ds_.numero && txtIdTransaccion->text().trimmed() == ds_.idtransaccion.trimmed())
+        return {};
+    return texto_rechazo_adeudo(QStringLiteral("No se cambia el numero interno ni el mensaje de"),
+                                QStringLiteral("la declaracion simplificada ") + ds_.numero, a);
 }
 
 bool TDS::verificacion()
@@ -972,6 +1012,15 @@ bool TDS::verificacion()
 
 void TDS::botonOkClick()
 {
+    // read at the save, not at the opening: it may have been sent meanwhile
+    std::optional<TAdeudo> adeudo;
+    if (!leo_adeudo(adeudo))
+        return;
+    if (adeudo) {
+        const QString rechazo = cambio_de_adeudada(*adeudo);
+        if (!rechazo.isEmpty())
+            return rechazo_campo(rechazo, numero->text() != ds_.numero ? numero : txtIdTransaccion);
+    }
     if (numero->text().isEmpty())
         return rechazo_campo(QStringLiteral("Debe indicar Numero Interno de la DS"), numero);
     if (ds_.existe_numero(numero->text(), ds_.Id))
@@ -1061,14 +1110,17 @@ void TDS::botonOkClick()
         ds_.FechaManDes = fecha_txt;
     }
     const bool numerada = ds_.numerado.isValid();
-    ds_.TpoRgC = ds_.Id == 0 || !numerada ? QStringLiteral("A") : QStringLiteral("M");
+    if (!adeudo)
+        ds_.TpoRgC = ds_.Id == 0 || !numerada ? QStringLiteral("A") : QStringLiteral("M");
     if (op == QLatin1String("G")) {
         ds_.ManDes = manifiesto->text();
         ds_.FechaManDes = fecha_g.toString(QStringLiteral("yyyyMMdd"));
     }
     // the state it is sent with, marked even when it had it already: a
     // declaration numbered or answered meanwhile elsewhere stops this save
-    ds_.marco_para_enviar(numerada ? 1 : 0);
+    // (an owed one keeps the state it was sent in until its answer)
+    if (!adeudo)
+        ds_.marco_para_enviar(numerada ? 1 : 0);
     ds_.MatTractor = mtractor->text();
     ds_.MatSemi = msemi->text();
     ds_.MatZorra = mzorra->text();
@@ -1076,7 +1128,8 @@ void TDS::botonOkClick()
     ds_.viaTransporte = g::tipo_transporte_ds && viaTransporte->currentIndex() >= 0
                             ? g::tipo_transporte_ds->doy_codigo(viaTransporte->currentText())
                             : 0;
-    ds_.idtransaccion = txtIdTransaccion->text().trimmed();
+    if (!adeudo)
+        ds_.idtransaccion = txtIdTransaccion->text().trimmed();
     // Salvo reports its own failure; the window then stays open. Lines
     // pasted into the declaration may hold texts longer than their columns:
     // each one stored cut is listed.

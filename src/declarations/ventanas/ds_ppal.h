@@ -5,9 +5,11 @@
 // "Aceptar" stores it.
 
 #include "XmlDoc.h"
+#include "cou_adeudos.h"
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -145,6 +147,12 @@ private:
     QList<int> lineas_elegidas() const;
     void marco_lineas(const QString& letra);
     void pongo_lugar(QString __ds_linea::*campo);
+    // What the declaration owes, read now (never when new); false when the
+    // table could not be read (the user was told).
+    bool leo_adeudo(std::optional<TAdeudo>& adeudo) const;
+    // An owed declaration's refusal of a change of its number or transaction;
+    // empty when the window holds them as stored.
+    QString cambio_de_adeudada(const TAdeudo& a) const;
     __ds_cabezal& ds_;
 };
 

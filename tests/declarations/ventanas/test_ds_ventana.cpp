@@ -321,6 +321,71 @@ TEST_P(VentanaDs, NumeradaQuedaEnUnoYModificadaYSuNumeroSeAceptaDeNuevo)
     EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("Numero Interno de DS ya existe")});
 }
 
+// A declaration whose answer is owed opens, even through "Modificar", with its
+// internal number and its message locked; a save that would change them is
+// refused with what to do, and a save of anything else keeps its transaction
+// and the state it was sent in, so that customs and the office hold the same.
+TEST_P(VentanaDs, UnaAdeudadaNoCambiaSuNumeroNiSuMensajeNiSuEstado)
+{
+    TDS v(c());
+    v.cargo_form(false);
+    muestro(v);
+    completo(v);
+    aceptar(v);
+    ASSERT_EQ(cuenta(QStringLiteral("ds000001")), 1);
+    const int id = c().Id;
+    ejecuto(QStringLiteral("update ds000001 set estado=2, idtransaccion='T-DS' where id=%1").arg(id));
+    debe(TTipoAdeudo::simplificada, id, QStringLiteral("T-DS"), QString(), QStringLiteral("MS-100"));
+    const QString rechazo = QStringLiteral(
+        "No se cambia el numero interno ni el mensaje de la declaracion simplificada MS-100: espera la respuesta de DNA "
+        "a la transaccion T-DS, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo.");
+    const struct {
+        const char* caso;
+        QString numero;
+        QString mensaje;
+    } casos[] = {
+        {"el mensaje borrado", QStringLiteral("MS-100"), QString()},
+        {"el mensaje cambiado", QStringLiteral("MS-100"), QStringLiteral("T-OTRA")},
+        {"el numero interno cambiado", QStringLiteral("MS-101"), QStringLiteral("T-DS")},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        ASSERT_TRUE(c().Cargo(id));
+        TDS w(c());
+        w.cargo_form(true);
+        muestro(w);
+        EXPECT_TRUE(w.txtIdTransaccion->isReadOnly());
+        EXPECT_TRUE(w.numero->isReadOnly());
+        EXPECT_EQ(w.txtIdTransaccion->toolTip(), rechazo);
+        ASSERT_TRUE(w.botonOk->isEnabled());
+        // what a read-only field still lets through (a paste by program, a
+        // window of before) is refused by the save itself
+        w.numero->setText(k.numero);
+        w.txtIdTransaccion->setText(k.mensaje);
+        Mensajes::limpio();
+        aceptar(w);
+        EXPECT_EQ(Mensajes::textos(), QStringList{rechazo});
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE((k.numero == QStringLiteral("MS-100") ? w.txtIdTransaccion : w.numero)->hasFocus());
+        compruebo_columnas(QStringLiteral("ds000001"), QStringLiteral("id=") + QString::number(id),
+                           {QStringLiteral("numero=MS-100"), QStringLiteral("estado=2"), QStringLiteral("idtransaccion=T-DS")});
+    }
+    // anything else is stored, the message, the number and the state kept
+    ASSERT_TRUE(c().Cargo(id));
+    TDS w(c());
+    w.cargo_form(true);
+    muestro(w);
+    w.manifiesto->setText(QStringLiteral("SAL999"));
+    Mensajes::limpio();
+    aceptar(w);
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    compruebo_columnas(QStringLiteral("ds000001"), QStringLiteral("id=") + QString::number(id),
+                       {QStringLiteral("numero=MS-100"), QStringLiteral("estado=2"), QStringLiteral("idtransaccion=T-DS"),
+                        QStringLiteral("ManDes=SAL999")});
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA where tipo='S' and documento=%1").arg(id)), 1);
+}
+
 TEST_P(VentanaDs, UnGuardadoQueFallaDejaLaVentanaAbierta)
 {
     TDS v(c());
