@@ -5,6 +5,7 @@
 #include "QndQuery.h"
 #include "cou_adeudos.h"
 #include "cou_conocimiento.h"
+#include "cou_rechazos.h"
 
 namespace korvanda {
 
@@ -64,19 +65,62 @@ QString nombre_manifiesto(int id)
     return q.FieldByName(QStringLiteral("numero_manif")).AsString().trimmed();
 }
 
-QStringList guias_con_adeudo(const QList<int>& ids)
+QList<TAdeudo> guias_con_adeudo(const QList<int>& ids)
 {
-    QStringList r;
+    QList<TAdeudo> r;
     for (int id : ids)
         if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::guia, id))
-            r << texto_guia_con_adeudo(*a);
+            r << *a;
     return r;
 }
 
-QString texto_rechazo_adeudadas(const QString& que, const QStringList& adeudadas)
+QString texto_rechazo_adeudadas(const QString& que, const QList<TAdeudo>& adeudadas, const QString& de_nuevo)
 {
-    return que + adeudadas.join(QStringLiteral("; ")) +
-           QStringLiteral(". Consulte la transaccion en Mensajes en Proceso para guardar ese numero.");
+    QStringList nombres;
+    bool esperan = false;
+    bool guardados = false;
+    for (const TAdeudo& a : adeudadas) {
+        nombres << QStringLiteral("%1 (%2)").arg(a.referencia, detalle_adeudo(a));
+        (a.numero.isEmpty() ? esperan : guardados) = true;
+    }
+    QString texto = adeudadas.size() == 1
+                        ? QStringLiteral("%1: la guia %2 tiene un numero DNA pendiente.").arg(que, nombres.first())
+                        : QStringLiteral("%1: %2 guias tienen un numero DNA pendiente: %3.")
+                              .arg(que)
+                              .arg(adeudadas.size())
+                              .arg(enumero_cortado(nombres));
+    const QString espere = QStringLiteral("espere la respuesta de Aduana y %1 de nuevo").arg(de_nuevo);
+    const QString resuelva = QStringLiteral("resuelvalo en Mensajes en Proceso");
+    if (esperan && guardados)
+        texto += QStringLiteral(" Las de respuesta pendiente: %1; las que tienen su numero: %2.").arg(espere, resuelva);
+    else
+        texto += QLatin1Char(' ') + que_hacer_con_adeudo(adeudadas.value(0), de_nuevo);
+    return texto;
+}
+
+QString rechazo_desagrupar(int id)
+{
+    TQndQuery q(g::base_datos);
+    if (!abro_consulta(q, {QStringLiteral("select h.numero as hija, p.id as grupo, p.numero as agrupada, p.NumeroDNA as dna"),
+                           QStringLiteral("from CONOCIMIENTOS h join CONOCIMIENTOS p on p.id=h.padre"),
+                           QStringLiteral("where h.id=") + QString::number(id)}))
+        return {};
+    const QString hija = q.FieldByName(QStringLiteral("hija")).AsString().trimmed();
+    const int grupo = q.FieldByName(QStringLiteral("grupo")).AsInteger();
+    const QString agrupada = q.FieldByName(QStringLiteral("agrupada")).AsString().trimmed();
+    const int dna = q.FieldByName(QStringLiteral("dna")).AsInteger();
+    q.Close();
+    const QString que = QStringLiteral("No se desagrupa la guia %1").arg(hija);
+    if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::guia, grupo))
+        return texto_rechazo_adeudo(que + QStringLiteral(", porque DNA la tiene dentro de"),
+                                    QStringLiteral("la guia agrupada ") + agrupada, *a, QStringLiteral("desagrupe"));
+    if (dna > 0)
+        return QStringLiteral("%1: la guia agrupada %2 esta numerada en DNA con el numero %3, que la cubre. Sigue "
+                              "agrupada; para sacarla del grupo, de de baja en DNA la guia %2 con \"Eliminar\" y agrupe "
+                              "de nuevo las que quedan.")
+            .arg(que, agrupada)
+            .arg(dna);
+    return {};
 }
 
 QString enumero(const QStringList& textos)
@@ -84,6 +128,13 @@ QString enumero(const QStringList& textos)
     if (textos.size() <= 1)
         return textos.value(0);
     return textos.mid(0, textos.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + textos.last();
+}
+
+QString enumero_cortado(const QStringList& textos, int tope)
+{
+    if (textos.size() <= tope)
+        return textos.join(QStringLiteral("; "));
+    return QStringLiteral("%1 y %2 mas").arg(textos.mid(0, tope).join(QStringLiteral("; "))).arg(textos.size() - tope);
 }
 
 bool sigue_en_su_lugar(TQndQuery& q, int id, int manifiesto)

@@ -16,6 +16,7 @@
 namespace korvanda {
 
 class TQndQuery;
+struct TAdeudo;
 
 // The waybills a user chose, with the manifest (or pool: 0, -1) they were
 // chosen in and their numbers as the list showed them.
@@ -55,14 +56,27 @@ bool sigue_en_su_lugar(TQndQuery& q, int id, int manifiesto);
 // station deleted them or moved them to another manifest meanwhile.
 void aviso_omitidas(const QString& que, const QStringList& numeros, int manifiesto);
 
-// The waybills among `ids` that a message may have numbered, each told with
-// its number; read inside the caller's transaction. Raises when unreadable.
-QStringList guias_con_adeudo(const QList<int>& ids);
-QString texto_rechazo_adeudadas(const QString& que, const QStringList& adeudadas);
+// The waybills among `ids` that a message may have numbered, with what each
+// owes; read inside the caller's transaction. Raises when unreadable.
+QList<TAdeudo> guias_con_adeudo(const QList<int>& ids);
+// A command refused for waybills that owe a number: `que` ("No se elimino
+// ninguna guia"), then every one of them named with what it owes (past ten,
+// the first ten and how many more), then what to do: wait for the answer and
+// `de_nuevo` ("elimine") again, or settle the number in "Mensajes en Proceso".
+QString texto_rechazo_adeudadas(const QString& que, const QList<TAdeudo>& adeudadas, const QString& de_nuevo);
+
+// Why grouped waybill `id` may not leave its group: the group holds a
+// customs number that covers it, or owes one (its answer on its way, or its
+// number stored only in "Mensajes en Proceso"), said with what to do; empty
+// when it may (or is no longer grouped). Raises when unreadable.
+QString rechazo_desagrupar(int id);
 
 // The manifest's number as the user knows it; the pools by their caption.
 QString nombre_manifiesto(int id);
 // "G1", "G1 y G2", "G1, G2 y G3".
 QString enumero(const QStringList& textos);
+// The same for a list that may be long: past `tope`, the first `tope` and
+// "y N mas" ("G1; G2; G3 y 4 mas"), each apart by "; ".
+QString enumero_cortado(const QStringList& textos, int tope = 10);
 
 } // namespace korvanda

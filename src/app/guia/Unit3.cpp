@@ -9,8 +9,10 @@
 #include "Controles.h"
 #include "Funciones_Generales.h"
 #include "cg_lugares.h"
+#include "cou_adeudos.h"
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
+#include "cou_rechazos.h"
 #include "cou_tipo_envio.h"
 #include "ob_sustpeli.h"
 #include "ob_tipodoc.h"
@@ -36,6 +38,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <optional>
 #include <QVBoxLayout>
 
 namespace korvanda {
@@ -610,6 +613,19 @@ void TfrmConocimiento::BitBtn1Click()
         if (falla.pagina_mercaderia)
             PageControl1->setCurrentIndex(0);
         foco(falla.campo);
+        return;
+    }
+    // Customs holds a waybill whose message is on its way as the message
+    // carried it: nothing typed here is stored until its answer is, and the
+    // clerk learns when to save again (or where its number waits).
+    std::optional<TAdeudo> debe;
+    if (conocimiento_.id > 0
+        && !guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al leer el numero DNA pendiente de la guia"),
+                   [&] { debe = doy_adeudo(TTipoAdeudo::guia, conocimiento_.id); }))
+        return;
+    if (debe) {
+        mensaje_error(texto_rechazo_adeudo(QStringLiteral("No se guardaron los cambios de"),
+                                           QStringLiteral("la guia ") + debe->referencia, *debe));
         return;
     }
     // a store that fails keeps the window open with what was typed

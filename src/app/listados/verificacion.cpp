@@ -9,14 +9,18 @@
 #include "QndQuery.h"
 #include "XmlDoc.h"
 #include "cg_lugares.h"
+#include "cou_adeudos.h"
 #include "cou_conocimiento.h"
+#include "cou_guias_elegidas.h"
 #include "cou_manifiesto.h"
+#include "cou_rechazos.h"
 #include "cou_tipo_envio.h"
 #include "obj_Monedas.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QVariant>
+#include <optional>
 
 namespace korvanda {
 
@@ -35,6 +39,25 @@ QString limpio_texto_planilla(const QString& texto)
 }
 
 namespace {
+
+// Why a waybill missing from the workbook is left as it is.
+QString texto_adeudo_verificacion(const TAdeudo& a)
+{
+    const QString de = a.tipo == TTipoAdeudo::asociacion ? QStringLiteral("su asociacion %1 tiene").arg(a.referencia)
+                                                         : QStringLiteral("tiene");
+    return QStringLiteral("%1 un numero DNA pendiente, %2").arg(de, detalle_adeudo(a));
+}
+
+// What waybill `id` owes, its own number or one of its associations'.
+std::optional<TAdeudo> adeudo_de_guia(int id)
+{
+    if (std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::guia, id))
+        return a;
+    for (const TAdeudo& a : adeudos_de_tipo(TTipoAdeudo::asociacion))
+        if (a.documento == id)
+            return a;
+    return std::nullopt;
+}
 
 // Columns of the layout, by their letters.
 enum Col : int {
@@ -360,17 +383,32 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         bool numerada;
     };
     QList<TAusente> ausentes;
+    // A waybill that owes a number (its own or an association's) is neither
+    // withdrawn nor deleted: customs holds it as its message carried it. It
+    // is left out of what the run will do, and named.
+    QHash<int, TAdeudo> adeudadas;
+    QStringList esperan;
     TQndQuery& q = *conoc_.cons;
     try {
+        for (TTipoAdeudo tipo : {TTipoAdeudo::asociacion, TTipoAdeudo::guia})
+            for (const TAdeudo& a : adeudos_de_tipo(tipo))
+                adeudadas.insert(a.documento, a);
         // by number, so the closing message names them in an order the user can follow
         abro_consulta(q, {QStringLiteral("select numero,numerodna,id from CONOCIMIENTOS"),
                           QStringLiteral("where manifiesto=") + QString::number(manif_.id),
                           QStringLiteral("order by numero")});
         for (; !q.Eof(); q.Next()) {
             const QString numero = q.FieldByName(QStringLiteral("numero")).AsString();
-            if (!numeros.contains(numero))
-                ausentes.append({q.FieldByName(QStringLiteral("id")).AsInteger(), numero,
-                                 q.FieldByName(QStringLiteral("numerodna")).AsInteger() > 0});
+            if (numeros.contains(numero))
+                continue;
+            const int id = q.FieldByName(QStringLiteral("id")).AsInteger();
+            if (const auto a = adeudadas.constFind(id); a != adeudadas.constEnd()) {
+                esperan << QStringLiteral("%1 (%2)").arg(numero, detalle_adeudo(*a));
+                res_.guias_sin_cambiar << QStringLiteral("%1 (%2. %3)")
+                                              .arg(numero, texto_adeudo_verificacion(*a), que_hacer_con_adeudo(*a, QStringLiteral("verifique")));
+                continue;
+            }
+            ausentes.append({id, numero, q.FieldByName(QStringLiteral("numerodna")).AsInteger() > 0});
         }
         q.Close();
     } catch (const std::exception& e) {
@@ -384,13 +422,18 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         int numeradas = 0;
         for (const TAusente& a : ausentes)
             numeradas += a.numerada ? 1 : 0;
-        const QString pregunta =
+        QString pregunta =
             QStringLiteral("%1 guias del manifiesto no estan en la planilla: %2 numeradas se daran de baja en DNA y %3 "
-                           "sin numerar se eliminaran. ¿Continua?")
+                           "sin numerar se eliminaran.")
                 .arg(ausentes.size())
                 .arg(numeradas)
                 .arg(ausentes.size() - numeradas);
-        if (!mensaje_confirmacion(pregunta)) {
+        if (!esperan.isEmpty())
+            pregunta += QStringLiteral("\nQuedan como estan, porque tienen un numero DNA pendiente, %1 guias que "
+                                       "tampoco estan en la planilla: %2.")
+                            .arg(esperan.size())
+                            .arg(enumero_cortado(esperan));
+        if (!mensaje_confirmacion(pregunta + QStringLiteral(" ¿Continua?"))) {
             res_.cancelado = true;
             return res_;
         }
@@ -421,6 +464,16 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
     for (const TAusente& a : ausentes) {
         bool hecha = false;
         try {
+            // sent meanwhile from another station: left as customs holds it
+            if (const std::optional<TAdeudo> debe = adeudo_de_guia(a.id)) {
+                res_.guias_sin_cambiar << QStringLiteral("%1 (%2. %3)")
+                                              .arg(a.numero, texto_adeudo_verificacion(*debe),
+                                                   que_hacer_con_adeudo(*debe, QStringLiteral("verifique")));
+                ++hechas;
+                if (avance)
+                    avance(true, int(hechas * 100 / ausentes.size()));
+                continue;
+            }
             if (a.numerada) {
                 if (conoc_.cargo(a.id)) {
                     conoc_.tipo_registro = QStringLiteral("B");

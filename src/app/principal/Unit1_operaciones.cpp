@@ -44,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QTreeWidget>
 #include <functional>
 #include <optional>
@@ -465,7 +466,7 @@ void TPrincipal::Eliminar1Click()
         return;
     if (!confirmo_guias(QStringLiteral("Seguro desea eliminar las Guias Seleccionadas?"), elegidas))
         return;
-    QStringList adeudadas;
+    QList<TAdeudo> adeudadas;
     bool retiradas = false;
     const bool ok = por_cada_elegida(
         QStringLiteral("Eliminar guias"), elegidas,
@@ -493,7 +494,8 @@ void TPrincipal::Eliminar1Click()
     if (ok && retiradas && id_m > 0 && !manif->selectedItems().isEmpty())
         fijo_imagen_fila(manif->selectedItems().first(), 2);
     if (ok && !adeudadas.isEmpty())
-        mensaje_error(texto_rechazo_adeudadas(QStringLiteral("No se elimino ninguna guia: "), adeudadas));
+        mensaje_error(texto_rechazo_adeudadas(QStringLiteral("No se elimino ninguna guia"), adeudadas,
+                                              QStringLiteral("elimine")));
     recargo_guias_en_su_lugar();
 }
 
@@ -884,9 +886,43 @@ void TPrincipal::DesagruparClick()
     const TGuiasElegidas elegidas = guias_elegidas(agrupadas);
     if (elegidas.vacia())
         return;
-    if (!confirmo_guias(QStringLiteral("Seguro desea desagrupar las Guias Seleccionadas?"), elegidas))
+    // A group's customs number covers its waybills: one taken out of a group
+    // that holds or owes a number would be loose here and inside it for
+    // customs. Those stay, named with why in the question itself, and the
+    // question counts only the ones it will ungroup.
+    TGuiasElegidas quedan;
+    quedan.manifiesto = elegidas.manifiesto;
+    QStringList rechazos;
+    if (!guardo(QStringLiteral("Principal"), QStringLiteral("Desagrupar"), [&] {
+            for (qsizetype i = 0; i < elegidas.ids.size(); ++i) {
+                const QString rechazo = rechazo_desagrupar(elegidas.ids[i]);
+                if (!rechazo.isEmpty()) {
+                    rechazos << rechazo;
+                    continue;
+                }
+                quedan.ids << elegidas.ids[i];
+                quedan.numeros << elegidas.numeros.value(i);
+            }
+        }))
         return;
-    (void)por_cada_elegida(QStringLiteral("Desagrupar"), elegidas, [](int id) {
+    // by waybill number, whatever the order of the list
+    rechazos.sort();
+    if (quedan.vacia()) {
+        mensaje_error(rechazos.join(QLatin1Char('\n')));
+        return;
+    }
+    QString pregunta = QStringLiteral("Seguro desea desagrupar las Guias Seleccionadas?");
+    if (!rechazos.isEmpty())
+        pregunta = QStringLiteral("Quedan agrupadas:\n") + rechazos.join(QLatin1Char('\n')) +
+                   QStringLiteral("\n\nSeguro desea desagrupar las demas?");
+    if (!confirmo_guias(pregunta, quedan))
+        return;
+    (void)por_cada_elegida(QStringLiteral("Desagrupar"), quedan, [](int id) {
+        // its group may have been sent meanwhile from another station
+        if (const QString rechazo = rechazo_desagrupar(id); !rechazo.isEmpty()) {
+            mensaje_error(rechazo);
+            return false;
+        }
         g::conocimiento->desagrupar_guia(id);
         return true;
     });
@@ -1232,7 +1268,10 @@ void TPrincipal::Eliminar5Click()
     // their customs number with it; a move that fails must stop the delete.
     const bool numerado = m.numerado;
     const int pendientes = m.tipo_manif == 1 ? -1 : 0;
-    QStringList adeudadas;
+    QList<TAdeudo> adeudadas;
+    // numbered waybills of a manifest not numbered: they would leave it for
+    // the pool, their number with them
+    QStringList numeradas;
     const QString numero = m.numero_manif;
     bool cambiado = false;
     const bool ok = guardo(QLatin1String(kModulo), QStringLiteral("Eliminar manifiesto"), [&] {
@@ -1249,9 +1288,22 @@ void TPrincipal::Eliminar5Click()
             return;
         // its waybills that a message may have numbered stay in it until
         // that number is stored
-        for (const TAdeudo& a : adeudos_de_manifiesto(id))
-            adeudadas << texto_guia_con_adeudo(a);
-        if (!adeudadas.isEmpty())
+        adeudadas = adeudos_de_manifiesto(id);
+        if (!numerado) {
+            QSet<int> deben;
+            for (const TAdeudo& a : std::as_const(adeudadas))
+                deben.insert(a.documento);
+            abro_consulta(q, {QStringLiteral("select id,numero,NumeroDNA from CONOCIMIENTOS"),
+                              QStringLiteral("where manifiesto=") + QString::number(id) +
+                                  QStringLiteral(" and NumeroDNA > 0 order by numero")});
+            for (; !q.Eof(); q.Next())
+                if (!deben.contains(q.FieldByName(QStringLiteral("id")).AsInteger()))
+                    numeradas << QStringLiteral("%1 (Dna: %2)")
+                                     .arg(q.FieldByName(QStringLiteral("numero")).AsString().trimmed())
+                                     .arg(q.FieldByName(QStringLiteral("NumeroDNA")).AsInteger());
+            q.Close();
+        }
+        if (!adeudadas.isEmpty() || !numeradas.isEmpty())
             return;
         if (numerado) {
             m.modifico_operacion(id, QStringLiteral("B"));
@@ -1269,8 +1321,24 @@ void TPrincipal::Eliminar5Click()
         mensaje_error(QStringLiteral("El manifiesto %1 fue eliminado o cambiado desde otro puesto: no se elimino. Se "
                                      "actualiza la lista.")
                           .arg(numero));
-    else if (!adeudadas.isEmpty())
-        mensaje_error(texto_rechazo_adeudadas(QStringLiteral("No se elimino el manifiesto %1: ").arg(numero), adeudadas));
+    else if (!adeudadas.isEmpty() || !numeradas.isEmpty()) {
+        // every waybill that keeps it, in one window
+        const QString que = QStringLiteral("No se elimino el manifiesto %1").arg(numero);
+        QStringList partes;
+        if (!adeudadas.isEmpty())
+            partes << texto_rechazo_adeudadas(que, adeudadas, QStringLiteral("elimine"));
+        if (!numeradas.isEmpty())
+            partes << (adeudadas.isEmpty() ? que + QStringLiteral(": ") : QString()) +
+                          (numeradas.size() == 1
+                               ? QStringLiteral("la guia %1 esta numerada en DNA y no puede quedar sin manifiesto.")
+                                     .arg(numeradas.first())
+                               : QStringLiteral("%1 guias estan numeradas en DNA y no pueden quedar sin manifiesto: %2.")
+                                     .arg(numeradas.size())
+                                     .arg(enumero_cortado(numeradas))) +
+                          QStringLiteral(" Una guia numerada se da de baja con \"Eliminar\", que envia su baja a DNA; "
+                                         "elimine el manifiesto cuando ya no tenga guias numeradas.");
+        mensaje_error(partes.join(QLatin1Char('\n')));
+    }
     cargo_manifiestos();
 }
 

@@ -674,24 +674,53 @@ TEST_P(Conocimiento, UnGuardadoQueElMotorRechazaDejaLaVentanaAbierta)
 }
 
 // A waybill whose message is on its way: its window saves none of what was
-// typed, says why and what to do, and stays open with it.
+// typed (a telephone fixed, its number changed), says which waybill, why and
+// what to do (wait for the answer, or settle the number customs gave in
+// "Mensajes en Proceso"), and stays open with it.
 TEST_P(Conocimiento, UnaGuiaQueEsperaSuNumeroNoSeCambiaDesdeSuVentana)
 {
     guia_completa(*this, 1, 7, "NUEVA", 9, 0);
-    debe(TTipoAdeudo::guia, 1, "AB120000000094", "", campo(1, "numero"));
-    const QString antes = campo(1, "numero");
+    const QString guia = campo(1, "numero");
+    const QString telefono = campo(1, "TelefonoCons");
+    const struct {
+        const char* caso;
+        const char* numero; // owed; "" its answer is on its way
+        bool numero_guia;   // the waybill's number typed over, else its telephone
+        QString texto;
+    } casos[] = {
+        {"el telefono, la respuesta en camino", "", false,
+         "No se guardaron los cambios de la guia " + guia + ": espera la respuesta de DNA a la transaccion "
+         "AB120000000094, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo."},
+        {"el numero, la respuesta en camino", "", true,
+         "No se guardaron los cambios de la guia " + guia + ": espera la respuesta de DNA a la transaccion "
+         "AB120000000094, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo."},
+        {"el telefono, su numero solo en Mensajes en Proceso", "4321", false,
+         "No se guardaron los cambios de la guia " + guia + ": tiene el numero DNA 4321 de la transaccion "
+         "AB120000000094 guardado solo en Mensajes en Proceso. Resuelvalo en Mensajes en Proceso."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from ADEUDOS_DNA");
+        debe(TTipoAdeudo::guia, 1, "AB120000000094", c.numero, guia);
+        TfrmConocimiento& w = ventana(1);
+        QLineEdit* campo_tecleado = c.numero_guia ? w.conocimiento : w.TelefonoCons;
+        escribo(campo_tecleado, c.numero_guia ? "OTRO-123" : "099 123 456");
+        Mensajes::limpio();
+        acepto(w);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(Mensajes::textos(), QStringList({c.texto}));
+        EXPECT_EQ(campo(1, "numero"), guia);
+        EXPECT_EQ(campo(1, "TelefonoCons"), telefono);
+        EXPECT_EQ(campo_tecleado->text(), c.numero_guia ? "OTRO-123" : "099 123 456");
+    }
+    // once its answer is stored, the same fix goes
+    ejecuto("delete from ADEUDOS_DNA");
     TfrmConocimiento& w = ventana(1);
-    escribo(w.conocimiento, "OTRO-123");
+    escribo(w.TelefonoCons, "099 123 456");
     Mensajes::limpio();
     acepto(w);
-    EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(campo(1, "numero"), antes);
-    EXPECT_EQ(w.conocimiento->text(), "OTRO-123");
-    EXPECT_TRUE(Mensajes::textos().contains("No se puede cambiar el numero de la guia " + antes +
-                                            ": tiene un numero DNA pendiente (respuesta pendiente, transaccion "
-                                            "AB120000000094). Consulte la transaccion en Mensajes en Proceso para "
-                                            "guardar ese numero."))
-        << Mensajes::textos().join('\n').toStdString();
+    EXPECT_FALSE(w.isVisible()) << Mensajes::textos().join('\n').toStdString();
+    EXPECT_EQ(campo(1, "TelefonoCons"), "099 123 456");
 }
 
 TEST_P(Conocimiento, TecladoYControles)

@@ -291,24 +291,43 @@ TEST_P(Verificacion, LoQueNoSeGuardaSeCuentaYSeNombraAlTerminar)
         << avisos().last().toStdString();
 }
 
-// A waybill missing from the workbook whose message is on its way is not
-// deleted: the database refuses it, the user reads why once, and the run
-// names it among those left as they were.
+// Waybills missing from the workbook that owe a number (their own or an
+// association's) are neither deleted nor withdrawn: the question counts only
+// what the run will do and names the ones it leaves, and the run says it all
+// in its one closing window, with what to do for each.
 TEST_P(Verificacion, UnaGuiaQueEsperaSuNumeroNoSeEliminaPorFaltarEnLaPlanilla)
 {
     guia({500, 1, "AB500"});
+    guia({510, 1, "AB510", 1, 1, 3, 1, {}, 2, 4455});
+    guia({520, 1, "AB520"});
+    guia({600, 1, "AB600"});
     debe(TTipoAdeudo::guia, 500, "AB120000000092", "", "AB500");
+    debe(TTipoAdeudo::guia, 510, "AB120000000092", "4455", "AB510");
+    debe(TTipoAdeudo::asociacion, 520, "AB120000000093", "", "DUA 77", 1);
     Mensajes::limpio();
     Mensajes::proxima_respuesta(true);
     verifico(libro({fila("100", 1, "KG")}, false));
-    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=500"), 1);
-    EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, 500));
-    EXPECT_TRUE(avisos().contains("No se puede eliminar la guia AB500: tiene un numero DNA pendiente (respuesta pendiente, "
-                                  "transaccion AB120000000092). Consulte la transaccion en Mensajes en Proceso para "
-                                  "guardar ese numero."))
+    for (int id : {500, 510, 520})
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from CONOCIMIENTOS where id=%1 and coalesce(tipo_registro, '') "
+                                        "<> 'B'").arg(id)),
+                  1) << id;
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=600"), 0);
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 3);
+    EXPECT_EQ(avisos(),
+              QStringList({"1 guias del manifiesto no estan en la planilla: 0 numeradas se daran de baja en DNA y 1 sin "
+                           "numerar se eliminaran.\nQuedan como estan, porque tienen un numero DNA pendiente, 3 guias que "
+                           "tampoco estan en la planilla: AB500 (respuesta pendiente, transaccion AB120000000092); AB510 "
+                           "(Dna: 4455, transaccion AB120000000092); AB520 (respuesta pendiente, transaccion "
+                           "AB120000000093). ¿Continua?",
+                           "Verificacion terminada: 1 guias creadas, 0 filas agregadas a guias existentes, 0 guias dadas "
+                           "de baja en DNA y 1 guias eliminadas.\n"
+                           "3 guias que no estan en la planilla quedaron como estaban: AB500 (tiene un numero DNA "
+                           "pendiente, respuesta pendiente, transaccion AB120000000092. Espere la respuesta de Aduana y "
+                           "verifique de nuevo.); AB510 (tiene un numero DNA pendiente, Dna: 4455, transaccion "
+                           "AB120000000092. Resuelvalo en Mensajes en Proceso.); AB520 (su asociacion DUA 77 tiene un "
+                           "numero DNA pendiente, respuesta pendiente, transaccion AB120000000093. Espere la respuesta de "
+                           "Aduana y verifique de nuevo.)."}))
         << avisos().join("\n").toStdString();
-    ASSERT_FALSE(avisos().isEmpty());
-    EXPECT_TRUE(avisos().last().contains("AB500 (no se elimino)")) << avisos().last().toStdString();
 }
 
 TEST_P(Verificacion, LosTextosCortadosSeListanAlTerminar)

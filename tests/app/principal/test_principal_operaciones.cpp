@@ -663,8 +663,8 @@ TEST_P(PrincipalOperaciones, UnaGuiaConNumeroAdeudadoNoSeMueveNiSeBorra)
              Mensajes::proxima_respuesta(true);
              elijo(w.conocimientos, w.wmodal, {"Eliminar"});
          },
-         "No se elimino ninguna guia: la guia D1 tiene un numero DNA pendiente (Dna: 77, transaccion AB120000000057). "
-         "Consulte la transaccion en Mensajes en Proceso para guardar ese numero."},
+         "No se elimino ninguna guia: la guia D1 (Dna: 77, transaccion AB120000000057) tiene un numero DNA pendiente. "
+         "Resuelvalo en Mensajes en Proceso."},
         {"su manifiesto eliminado", "",
          [this](TPrincipal& w) {
              clic_manifiesto("AA100");
@@ -672,8 +672,8 @@ TEST_P(PrincipalOperaciones, UnaGuiaConNumeroAdeudadoNoSeMueveNiSeBorra)
              Mensajes::proxima_respuesta(true);
              elijo(w.manif, w.popmanif, {"Eliminar"});
          },
-         "No se elimino el manifiesto AA100: la guia D1 tiene un numero DNA pendiente (respuesta pendiente, transaccion "
-         "AB120000000057). Consulte la transaccion en Mensajes en Proceso para guardar ese numero."},
+         "No se elimino el manifiesto AA100: la guia D1 (respuesta pendiente, transaccion AB120000000057) tiene un "
+         "numero DNA pendiente. Espere la respuesta de Aduana y elimine de nuevo."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -983,12 +983,99 @@ TEST_P(PrincipalOperaciones, EliminarYMarcarManifiestos)
     EXPECT_EQ(campo(1, "NumeroDNA"), "7");
     EXPECT_EQ(campo(2, "manifiesto"), "2");
     EXPECT_EQ(campo(2, "NumeroDNA"), "8");
-    EXPECT_TRUE(Mensajes::textos().contains("No se puede sacar de su manifiesto la guia X1: esta numerada en DNA con el "
-                                            "numero 7. Una guia numerada se da de baja con \"Eliminar\", que envia su "
-                                            "baja a DNA."))
-        << Mensajes::textos().join(" | ").toStdString();
-    EXPECT_TRUE(Mensajes::textos().contains("No se pudo eliminar el manifiesto LIBRE: no se cambio ni el manifiesto ni sus "
-                                            "guias."));
+    // every one of them named in one window, not the first one the database met
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"Confirma eliminar el Manifiesto LIBRE 02/03/2024",
+                           "No se elimino el manifiesto LIBRE: 2 guias estan numeradas en DNA y no pueden quedar sin "
+                           "manifiesto: X1 (Dna: 7); X2 (Dna: 8). Una guia numerada se da de baja con \"Eliminar\", que "
+                           "envia su baja a DNA; elimine el manifiesto cuando ya no tenga guias numeradas."}));
+}
+
+// A manifest whose delete is refused names all the waybills that keep it, the
+// owed with what to do and the numbered past ten with how many more, in one
+// window.
+TEST_P(PrincipalOperaciones, EliminarManifiestoNombraTodasLasGuiasQueLoRetienen)
+{
+    manifiesto(2, 0, "LIBRE", "20240302", 1);
+    guia({.id = 1, .manifiesto = 2, .numero = "A01"});
+    guia({.id = 2, .manifiesto = 2, .numero = "A02"});
+    for (int i = 3; i <= 14; ++i)
+        guia({.id = i, .manifiesto = 2, .numero = QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), .dna = 100 + i});
+    debe(TTipoAdeudo::guia, 1, "AB120000000071", "", "A01");
+    debe(TTipoAdeudo::guia, 2, "AB120000000071", "881", "A02");
+    TPrincipal& w = abro();
+    clic_manifiesto("LIBRE");
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    elijo(w.manif, w.popmanif, {"Eliminar"});
+    EXPECT_EQ(entero("select count(*) from MANIFIESTOS where id=2"), 1);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=2"), 14);
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"Confirma eliminar el Manifiesto LIBRE 02/03/2024",
+                           "No se elimino el manifiesto LIBRE: 2 guias tienen un numero DNA pendiente: A01 (respuesta "
+                           "pendiente, transaccion AB120000000071); A02 (Dna: 881, transaccion AB120000000071). Las de "
+                           "respuesta pendiente: espere la respuesta de Aduana y elimine de nuevo; las que tienen su "
+                           "numero: resuelvalo en Mensajes en Proceso.\n"
+                           "12 guias estan numeradas en DNA y no pueden quedar sin manifiesto: N03 (Dna: 103); N04 (Dna: "
+                           "104); N05 (Dna: 105); N06 (Dna: 106); N07 (Dna: 107); N08 (Dna: 108); N09 (Dna: 109); N10 "
+                           "(Dna: 110); N11 (Dna: 111); N12 (Dna: 112) y 2 mas. Una guia numerada se da de baja con "
+                           "\"Eliminar\", que envia su baja a DNA; elimine el manifiesto cuando ya no tenga guias "
+                           "numeradas."}))
+        << Mensajes::textos().join("\n").toStdString();
+}
+
+// A grouped waybill leaves its group only while the group neither holds nor
+// owes a number: one covered by its group's number stays grouped, named with
+// why and what to do in the question itself, which counts only the ones it
+// will ungroup; the others go.
+TEST_P(PrincipalOperaciones, DesagruparRespetaElNumeroDeSuGrupo)
+{
+    manifiesto(1, 0, "AA100", "20240301", 2);
+    guia({.id = 1, .manifiesto = 1, .numero = "GRP1", .estado = 3, .numerado = 1, .dna = 500});
+    guia({.id = 2, .manifiesto = 1, .numero = "GRP2"});
+    guia({.id = 3, .manifiesto = 1, .numero = "GRP3"});
+    guia({.id = 11, .manifiesto = 1, .numero = "H1", .estado = 10});
+    guia({.id = 12, .manifiesto = 1, .numero = "H2", .estado = 10});
+    guia({.id = 13, .manifiesto = 1, .numero = "H3", .estado = 10});
+    ejecuto("update CONOCIMIENTOS set padre=1 where id=11");
+    ejecuto("update CONOCIMIENTOS set padre=2 where id=12");
+    ejecuto("update CONOCIMIENTOS set padre=3 where id=13");
+    debe(TTipoAdeudo::guia, 2, "AB120000000077", "", "GRP2");
+    const QString numerada = "No se desagrupa la guia H1: la guia agrupada GRP1 esta numerada en DNA con el numero 500, que "
+                             "la cubre. Sigue agrupada; para sacarla del grupo, de de baja en DNA la guia GRP1 con "
+                             "\"Eliminar\" y agrupe de nuevo las que quedan.";
+    const QString adeudada = "No se desagrupa la guia H2, porque DNA la tiene dentro de la guia agrupada GRP2: espera la "
+                             "respuesta de DNA a la transaccion AB120000000077, y DNA la tiene como se envio. Espere la "
+                             "respuesta de Aduana y desagrupe de nuevo.";
+    TPrincipal& w = abro();
+    w.ver_todasClick();
+    clic_manifiesto("AA100");
+    // only refused ones: one window saying why, nothing asked
+    elijo_guias({"H1", "H2"});
+    Mensajes::limpio();
+    w.DesagruparClick();
+    EXPECT_EQ(Mensajes::textos(), QStringList({numerada + "\n" + adeudada}));
+    // with one it will do: the question counts only that one
+    clic_manifiesto("AA100");
+    elijo_guias({"H1", "H2", "H3"});
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    w.DesagruparClick();
+    EXPECT_EQ(Mensajes::textos(), QStringList({"Quedan agrupadas:\n" + numerada + "\n" + adeudada +
+                                               "\n\nSeguro desea desagrupar las demas?\nGuia H3"}));
+    EXPECT_EQ(campo(11, "padre"), "1");
+    EXPECT_EQ(campo(11, "estado"), "10");
+    EXPECT_EQ(campo(12, "padre"), "2");
+    EXPECT_EQ(campo(13, "padre"), "0");
+    // once its group's answer is stored without a number, it leaves it
+    ejecuto("delete from ADEUDOS_DNA");
+    clic_manifiesto("AA100");
+    elijo_guias({"H2"});
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    w.DesagruparClick();
+    EXPECT_EQ(Mensajes::textos(), QStringList({"Seguro desea desagrupar las Guias Seleccionadas?\nGuia H2"}));
+    EXPECT_EQ(campo(12, "padre"), "0");
 }
 
 TEST_P(PrincipalOperaciones, ClaveDeActualizacion)
