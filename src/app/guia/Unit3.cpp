@@ -38,8 +38,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <optional>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace korvanda {
 

@@ -405,7 +405,8 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
             if (const auto a = adeudadas.constFind(id); a != adeudadas.constEnd()) {
                 esperan << QStringLiteral("%1 (%2)").arg(numero, detalle_adeudo(*a));
                 res_.guias_sin_cambiar << QStringLiteral("%1 (%2. %3)")
-                                              .arg(numero, texto_adeudo_verificacion(*a), que_hacer_con_adeudo(*a, QStringLiteral("verifique")));
+                                              .arg(numero, texto_adeudo_verificacion(*a),
+                                                   que_hacer_con_adeudo(*a, QStringLiteral("verifique")));
                 continue;
             }
             ausentes.append({id, numero, q.FieldByName(QStringLiteral("numerodna")).AsInteger() > 0});
