@@ -819,7 +819,8 @@ TEST_P(PrincipalOperaciones, MarcarUnManifiestoPendienteNoLoCambia)
 
 // Deleting a manifest that customs never numbered moves its waybills to the
 // pool and then deletes it; when either step fails, neither is stored and no
-// waybill loses its customs number.
+// waybill leaves it (numbered ones keep it before either step, see
+// EliminarManifiestoNombraTodasLasGuiasQueLoRetienen).
 TEST_P(PrincipalOperaciones, EliminarUnManifiestoSinNumeroEsTodoONada)
 {
     const struct {
@@ -836,9 +837,9 @@ TEST_P(PrincipalOperaciones, EliminarUnManifiestoSinNumeroEsTodoONada)
         vacio_guias();
         ejecuto("delete from MANIFIESTOS");
         manifiesto(2, 0, "LIBRE", "20240302", 1);
-        guia({.id = 1, .manifiesto = 2, .numero = "X1", .dna = 7});
-        guia({.id = 2, .manifiesto = 2, .numero = "X2", .dna = 8});
-        guia({.id = 3, .manifiesto = 0, .numero = "X2", .dna = 9});
+        guia({.id = 1, .manifiesto = 2, .numero = "X1"});
+        guia({.id = 2, .manifiesto = 2, .numero = "X2"});
+        guia({.id = 3, .manifiesto = 0, .numero = "X2"});
         rechazo_en(c.tabla, c.evento, c.condicion);
         const QStringList antes = guardado();
         TPrincipal& w = abro();
@@ -847,8 +848,8 @@ TEST_P(PrincipalOperaciones, EliminarUnManifiestoSinNumeroEsTodoONada)
         Mensajes::proxima_respuesta(true);
         elijo(w.manif, w.popmanif, {"Eliminar"});
         EXPECT_EQ(guardado(), antes);
-        EXPECT_EQ(campo(1, "NumeroDNA"), "7");
-        EXPECT_EQ(campo(2, "NumeroDNA"), "8");
+        EXPECT_EQ(campo(1, "manifiesto"), "2");
+        EXPECT_EQ(campo(2, "manifiesto"), "2");
         EXPECT_TRUE(Mensajes::textos().contains(
             "No se pudo eliminar el manifiesto LIBRE: no se cambio ni el manifiesto ni sus guias."))
             << Mensajes::textos().join('\n').toStdString();
