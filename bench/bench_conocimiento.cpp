@@ -1,7 +1,9 @@
 // Saving and reloading one waybill with ten rows in each of its six child
 // lists, on SQLite (and on PostgreSQL when KORVANDA_PG_PORT names a server):
-// the time of a save, of a reload, and how many statements a save sends; on
-// SQLite also the same writing through the sqlite3 C API and the ratio.
+// the time of a save that writes (a field and a goods line changed), of one
+// that changed nothing (it writes nothing), of a new waybill, of a reload,
+// and how many statements each sends; on SQLite also the whole waybill
+// written through the sqlite3 C API and the ratio of a new one to it.
 
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <algorithm>
 #include <iostream>
 
 using namespace korvanda;
@@ -234,36 +237,67 @@ void salvo_y_cargo(benchmark::State& st, const QString& alias)
         return;
     }
     const int id = c.id;
-    double salvar = 0, cargar = 0;
+    // a save that writes (the consignee's name and one goods line changed),
+    // one that changed nothing, and the load
+    double cambiado = 0, sin_cambios = 0, cargar = 0;
+    int vez = 0;
     for (auto _ : st) {
+        c.NombreCons = QStringLiteral("Consignatario %1").arg(++vez);
+        c.mercaderias->get_item(0)->valor = vez;
         const auto t0 = std::chrono::steady_clock::now();
         if (c.salvo() != id) {
             st.SkipWithError("una grabación falló");
             break;
         }
         const auto t1 = std::chrono::steady_clock::now();
+        if (c.salvo() != id) {
+            st.SkipWithError("una grabación falló");
+            break;
+        }
+        const auto t2 = std::chrono::steady_clock::now();
         if (!c.cargo(id)) {
             st.SkipWithError("la carga falló");
             break;
         }
-        const auto t2 = std::chrono::steady_clock::now();
-        salvar += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        cargar += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        const auto t3 = std::chrono::steady_clock::now();
+        cambiado += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        sin_cambios += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        cargar += std::chrono::duration<double, std::milli>(t3 - t2).count();
     }
     const double n = double(st.iterations());
-    st.counters["ms_por_salvo"] = salvar / n;
+    st.counters["ms_por_salvo_cambiado"] = cambiado / n;
+    st.counters["ms_por_salvo_sin_cambios"] = sin_cambios / n;
     st.counters["ms_por_carga"] = cargar / n;
+    // a new waybill with its sixty rows, a tenth as many times
+    {
+        __conocimiento nueva(db.get(), true);
+        const int veces = std::max(1, int(st.iterations()) / 10);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < veces; ++i) {
+            lleno(nueva, 10);
+            if (nueva.salvo() <= 0) {
+                st.SkipWithError("una grabación nueva falló");
+                break;
+            }
+        }
+        st.counters["ms_por_salvo_nueva"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / veces;
+    }
+    c.NombreCons = QStringLiteral("Consignatario contado");
     const bench::Cuenta s = bench::cuento_sentencias(db.get(), carpeta, [&] { (void)c.salvo(); });
+    const bench::Cuenta u = bench::cuento_sentencias(db.get(), carpeta, [&] { (void)c.salvo(); });
     const bench::Cuenta l = bench::cuento_sentencias(db.get(), carpeta, [&] { (void)c.cargo(id); });
-    st.counters["sentencias_por_salvo"] = s.sentencias;
-    st.counters["transacciones_por_salvo"] = s.fin_transacciones;
+    st.counters["sentencias_por_salvo_cambiado"] = s.sentencias;
+    st.counters["transacciones_por_salvo_cambiado"] = s.fin_transacciones;
+    st.counters["sentencias_por_salvo_sin_cambios"] = u.sentencias;
     st.counters["sentencias_por_carga"] = l.sentencias;
     if (db->sqlite()) {
+        // the floor under a save that writes the whole waybill
         const double c_api = salvo_c_api(lee_origen_sqlite(alias).archivo, id, int(st.iterations()));
         st.counters["ms_c_api"] = c_api;
-        st.counters["salvo_por_c_api"] = c_api > 0 ? salvar / n / c_api : 0;
-        // the C API wrote the rows its own way: the record saves them back
-        (void)c.salvo();
+        st.counters["salvo_nueva_por_c_api"] = c_api > 0 ? st.counters["ms_por_salvo_nueva"] / c_api : 0;
+        // the C API wrote the rows its own way: the record is loaded again
+        (void)c.cargo(id);
     }
     g::base_datos = nullptr;
 }

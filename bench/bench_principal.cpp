@@ -8,6 +8,7 @@
 #include "ListViewEx.h"
 #include "Mensajes.h"
 #include "MotorSqlite.h"
+#include "PageBuffer.h"
 #include "Registro.h"
 #include "Unit1.h"
 #include "cou_configuracion.h"
@@ -221,6 +222,8 @@ void BM_impresion(benchmark::State& state)
         const QStringList abiertos = archivos_abiertos();
         if (abiertos.isEmpty() || QFileInfo(abiertos.last()).size() == 0)
             state.SkipWithError("no se escribio la pagina");
+        else if (QFile f(abiertos.last()); !f.open(QIODevice::ReadOnly) || !f.readAll().contains("plantilla del banco"))
+            state.SkipWithError("la pagina no se armo con las plantillas de la oficina");
         limpio_archivos_abiertos();
     }
 }
@@ -272,6 +275,8 @@ int main(int argc, char** argv)
     base = carpeta + QStringLiteral("/principal.db");
     registro_origen_sqlite(carpeta + QStringLiteral("/odbc.ini"), QStringLiteral("KBENCHPPAL"), base);
     qputenv("XDG_CONFIG_HOME", (carpeta + QStringLiteral("/config")).toLocal8Bit());
+    // the page's templates live in the user's data folder: this run's own
+    qputenv("XDG_DATA_HOME", (carpeta + QStringLiteral("/datos")).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -290,14 +295,16 @@ int main(int argc, char** argv)
         return 1;
     }
     creo_datos();
-    // the page's templates in the working folder, as the office keeps them
-    QDir::setCurrent(carpeta);
+    // the page's templates where the program reads them, as the office keeps
+    // them (none of the program's own)
+    const QString plantillas = carpeta_plantillas();
+    QDir().mkpath(plantillas);
     for (const auto& [nombre, texto] : {std::pair<const char*, const char*>{"Cou.Manifiesto.html",
-                                                                          "<html><body><h1><#manif> <#fecha_manif></h1><#guias></body></html>"},
+                                                                          "<html><body><!-- plantilla del banco --><h1><#manif> <#fecha_manif></h1><#guias></body></html>"},
                                         {"Cou.Guia.html", "<table><tr><td><#GUIA></td><td><#Consignatario></td><td><#cantidad></td>"
                                                           "<td><#bruto></td><td><#desc></td></tr><#partidas_aran></table>"},
                                         {"Cou.Partida.html", "<tr><td><#partida></td><td><#origen_partida></td></tr>"}}) {
-        QFile f(carpeta + QLatin1Char('/') + QLatin1String(nombre));
+        QFile f(plantillas + QLatin1Char('/') + QLatin1String(nombre));
         if (f.open(QIODevice::WriteOnly))
             f.write(texto);
     }

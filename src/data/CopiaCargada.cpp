@@ -24,15 +24,16 @@ QString enumero(const QStringList& partes)
     return partes.join(QStringLiteral("; "));
 }
 
-// The record's row, every column the record stores, as read by `q`.
-QHash<QString, TValorLeido> leo_columnas(const TQndQuery& q, const TValoresGuardados& valores)
+// The columns at `posiciones` of what the record stores, as read by `q`.
+QHash<QString, TValorLeido> leo_columnas(const TQndQuery& q, const TValoresGuardados& valores, const QList<int>& posiciones)
 {
     QHash<QString, TValorLeido> r;
-    for (const TValorGuardado& v : valores.valores()) {
-        if (v.lista)
+    const QList<TValorGuardado>& v = valores.valores();
+    for (int i : posiciones) {
+        if (v[i].lista)
             continue;
-        if (const TField* f = q.FindField(v.clave))
-            r.insert(v.clave.toUpper(), TValorLeido::de(*f));
+        if (const TField* f = q.FindField(v[i].clave))
+            r.insert(v[i].clave.toUpper(), TValorLeido::de(*f));
     }
     return r;
 }
@@ -267,9 +268,6 @@ void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const Q
         q.Close();
         throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
     }
-    const QHash<QString, TValorLeido> guardada = leo_columnas(q, ahora_);
-    q.Close();
-
     bool grupo = false;
     QList<int> mirados = escritos_;
     for (int i : escritos_)
@@ -279,6 +277,8 @@ void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const Q
         for (int i = 0; i < v.size(); ++i)
             if (v[i].aduana && !mirados.contains(i))
                 mirados << i;
+    const QHash<QString, TValorLeido> guardada = leo_columnas(q, ahora_, mirados);
+    q.Close();
 
     QStringList cambios;
     for (int i : std::as_const(mirados)) {
@@ -319,13 +319,18 @@ void TGuardadoCopia::escribo_fila(TQndQuery& q)
 
 void TGuardadoCopia::releo(TQndQuery& q)
 {
-    if (escritos_.isEmpty())
+    // only the columns written can be other than the copy holds: a save of
+    // lists alone leaves the row as loaded
+    bool columnas = false;
+    for (int i : escritos_)
+        columnas = columnas || !ahora_.valores()[i].lista;
+    if (!columnas)
         return;
     if (!abro_consulta(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
         q.Close();
         return;
     }
-    releida_ = leo_columnas(q, ahora_);
+    releida_ = leo_columnas(q, ahora_, escritos_);
     q.Close();
 }
 
@@ -337,10 +342,11 @@ void TGuardadoCopia::confirmo()
     }
     copia_.clave_ = fila_.clave;
     const QList<TValorGuardado>& v = ahora_.valores();
-    for (int i = 0; i < v.size(); ++i)
-        if (todo_ || escritos_.contains(i))
-            copia_.valores_.insert(v[i].clave, v[i].valor);
+    if (todo_)
+        for (const TValorGuardado& valor : v)
+            copia_.valores_.insert(valor.clave, valor.valor);
     for (int i : escritos_) {
+        copia_.valores_.insert(v[i].clave, v[i].valor);
         if (v[i].lista)
             continue;
         const QString columna = v[i].clave.toUpper();

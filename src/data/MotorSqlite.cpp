@@ -224,6 +224,222 @@ sqlite3_stmt* MotorSqlite::preparo(const QString& sql, QByteArray* resto)
     return st;
 }
 
+namespace {
+
+bool es_letra(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool es_de_nombre(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// Where `s` closes what opens at `i` with `cierre` (a doubled one is one
+// character of it); -1 when it does not.
+qsizetype cierro(const QString& s, qsizetype i, QChar cierre)
+{
+    for (qsizetype j = i + 1; j < s.size(); ++j)
+        if (s[j] == cierre) {
+            if (j + 1 < s.size() && s[j + 1] == cierre && cierre != QLatin1Char(']')) {
+                ++j;
+                continue;
+            }
+            return j;
+        }
+    return -1;
+}
+
+} // namespace
+
+bool TSentenciaConValores::separo(const QString& s)
+{
+    texto.clear();
+    valores.clear();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && s[i].isSpace())
+        ++i;
+    qsizetype j = i;
+    while (j < n && s[j].isLetter())
+        ++j;
+    const QStringView primera = QStringView(s).mid(i, j - i);
+    auto es = [](QStringView palabra, const char* clave) { return palabra.compare(QLatin1String(clave), Qt::CaseInsensitive) == 0; };
+    const bool consulta = es(primera, "select");
+    if (!consulta && !es(primera, "insert") && !es(primera, "update") && !es(primera, "delete") && !es(primera, "replace"))
+        return false;
+    bool activo = !consulta;
+    bool parado = false;
+    int profundidad = 0;
+    texto.reserve(n);
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'')) {
+            const qsizetype fin = cierro(s, i, c);
+            if (fin < 0)
+                return false;
+            if (activo) {
+                QString v = s.mid(i + 1, fin - i - 1);
+                v.replace(QLatin1String("''"), QLatin1String("'"));
+                valores.emplace_back(std::move(v));
+                texto += QLatin1Char('?');
+            } else {
+                texto += QStringView(s).mid(i, fin - i + 1);
+            }
+            i = fin + 1;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const qsizetype fin = cierro(s, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            if (fin < 0)
+                return false;
+            texto += QStringView(s).mid(i, fin - i + 1);
+            i = fin + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            qsizetype fin = s.indexOf(QLatin1Char('\n'), i);
+            if (fin < 0)
+                fin = n;
+            i = fin;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const qsizetype fin = s.indexOf(QLatin1String("*/"), i + 2);
+            if (fin < 0)
+                return false;
+            texto += QLatin1Char(' ');
+            i = fin + 2;
+        } else if (c == QLatin1Char('?') || c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) {
+            return false;
+        } else if (c == QLatin1Char(';')) {
+            for (qsizetype k = i + 1; k < n; ++k)
+                if (!s[k].isSpace())
+                    return false;
+            break;
+        } else if (es_letra(c)) {
+            j = i + 1;
+            while (j < n && es_de_nombre(s[j]))
+                ++j;
+            const QStringView palabra = QStringView(s).mid(i, j - i);
+            if (j < n && s[j] == QLatin1Char('\'') && es(palabra, "x")) {
+                // a blob literal stays as it is
+                const qsizetype fin = cierro(s, j, QLatin1Char('\''));
+                if (fin < 0)
+                    return false;
+                texto += QStringView(s).mid(i, fin - i + 1);
+                i = fin + 1;
+                continue;
+            }
+            if (profundidad == 0) {
+                if (es(palabra, "order") || es(palabra, "group") || es(palabra, "having") || es(palabra, "limit")
+                    || es(palabra, "window") || es(palabra, "returning"))
+                    parado = true;
+                activo = !parado && (activo || es(palabra, "where"));
+                if (parado)
+                    activo = false;
+            }
+            texto += palabra;
+            i = j;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
+            j = i;
+            bool real = false;
+            if (c == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+                j = i + 2;
+                while (j < n && es_de_nombre(s[j]))
+                    ++j;
+                texto += QStringView(s).mid(i, j - i);
+                i = j;
+                continue;
+            }
+            while (j < n && s[j].isDigit())
+                ++j;
+            if (j < n && s[j] == QLatin1Char('.')) {
+                real = true;
+                ++j;
+                while (j < n && s[j].isDigit())
+                    ++j;
+            }
+            if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+                qsizetype k = j + 1;
+                if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+                    ++k;
+                if (k < n && s[k].isDigit()) {
+                    real = true;
+                    j = k;
+                    while (j < n && s[j].isDigit())
+                        ++j;
+                }
+            }
+            if (j < n && es_de_nombre(s[j]))
+                return false;
+            const QStringView numero = QStringView(s).mid(i, j - i);
+            bool ok = false;
+            if (activo && real) {
+                const double v = numero.toDouble(&ok);
+                if (ok && std::isfinite(v)) {
+                    valores.emplace_back(v);
+                    texto += QLatin1Char('?');
+                } else {
+                    texto += numero;
+                }
+            } else if (activo) {
+                const qint64 v = numero.toLongLong(&ok);
+                if (ok) {
+                    valores.emplace_back(v);
+                    texto += QLatin1Char('?');
+                } else {
+                    texto += numero;
+                }
+            } else {
+                texto += numero;
+            }
+            i = j;
+        } else {
+            if (c == QLatin1Char('('))
+                ++profundidad;
+            else if (c == QLatin1Char(')'))
+                --profundidad;
+            texto += c;
+            ++i;
+        }
+    }
+    return !valores.empty();
+}
+
+sqlite3_stmt* MotorSqlite::preparo_con_valores(const QString& sql, QString& clave, QByteArray* resto)
+{
+    TSentenciaConValores separada;
+    if (!separada.separo(sql)) {
+        clave = sql;
+        return preparo(sql, resto);
+    }
+    sqlite3_stmt* st = nullptr;
+    try {
+        st = preparo(separada.texto);
+    } catch (const EDatabaseError&) {
+        // a value where the engine takes no parameter: the text as it stands
+        clave = sql;
+        return preparo(sql, resto);
+    }
+    if (sqlite3_bind_parameter_count(st) != int(separada.valores.size())) {
+        devuelvo(separada.texto, st);
+        clave = sql;
+        return preparo(sql, resto);
+    }
+    clave = separada.texto;
+    if (resto)
+        resto->clear();
+    for (size_t k = 0; k < separada.valores.size(); ++k) {
+        const int n = int(k) + 1;
+        const auto& v = separada.valores[k];
+        if (const qint64* e = std::get_if<qint64>(&v)) {
+            sqlite3_bind_int64(st, n, *e);
+        } else if (const double* d = std::get_if<double>(&v)) {
+            sqlite3_bind_double(st, n, *d);
+        } else {
+            const QString& t = std::get<QString>(v);
+            sqlite3_bind_text16(st, n, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
+    return st;
+}
+
 void MotorSqlite::devuelvo(const QString& sql, sqlite3_stmt* st)
 {
     if (!st)
@@ -259,16 +475,17 @@ void MotorSqlite::ejecuto_preparada(sqlite3_stmt* st)
 void MotorSqlite::ejecuto(const QString& sql)
 {
     QByteArray resto;
-    sqlite3_stmt* st = preparo(sql, &resto);
+    QString clave;
+    sqlite3_stmt* st = preparo_con_valores(sql, clave, &resto);
     if (resto.trimmed().isEmpty()) {
         // one statement: it goes back to the cache for the next run of the same text
         try {
             ejecuto_preparada(st);
         } catch (...) {
-            devuelvo(sql, st);
+            devuelvo(clave, st);
             throw;
         }
-        devuelvo(sql, st);
+        devuelvo(clave, st);
         return;
     }
     // several statements in one text run one after another, as sqlite3_exec does
@@ -428,10 +645,10 @@ QDateTime fecha_juliana(double jd)
 
 } // namespace
 
-CursorSqlite::CursorSqlite(MotorSqlite* motor, const QString& sql) : motor_(motor), sql_(sql)
+CursorSqlite::CursorSqlite(MotorSqlite* motor, const QString& sql) : motor_(motor)
 {
     QByteArray resto;
-    st_ = motor_->preparo(sql_, &resto);
+    st_ = motor_->preparo_con_valores(sql, sql_, &resto);
     // a text with more than its first statement is never kept for a later run
     guardar_ = resto.trimmed().isEmpty();
     ++motor_->sentencias_ejecutadas;

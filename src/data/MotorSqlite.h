@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -60,6 +61,12 @@ public:
     sqlite3_stmt* preparo(const QString& sql, QByteArray* resto = nullptr);
     // Gives a statement back when its reader is done with it.
     void devuelvo(const QString& sql, sqlite3_stmt* st);
+    // The same, for a statement of the program's literal SQL: its literals
+    // are taken out as values (see TSentenciaConValores) so that the same
+    // statement with other values is the one cached, and given back bound
+    // to them. `clave` receives the text it is cached under (for devuelvo).
+    // A text that is not one statement of rows goes to preparo as it is.
+    sqlite3_stmt* preparo_con_valores(const QString& sql, QString& clave, QByteArray* resto = nullptr);
     // Runs every statement of the text.
     void ejecuto(const QString& sql);
     // The last failure of the connection as the program's error.
@@ -90,6 +97,23 @@ private:
 
 // One open result of a statement, read forward. The statement has run when
 // the constructor returns (a failure raises there, as an ODBC execution does).
+// The program writes its SQL with literal values; compiled as it stands, each
+// statement would be a new one for the engine, and a table with rules would
+// compile its triggers again at every UPDATE and DELETE. Its literals taken
+// out as parameters, the text is the same for every row it writes: the
+// statement is prepared once and reused. Only where a value means the same
+// as a parameter: anywhere in an INSERT, UPDATE or DELETE, in a SELECT only
+// after its WHERE (the result's columns keep their names), and never from an
+// ORDER BY, GROUP BY, HAVING or LIMIT on (a number there is a column's
+// position, or shapes the plan).
+struct TSentenciaConValores {
+    QString texto;
+    std::vector<std::variant<qint64, double, QString>> valores;
+    // False when the text is left as it stands: not one statement of rows,
+    // a parameter of its own, or no literal to take out.
+    bool separo(const QString& sql);
+};
+
 class CursorSqlite {
 public:
     CursorSqlite(MotorSqlite* motor, const QString& sql);
@@ -105,7 +129,7 @@ public:
 private:
     void suelto();
     MotorSqlite* motor_;
-    QString sql_;
+    QString sql_; // the text it is cached under
     sqlite3_stmt* st_ = nullptr;
     bool guardar_ = true;
     bool fila_pendiente_ = false; // the first step already brought a row

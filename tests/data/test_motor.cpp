@@ -12,6 +12,8 @@
 #include <sqlite3.h>
 #include <QFileInfo>
 #include <atomic>
+#include <set>
+#include <string_view>
 #include <chrono>
 #include <thread>
 
@@ -453,4 +455,79 @@ TEST(MotorSqlite, UnTextoDeVariasSentencias)
                  EDatabaseError);
     ASSERT_TRUE(abro_consulta(q, {"select count(*) as n from T where x > 4000"}));
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 1);
+}
+
+// The program's literal SQL, its literals taken out as parameters only where a
+// parameter means the same; anything else stays as written.
+TEST(MotorSqlite, LiteralesComoParametrosSoloDondeSignificanLoMismo)
+{
+    struct Caso {
+        const char* sql;
+        const char* texto; // nullptr: left as it stands
+        int valores;
+    };
+    const Caso casos[] = {
+        {"update T set a='O''Hara', b=12.5, c=-3 where id=7", "update T set a=?, b=?, c=-? where id=?", 4},
+        {"delete from CONOC_ASOC where idCono=15", "delete from CONOC_ASOC where idCono=?", 1},
+        {"insert into DEX00001 values(1,'x',2.0e3)", "insert into DEX00001 values(?,?,?)", 3},
+        // the result's columns keep their names; a position stays a position
+        {"select 1 as uno, a from T where b='z' and c in (1,2) order by 1 limit 5",
+         "select 1 as uno, a from T where b=? and c in (?,?) order by 1 limit 5", 3},
+        {"select max(id)+1 from T", nullptr, 0},
+        {"select a from T where x=(select 2) group by a having count(*)>1", "select a from T where x=(select ?) group by a having count(*)>1", 1},
+        {"create table T (a varchar(20) default 'x')", nullptr, 0},
+        {"update T set a=? where id=1", nullptr, 0},
+        {"update T set a=1; delete from T", nullptr, 0},
+        {"update \"T 1\" set [a 2]=X'00ff' where `b`=3 -- 4\n", "update \"T 1\" set [a 2]=X'00ff' where `b`=?", 1},
+    };
+    for (const Caso& c : casos) {
+        TSentenciaConValores s;
+        const bool separada = s.separo(QString::fromUtf8(c.sql));
+        EXPECT_EQ(separada, c.texto != nullptr) << c.sql;
+        if (separada) {
+            EXPECT_EQ(s.texto.trimmed(), QString::fromUtf8(c.texto)) << c.sql;
+            EXPECT_EQ(int(s.valores.size()), c.valores) << c.sql;
+        }
+    }
+    TSentenciaConValores s;
+    ASSERT_TRUE(s.separo(QStringLiteral("update T set a='It''s', b=2.5, c=9000000000 where d='' ")));
+    ASSERT_EQ(s.valores.size(), 4u);
+    EXPECT_EQ(std::get<QString>(s.valores[0]), QStringLiteral("It's"));
+    EXPECT_EQ(std::get<double>(s.valores[1]), 2.5);
+    EXPECT_EQ(std::get<qint64>(s.valores[2]), 9000000000LL);
+    EXPECT_EQ(std::get<QString>(s.valores[3]), QString());
+}
+
+// A table with a trigger written again and again with other values: one
+// statement is prepared (the trigger compiled once), and every value lands
+// as its literal would have stored it.
+TEST_P(MotorTest, LaMismaEscrituraConOtrosValoresSePreparaUnaVez)
+{
+    if (es_postgres())
+        GTEST_SKIP() << "la sentencia preparada es la del motor embebido";
+    ejecuto("create table T (id integer primary key, a varchar(20), r double precision, n integer)");
+    ejecuto("create table H (id integer, antes varchar(20))");
+    ejecuto("create trigger TT before update on T for each row when old.a <> new.a "
+            "begin insert into H values (old.id, old.a); end");
+    for (int i = 1; i <= 3; ++i)
+        ejecuto(QStringLiteral("insert into T values (%1, 'v%1', %1.5, NULL)").arg(i));
+    sqlite3* s = db->sqlite()->db();
+    std::set<void*> preparadas;
+    sqlite3_trace_v2(
+        s, SQLITE_TRACE_STMT,
+        [](unsigned, void* conjunto, void* st, void* x) {
+            // the trigger's own steps are traced as comments
+            if (std::string_view(static_cast<const char*>(x)).rfind("--", 0) != 0)
+                static_cast<std::set<void*>*>(conjunto)->insert(st);
+            return 0;
+        },
+        &preparadas);
+    for (int i = 1; i <= 3; ++i)
+        ejecuto(QStringLiteral("update T set a='O''H %1', r=%1.25, n=-%1 where id=%1").arg(i));
+    sqlite3_trace_v2(s, 0, nullptr, nullptr);
+    EXPECT_EQ(preparadas.size(), 1u);
+    EXPECT_EQ(valor("select a from T where id=2"), QStringLiteral("O'H 2"));
+    EXPECT_EQ(valor("select typeof(r) || ' ' || r || ' ' || typeof(n) || ' ' || n from T where id=2"),
+              QStringLiteral("real 2.25 integer -2"));
+    EXPECT_EQ(entero("select count(*) from H"), 3);
 }
