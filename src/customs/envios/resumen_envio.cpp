@@ -98,9 +98,18 @@ QString TResumenEnvio::texto(const QString& documentos, bool femenino) const
                 partes.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!causa.isEmpty())
         t += QStringLiteral(" Causa: ") + causa + (causa.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
-    if (!donde.isEmpty())
+    // said once: a cause that already names where it is mended needs no more
+    const QString lugar = donde.startsWith(QLatin1String("Revise ")) ? donde.mid(7) : donde;
+    if (!donde.isEmpty() && !causa.contains(lugar))
         t += QLatin1Char(' ') + donde + (donde.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
     return t;
+}
+
+QString TResumenEnvio::conteo(const QString& documentos, bool femenino) const
+{
+    const QString t = texto(documentos, femenino);
+    const qsizetype causa_en = t.indexOf(QLatin1String(" Causa: "));
+    return causa_en < 0 ? t : t.left(causa_en);
 }
 
 QString donde_corregir_envio()

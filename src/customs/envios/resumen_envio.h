@@ -45,6 +45,8 @@ struct TResumenEnvio {
     // that is not zero, the cause and where to mend it. `documentos` names
     // them in plural ("guias"), `femenino` their gender.
     QString texto(const QString& documentos, bool femenino = true) const;
+    // Its counts alone (the first sentence), for a status line.
+    QString conteo(const QString& documentos, bool femenino = true) const;
 };
 
 // Where the last relay post's failure is mended: the relay's server in the

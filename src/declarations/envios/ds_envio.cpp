@@ -452,8 +452,10 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
         QString t = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
         const int http = g::SoapDNA->httpRes;
         if (!es_xml && http != 200)
-            t += http == 0 ? (t == QLatin1String(TEXTO_SIN_RESPUESTA) ? QStringLiteral(" (sin conexion)") : QString())
-                           : QStringLiteral(" (HTTP %1)").arg(http);
+            // the relay's own failure already names its status
+            t += t != QLatin1String(TEXTO_SIN_RESPUESTA) ? QString()
+                 : http == 0                              ? QStringLiteral(" (sin conexion)")
+                                                          : QStringLiteral(" (HTTP %1)").arg(http);
         fila->setText(colMsResultado, t);
         fila->setToolTip(colMsResultado, t);
         return;

@@ -453,7 +453,8 @@ TEST_P(EnvioDex, UnEnvioFallidoLoDiceLaFilaYLaVentana)
         {"relay caido", [] { grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado())); },
          "Sin respuesta del relay ", "0 numeradas, 1 sin enviar.", relay_},
         {"sin relay configurado", [] { grabo_valor_programa("HOST_RELAY", QString()); },
-         "No se envio: no hay servidor del relay configurado", "0 numeradas, 1 sin enviar.", relay_},
+         "No se envio: no hay servidor del relay configurado. Reviselo en Configuracion > Envios a DNA > Servidor",
+         "0 numeradas, 1 sin enviar.", QString()},
         {"relay que no responde, cancelado",
          [this] {
              preparo_relay();
@@ -481,7 +482,9 @@ TEST_P(EnvioDex, UnEnvioFallidoLoDiceLaFilaYLaVentana)
         EXPECT_TRUE(texto.startsWith(c.causa)) << texto.toStdString();
         const QString fin = w->fin_envio->text();
         EXPECT_TRUE(w->fin_envio->isVisible());
-        EXPECT_EQ(fin, "Envio con fallas (1 declaraciones): " + c.conteo + " Causa: " + texto + ". " + c.donde);
+        // where to mend it is said once, by the cause when it names it
+        EXPECT_EQ(fin, "Envio con fallas (1 declaraciones): " + c.conteo + " Causa: " + texto + "." +
+                           (c.donde.isEmpty() ? QString() : " " + c.donde));
         EXPECT_EQ(leo(a)->Operacion, "A");
         // what never left goes again with the next send; what may have
         // reached customs is owed

@@ -455,10 +455,11 @@ TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
 
     EXPECT_EQ(posts().size(), 3);
     // the second message's waybills may have been numbered: owed, and said
-    EXPECT_TRUE(w->texto_estado().startsWith("Envio con fallas (45 guias): 21 numeradas, 4 rechazadas, 20 pendientes de "
-                                             "respuesta (pudieron llegar a DNA). Causa: No se recibio respuesta desde DNA"))
-        << w->texto_estado().toStdString();
-    EXPECT_TRUE(w->texto_estado().endsWith("Consulte la transaccion en Mensajes en Proceso.")) << w->texto_estado().toStdString();
+    EXPECT_EQ(w->texto_estado(), "Envio con fallas (45 guias): 21 numeradas, 4 rechazadas, 20 pendientes de respuesta "
+                                 "(pudieron llegar a DNA).");
+    const QString fin = w->fin_envio->text();
+    EXPECT_TRUE(fin.startsWith(w->texto_estado() + " Causa: No se recibio respuesta desde DNA")) << fin.toStdString();
+    EXPECT_TRUE(fin.endsWith("Consulte la transaccion en Mensajes en Proceso.")) << fin.toStdString();
     for (int i = 1; i <= 45; ++i) {
         const auto c = leo(ids.at(i - 1));
         const QString texto = fila_con(w->lista, c->numero)->text(4);
@@ -525,10 +526,10 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
     ASSERT_EQ(estados.size(), 3);
     EXPECT_EQ(estados.mid(0, 2), QStringList({"Enviando mensaje: 1/2", "Enviando mensaje: 2/2"}));
     // nothing went: the end says so, why, and where the relay is set
-    EXPECT_TRUE(estados.last().startsWith("Envio con fallas (25 guias): 0 numeradas, 25 sin enviar. Causa: Sin respuesta "
-                                          "del relay 127.0.0.1:"))
-        << estados.last().toStdString();
-    EXPECT_TRUE(estados.last().endsWith("Revise Configuracion > Envios a DNA > Servidor.")) << estados.last().toStdString();
+    EXPECT_EQ(estados.last(), "Envio con fallas (25 guias): 0 numeradas, 25 sin enviar.");
+    const QString fin = w->fin_envio->text();
+    EXPECT_TRUE(fin.startsWith(estados.last() + " Causa: Sin respuesta del relay 127.0.0.1:")) << fin.toStdString();
+    EXPECT_TRUE(fin.endsWith("Revise Configuracion > Envios a DNA > Servidor.")) << fin.toStdString();
     EXPECT_EQ(w->bar->value(), 0);
     EXPECT_EQ(entero("select count(*) from NUMERACION"), 2);
     for (int id : ids)
@@ -541,7 +542,7 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
     EXPECT_EQ(filas, QStringList(25, filas.first()));
     ASSERT_EQ(w->log.size(), 26);
     EXPECT_TRUE(w->log.first().endsWith(filas.first())) << w->log.first().toStdString();
-    EXPECT_TRUE(w->log.last().endsWith(" - " + estados.last())) << w->log.last().toStdString();
+    EXPECT_TRUE(w->log.last().endsWith(" - " + fin)) << w->log.last().toStdString();
     // nothing went out: nothing is owed, nothing is in process, all can go again
     EXPECT_FALSE(filas.first().contains("pudo llegar")) << filas.first().toStdString();
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 0);
@@ -585,7 +586,9 @@ TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
     RespondoVentana log("frmErrores", [&](QDialog* d) {
         auto* l = d->findChild<QTreeWidget*>("lista");
         ASSERT_NE(l, nullptr);
-        ASSERT_EQ(l->topLevelItemCount(), 1);
+        // the row's line, and the summary of the send that failed
+        ASSERT_EQ(l->topLevelItemCount(), 2);
+        EXPECT_TRUE(l->topLevelItem(1)->text(0).endsWith(" - " + w->fin_envio->text()));
         const QTreeWidgetItem* linea = l->topLevelItem(0);
         EXPECT_TRUE(linea->text(0).endsWith(texto));
         // a line longer than the window is shown whole where it is
@@ -662,9 +665,9 @@ TEST_P(EnvioDna, UnaFirmaFallidaSeInformaYNoSeEnviaNadaMas)
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(posts().size(), 1);
-    EXPECT_TRUE(w->texto_estado().startsWith("Envio con fallas (30 guias): 20 numeradas, 10 sin enviar. Causa: No se "
-                                             "envio: no se pudo firmar el mensaje."))
-        << w->texto_estado().toStdString();
+    EXPECT_EQ(w->texto_estado(), "Envio con fallas (30 guias): 20 numeradas, 10 sin enviar.");
+    EXPECT_TRUE(w->fin_envio->text().startsWith(w->texto_estado() + " Causa: No se envio: no se pudo firmar el mensaje."))
+        << w->fin_envio->text().toStdString();
     EXPECT_EQ(w->bar->value(), 20 * 100 / 30); // what was sent, not the whole
 
     ASSERT_EQ(Mensajes::mostrados().size(), 1);
@@ -1605,7 +1608,7 @@ TEST_P(EnvioDna, UnEnvioFallidoTerminaDiciendoloYQuedaEnElLog)
         {"sin relay configurado", [] { grabo_valor_programa("HOST_RELAY", QString()); },
          "0 numeradas, 2 sin enviar.",
          "No se envio: no hay servidor del relay configurado. Reviselo en Configuracion > Envios a DNA > Servidor",
-         relay_},
+         "Reviselo en Configuracion > Envios a DNA > Servidor"},
         {"puerto cerrado", [] { grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado())); },
          "0 numeradas, 2 sin enviar.", "Sin respuesta del relay 127.0.0.1:", relay_},
         {"relay que no responde, cancelado",
@@ -1681,13 +1684,15 @@ TEST_P(EnvioDna, UnEnvioFallidoTerminaDiciendoloYQuedaEnElLog)
             EXPECT_EQ(posts().size(), c.llega_al_relay ? 1 : 0);
 
         // the end says it all, the status as the label under the list
-        const QString fin = w->texto_estado();
+        const QString fin = w->fin_envio->text();
+        EXPECT_EQ(w->texto_estado(), "Envio con fallas (2 guias): " + c.conteo);
         EXPECT_TRUE(fin.startsWith("Envio con fallas (2 guias): " + c.conteo + " Causa: " + c.causa)) << fin.toStdString();
         EXPECT_TRUE(fin.endsWith(c.donde + ".")) << fin.toStdString();
+        EXPECT_EQ(fin.count("Configuracion > Envios a DNA > Servidor"), c.donde.contains("Servidor") ? 1 : 0)
+            << "where to mend it, once: " << fin.toStdString();
         EXPECT_FALSE(fin.contains("Proceso finalizado"));
         EXPECT_FALSE(fin.contains(HOST_RELAY_DEFECTO));
         EXPECT_TRUE(w->fin_envio->isVisible());
-        EXPECT_EQ(w->fin_envio->text(), fin);
         EXPECT_LT(w->bar->value(), w->bar->maximum());
         for (int i = 0; i < 2; ++i) {
             QTreeWidgetItem* f = w->lista->topLevelItem(i);
