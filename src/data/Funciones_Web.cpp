@@ -158,6 +158,8 @@ QString falla_servicio(const THttpsClient& cliente, const QString& host)
     case TFallaHttp::Transferencia:
         return QStringLiteral("La comunicacion con ") + h + QStringLiteral(" se corto antes de terminar") + entre
              + QStringLiteral(".\nVerifique la conexion a internet de este equipo. ") + kReintente;
+    case TFallaHttp::Cancelada:
+        return QStringLiteral("El pedido a ") + h + QStringLiteral(" se cancelo") + entre + QLatin1Char('.');
     case TFallaHttp::Acceso:
     case TFallaHttp::Url:
         return QStringLiteral("No se pudo hacer el pedido a ") + h + entre

@@ -229,6 +229,7 @@ TFallaHttp clasifico(CURLcode c)
 {
     switch (c) {
     case CURLE_OK: return TFallaHttp::Ninguna;
+    case CURLE_ABORTED_BY_CALLBACK: return TFallaHttp::Cancelada;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
@@ -388,11 +389,18 @@ QString detalle_en_castellano(CURLcode codigo, const QString& detalle)
 
 // Keeps the Qt events of the waiting thread moving (paint, timers, sockets),
 // but holds user input back until the request is over.
-void proceso_eventos()
+void proceso_eventos(bool con_usuario)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() == app->thread())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents(con_usuario ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}
+
+// libcurl asks on its own at least once a second, also while nothing moves:
+// a relay that never answers is left as soon as the user says so
+int miro_cancelacion(void* usuario, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return *static_cast<const bool*>(usuario) ? 1 : 0;
 }
 
 // Frees what a request allocated, whatever way it ends.
@@ -508,6 +516,8 @@ QString THttpsClient::motivo_falla() const
     case CURLE_OPERATION_TIMEDOUT:
         que = QStringLiteral("se agoto el tiempo de espera");
         break;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("envio cancelado por el usuario");
     default:
         switch (falla_) {
         case TFallaHttp::Tls: que = QStringLiteral("fallo la conexion segura"); break;
@@ -522,6 +532,12 @@ QString THttpsClient::motivo_falla() const
     if (que.isEmpty() || error_.startsWith(que))
         return error_.isEmpty() ? que : error_;
     return error_.isEmpty() ? que : que + QStringLiteral(": ") + error_;
+}
+
+void THttpsClient::Cancelar()
+{
+    if (ocupado_)
+        cancelar_ = true;
 }
 
 void THttpsClient::rechazo_direccion(const QString& motivo)
@@ -862,6 +878,11 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
     }
     }
 
+    cancelar_ = false;
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, miro_cancelacion);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &cancelar_);
+
     // run it, keeping the program's events moving
     ocupado_ = true;
     curl_multi_add_handle(r.multi, e);
@@ -884,14 +905,27 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
         if (!corriendo)
             break;
         curl_multi_poll(r.multi, nullptr, 0, 50, nullptr);
-        proceso_eventos();
+        proceso_eventos(Cancelable);
+        if (cancelar_) {
+            // once more through libcurl, whose progress callback ends it
+            // where it stands; a transfer stuck before its first call ends here
+            curl_multi_perform(r.multi, &corriendo);
+            resultado = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
     }
     int quedan = 0;
     while (CURLMsg* m = curl_multi_info_read(r.multi, &quedan))
         if (m->msg == CURLMSG_DONE && m->easy_handle == e)
             resultado = m->data.result;
     ocupado_ = false;
+    const bool cancelada = cancelar_;
+    cancelar_ = false;
     enviada_ = peticion_entera(e, recibido.datos.size() > 0 || !encabezados.isEmpty());
+    if (cancelada) {
+        codigo_curl_ = CURLE_ABORTED_BY_CALLBACK;
+        return fallo(TFallaHttp::Cancelada, QStringLiteral("envio cancelado por el usuario"));
+    }
 
     if (tiempo_total) {
         codigo_curl_ = CURLE_OPERATION_TIMEDOUT;

@@ -22,7 +22,9 @@
 // whole; no allocation failure leaves a request (it is reported as one).
 // While waiting, the calling thread's Qt events are processed except user
 // input: windows repaint and timers run, but no click can start another
-// request. A call made on this client from such an event (a timer) while it
+// request. A request made with `Cancelable` set processes user input too, so
+// that a window that leaves only its cancel button alive (TEsperaCancelable)
+// can stop it with Cancelar(). A call made on this client from such an event (a timer) while it
 // waits returns an empty text at once and leaves the running call's results
 // alone.
 //
@@ -47,6 +49,7 @@ enum class TFallaHttp {
     TiempoAgotado, // connect time-out, or nothing arrived for too long
     Transferencia, // the connection broke, the file to send could not be read...
     Url,           // the URL cannot be used
+    Cancelada,     // the user stopped it (Cancelar) while it waited
 };
 
 struct TProxyHttp {
@@ -103,6 +106,15 @@ public:
     int TiempoTotal = 240;    // seconds a whole request may take, the answer's arrival included
     qint64 TopeRespuesta = qint64(8) << 20; // bytes of an answer body: far above any service's answer
     void seteo_proxy();       // reads Proxy from the registry again
+    // The user's input is handled while a request waits, for a Cancelar()
+    // from a click; the caller keeps every other control of its window off.
+    bool Cancelable = false;
+    // Stops the request that waits now at once (libcurl's progress callback
+    // aborts it): it ends as TFallaHttp::Cancelada, respuesta_perdida() telling
+    // whether it had already reached the server whole. No effect when none
+    // waits.
+    void Cancelar();
+    bool esperando() const { return ocupado_; }
 
     // ---- requests; each returns OutputString()
     QString Get(const QString& url);
@@ -159,6 +171,7 @@ private:
     QString ca_programa_;
     QList<QPair<QByteArray, QByteArray>> encabezados_;
     bool ocupado_ = false;
+    bool cancelar_ = false;
 };
 
 } // namespace korvanda

@@ -14,6 +14,7 @@
 #include "cou_adeudos.h"
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
+#include "resumen_envio.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -54,8 +55,9 @@ protected:
         c.salvo();
         grabo_valor_programa("CERT" + kRucPrueba, kNombreCertPrueba);
         // the numbers owed that a database refused outlive the test in the
-        // user's answers folder
+        // user's answers folder, and so do the failed sends' logs
         QFile::remove(archivo_adeudos());
+        QDir(carpeta_log_envio()).removeRecursively();
     }
 
     void TearDown() override

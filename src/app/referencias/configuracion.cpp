@@ -204,9 +204,9 @@ QWidget* Tconfiguracion::creo_envios()
     auto* relay = new QGroupBox(QStringLiteral("Pasarela de envío a Aduana"), p);
     auto* r = new QFormLayout(relay);
     txtHostRelay = control<QLineEdit>(relay, "txtHostRelay");
-    txtHostRelay->setPlaceholderText(QString::fromLatin1(HOST_RELAY_DEFECTO));
-    txtHostRelay->setToolTip(QStringLiteral("Servidor (y :puerto) al que se envian los documentos; vacio: ")
-                             + QString::fromLatin1(HOST_RELAY_DEFECTO));
+    txtHostRelay->setPlaceholderText(QStringLiteral("por ejemplo ") + QString::fromLatin1(HOST_RELAY_DEFECTO));
+    txtHostRelay->setToolTip(QStringLiteral("Servidor (y :puerto) al que se envian los documentos; vacio: no se "
+                                            "envia nada a Aduana"));
     r->addRow(QStringLiteral("Ser&vidor:"), txtHostRelay);
     r->addRow(QStringLiteral("Autoridades (&CA):"), con_selector(relay, "txtArchivoCA", txtArchivoCA, "btnArchivoCA", btnArchivoCA));
     btnArchivoCA->setToolTip(QStringLiteral("Seleccione Archivo"));

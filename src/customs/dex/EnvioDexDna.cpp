@@ -15,6 +15,7 @@
 #include "ob_dex.h"
 #include "x509cert.h"
 
+#include <QLabel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -157,6 +158,8 @@ void TFormEnvioDexDna::creo_controles()
     Lista->setColumnWidth(colDexRemitente, 180);
     Lista->setColumnWidth(colDexOperacion, 90);
     disposicion->addWidget(Lista, 1);
+    fin_envio = creo_fin_envio(this);
+    disposicion->addWidget(fin_envio);
 
     auto* abajo = new QHBoxLayout;
     de_a_una = new QCheckBox(QStringLiteral("Un Envio por Guia"), this);
@@ -171,9 +174,14 @@ void TFormEnvioDexDna::creo_controles()
     abajo->addWidget(chkLiberados);
     abajo->addStretch();
     abajo->addWidget(enviows);
+    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    abajo->addWidget(BitBtn2);
     disposicion->addLayout(abajo);
 
     connect(enviows, &QPushButton::clicked, this, &TFormEnvioDexDna::btnWebClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(chkLiberados, &QCheckBox::clicked, this, &TFormEnvioDexDna::chkLiberadosClick);
     setTabOrder(Lista, de_a_una);
     setTabOrder(de_a_una, chkLiberados);
@@ -207,6 +215,7 @@ bool TFormEnvioDexDna::cargo_form(int oper)
     chkLiberados->setVisible(oper == 2);
     menMarcarLiberado->setVisible(oper == 2);
     listo();
+    muestro_ultimo_fallo();
     de_a_una->setChecked(leo_valor_programa(QStringLiteral("ENVIAR_MULTIPLES")) == QLatin1String("SI"));
     return true;
 }
@@ -343,12 +352,54 @@ void TFormEnvioDexDna::btnWebClick()
         return;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     enviows->setEnabled(false);
+    enviando_ = true;
+    cancelado_ = false;
+    no_llegaron_.clear();
+    donde_relay_.clear();
+    fin_envio->setVisible(false);
     if (de_a_una->isChecked()) {
         for (QTreeWidgetItem* fila : marcadas)
-            if (!envio_mensaje({fila}, depuro))
+            if (cancelado_ || !envio_mensaje({fila}, depuro))
                 break;
     } else {
         envio_mensaje(marcadas, depuro);
+    }
+    enviando_ = false;
+    termino_envio(marcadas);
+}
+
+void TFormEnvioDexDna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
+{
+    TResumenEnvio resumen;
+    QStringList lineas;
+    for (QTreeWidgetItem* fila : marcadas) {
+        const QString texto = fila->text(colDexRespuesta);
+        const TFinDocumento fin =
+            es_adeudada(fila) || texto.contains(QLatin1String("pudo llegar a DNA")) ? TFinDocumento::adeudado
+            : texto.contains(QLatin1String("Aceptada"))                              ? TFinDocumento::numerado
+            : texto.isEmpty() || no_llegaron_.contains(fila) || texto.startsWith(QLatin1String(TEXTO_NO_FIRMADO)) ||
+                    texto == QLatin1String(kNoEncontrada)
+                ? TFinDocumento::no_enviado
+                : TFinDocumento::rechazado;
+        const QString causa = !texto.isEmpty() ? texto
+                              : cancelado_     ? QStringLiteral("Envio cancelado por el usuario")
+                                               : QStringLiteral("No se envio");
+        resumen.cuento(fin, causa, fin == TFinDocumento::rechazado ? QString() : donde_relay_);
+        if (fin != TFinDocumento::numerado)
+            lineas << fila->text(colDexNombre) + QStringLiteral(" - ") + causa;
+    }
+    muestro_fin_envio(resumen, QStringLiteral("declaraciones"), true, nullptr, fin_envio, &log,
+                      QStringLiteral("envio_dex_%1").arg(TipoEnvio), lineas);
+}
+
+void TFormEnvioDexDna::muestro_ultimo_fallo()
+{
+    const QString clave = QStringLiteral("envio_dex_%1").arg(TipoEnvio);
+    log = leo_log_envio(clave);
+    if (const QString fallo = ultimo_fallo_envio(clave); !fallo.isEmpty()) {
+        fin_envio->setText(QStringLiteral("Ultimo envio: ") + fallo);
+        fin_envio->setStyleSheet(QStringLiteral("color: #b00000;"));
+        fin_envio->setVisible(true);
     }
 }
 
@@ -431,14 +482,22 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
     }
     QCoreApplication::processEvents();
     paso_cumplido("mensaje_registrado");
-    const QString respuesta = envio_firmado(conf, QStringLiteral("DEX"), firmado, depuro,
-                                            QStringLiteral("Courier/dexFirmado.xml"), QStringLiteral("Courier/Resp.xml"));
+    QString respuesta;
+    {
+        const TEsperaCancelable espera(this, BitBtn2);
+        respuesta = envio_firmado(conf, QStringLiteral("DEX"), firmado, depuro, QStringLiteral("Courier/dexFirmado.xml"),
+                                  QStringLiteral("Courier/Resp.xml"));
+    }
+    if (respuesta.trimmed().isEmpty() && donde_relay_.isEmpty())
+        donde_relay_ = donde_corregir_envio();
     paso_cumplido("respuesta_recibida");
     if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
         // nothing reached customs: the declarations are free to go again
         libero_sin_enviar(transaccion_, en_el_mensaje);
-        for (QTreeWidgetItem* f : enviadas)
+        for (QTreeWidgetItem* f : enviadas) {
             f->setText(colDexRespuesta, texto_sin_respuesta());
+            no_llegaron_.insert(f);
+        }
         return true;
     }
     try {
@@ -591,6 +650,15 @@ void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QLis
 
 void TFormEnvioDexDna::done(int r)
 {
+    // "Cancelar" while a message waits for the relay stops it, and the window
+    // stays to tell what became of it
+    if (enviando_) {
+        if (!cancelado_) {
+            cancelado_ = true;
+            cancelo_envio();
+        }
+        return;
+    }
     if (!cerrada_) {
         cerrada_ = true;
         grabo_valor_programa(QStringLiteral("ENVIAR_MULTIPLES"), de_a_una->isChecked() ? QStringLiteral("SI") : QStringLiteral("NO"));

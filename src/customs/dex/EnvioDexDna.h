@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QTreeWidgetItem;
@@ -85,6 +86,12 @@ public:
     QAction* MercarTodos1 = nullptr;
     QAction* DesmarcarTodos1 = nullptr;
     QAction* menMarcarLiberado = nullptr;
+    // closes the window; while a send waits for the relay, stops it
+    QPushButton* BitBtn2 = nullptr;
+    // how the last send ended, or the last failed one when the window opens
+    QLabel* fin_envio = nullptr;
+    // The summaries of failed sends, kept for the next opening.
+    QStringList log;
     TXmlDoc XML;
     QString userdna;
     QString passdna;
@@ -95,6 +102,13 @@ public slots:
     void done(int r) override;
 
 private:
+    // the end of the send told (muestro_fin_envio) over the ticked rows
+    void termino_envio(const QList<QTreeWidgetItem*>& marcadas);
+    void muestro_ultimo_fallo();
+    bool enviando_ = false;
+    bool cancelado_ = false;
+    QSet<QTreeWidgetItem*> no_llegaron_;
+    QString donde_relay_;
     void creo_controles();
     void creo_menu();
     void listo();

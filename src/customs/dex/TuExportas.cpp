@@ -281,11 +281,21 @@ void TfrmTuExportasEnviar::creo_lista()
     botones->addStretch();
     btnEnviarWeb = control<QPushButton>(this, "btnEnviarWeb", QStringLiteral("Enviar a la &Web"));
     btnEnviarAduana = control<QPushButton>(this, "btnEnviarAduana", QStringLiteral("Enviar a la D&NA"));
-    for (QPushButton* b : {btnEnviarWeb, btnEnviarAduana}) {
+    BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
+    for (QPushButton* b : {btnEnviarWeb, btnEnviarAduana, BitBtn2}) {
         b->setAutoDefault(false);
         botones->addWidget(b);
     }
+    fin_envio = creo_fin_envio(this);
+    static_cast<QVBoxLayout*>(layout())->addWidget(fin_envio);
     static_cast<QVBoxLayout*>(layout())->addLayout(botones);
+    connect(BitBtn2, &QPushButton::clicked, this, &TfrmTuExportasEnviar::reject);
+    log = leo_log_envio(QStringLiteral("tu_exportas"));
+    if (const QString fallo = ultimo_fallo_envio(QStringLiteral("tu_exportas")); !fallo.isEmpty()) {
+        fin_envio->setText(QStringLiteral("Ultimo envio: ") + fallo);
+        fin_envio->setStyleSheet(QStringLiteral("color: #b00000;"));
+        fin_envio->setVisible(true);
+    }
     connect(btnEnviarWeb, &QPushButton::clicked, this, &TfrmTuExportasEnviar::btnEnviarWebClick);
     connect(btnEnviarAduana, &QPushButton::clicked, this, &TfrmTuExportasEnviar::btnEnviarAduanaClick);
 }
@@ -369,15 +379,86 @@ void TfrmTuExportasEnviar::btnEnviarAduanaClick()
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     btnEnviarAduana->setEnabled(false);
     agrupo_marcadas();
+    enviando_ = true;
+    cancelado_ = false;
+    fines_.clear();
+    donde_relay_.clear();
+    fin_envio->setVisible(false);
     for (const Cabezal& c : std::as_const(listaTuExportas)) {
+        if (cancelado_)
+            break;
         const QString firmado = firmo_cabezal(c);
-        if (firmado.isEmpty())
+        if (firmado.isEmpty()) {
+            anoto_fin(c, QString(), true);
             continue;
-        const QString respuesta = envio_firmado(*g::configuracion, QStringLiteral("ASODUACERT"), firmado, depuro,
-                                                QStringLiteral("EnvioTuExportas.xml"), QStringLiteral("RespTuExportad.xml"));
+        }
+        QString respuesta;
+        {
+            const TEsperaCancelable espera(this, BitBtn2);
+            respuesta = envio_firmado(*g::configuracion, QStringLiteral("ASODUACERT"), firmado, depuro,
+                                      QStringLiteral("EnvioTuExportas.xml"), QStringLiteral("RespTuExportad.xml"));
+        }
+        const bool no_llego = respuesta.trimmed().isEmpty() && envio_no_llego();
+        if (respuesta.trimmed().isEmpty() && donde_relay_.isEmpty())
+            donde_relay_ = donde_corregir_envio();
         proceso_respuesta(respuesta, c);
+        anoto_fin(c, respuesta, no_llego);
     }
+    enviando_ = false;
+    termino_envio();
     btnEnviarAduana->setEnabled(true);
+}
+
+void TfrmTuExportasEnviar::reject()
+{
+    if (enviando_) {
+        if (!cancelado_) {
+            cancelado_ = true;
+            cancelo_envio();
+        }
+        return;
+    }
+    QDialog::reject();
+}
+
+void TfrmTuExportasEnviar::anoto_fin(const Cabezal& c, const QString& respuesta, bool no_llego)
+{
+    TFinDocumento fin = no_llego ? TFinDocumento::no_enviado : TFinDocumento::adeudado;
+    TXmlDoc doc;
+    if (!no_llego && !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta)) {
+        const TRespuestasDna respuestas = leo_respuestas(doc.raiz());
+        if (respuestas.valida) {
+            fin = TFinDocumento::rechazado;
+            for (const TRespuestaDna& r : respuestas.entradas) {
+                const int estado = decido_respuesta_tu_exportas(r).estado;
+                if (estado == teConErrores) {
+                    fin = TFinDocumento::rechazado;
+                    break;
+                }
+                if (estado == teAceptadoDna || estado == teAceptadoWeb)
+                    fin = TFinDocumento::numerado;
+            }
+        }
+    }
+    fines_ << qMakePair(&c, int(fin));
+}
+
+void TfrmTuExportasEnviar::termino_envio()
+{
+    TResumenEnvio resumen;
+    QStringList lineas;
+    for (const auto& [c, fin] : std::as_const(fines_)) {
+        const QString texto = c->filas.isEmpty() ? QString() : c->filas.first()->text(colTeObservaciones);
+        const QString causa = texto.isEmpty() ? QStringLiteral("No se envio") : texto;
+        resumen.cuento(TFinDocumento(fin), causa, TFinDocumento(fin) == TFinDocumento::rechazado ? QString() : donde_relay_);
+        if (TFinDocumento(fin) != TFinDocumento::numerado)
+            lineas << QStringLiteral("DUA %1/%2 - ").arg(c->dua).arg(c->anoDua) + causa;
+    }
+    // the headers the cancel left behind
+    for (qsizetype i = fines_.size(); i < listaTuExportas.size(); ++i)
+        resumen.cuento(TFinDocumento::no_enviado, QStringLiteral("Envio cancelado por el usuario"));
+    muestro_fin_envio(resumen, QStringLiteral("DUA"), false, nullptr, fin_envio, &log, QStringLiteral("tu_exportas"),
+                      lineas);
 }
 
 void TfrmTuExportasEnviar::btnEnviarWebClick()
@@ -390,10 +471,15 @@ void TfrmTuExportasEnviar::btnEnviarWebClick()
     THttpsClient cliente;
     const QString url = servicio(QStringLiteral("http"), QStringLiteral("/ws/wsAsoDuaCert.exe"));
     agrupo_marcadas();
+    fines_.clear();
+    donde_relay_.clear();
+    fin_envio->setVisible(false);
     for (const Cabezal& c : std::as_const(listaTuExportas)) {
         const QString firmado = firmo_cabezal(c);
-        if (firmado.isEmpty())
+        if (firmado.isEmpty()) {
+            anoto_fin(c, QString(), true);
             continue;
+        }
         if (depuro)
             guardo_copia_depuracion(QStringLiteral("EnvioTuExportas.xml"), firmado);
         QString respuesta = cliente.PostFile(url, a_latin1(firmado), QStringLiteral("DUA.XML"));
@@ -402,7 +488,9 @@ void TfrmTuExportasEnviar::btnEnviarWebClick()
         if (!falla.isEmpty())
             respuesta.clear();
         proceso_respuesta(respuesta, c, falla.simplified());
+        anoto_fin(c, respuesta, !falla.isEmpty() && !cliente.respuesta_perdida());
     }
+    termino_envio();
     btnEnviarAduana->setEnabled(true);
 }
 

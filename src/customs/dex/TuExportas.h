@@ -13,6 +13,7 @@
 class QAction;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -102,11 +103,28 @@ public:
     QAction* Eliminar1 = nullptr;
     QPushButton* btnEnviarWeb = nullptr;
     QPushButton* btnEnviarAduana = nullptr;
+    // closes the window; while a send waits for the relay, stops it
+    QPushButton* BitBtn2 = nullptr;
+    // how the last send ended, or the last failed one when the window opens
+    QLabel* fin_envio = nullptr;
+    // The summaries of failed sends, kept for the next opening.
+    QStringList log;
     TXmlDoc xml;
     // The ticked rows grouped by header, in list order (filled by each send).
     QList<Cabezal> listaTuExportas;
 
+public slots:
+    void reject() override;
+
 private:
+    // What became of a header whose answer (`respuesta`, maybe empty) was
+    // applied; the end of the send told over the headers (muestro_fin_envio).
+    void anoto_fin(const Cabezal& c, const QString& respuesta, bool no_llego);
+    void termino_envio();
+    bool enviando_ = false;
+    bool cancelado_ = false;
+    QList<QPair<const Cabezal*, int>> fines_;
+    QString donde_relay_;
     void creo_filtros();
     void creo_lista();
     void agrupo_marcadas();

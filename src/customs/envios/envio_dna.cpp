@@ -104,6 +104,8 @@ Tenvio_dna::Tenvio_dna(QWidget* parent) : QDialog(parent)
     lista->setColumnWidth(colEnvioOperacion, 110);
     lista->setColumnWidth(colEnvioTipo, 70);
     disposicion->addWidget(lista, 1);
+    fin_envio = creo_fin_envio(this);
+    disposicion->addWidget(fin_envio);
 
     auto* marcas = new QHBoxLayout;
     chkOk = new QCheckBox(QStringLiteral("Ok"), this);
@@ -349,6 +351,13 @@ bool Tenvio_dna::cargoform(int id)
         return false;
     pinto();
     estado(QStringLiteral("Guías listadas: ") + QString::number(lista->topLevelItemCount()));
+    // a send that failed is still told when the window opens again
+    log = leo_log_envio(clave_log());
+    if (const QString fallo = ultimo_fallo_envio(clave_log()); !fallo.isEmpty()) {
+        fin_envio->setText(QStringLiteral("Ultimo envio: ") + fallo);
+        fin_envio->setStyleSheet(QStringLiteral("color: #b00000;"));
+        fin_envio->setVisible(true);
+    }
     return true;
 }
 
@@ -425,9 +434,16 @@ void Tenvio_dna::EnvioVanClick()
 
 void Tenvio_dna::reject()
 {
-    // a send that keeps the window painted must not lose its window half-way
-    if (enviando_)
+    // a send that keeps the window painted must not lose its window half-way:
+    // "Cancelar" stops it, and the window tells what became of the message
+    if (enviando_) {
+        if (!cancelado_) {
+            cancelado_ = true;
+            estado(QStringLiteral("Cancelando el envio..."));
+            cancelo_envio();
+        }
         return;
+    }
     QDialog::reject();
 }
 
@@ -471,24 +487,66 @@ void Tenvio_dna::enviowsClick()
     // the bar counts the waybills whose message has gone and been answered:
     // building and signing a message (the key's password) is not yet work done
     int hechas = 0;
-    QString final = QStringLiteral("Proceso finalizado");
-    for (int i = 1; i <= mensajes; ++i) {
+    cancelado_ = false;
+    final_.clear();
+    donde_relay_.clear();
+    fin_envio->setVisible(false);
+    for (int i = 1; i <= mensajes && !cancelado_; ++i) {
         const QList<QTreeWidgetItem*> filas = marcadas.mid((i - 1) * b, b);
         const TPasoEnvio paso = envio_mensaje(conf, filas, i, mensajes, depuro);
         if (paso == TPasoEnvio::detenido)
             return;
-        if (paso == TPasoEnvio::interrumpido) {
-            final = final_;
+        if (paso == TPasoEnvio::interrumpido)
             break;
-        }
         hechas += int(filas.size());
         avanzo_progreso(hechas, n, bar);
         lista->viewport()->update();
         QCoreApplication::processEvents();
     }
-    if (final == QLatin1String("Proceso finalizado"))
-        bar->setValue(bar->maximum());
-    estado(final);
+    termino_envio(marcadas);
+}
+
+QString Tenvio_dna::clave_log() const
+{
+    return QStringLiteral("envio_dna_%1").arg(g::manifiesto ? g::manifiesto->id : 0);
+}
+
+TFinDocumento Tenvio_dna::fin_de_fila(const QTreeWidgetItem* fila) const
+{
+    if (es_adeudada(fila))
+        return TFinDocumento::adeudado;
+    const QString t = fila->text(colEnvioRespuesta);
+    if (t.startsWith(QLatin1String("Con Errores")) || t.startsWith(QLatin1String(TEXTO_MENSAJE_RECHAZADO)) ||
+        t.startsWith(QLatin1String(TEXTO_NUMERO_DNA_NO_VALIDO)) || t == QLatin1String(TEXTO_GUIA_SIN_RESPUESTA))
+        return TFinDocumento::rechazado;
+    if (t.endsWith(QLatin1String(" OK")) || t.contains(QLatin1String(" OK - Dna: ")) ||
+        t == QLatin1String("Operacion Pendiente"))
+        return TFinDocumento::numerado;
+    return TFinDocumento::no_enviado;
+}
+
+void Tenvio_dna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
+{
+    // what stopped the send, for the rows it left unsent without a word
+    const QString parada = cancelado_ ? QStringLiteral("Envio cancelado por el usuario") : final_;
+    TResumenEnvio resumen;
+    QStringList lineas;
+    for (QTreeWidgetItem* fila : marcadas) {
+        const TFinDocumento fin = fin_de_fila(fila);
+        const QString texto = fila->text(colEnvioRespuesta).isEmpty() ? parada : fila->text(colEnvioRespuesta);
+        resumen.cuento(fin, texto, fin == TFinDocumento::rechazado ? QString() : donde_relay_);
+        if (fin == TFinDocumento::numerado)
+            continue;
+        lineas << fila->text(colEnvioGuia) + QStringLiteral(" - ") + (texto.isEmpty() ? QStringLiteral("No se envio") : texto);
+        // what did not go never shows the mark of a waybill ready to go
+        if (fin != TFinDocumento::rechazado && imagen_fila(fila) == 0)
+            fijo_imagen_fila(fila, 2);
+    }
+    resumen.anoto_causa(parada);
+    pinto();
+    muestro_fin_envio(resumen, QStringLiteral("guias"), true, bar, fin_envio, &log, clave_log(), lineas);
+    // the line under the bar is short: the whole of it is above
+    estado(resumen.conteo(QStringLiteral("guias")));
 }
 
 Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, const QList<QTreeWidgetItem*>& filas, int i,
@@ -598,8 +656,14 @@ Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, co
     estado(QStringLiteral("Enviando mensaje: %1/%2").arg(i).arg(mensajes));
     QCoreApplication::processEvents();
     paso_cumplido("mensaje_registrado");
-    const QString respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro, QString(),
-                                            QStringLiteral("Courier/Resp.xml"));
+    QString respuesta;
+    {
+        const TEsperaCancelable espera(this, BitBtn2);
+        respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro, QString(),
+                                  QStringLiteral("Courier/Resp.xml"));
+    }
+    if (respuesta.trimmed().isEmpty() && donde_relay_.isEmpty())
+        donde_relay_ = donde_corregir_envio();
     paso_cumplido("respuesta_recibida");
     if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
         // nothing reached customs: the waybills are free to go again

@@ -5,6 +5,7 @@
 
 #include "XmlDoc.h"
 #include "respuesta_envio.h"
+#include "resumen_envio.h"
 
 #include <QDialog>
 #include <QList>
@@ -125,6 +126,8 @@ public:
     QToolButton* btnLogResp = nullptr;
     QProgressBar* bar = nullptr;
     QStatusBar* status = nullptr;
+    // how the last send ended, or the last failed one when the window opens
+    QLabel* fin_envio = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* MarcarTodos1 = nullptr;
     QAction* DesmarcarTodos1 = nullptr;
@@ -159,6 +162,16 @@ private:
     void libero_no_numeradas(const QString& idTransaccion, const QList<QTreeWidgetItem*>& filas,
                              const QSet<QTreeWidgetItem*>& retenidas);
     QString final_;
+    // the end of the send told (muestro_fin_envio) over the ticked rows
+    // `marcadas`; a row that did not go loses the mark of one ready to go
+    void termino_envio(const QList<QTreeWidgetItem*>& marcadas);
+    TFinDocumento fin_de_fila(const QTreeWidgetItem* fila) const;
+    QString clave_log() const;
+    // "Cancelar" pressed while sending: the post that waits stops and no
+    // further message goes
+    bool cancelado_ = false;
+    // where the first relay failure of the send is mended
+    QString donde_relay_;
     void estado(const QString& texto);
     void pinto();
     // the rows of the waybills that owe a number (false, said, when they

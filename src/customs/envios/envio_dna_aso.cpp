@@ -403,6 +403,8 @@ void Tenvio_dna_aso::creo_controles()
     lista->setColumnWidth(colAsoNumero, 150);
     lista->header()->setStretchLastSection(true);
     disposicion->addWidget(lista, 1);
+    fin_envio = creo_fin_envio(this);
+    disposicion->addWidget(fin_envio);
 
     auto* botones = new QHBoxLayout;
     botones->addStretch();
@@ -417,7 +419,47 @@ void Tenvio_dna_aso::creo_controles()
     disposicion->addLayout(botones);
 
     connect(enviows, &QPushButton::clicked, this, [this] { enviowsClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tenvio_dna_aso::reject);
+}
+
+void Tenvio_dna_aso::reject()
+{
+    if (enviando_) {
+        if (!cancelado_) {
+            cancelado_ = true;
+            cancelo_envio();
+        }
+        return;
+    }
+    QDialog::reject();
+}
+
+QString Tenvio_dna_aso::clave_log() const
+{
+    return QStringLiteral("envio_dna_aso_%1").arg(manifiesto_.id);
+}
+
+void Tenvio_dna_aso::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
+{
+    TResumenEnvio resumen;
+    QStringList lineas;
+    for (QTreeWidgetItem* fila : marcadas) {
+        const QString texto = fila->text(colAsoRespuesta);
+        const TFinDocumento fin = es_adeudada(fila) ? TFinDocumento::adeudado
+                                  : texto.endsWith(QLatin1String(" aceptada")) ? TFinDocumento::numerado
+                                  : texto.isEmpty() || no_llegaron_.contains(fila) ||
+                                          texto.endsWith(QLatin1String("no se envio"))
+                                      ? TFinDocumento::no_enviado
+                                      : TFinDocumento::rechazado;
+        resumen.cuento(fin, texto.isEmpty() ? (cancelado_ ? QStringLiteral("Envio cancelado por el usuario")
+                                                          : QStringLiteral("No se envio"))
+                                            : texto,
+                       fin == TFinDocumento::rechazado ? QString() : donde_relay_);
+        if (fin != TFinDocumento::numerado)
+            lineas << fila->text(colAsoGuia) + QStringLiteral(" ") + fila->text(colAsoNumero) + QStringLiteral(" - ") +
+                          (texto.isEmpty() ? QStringLiteral("No se envio") : texto);
+    }
+    muestro_fin_envio(resumen, QStringLiteral("asociaciones"), true, nullptr, fin_envio, &log, clave_log(), lineas);
 }
 
 void Tenvio_dna_aso::creo_menu()
@@ -448,6 +490,13 @@ void Tenvio_dna_aso::cargoform(int id)
         });
     if (!leidas)
         lista->clear();
+    // a send that failed is still told when the window opens again
+    log = leo_log_envio(clave_log());
+    if (const QString fallo = ultimo_fallo_envio(clave_log()); !fallo.isEmpty()) {
+        fin_envio->setText(QStringLiteral("Ultimo envio: ") + fallo);
+        fin_envio->setStyleSheet(QStringLiteral("color: #b00000;"));
+        fin_envio->setVisible(true);
+    }
 }
 
 void Tenvio_dna_aso::aparto_adeudada(QTreeWidgetItem* fila)
@@ -509,6 +558,21 @@ void Tenvio_dna_aso::enviowsClick()
         mensaje_informacion(QStringLiteral("No hay asociaciones marcadas: no se envio nada."));
         return;
     }
+    // however the send ends, the window tells how
+    enviando_ = true;
+    cancelado_ = false;
+    no_llegaron_.clear();
+    donde_relay_.clear();
+    fin_envio->setVisible(false);
+    struct TAlTerminar {
+        Tenvio_dna_aso* v;
+        const QList<QTreeWidgetItem*>& filas;
+        ~TAlTerminar()
+        {
+            v->enviando_ = false;
+            v->termino_envio(filas);
+        }
+    } al_terminar{this, marcadas};
     enviows->setEnabled(false);
     Conocimientos.Clear();
     __configuracion& conf = *g::configuracion;
@@ -615,16 +679,24 @@ void Tenvio_dna_aso::enviowsClick()
         return;
     }
     paso_cumplido("mensaje_registrado");
-    const QString respuesta = envio_firmado(conf, QStringLiteral("MANIF"), firmado, depuro,
-                                            QStringLiteral("courierEnvio.xml"), QStringLiteral("CourierResp.xml"));
+    QString respuesta;
+    {
+        const TEsperaCancelable espera(this, BitBtn2);
+        respuesta = envio_firmado(conf, QStringLiteral("MANIF"), firmado, depuro, QStringLiteral("courierEnvio.xml"),
+                                  QStringLiteral("CourierResp.xml"));
+    }
+    if (respuesta.trimmed().isEmpty())
+        donde_relay_ = donde_corregir_envio();
     paso_cumplido("respuesta_recibida");
     for (QTreeWidgetItem* fila : marcadas)
         fila->setCheckState(colAsoGuia, Qt::Unchecked);
     if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
         // nothing reached customs: the associations are free to go again
         libero_sin_enviar(transaccion, en_el_mensaje);
-        for (QTreeWidgetItem* fila : std::as_const(reservadas))
+        for (QTreeWidgetItem* fila : std::as_const(reservadas)) {
             fila->setText(colAsoRespuesta, texto_sin_respuesta());
+            no_llegaron_.insert(fila);
+        }
         mensaje_informacion(texto_sin_respuesta());
         enviows->setEnabled(true);
         return;

@@ -137,8 +137,24 @@ public:
     QAction* DesmarcarTodos1 = nullptr;
     TXmlDoc xml;
     TConocimientos Conocimientos;
+    // how the last send ended, or the last failed one when the window opens
+    QLabel* fin_envio = nullptr;
+    // The summary of the send's end, the failures kept for "Log de Respuestas".
+    QStringList log;
+
+public slots:
+    // "Cancelar" while sending stops the post that waits; otherwise closes.
+    void reject() override;
 
 private:
+    // the end of the send told (muestro_fin_envio) over the ticked rows
+    void termino_envio(const QList<QTreeWidgetItem*>& marcadas);
+    QString clave_log() const;
+    bool enviando_ = false;
+    bool cancelado_ = false;
+    // rows whose message did not reach customs
+    QSet<QTreeWidgetItem*> no_llegaron_;
+    QString donde_relay_;
     void creo_controles();
     void creo_menu();
     void marco(bool valor);

@@ -594,9 +594,19 @@ QString texto_sin_respuesta()
 {
     // a failure of an earlier call says nothing about this one
     const THttpsClient* pag = g::SoapDNA && g::SoapDNA->posteado ? g::SoapDNA->pag.get() : nullptr;
-    if (!pag || pag->UltimaFalla() == TFallaHttp::Ninguna)
+    if (!pag || pag->UltimaFalla() == TFallaHttp::Ninguna) {
+        // a relay that answered with an error status says which
+        if (pag && pag->httpRes() != 0 && pag->httpRes() != 200)
+            return QStringLiteral("El relay %1 respondio con error (%2)").arg(doy_host_relay(), pag->motivo_falla());
         return QString::fromLatin1(TEXTO_SIN_RESPUESTA);
-    return QStringLiteral("Sin respuesta del relay ") + doy_host_relay() + QStringLiteral(": ") + pag->motivo_falla();
+    }
+    const QString host = doy_host_relay();
+    if (host.isEmpty() || pag->UltimaFalla() == TFallaHttp::Url)
+        return QStringLiteral("No se envio: ") + pag->motivo_falla();
+    if (pag->UltimaFalla() == TFallaHttp::Cancelada)
+        return pag->respuesta_perdida() ? QStringLiteral("Envio cancelado por el usuario esperando la respuesta del relay ") + host
+                                        : QStringLiteral("Envio cancelado por el usuario antes de llegar al relay ") + host;
+    return QStringLiteral("Sin respuesta del relay ") + host + QStringLiteral(": ") + pag->motivo_falla();
 }
 
 QString texto_respuesta_perdida(const QString& idTransaccion)

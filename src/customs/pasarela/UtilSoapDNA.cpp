@@ -105,8 +105,7 @@ bool es_pagina_web(const QString& tipo_contenido, const QByteArray& cuerpo)
 
 QString doy_host_relay()
 {
-    const QString host = leo_valor_programa(QStringLiteral("HOST_RELAY")).trimmed();
-    return host.isEmpty() ? QString::fromLatin1(HOST_RELAY_DEFECTO) : host;
+    return leo_valor_programa(QStringLiteral("HOST_RELAY")).trimmed();
 }
 
 QString doy_dir_intercambio()
@@ -302,9 +301,16 @@ QString TSoapDNA::RequestSoapDna(const QString& tipo, const QStringList& Dae, co
     // The setting names a server and nothing else: a user before it or a
     // path after it would post somewhere else than it seems to say. Nothing
     // goes out; the call fails as one refused before sending, with why.
-    if (QString motivo; !es_host_y_puerto(doy_host_relay(), &motivo)) {
+    const QString host = doy_host_relay();
+    if (host.isEmpty()) {
+        pag->rechazo_direccion(QStringLiteral("no hay servidor del relay configurado. Reviselo en ")
+                               + QString::fromLatin1(DONDE_HOST_RELAY));
+        posteado = true;
+        return {};
+    }
+    if (QString motivo; !es_host_y_puerto(host, &motivo)) {
         pag->rechazo_direccion(QStringLiteral("el servidor del relay configurado no se puede usar: ") + motivo
-                               + QStringLiteral(". Corrijalo en la configuracion (Pasarela de envio a Aduana)"));
+                               + QStringLiteral(". Corrijalo en ") + QString::fromLatin1(DONDE_HOST_RELAY));
         posteado = true;
         return {};
     }

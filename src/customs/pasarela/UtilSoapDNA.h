@@ -25,11 +25,16 @@ namespace korvanda {
 
 class THttpsClient;
 
-// The relay's host when the per-program value "HOST_RELAY" is empty.
+// What the settings' relay server shows while empty: an example only, never
+// a server anything is sent to.
 inline constexpr char HOST_RELAY_DEFECTO[] = "relay.quendari.com.uy";
 
+// Where the user sets the relay's server, as the send windows name it.
+inline constexpr char DONDE_HOST_RELAY[] = "Configuracion > Envios a DNA > Servidor";
+
 // The relay's host ("name" or "name:port"): the per-program value
-// "HOST_RELAY", or HOST_RELAY_DEFECTO. Every post to the relay goes there.
+// "HOST_RELAY", trimmed; empty when none is set, and then nothing is posted
+// (the post fails naming DONDE_HOST_RELAY). Every post to the relay goes there.
 QString doy_host_relay();
 
 // The folder of the copies of requests and answers ("Intercambio" in the

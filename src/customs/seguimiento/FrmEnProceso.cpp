@@ -12,6 +12,7 @@
 #include "envio_dna_aso.h"
 #include "ob_dex.h"
 #include "respuesta_envio.h"
+#include "resumen_envio.h"
 #include "x509cert.h"
 
 #include <QApplication>
@@ -20,7 +21,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,6 +76,22 @@ void TFrmEnProceso::creo_controles()
     barra->setRange(0, 100);
     barra->setVisible(false);
     disposicion->addWidget(barra);
+    fin_envio = creo_fin_envio(this);
+    disposicion->addWidget(fin_envio);
+    auto* abajo = new QHBoxLayout;
+    abajo->addStretch();
+    BitBtn2 = new QPushButton(QStringLiteral("Cancelar"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    abajo->addWidget(BitBtn2);
+    disposicion->addLayout(abajo);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFrmEnProceso::reject);
+    log = leo_log_envio(QStringLiteral("en_proceso"));
+    if (const QString fallo = ultimo_fallo_envio(QStringLiteral("en_proceso")); !fallo.isEmpty()) {
+        fin_envio->setText(QStringLiteral("Ultima consulta: ") + fallo);
+        fin_envio->setStyleSheet(QStringLiteral("color: #b00000;"));
+        fin_envio->setVisible(true);
+    }
 
     connect(procesar, &QToolButton::clicked, this, [this] { procesarClick(); });
     // Enter on a row asks about it
@@ -226,12 +245,67 @@ void TFrmEnProceso::procesarClick()
         procesar->setEnabled(true);
         return;
     }
-    const QString respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro,
-                                            QStringLiteral("courierEnvio.xml"), QStringLiteral("CourierResp.xml"));
+    const int antes = guias_adeudadas(transaccion);
+    QString respuesta;
+    enviando_ = true;
+    cancelado_ = false;
+    fin_envio->setVisible(false);
+    {
+        const TEsperaCancelable espera(this, BitBtn2);
+        respuesta = envio_firmado(conf, QStringLiteral("COURIER"), firmado, depuro, QStringLiteral("courierEnvio.xml"),
+                                  QStringLiteral("CourierResp.xml"));
+    }
+    enviando_ = false;
 
     proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
+    termino_reconsulta(transaccion, antes, respuesta, cancelado_);
     lista->viewport()->update();
     QCoreApplication::processEvents();
+}
+
+void TFrmEnProceso::reject()
+{
+    if (enviando_) {
+        if (!cancelado_) {
+            cancelado_ = true;
+            cancelo_envio();
+        }
+        return;
+    }
+    QDialog::reject();
+}
+
+int TFrmEnProceso::guias_adeudadas(const QString& transaccion)
+{
+    int n = 0;
+    (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
+        for (const TAdeudo& a : adeudos_de_transaccion(transaccion))
+            if (a.tipo == TTipoAdeudo::guia)
+                ++n;
+    });
+    return n;
+}
+
+void TFrmEnProceso::termino_reconsulta(const QString& transaccion, int antes, const QString& respuesta, bool cancelada)
+{
+    TResumenEnvio resumen;
+    const int despues = guias_adeudadas(transaccion);
+    const QString causa = respuesta.trimmed().isEmpty()
+                              ? (cancelada ? QStringLiteral("Consulta cancelada por el usuario") : texto_sin_respuesta())
+                              : QStringLiteral("DNA no respondio aun las guias de la transaccion ") + transaccion;
+    const QString donde = respuesta.trimmed().isEmpty() ? donde_corregir_envio() : QStringLiteral("Consulte mas tarde");
+    for (int i = 0; i < antes - despues; ++i)
+        resumen.cuento(TFinDocumento::numerado);
+    for (int i = 0; i < despues; ++i)
+        resumen.cuento(TFinDocumento::adeudado, causa, donde.isEmpty() ? QStringLiteral("Consulte mas tarde") : donde);
+    // a re-query with no answer says so even when the transaction owes no waybill
+    if (respuesta.trimmed().isEmpty())
+        resumen.anoto_causa(causa, donde);
+    QStringList lineas;
+    if (!resumen.sin_fallas())
+        lineas << transaccion + QStringLiteral(" - ") + causa;
+    muestro_fin_envio(resumen, QStringLiteral("guias"), true, nullptr, fin_envio, &log, QStringLiteral("en_proceso"),
+                      lineas);
 }
 
 void TFrmEnProceso::proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,

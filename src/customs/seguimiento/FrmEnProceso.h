@@ -9,7 +9,9 @@
 #include <QPair>
 #include <QStringList>
 
+class QLabel;
 class QProgressBar;
+class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -40,9 +42,24 @@ public:
     TListViewEx* lista = nullptr;
     QToolButton* procesar = nullptr;
     QProgressBar* barra = nullptr;
+    // closes the window; while the re-query waits for the relay, stops it
+    QPushButton* BitBtn2 = nullptr;
+    // how the last re-query ended, or the last failed one when the window opens
+    QLabel* fin_envio = nullptr;
+    // The summaries of failed re-queries, kept for the next opening.
+    QStringList log;
     TXmlDoc xml;
 
+public slots:
+    void reject() override;
+
 private:
+    // The end of the re-query of `transaccion` told (muestro_fin_envio): the
+    // waybills it owed (`antes`) that it still owes or that were settled.
+    void termino_reconsulta(const QString& transaccion, int antes, const QString& respuesta, bool cancelada);
+    static int guias_adeudadas(const QString& transaccion);
+    bool enviando_ = false;
+    bool cancelado_ = false;
     void creo_controles();
     QStringList textos_columna_lista() const;
     // The manifest of a transaction: its record in process, or the manifest

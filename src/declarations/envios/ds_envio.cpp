@@ -145,6 +145,8 @@ void Tdsenviows::creo_controles()
     barra->setObjectName(QStringLiteral("barra"));
     barra->setValue(0);
     disposicion->addWidget(barra);
+    fin_envio = creo_fin_envio(this);
+    disposicion->addWidget(fin_envio);
 
     auto* abajo = new QHBoxLayout;
     BitBtn1 = new QPushButton(QStringLiteral("&Enviar"), this);
@@ -198,6 +200,13 @@ void Tdsenviows::FormCreate()
     else
         declarantes->setCurrentIndex(declarantes->findText(recordado, Qt::MatchExactly));
     cargo_lista();
+    // a send that failed is still told when the window opens again
+    log = leo_log_envio(QStringLiteral("ds_envio"));
+    if (const QString fallo = ultimo_fallo_envio(QStringLiteral("ds_envio")); !fallo.isEmpty()) {
+        fin_envio->setText(QStringLiteral("Ultimo envio: ") + fallo);
+        fin_envio->setStyleSheet(QStringLiteral("color: #b00000;"));
+        fin_envio->setVisible(true);
+    }
 }
 
 void Tdsenviows::declarantesChange()
@@ -312,6 +321,10 @@ void Tdsenviows::BitBtn1Click()
     barra->setMaximum(qMax(1, int(filas.size())));
     barra->setValue(0);
     enviando_ = true;
+    cancelado_ = false;
+    fines_.clear();
+    donde_relay_.clear();
+    fin_envio->setVisible(false);
     struct Fin {
         bool& b;
         ~Fin() { b = false; }
@@ -320,11 +333,40 @@ void Tdsenviows::BitBtn1Click()
         const bool sigo = envio_fila(f, ruc, depuro);
         barra->setValue(barra->value() + 1);
         QCoreApplication::processEvents();
-        if (!sigo)
+        if (!sigo || cancelado_)
             break;
     }
     // every declaration's errors, also when the user stopped the send
     (void)guardo(kModulo, QStringLiteral("Error al guardar los errores de DNA"), [&] { errores_.salvo(); });
+    termino_envio(filas);
+}
+
+void Tdsenviows::anoto_fin_fila(QTreeWidgetItem* fila, bool no_llego)
+{
+    std::optional<TAdeudo> debe;
+    (void)guardo(kModulo, QStringLiteral("Lectura de los numeros DNA pendientes"),
+                 [&] { debe = doy_adeudo(TTipoAdeudo::simplificada, ds_.Id); });
+    fines_[fila] = no_llego ? TFinDocumento::no_enviado
+                   : debe   ? TFinDocumento::adeudado
+                   : ds_.ds > 0 ? TFinDocumento::numerado
+                                : TFinDocumento::rechazado;
+}
+
+void Tdsenviows::termino_envio(const QList<QTreeWidgetItem*>& filas)
+{
+    TResumenEnvio resumen;
+    QStringList lineas;
+    for (QTreeWidgetItem* fila : filas) {
+        const TFinDocumento fin = fines_.value(fila, TFinDocumento::no_enviado);
+        QString texto = fila->text(colMsResultado);
+        if (texto.isEmpty() || texto == QLatin1String("Enviando..."))
+            texto = cancelado_ ? QStringLiteral("Envio cancelado por el usuario") : QStringLiteral("No se envio");
+        resumen.cuento(fin, texto, fin == TFinDocumento::rechazado ? QString() : donde_relay_);
+        if (fin != TFinDocumento::numerado)
+            lineas << fila->text(colMsNumero) + QStringLiteral(" - ") + texto;
+    }
+    muestro_fin_envio(resumen, QStringLiteral("declaraciones"), true, barra, fin_envio, &log,
+                      QStringLiteral("ds_envio"), lineas);
 }
 
 bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depuro)
@@ -383,14 +425,22 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
     Lista->scrollToItem(fila);
     QCoreApplication::processEvents();
     paso_cumplido("mensaje_registrado");
-    const QString respuesta = envio_firmado(*g::configuracion, QStringLiteral("MS"), firmado, depuro, QString(),
-                                            QStringLiteral("DAEMSRESP.xml"));
+    QString respuesta;
+    {
+        const TEsperaCancelable espera(this, BitBtn2);
+        respuesta = envio_firmado(*g::configuracion, QStringLiteral("MS"), firmado, depuro, QString(),
+                                  QStringLiteral("DAEMSRESP.xml"));
+    }
     paso_cumplido("respuesta_recibida");
+    if (respuesta.trimmed().isEmpty() && donde_relay_.isEmpty())
+        donde_relay_ = donde_corregir_envio();
     // nothing reached customs: free again (its transaction stays with it,
     // and goes again with it)
-    if (respuesta.trimmed().isEmpty() && envio_no_llego())
+    const bool no_llego = respuesta.trimmed().isEmpty() && envio_no_llego();
+    if (no_llego)
         libero_sin_enviar(ds_.idtransaccion, reserva.reservados);
     proceso_respuesta(fila, respuesta);
+    anoto_fin_fila(fila, no_llego);
     return true;
 }
 
@@ -402,8 +452,10 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
         QString t = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
         const int http = g::SoapDNA->httpRes;
         if (!es_xml && http != 200)
-            t += http == 0 ? (t == QLatin1String(TEXTO_SIN_RESPUESTA) ? QStringLiteral(" (sin conexion)") : QString())
-                           : QStringLiteral(" (HTTP %1)").arg(http);
+            // the relay's own failure already names its status
+            t += t != QLatin1String(TEXTO_SIN_RESPUESTA) ? QString()
+                 : http == 0                              ? QStringLiteral(" (sin conexion)")
+                                                          : QStringLiteral(" (HTTP %1)").arg(http);
         fila->setText(colMsResultado, t);
         fila->setToolTip(colMsResultado, t);
         return;
@@ -449,9 +501,15 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
 
 void Tdsenviows::reject()
 {
-    // a send that keeps the window painted must not lose its window half-way
-    if (enviando_)
+    // a send that keeps the window painted must not lose its window half-way:
+    // "Cancelar" stops it, and the window tells what became of the message
+    if (enviando_) {
+        if (!cancelado_) {
+            cancelado_ = true;
+            cancelo_envio();
+        }
         return;
+    }
     QDialog::reject();
 }
 

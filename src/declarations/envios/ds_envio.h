@@ -4,8 +4,10 @@
 // "WS_MENSIMP" (relay type "MS"), and what each answer does to them.
 
 #include "XmlDoc.h"
+#include "resumen_envio.h"
 
 #include <QDate>
+#include <QHash>
 #include <QDialog>
 #include <QString>
 
@@ -74,6 +76,10 @@ public:
     QAction* DesmarcarTodos1 = nullptr;
     QAction* MarcarSeleccionados1 = nullptr;
     QAction* QuitarDeLista1 = nullptr;
+    // how the last send ended, or the last failed one when the window opens
+    QLabel* fin_envio = nullptr;
+    // The summaries of failed sends, kept for the next opening.
+    QStringList log;
     TXmlDoc xml;
     // Nothing sets them: the place id before a new transaction number and
     // the user stored at numbering stay empty.
@@ -98,6 +104,12 @@ private:
     __ds_cabezal& ds_;
     __dss_errores& errores_;
     bool enviando_ = false;
+    // the end of the send told (muestro_fin_envio) over the ticked rows
+    void termino_envio(const QList<QTreeWidgetItem*>& filas);
+    void anoto_fin_fila(QTreeWidgetItem* fila, bool no_llego);
+    bool cancelado_ = false;
+    QHash<QTreeWidgetItem*, TFinDocumento> fines_;
+    QString donde_relay_;
 };
 
 } // namespace korvanda

@@ -17,7 +17,10 @@
 #include <QDate>
 #include <QFile>
 #include <QPushButton>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -432,20 +435,66 @@ TEST_P(EnvioDex, RespuestasQueNoSonRespuestaNoCambianNadaYLasOtrasSiguen)
     EXPECT_EQ(fila_con(otra->Lista, "G2")->text(colDexNumero), TEXTO_RESPUESTA_PENDIENTE);
 }
 
-TEST_P(EnvioDex, RelayCaidoLaFilaLoDice)
+// A send that failed ends saying so: the row why, the window how many went
+// and where to mend it, also when opened again; "Cancelar" stops a relay that
+// never answers, and what may have reached customs stays owed.
+TEST_P(EnvioDex, UnEnvioFallidoLoDiceLaFilaYLaVentana)
 {
     preparo_certificado();
-    const int a = declaracion("G1", "A");
-    auto w = ventana(1);
-    w->MercarTodos1->trigger();
-    QTest::mouseClick(w->enviows, Qt::LeftButton);
-    // the row says why nothing came back
-    const QString texto = fila_con(w->Lista, "G1")->text(colDexRespuesta);
-    EXPECT_TRUE(texto.startsWith("Sin respuesta del relay ")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("el servidor rechazo la conexion")) << texto.toStdString();
-    EXPECT_EQ(leo(a)->Operacion, "A");
-    // nothing reached customs: nothing is owed, it goes again with the next send
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, a).has_value());
+    const QString relay_ = QStringLiteral("Revise Configuracion > Envios a DNA > Servidor.");
+    const struct Caso {
+        const char* nombre;
+        std::function<void()> preparo;
+        QString causa;
+        QString conteo;
+        QString donde;
+        bool cancelo = false;
+    } casos[] = {
+        {"relay caido", [] { grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado())); },
+         "Sin respuesta del relay ", "0 numeradas, 1 sin enviar.", relay_},
+        {"sin relay configurado", [] { grabo_valor_programa("HOST_RELAY", QString()); },
+         "No se envio: no hay servidor del relay configurado. Reviselo en Configuracion > Envios a DNA > Servidor",
+         "0 numeradas, 1 sin enviar.", QString()},
+        {"relay que no responde, cancelado",
+         [this] {
+             preparo_relay();
+             relay->colgar(kCamino);
+         },
+         "Envio cancelado por el usuario esperando la respuesta del relay ",
+         "0 numeradas, 1 pendiente de respuesta (pudo llegar a DNA).", "Consulte la transaccion en Mensajes en Proceso.",
+         true},
+    };
+    int k = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString guia = QStringLiteral("G%1").arg(++k);
+        const int a = declaracion(guia, "A");
+        relay.reset();
+        c.preparo();
+        auto w = ventana(1);
+        w->DesmarcarTodos1->trigger();
+        fila_con(w->Lista, guia)->setCheckState(colDexNombre, Qt::Checked);
+        if (c.cancelo)
+            QTimer::singleShot(400, [&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); });
+        QTest::mouseClick(w->enviows, Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible());
+        const QString texto = fila_con(w->Lista, guia)->text(colDexRespuesta);
+        EXPECT_TRUE(texto.startsWith(c.causa)) << texto.toStdString();
+        const QString fin = w->fin_envio->text();
+        EXPECT_TRUE(w->fin_envio->isVisible());
+        // where to mend it is said once, by the cause when it names it
+        EXPECT_EQ(fin, "Envio con fallas (1 declaraciones): " + c.conteo + " Causa: " + texto + "." +
+                           (c.donde.isEmpty() ? QString() : " " + c.donde));
+        EXPECT_EQ(leo(a)->Operacion, "A");
+        // what never left goes again with the next send; what may have
+        // reached customs is owed
+        EXPECT_EQ(doy_adeudo(TTipoAdeudo::dex, a).has_value(), c.cancelo);
+        ASSERT_FALSE(w->log.isEmpty());
+        EXPECT_TRUE(w->log.last().endsWith(" - " + fin));
+        auto otra = ventana(1);
+        EXPECT_EQ(otra->fin_envio->text(), "Ultimo envio: " + fin);
+        EXPECT_TRUE(otra->log.contains(w->log.last()));
+    }
 }
 
 TEST_P(EnvioDex, MarcarComoLiberadoYVerLosLiberados)

@@ -340,7 +340,7 @@ TEST_P(CorteEnvio, OtraEstacionNoTocaLasGuiasMientrasLaRespuestaViene)
         EXPECT_TRUE(r.contains("la guia G003: tiene un numero DNA pendiente (respuesta pendiente, transaccion"))
             << r.toStdString();
     cada_guia_con_su_numero_una_vez();
-    EXPECT_EQ(w.texto_estado(), "Proceso finalizado");
+    EXPECT_EQ(w.texto_estado(), "Proceso finalizado (4 guias): 4 numeradas");
 }
 
 // The database lost while the answer comes in: its server ends the

@@ -44,7 +44,9 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
@@ -366,7 +368,7 @@ TEST_P(EnvioDna, CuarentaYCincoGuiasEnMensajesDeVeinteFirmados)
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(estados, QStringList({"Enviando mensaje: 1/3", "Enviando mensaje: 2/3", "Enviando mensaje: 3/3",
-                                    "Proceso finalizado"}));
+                                    "Proceso finalizado (45 guias): 45 numeradas"}));
     EXPECT_EQ(avance, QList<int>({0, 20 * 100 / 45, 40 * 100 / 45, 100}));
     EXPECT_FALSE(w->enviows->isEnabled());
     EXPECT_EQ(w->bar->value(), 100);
@@ -452,7 +454,12 @@ TEST_P(EnvioDna, UnMensajeSinRespuestaNoFrenaAlSiguienteNiPierdeLoNumerado)
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(posts().size(), 3);
-    EXPECT_EQ(w->texto_estado(), "Proceso finalizado");
+    // the second message's waybills may have been numbered: owed, and said
+    EXPECT_EQ(w->texto_estado(), "Envio con fallas (45 guias): 21 numeradas, 4 rechazadas, 20 pendientes de respuesta "
+                                 "(pudieron llegar a DNA).");
+    const QString fin = w->fin_envio->text();
+    EXPECT_TRUE(fin.startsWith(w->texto_estado() + " Causa: No se recibio respuesta desde DNA")) << fin.toStdString();
+    EXPECT_TRUE(fin.endsWith("Consulte la transaccion en Mensajes en Proceso.")) << fin.toStdString();
     for (int i = 1; i <= 45; ++i) {
         const auto c = leo(ids.at(i - 1));
         const QString texto = fila_con(w->lista, c->numero)->text(4);
@@ -516,7 +523,14 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
     Mensajes::proximo_texto(kClaveCert);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
-    EXPECT_EQ(estados, QStringList({"Enviando mensaje: 1/2", "Enviando mensaje: 2/2", "Proceso finalizado"}));
+    ASSERT_EQ(estados.size(), 3);
+    EXPECT_EQ(estados.mid(0, 2), QStringList({"Enviando mensaje: 1/2", "Enviando mensaje: 2/2"}));
+    // nothing went: the end says so, why, and where the relay is set
+    EXPECT_EQ(estados.last(), "Envio con fallas (25 guias): 0 numeradas, 25 sin enviar.");
+    const QString fin = w->fin_envio->text();
+    EXPECT_TRUE(fin.startsWith(estados.last() + " Causa: Sin respuesta del relay 127.0.0.1:")) << fin.toStdString();
+    EXPECT_TRUE(fin.endsWith("Revise Configuracion > Envios a DNA > Servidor.")) << fin.toStdString();
+    EXPECT_EQ(w->bar->value(), 0);
     EXPECT_EQ(entero("select count(*) from NUMERACION"), 2);
     for (int id : ids)
         EXPECT_EQ(leo(id)->estado, 9);
@@ -526,8 +540,9 @@ TEST_P(EnvioDna, ConElRelayCaidoCadaMensajeQuedaSinRespuesta)
     EXPECT_TRUE(filas.first().startsWith("Sin respuesta del relay ")) << filas.first().toStdString();
     EXPECT_TRUE(filas.first().contains("el servidor rechazo la conexion")) << filas.first().toStdString();
     EXPECT_EQ(filas, QStringList(25, filas.first()));
-    EXPECT_EQ(w->log.size(), 25);
+    ASSERT_EQ(w->log.size(), 26);
     EXPECT_TRUE(w->log.first().endsWith(filas.first())) << w->log.first().toStdString();
+    EXPECT_TRUE(w->log.last().endsWith(" - " + fin)) << w->log.last().toStdString();
     // nothing went out: nothing is owed, nothing is in process, all can go again
     EXPECT_FALSE(filas.first().contains("pudo llegar")) << filas.first().toStdString();
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 0);
@@ -571,7 +586,9 @@ TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
     RespondoVentana log("frmErrores", [&](QDialog* d) {
         auto* l = d->findChild<QTreeWidget*>("lista");
         ASSERT_NE(l, nullptr);
-        ASSERT_EQ(l->topLevelItemCount(), 1);
+        // the row's line, and the summary of the send that failed
+        ASSERT_EQ(l->topLevelItemCount(), 2);
+        EXPECT_TRUE(l->topLevelItem(1)->text(0).endsWith(" - " + w->fin_envio->text()));
         const QTreeWidgetItem* linea = l->topLevelItem(0);
         EXPECT_TRUE(linea->text(0).endsWith(texto));
         // a line longer than the window is shown whole where it is
@@ -594,7 +611,7 @@ TEST_P(EnvioDna, SinTildesNoSeEnviaNada)
     w->DesmarcarTodos1->trigger();
     Mensajes::proximo_texto(kClaveCert);
     QTest::mouseClick(w->enviows, Qt::LeftButton);
-    EXPECT_EQ(w->texto_estado(), "Proceso finalizado");
+    EXPECT_EQ(w->texto_estado(), "Proceso finalizado: no se envio nada");
     EXPECT_FALSE(w->enviows->isEnabled());
     EXPECT_EQ(posts().size(), 0);
     EXPECT_EQ(entero("select count(*) from NUMERACION"), 0);
@@ -648,7 +665,9 @@ TEST_P(EnvioDna, UnaFirmaFallidaSeInformaYNoSeEnviaNadaMas)
     QTest::mouseClick(w->enviows, Qt::LeftButton);
 
     EXPECT_EQ(posts().size(), 1);
-    EXPECT_EQ(w->texto_estado(), "Proceso interrumpido: no se pudo firmar el mensaje 2/2");
+    EXPECT_EQ(w->texto_estado(), "Envio con fallas (30 guias): 20 numeradas, 10 sin enviar.");
+    EXPECT_TRUE(w->fin_envio->text().startsWith(w->texto_estado() + " Causa: No se envio: no se pudo firmar el mensaje."))
+        << w->fin_envio->text().toStdString();
     EXPECT_EQ(w->bar->value(), 20 * 100 / 30); // what was sent, not the whole
 
     ASSERT_EQ(Mensajes::mostrados().size(), 1);
@@ -1564,4 +1583,143 @@ TEST_P(EnvioDna, ConElInterruptorDeDepuracionGuardaElMensajeYPuedeDetenerse)
     EXPECT_EQ(posts().size(), 0);
     EXPECT_EQ(leo(id)->estado, 9);
     EXPECT_NE(w->texto_estado(), "Proceso finalizado");
+}
+
+// ---------------------------------------------------------------- a send that failed
+
+// A send that failed never looks like one that worked: the window ends on the
+// counts, the first cause and where to mend it, without the full bar or the
+// mark of a waybill ready to go; "Cancelar" stops a relay that never answers
+// at once; and the failure is still in the window and in "Log de Respuestas"
+// when the window opens again.
+TEST_P(EnvioDna, UnEnvioFallidoTerminaDiciendoloYQuedaEnElLog)
+{
+    preparo_certificado();
+    const QString relay_ = QStringLiteral("Revise Configuracion > Envios a DNA > Servidor");
+    const struct Caso {
+        const char* nombre;
+        std::function<void()> preparo;
+        QString conteo;
+        QString causa; // the row's text and the summary's cause begin so
+        QString donde;
+        bool cancelo = false;
+        bool llega_al_relay = false;
+    } casos[] = {
+        {"sin relay configurado", [] { grabo_valor_programa("HOST_RELAY", QString()); },
+         "0 numeradas, 2 sin enviar.",
+         "No se envio: no hay servidor del relay configurado. Reviselo en Configuracion > Envios a DNA > Servidor",
+         "Reviselo en Configuracion > Envios a DNA > Servidor"},
+        {"puerto cerrado", [] { grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado())); },
+         "0 numeradas, 2 sin enviar.", "Sin respuesta del relay 127.0.0.1:", relay_},
+        {"relay que no responde, cancelado",
+         [this] {
+             preparo_relay();
+             relay->colgar(kCourier);
+         },
+         "0 numeradas, 2 pendientes de respuesta (pudieron llegar a DNA).",
+         "Envio cancelado por el usuario esperando la respuesta del relay 127.0.0.1:",
+         "Consulte la transaccion en Mensajes en Proceso", true, true},
+        {"relay que responde 500",
+         [this] {
+             preparo_relay();
+             relay->respuesta(kCourier, 500, "<html><body>Internal Server Error</body></html>",
+                                {{"Content-Type", "text/html"}});
+         },
+         "0 numeradas, 2 pendientes de respuesta (pudieron llegar a DNA).", "El relay 127.0.0.1:",
+         "El relay fallo: reintente mas tarde; si sigue, revise Configuracion > Envios a DNA > Servidor", false, true},
+        {"certificado del relay rechazado",
+         [this] {
+             preparo_relay();
+             grabo_valor_programa("CA_FILE", QString());
+             delete g::SoapDNA;
+             g::SoapDNA = new TSoapDNA();
+         },
+         "0 numeradas, 2 sin enviar.", "Sin respuesta del relay 127.0.0.1:", relay_ + " y Autoridades (CA)"},
+    };
+    int k = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++k;
+        // a manifest of its own: what one case leaves owed or unsent is not
+        // sent by the next
+        __manifiesto& m = *g::manifiesto;
+        m.inicializar();
+        m.tipo_transp = 4;
+        m.numero_manif = QStringLiteral("M-F%1").arg(k);
+        m.recinto = "1";
+        m.arribo = QDate(2024, 3, 15);
+        m.RUCTransp = "210000000029";
+        m.partida = "MIA";
+        m.destino = "MVD";
+        m.estado = 2;
+        m.operacion = "A";
+        m.salvo();
+        id_manif = m.id;
+        const QList<int> ids{guia(QStringLiteral("F%1-1").arg(k)), guia(QStringLiteral("F%1-2").arg(k))};
+        relay.reset();
+        c.preparo();
+
+        auto w = ventana();
+        ASSERT_EQ(w->lista->topLevelItemCount(), 2);
+        bool apagada = false;
+        QElapsedTimer reloj;
+        if (c.cancelo)
+            QTimer::singleShot(400, [&] {
+                // while the post waits only "Cancelar" is alive
+                apagada = !w->lista->isEnabled() && !w->agrupa->isEnabled() && w->BitBtn2->isEnabled();
+                reloj.start();
+                QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+            });
+        // the key's password is asked the first time only
+        if (k == 1)
+            Mensajes::proximo_texto(kClaveCert);
+        QTest::mouseClick(w->enviows, Qt::LeftButton);
+        if (c.cancelo) {
+            EXPECT_TRUE(apagada);
+            EXPECT_LT(reloj.elapsed(), 5000); // at once, not at the end of a time-out
+            EXPECT_TRUE(w->isVisible()); // the click stopped the send, it did not close the window
+            EXPECT_TRUE(w->lista->isEnabled());
+        }
+        if (relay)
+            EXPECT_EQ(posts().size(), c.llega_al_relay ? 1 : 0);
+
+        // the end says it all, the status as the label under the list
+        const QString fin = w->fin_envio->text();
+        EXPECT_EQ(w->texto_estado(), "Envio con fallas (2 guias): " + c.conteo);
+        EXPECT_TRUE(fin.startsWith("Envio con fallas (2 guias): " + c.conteo + " Causa: " + c.causa)) << fin.toStdString();
+        EXPECT_TRUE(fin.endsWith(c.donde + ".")) << fin.toStdString();
+        EXPECT_EQ(fin.count("Configuracion > Envios a DNA > Servidor"), c.donde.contains("Servidor") ? 1 : 0)
+            << "where to mend it, once: " << fin.toStdString();
+        EXPECT_FALSE(fin.contains("Proceso finalizado"));
+        EXPECT_FALSE(fin.contains(HOST_RELAY_DEFECTO));
+        EXPECT_TRUE(w->fin_envio->isVisible());
+        EXPECT_LT(w->bar->value(), w->bar->maximum());
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem* f = w->lista->topLevelItem(i);
+            EXPECT_TRUE(f->text(4).startsWith(c.causa)) << f->text(4).toStdString();
+            EXPECT_NE(imagen_fila(f), 0) << "the mark of a waybill ready to go";
+        }
+        // what was not sent can go again; what may have reached customs is owed
+        for (int id : ids)
+            EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, id).has_value(), c.llega_al_relay);
+        ASSERT_FALSE(w->log.isEmpty());
+        EXPECT_TRUE(w->log.last().endsWith(" - " + fin)) << w->log.last().toStdString();
+
+        // opened again, the window and its "Log de Respuestas" still tell it
+        auto otra = ventana();
+        EXPECT_TRUE(otra->fin_envio->isVisible());
+        EXPECT_EQ(otra->fin_envio->text(), "Ultimo envio: " + fin);
+        QStringList mostradas;
+        {
+            RespondoVentana registro("frmErrores", [&](QDialog* v) {
+                auto* l = v->findChild<QTreeWidget*>("lista");
+                ASSERT_NE(l, nullptr);
+                mostradas = textos_columna(l, 0);
+            });
+            QTest::mouseClick(otra->btnLogResp, Qt::LeftButton);
+        }
+        ASSERT_EQ(mostradas.size(), 3);
+        EXPECT_TRUE(mostradas.at(0).contains(QStringLiteral(" - F%1-1 - ").arg(k) + c.causa)) << mostradas.at(0).toStdString();
+        EXPECT_TRUE(mostradas.at(2).endsWith(" - " + fin)) << mostradas.at(2).toStdString();
+    }
 }

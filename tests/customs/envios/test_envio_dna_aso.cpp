@@ -316,7 +316,8 @@ TEST_P(EnvioAsociaciones, RespuestasQueNoSirvenNoCambianNada)
         bool en_proceso;
     } casos[] = {
         {"no es XML", 200, "no es XML", "No se recibio respuesta Valida desde DNA", true},
-        {"pagina de error", 500, "<html><body>Error</body></html>", "No se recibio respuesta Valida desde DNA", true},
+        {"pagina de error", 500, "<html><body>Error</body></html>",
+         "El relay " + relay->host() + " respondio con error (respuesta 500)", true},
         {"sin Respuestas", 200, "<RespuestaDAE/>", "La respuesta de DNA no trae Respuestas", true},
         {"mensaje sin referencias", 200,
          respuesta_dna({{"S", "0001", "Firma invalida", "Revise el certificado", {}, {}, true},

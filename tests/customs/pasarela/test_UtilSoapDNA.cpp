@@ -129,8 +129,10 @@ TEST(SoapDNA, TablaDeCaminosPorTipo)
         EXPECT_EQ(TSoapDNA::doy_camino(QString::fromLatin1(otro)), "") << otro;
 
     grabo_valor_programa("HOST_RELAY", "");
-    EXPECT_EQ(doy_host_relay(), HOST_RELAY_DEFECTO);
-    EXPECT_EQ(TSoapDNA::doy_direccion("courier", false), QString("https://") + HOST_RELAY_DEFECTO + "/soap/ascourier.exe");
+    // no server set is no server: the example the settings show is never used
+    EXPECT_EQ(doy_host_relay(), "");
+    grabo_valor_programa("HOST_RELAY", "relay.prueba");
+    EXPECT_EQ(TSoapDNA::doy_direccion("courier", false), "https://relay.prueba/soap/ascourier.exe");
     grabo_valor_programa("HOST_RELAY", " relay.prueba:8443 ");
     EXPECT_EQ(TSoapDNA::doy_direccion("Dex", true), "https://relay.prueba:8443/soap/asDex.exe/desa");
     EXPECT_EQ(TSoapDNA::doy_direccion("OTRO", true), "");

@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -808,8 +809,12 @@ TEST_P(EnvioMs, UnaCaidaDelRelayNoCortaElEnvio)
         marco(*w, {"MS-1", "MS-2", "MS-3"});
         envio(*w);
         ASSERT_EQ(enviados().size(), 3);
-        EXPECT_TRUE(fila(*w, "MS-2")->text(colMsResultado).startsWith(QLatin1String(TEXTO_SIN_RESPUESTA)));
-        EXPECT_TRUE(fila(*w, "MS-2")->text(colMsResultado).contains("500"));
+        EXPECT_EQ(fila(*w, "MS-2")->text(colMsResultado),
+                  "El relay " + relay->host() + " respondio con error (respuesta 500)");
+        // the end counts what went, and keeps the one that may have reached customs owed
+        EXPECT_TRUE(w->fin_envio->text().startsWith("Envio con fallas (3 declaraciones): 1 numerada, 1 rechazada, 1 "
+                                                    "pendiente de respuesta (pudo llegar a DNA). Causa: "))
+            << w->fin_envio->text().toStdString();
         TXmlDoc x;
         transaccion_b = leo_post(x, enviados()[1]).hijo("NroTransaccion").texto();
     }
