@@ -870,6 +870,7 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
     QElapsedTimer reloj;
     reloj.start();
     bool tiempo_total = false;
+    bool cancelada = false;
     while (corriendo) {
         if (reloj.hasExpired(qint64(qMax(1, TiempoTotal)) * 1000)) {
             tiempo_total = true;
@@ -885,6 +886,11 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
             break;
         curl_multi_poll(r.multi, nullptr, 0, 50, nullptr);
         proceso_eventos();
+        if (Progreso && !Progreso(recibido.datos.size())) {
+            cancelada = true;
+            resultado = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
     }
     int quedan = 0;
     while (CURLMsg* m = curl_multi_info_read(r.multi, &quedan))
@@ -893,6 +899,10 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
     ocupado_ = false;
     enviada_ = peticion_entera(e, recibido.datos.size() > 0 || !encabezados.isEmpty());
 
+    if (cancelada) {
+        codigo_curl_ = CURLE_ABORTED_BY_CALLBACK;
+        return fallo(TFallaHttp::Transferencia, QStringLiteral("la peticion fue cancelada"));
+    }
     if (tiempo_total) {
         codigo_curl_ = CURLE_OPERATION_TIMEDOUT;
         return fallo(TFallaHttp::TiempoAgotado,
