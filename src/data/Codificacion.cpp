@@ -180,11 +180,12 @@ QString texto_de_xml(const QByteArray& bytes)
     }
     // an encoding outside the list is read as UTF-8: its declaration stays
     // in the text and the parser refuses it there
-    TCodificacionXml cod;
-    QString motivo;
-    if (decido_codificacion_xml(bytes.left(kInicioXml), nullptr, cod, motivo) && cod.ancho == 1 &&
-        std::strcmp(cod.libxml, "UTF-8") != 0)
-        return de_win1252(bytes);
+    static const char* const occidentales[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1",
+                                               "L1",         "CP819",     "WINDOWS-1252", "CP1252", "US-ASCII",
+                                               "ASCII"};
+    for (const char* o : occidentales)
+        if (nombre == QLatin1String(o))
+            return de_win1252(bytes);
     return QString::fromUtf8(bytes);
 }
 
