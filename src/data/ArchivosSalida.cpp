@@ -111,6 +111,12 @@ bool escribo_entero(const QString& archivo, const QByteArray& datos, QString& er
         ok = false;
         codigo = errno;
     }
+    // the new name lives in the folder: until the folder reaches the disk, a
+    // power cut can bring the old file back
+    if (ok && ::fsync(carpeta) != 0) {
+        ok = false;
+        codigo = errno;
+    }
     if (!ok) {
         ::unlinkat(carpeta, temporal.constData(), 0);
         error = QStringLiteral("No se pudo escribir %1: %2").arg(archivo, error_sistema(codigo));

@@ -19,7 +19,9 @@ QString reservo_temporal(const QString& extension, QString& error);
 // name only once everything was written and synced, so a full disk or a
 // crash never leaves half a file under the name. A link (or anything else
 // that is no regular file) under the name is replaced, never followed; a
-// regular file there keeps its permissions. False and `error` set on failure.
+// regular file there keeps its permissions; the folder is synced after the
+// rename, so the new name survives a power cut. False and `error` set on
+// failure.
 bool escribo_entero(const QString& archivo, const QByteArray& datos, QString& error);
 
 // Opens `archivo` with the desktop's default program, or with `programa`

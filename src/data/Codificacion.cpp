@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cstring>
+#include <initializer_list>
 
 namespace korvanda {
 
@@ -158,6 +160,9 @@ QString de_utf8(const QByteArray& bytes)
 QString texto_de_xml(const QByteArray& bytes)
 {
     if (const auto bom = QStringConverter::encodingForData(bytes, u'<')) {
+        // UCS-4 is no encoding of ours: read as UTF-8, the parser refuses it
+        if (*bom == QStringConverter::Utf32 || *bom == QStringConverter::Utf32LE || *bom == QStringConverter::Utf32BE)
+            return QString::fromUtf8(bytes);
         QStringDecoder d(*bom); // a mark, or UTF-16/32 told by its first "<"; the mark is not text
         return d.decode(bytes);
     }
@@ -173,16 +178,155 @@ QString texto_de_xml(const QByteArray& bytes)
             return r;
         return de_win1252(bytes);
     }
+    // an encoding outside the list is read as UTF-8: its declaration stays
+    // in the text and the parser refuses it there
     static const char* const occidentales[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1",
                                                "L1",         "CP819",     "WINDOWS-1252", "CP1252", "US-ASCII",
                                                "ASCII"};
     for (const char* o : occidentales)
         if (nombre == QLatin1String(o))
             return de_win1252(bytes);
-    QStringDecoder otro(nombre.toLatin1().constData());
-    if (otro.isValid())
-        return otro.decode(bytes);
     return QString::fromUtf8(bytes);
+}
+
+namespace {
+
+struct Aceptada {
+    const char* nombre; // upper case, as a declaration may write it
+    const char* libxml; // nullptr: one of the UTF-16 names, told by the bytes
+};
+const Aceptada kAceptadas[] = {
+    {"UTF-8", "UTF-8"},           {"UTF8", "UTF-8"},
+    {"UTF-16", nullptr},          {"UTF16", nullptr},           {"UTF-16LE", nullptr}, {"UTF-16BE", nullptr},
+    {"ISO-8859-1", "ISO-8859-1"}, {"ISO8859-1", "ISO-8859-1"},  {"ISO_8859-1", "ISO-8859-1"},
+    {"LATIN1", "ISO-8859-1"},     {"LATIN-1", "ISO-8859-1"},    {"L1", "ISO-8859-1"},
+    {"CP819", "ISO-8859-1"},      {"WINDOWS-1252", "WINDOWS-1252"}, {"CP1252", "WINDOWS-1252"},
+    {"US-ASCII", "ASCII"},        {"ASCII", "ASCII"},
+};
+
+const Aceptada* aceptada(const QString& nombre)
+{
+    const QByteArray n = nombre.toUpper().toLatin1();
+    for (const Aceptada& a : kAceptadas)
+        if (n == a.nombre)
+            return &a;
+    return nullptr;
+}
+
+QString fuera_de_lista(const QString& nombre)
+{
+    QString visible = nombre.left(40);
+    for (QChar& c : visible)
+        if (c.unicode() < 0x21 || c.unicode() > 0x7E)
+            c = QLatin1Char('?');
+    return QStringLiteral("declara la codificación %1, que no se acepta (se aceptan UTF-8, UTF-16, ISO-8859-1, "
+                          "Windows-1252 y ASCII)")
+        .arg(visible);
+}
+
+} // namespace
+
+bool decido_codificacion_xml(const QByteArray& inicio, const char* dada, TCodificacionXml& cod, QString& motivo)
+{
+    cod = TCodificacionXml();
+    motivo.clear();
+    const auto* b = reinterpret_cast<const unsigned char*>(inicio.constData());
+    const qsizetype n = inicio.size();
+    auto empieza = [&](std::initializer_list<unsigned char> m) {
+        if (n < qsizetype(m.size()))
+            return false;
+        qsizetype i = 0;
+        for (unsigned char c : m)
+            if (b[i++] != c)
+                return false;
+        return true;
+    };
+    // the code units, as the first bytes show them
+    bool utf16_por_bytes = false;
+    if (empieza({0x00, 0x00, 0xFE, 0xFF}) || empieza({0xFF, 0xFE, 0x00, 0x00}) || empieza({0x00, 0x00, 0x00, 0x3C}) ||
+        empieza({0x3C, 0x00, 0x00, 0x00})) {
+        motivo = QStringLiteral("está en UCS-4, que no se acepta (se aceptan UTF-8, UTF-16, ISO-8859-1, Windows-1252 "
+                                "y ASCII)");
+        return false;
+    } else if (empieza({0xEF, 0xBB, 0xBF})) {
+        cod.marca = 3;
+    } else if (empieza({0xFE, 0xFF}) || empieza({0x00, 0x3C, 0x00, 0x3F})) {
+        cod.ancho = 2;
+        cod.big_endian = true;
+        cod.marca = b[0] == 0xFE ? 2 : 0;
+        utf16_por_bytes = true;
+    } else if (empieza({0xFF, 0xFE}) || empieza({0x3C, 0x00, 0x3F, 0x00})) {
+        cod.ancho = 2;
+        cod.marca = b[0] == 0xFF ? 2 : 0;
+        utf16_por_bytes = true;
+    } else if (empieza({0x4C, 0x6F, 0xA7, 0x94})) {
+        motivo = QStringLiteral("está en EBCDIC, que no se acepta (se aceptan UTF-8, UTF-16, ISO-8859-1, "
+                                "Windows-1252 y ASCII)");
+        return false;
+    }
+    if (utf16_por_bytes)
+        cod.libxml = cod.big_endian ? "UTF-16BE" : "UTF-16LE";
+
+    // the declaration, read in those code units: it is ASCII in every
+    // encoding accepted
+    QByteArray decl;
+    for (qsizetype i = cod.marca; i + cod.ancho <= n && decl.size() < kInicioXml; i += cod.ancho) {
+        char32_t c = 0;
+        for (int k = 0; k < cod.ancho; ++k)
+            c = (c << 8) | b[cod.big_endian ? i + k : i + cod.ancho - 1 - k];
+        decl += c < 0x80 ? char(c) : '\x80';
+        if (decl.endsWith("?>"))
+            break;
+    }
+    if (decl.startsWith("<?xml") && decl.size() > 5 && QByteArray(" \t\r\n").contains(decl.at(5))) {
+        static const QRegularExpression nombrada(QStringLiteral("\\sencoding\\s*=\\s*([\"'])([^\"'?]*)\\1"));
+        const auto m = nombrada.match(QString::fromLatin1(decl));
+        if (m.hasMatch())
+            cod.declarada = m.captured(2);
+    }
+
+    if (!cod.declarada.isEmpty()) {
+        const Aceptada* a = aceptada(cod.declarada);
+        if (!a) {
+            motivo = fuera_de_lista(cod.declarada);
+            return false;
+        }
+        if (!dada) {
+            // what the bytes show and what the declaration names are one
+            if (!a->libxml && !utf16_por_bytes) {
+                motivo = QStringLiteral("declara la codificación %1 y no está escrito en ella").arg(cod.declarada);
+                return false;
+            }
+            if (a->libxml && utf16_por_bytes) {
+                motivo = QStringLiteral("está escrito en UTF-16 y declara la codificación %1").arg(cod.declarada);
+                return false;
+            }
+            if (a->libxml && cod.marca == 3 && std::strcmp(a->libxml, "UTF-8") != 0) {
+                motivo = QStringLiteral("empieza con la marca de UTF-8 y declara la codificación %1").arg(cod.declarada);
+                return false;
+            }
+            if (a->libxml)
+                cod.libxml = a->libxml;
+        }
+    }
+    if (dada) {
+        const Aceptada* a = aceptada(QString::fromLatin1(dada));
+        if (!a) {
+            motivo = fuera_de_lista(QString::fromLatin1(dada));
+            return false;
+        }
+        if (a->libxml) {
+            if (utf16_por_bytes) {
+                motivo = QStringLiteral("está escrito en UTF-16 y se esperaba %1").arg(QString::fromLatin1(dada));
+                return false;
+            }
+            cod.libxml = a->libxml;
+        } else if (!utf16_por_bytes) {
+            motivo = QStringLiteral("no está escrito en UTF-16, como se esperaba");
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace korvanda

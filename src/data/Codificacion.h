@@ -35,4 +35,27 @@ QString de_utf8(const QByteArray& bytes);
 // in a document that declares nothing are read as Windows-1252 too.
 QString texto_de_xml(const QByteArray& bytes);
 
+// How much of the start of an XML document is read to decide its encoding:
+// a declaration is far shorter.
+inline constexpr qsizetype kInicioXml = 512;
+
+// The encodings the program's XML comes in (customs, its relay, workbooks,
+// signed documents): UTF-8, UTF-16, ISO-8859-1, Windows-1252 and ASCII. Any
+// other one (EBCDIC, UTF-7, UCS-4...) would let a document hide its markup
+// from every measure taken before the parser, so it is refused instead.
+struct TCodificacionXml {
+    const char* libxml = "UTF-8"; // the name handed to libxml2
+    int ancho = 1;                // bytes per code unit
+    bool big_endian = false;
+    int marca = 0;                // bytes of the byte-order mark, skipped before parsing
+    QString declarada;            // as the declaration writes it; empty when it names none
+};
+// Decides the encoding of an XML document from its first bytes: the
+// byte-order mark, else the shape of its first "<?", then the declaration,
+// which must agree with them. `dada` (the caller knows it, as for text
+// already decoded) wins over the bytes, but what the declaration names is
+// still held to the list. False, with the reason ("declara la codificación
+// IBM037, que no se acepta..."), when the document is refused.
+bool decido_codificacion_xml(const QByteArray& inicio, const char* dada, TCodificacionXml& cod, QString& motivo);
+
 } // namespace korvanda

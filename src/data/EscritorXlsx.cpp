@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace korvanda {
@@ -284,6 +286,18 @@ void TEscritorXlsx::Cierro()
             QStringLiteral("No se pudo reemplazar %1: %2").arg(archivo_, QString::fromLocal8Bit(std::strerror(errno)))
                 .toStdString());
     temporal_.clear();
+    // the new name lives in the folder: synced, a power cut cannot bring the
+    // old workbook back
+    const int carpeta = ::open(QFile::encodeName(QFileInfo(archivo_).absolutePath()).constData(),
+                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool sincronizada = carpeta >= 0 && ::fsync(carpeta) == 0;
+    const int codigo = errno;
+    if (carpeta >= 0)
+        ::close(carpeta);
+    if (!sincronizada)
+        throw EErrorPlanilla(
+            QStringLiteral("No se pudo asentar %1 en el disco: %2").arg(archivo_, QString::fromLocal8Bit(std::strerror(codigo)))
+                .toStdString());
 }
 
 } // namespace korvanda

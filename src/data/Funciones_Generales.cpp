@@ -123,31 +123,48 @@ static bool es_blanco(QChar c)
 
 namespace {
 
-bool es_de_control(char16_t c)
+bool es_de_control(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F
-        || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029)
+        return true;
+    // every format character (direction marks and overrides, zero-width
+    // ones, the soft hyphen, U+FEFF, the tag characters) and the no-break
+    // spaces, which show as a plain blank
+    return c == 0x00A0 || c == 0x2007 || c == 0x202F || QChar::category(c) == QChar::Other_Format;
+}
+
+// The code point at `i` and how many UTF-16 units it takes.
+char32_t punto_en(QStringView texto, qsizetype i, int& unidades)
+{
+    const QChar c = texto.at(i);
+    if (c.isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) {
+        unidades = 2;
+        return QChar::surrogateToUcs4(c, texto.at(i + 1));
+    }
+    unidades = 1;
+    return c.unicode();
 }
 
 } // namespace
 
 qsizetype caracter_de_control(QStringView texto)
 {
-    for (qsizetype i = 0; i < texto.size(); ++i)
-        if (es_de_control(texto.at(i).unicode()))
+    int unidades = 1;
+    for (qsizetype i = 0; i < texto.size(); i += unidades)
+        if (es_de_control(punto_en(texto, i, unidades)))
             return i;
     return -1;
 }
 
-QString nombre_caracter(QChar c)
+QString nombre_caracter(char32_t c)
 {
     static const char* const nombres[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
                                           "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
                                           "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
-    const QString codigo = QStringLiteral("U+%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
-    if (c.unicode() < 0x20)
-        return QLatin1String(nombres[c.unicode()]) + QStringLiteral(" (") + codigo + QLatin1Char(')');
-    if (c.unicode() == 0x7F)
+    const QString codigo = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (c < 0x20)
+        return QLatin1String(nombres[c]) + QStringLiteral(" (") + codigo + QLatin1Char(')');
+    if (c == 0x7F)
         return QStringLiteral("DEL (") + codigo + QLatin1Char(')');
     return codigo;
 }
@@ -158,11 +175,13 @@ QString caracteres_visibles(QStringView texto)
         return texto.toString();
     QString r;
     r.reserve(texto.size() + 16);
-    for (const QChar c : texto) {
-        if (es_de_control(c.unicode()))
-            r += QStringLiteral("<U+%1>").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+    int unidades = 1;
+    for (qsizetype i = 0; i < texto.size(); i += unidades) {
+        const char32_t c = punto_en(texto, i, unidades);
+        if (es_de_control(c))
+            r += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
         else
-            r += c;
+            r += texto.mid(i, unidades);
     }
     return r;
 }
@@ -172,8 +191,10 @@ QString caracter_no_aceptado(const QString& que, QStringView texto)
     const qsizetype i = caracter_de_control(texto);
     if (i < 0)
         return {};
-    return que + QStringLiteral(" tiene un caracter de control o de direccion del texto (") + nombre_caracter(texto.at(i))
-         + QStringLiteral(") en la posicion ") + QString::number(i + 1) + QStringLiteral(", que no se acepta en un nombre");
+    int unidades = 1;
+    return que + QStringLiteral(" tiene un caracter de control, invisible o de direccion del texto (")
+         + nombre_caracter(punto_en(texto, i, unidades)) + QStringLiteral(") en la posicion ") + QString::number(i + 1)
+         + QStringLiteral(", que no se acepta en un nombre");
 }
 
 QString recorto(const QString& texto)

@@ -168,16 +168,22 @@ QString codifico_entidades(const QString& texto);
 QString acentos_a_entidades(const QString& texto);
 void separo_lineas(const QString& texto, QStringList& lista, bool solo_textos = false);
 // ---- characters no name may hold
-// Control characters (every C0 one, DEL, C1) and those that change the way
-// text around them is shown (the direction marks, embeddings, overrides and
-// isolates U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, and
-// the line and paragraph separators): a name holding one shows as something
-// else (ESC starts a terminal's sequence, a lone CR goes back over the line,
-// U+202E shows what follows reversed). The position of the first one in
+// Control characters (every C0 one, DEL, C1), the line and paragraph
+// separators, every format character (Unicode's Cf: the direction marks,
+// embeddings, overrides and isolates, the zero-width space and joiners,
+// U+FEFF, the soft hyphen, the tag characters) and the no-break spaces
+// U+00A0, U+2007 and U+202F: a name holding one shows as something else (ESC
+// starts a terminal's sequence, a lone CR goes back over the line, U+202E
+// shows what follows reversed) or as the same name as another that differs
+// by what cannot be seen. The position (in UTF-16 units) of the first one in
 // `texto`, or -1.
 qsizetype caracter_de_control(QStringView texto);
-// How a message names such a character: "ESC (U+001B)", "U+202E".
-QString nombre_caracter(QChar c);
+// How a message names such a character: "ESC (U+001B)", "U+202E", "U+E0041".
+QString nombre_caracter(char32_t c);
+inline QString nombre_caracter(QChar c)
+{
+    return nombre_caracter(char32_t(c.unicode()));
+}
 // The text with each such character written as its code ("<U+202E>"): a
 // name from outside shown without acting on what is around it.
 QString caracteres_visibles(QStringView texto);

@@ -14,6 +14,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -64,15 +65,40 @@ static QString causa_servicio(const THttpsClient& cliente)
 
 // ------------------------------------------------------------ templates
 
-TDescargaPlantillas descargo_html_programa(const QString& programa)
+TDescargaPlantillas descargo_html_programa(const QString& programa, const TAvanceDescarga& avance, int segundos)
 {
     TDescargaPlantillas r;
     r.carpeta = carpeta_plantillas();
     const QString prog = programa_o_clave(programa);
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 tope_ms = qint64(qMax(1, segundos)) * 1000;
+    int hechas = 0, total = 0;
     // over https, the certificate verified: what arrives is what every
     // later print-out shows
     THttpsClient cliente;
+    cliente.Progreso = [&](qint64) {
+        if (avance && !avance(hechas, total))
+            r.cancelada = true;
+        return !r.cancelada;
+    };
+    // each request takes what is left of the whole download's time
+    auto queda = [&] {
+        const qint64 ms = tope_ms - reloj.elapsed();
+        if (ms <= 0)
+            return 0;
+        cliente.TiempoTotal = int(qMin<qint64>((ms + 999) / 1000, cliente.TiempoTotal));
+        return cliente.TiempoTotal;
+    };
+    const QString agotada = QStringLiteral("no se descargó: la descarga entera superó sus %1 segundos").arg(qMax(1, segundos));
+    if (avance && !avance(0, 0)) {
+        r.cancelada = true;
+        return r;
+    }
+    queda();
     cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/htmlxprog.exe?programa=") + codifico_valor_url(prog)));
+    if (r.cancelada)
+        return r;
     if (!cliente.exito()) {
         r.motivo = falla_servicio(cliente);
         return r;
@@ -100,10 +126,23 @@ TDescargaPlantillas descargo_html_programa(const QString& programa)
         return r;
     }
     cliente.TopeRespuesta = kTopePlantilla;
+    total = int(pedidas.size());
     for (const QString& nombre : std::as_const(pedidas)) {
+        if (avance && !avance(hechas, total))
+            r.cancelada = true;
+        if (r.cancelada)
+            return r;
+        ++hechas;
+        if (r.agotada || queda() == 0) {
+            r.agotada = true;
+            r.fallidas << nombre + QStringLiteral(" (") + agotada + QLatin1Char(')');
+            continue;
+        }
         cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/htmlxprog.exe/html?programa=")
                                                         + codifico_valor_url(prog) + QStringLiteral("&html=")
                                                         + codifico_valor_url(nombre)));
+        if (r.cancelada)
+            return r;
         // an error page or an empty answer must not replace a good template
         if (!cliente.exito() || cliente.OutputBytes().isEmpty()) {
             r.fallidas << nombre + QStringLiteral(" (")
@@ -124,6 +163,8 @@ TDescargaPlantillas descargo_html_programa(const QString& programa)
         else
             r.fallidas << nombre + QStringLiteral(" (") + error + QLatin1Char(')');
     }
+    if (avance)
+        avance(hechas, total);
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace korvanda {
 
@@ -49,7 +50,19 @@ struct TDescargaPlantillas {
     QStringList fallidas;    // "name (cause)" of the known ones not written
     QStringList rechazadas;  // listed names the program does not know, as listed: not fetched
     QString motivo;          // why the list could not be had and what to do (falla_servicio); "" when it came
+    bool cancelada = false;  // the user stopped it: what is in `guardadas` was written, nothing after it
+    bool agotada = false;    // it took kTiempoDescargaPlantillas: the rest is in `fallidas`
 };
+
+// Seconds the whole download of the templates may take, the list and every
+// template: a service that drips a byte at a time held "Actualizar HTML's"
+// some 40 minutes, one request's own time-out after another.
+inline constexpr int kTiempoDescargaPlantillas = 120;
+
+// Told how far the download went (templates done of `total`; 0 of 0 while
+// the list is fetched), some 20 times a second while a request waits; false
+// cancels the download.
+using TAvanceDescarga = std::function<bool(int hechas, int total)>;
 
 // Fetches the list of templates of `programa` (the program key when empty)
 // over https (the certificate verified, with the configured CA file) and
@@ -58,7 +71,10 @@ struct TDescargaPlantillas {
 // other is refused and named in `rechazadas`. Only answers with status 200
 // and a body of at most kTopePlantilla bytes are written, each whole or not
 // at all, replacing (never following) a link of that name.
-TDescargaPlantillas descargo_html_programa(const QString& programa = QString());
+// The whole download takes at most `segundos`; `avance` is told how it goes
+// and may cancel it.
+TDescargaPlantillas descargo_html_programa(const QString& programa = QString(), const TAvanceDescarga& avance = {},
+                                           int segundos = kTiempoDescargaPlantillas);
 
 // The number of the latest database update; 0 when the request fails, the
 // status is not 200 or the answer does not begin with a number. Then

@@ -906,6 +906,8 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
             break;
         curl_multi_poll(r.multi, nullptr, 0, 50, nullptr);
         proceso_eventos(Cancelable);
+        if (Progreso && !Progreso(recibido.datos.size()))
+            cancelar_ = true;
         if (cancelar_) {
             // once more through libcurl, whose progress callback ends it
             // where it stands; a transfer stuck before its first call ends here
@@ -926,7 +928,6 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
         codigo_curl_ = CURLE_ABORTED_BY_CALLBACK;
         return fallo(TFallaHttp::Cancelada, QStringLiteral("envio cancelado por el usuario"));
     }
-
     if (tiempo_total) {
         codigo_curl_ = CURLE_OPERATION_TIMEDOUT;
         return fallo(TFallaHttp::TiempoAgotado,

@@ -38,6 +38,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace korvanda {
 
@@ -105,6 +106,10 @@ public:
     int TiempoSinDatos = 120; // seconds without a byte before giving up
     int TiempoTotal = 240;    // seconds a whole request may take, the answer's arrival included
     qint64 TopeRespuesta = qint64(8) << 20; // bytes of an answer body: far above any service's answer
+    // Called while a request waits (some 20 times a second) with the bytes of
+    // the answer received so far; false ends the request as cancelled
+    // (UltimaFalla() Cancelada). Empty: not called.
+    std::function<bool(qint64 recibidos)> Progreso;
     void seteo_proxy();       // reads Proxy from the registry again
     // The user's input is handled while a request waits, for a Cancelar()
     // from a click; the caller keeps every other control of its window off.

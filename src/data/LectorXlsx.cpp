@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -194,6 +197,7 @@ struct Lectura {
     xmlParserCtxt* ctxt = nullptr;
     QString error;
     bool dtd = false;
+    TLimitesXml limites;
 };
 
 template <class F>
@@ -215,17 +219,22 @@ void protejo(void* ctx, F&& paso)
     }
 }
 
-void al_abrir(void* ctx, const xmlChar* nombre, const xmlChar*, const xmlChar*, int, const xmlChar**, int n,
+void al_abrir(void* ctx, const xmlChar* nombre, const xmlChar*, const xmlChar*, int n_espacios, const xmlChar**, int n,
               int, const xmlChar** atributos)
 {
     protejo(ctx, [&](Lectura& l) {
+        if (!l.limites.abro(n_espacios, n))
+            throw ErrorLectura{l.limites.error()};
         l.oyente->abre(reinterpret_cast<const char*>(nombre), Atributos{n, atributos});
     });
 }
 
 void al_cerrar(void* ctx, const xmlChar* nombre, const xmlChar*, const xmlChar*)
 {
-    protejo(ctx, [&](Lectura& l) { l.oyente->cierra(reinterpret_cast<const char*>(nombre)); });
+    protejo(ctx, [&](Lectura& l) {
+        l.limites.cierro();
+        l.oyente->cierra(reinterpret_cast<const char*>(nombre));
+    });
 }
 
 void al_leer_texto(void* ctx, const xmlChar* t, int n)
@@ -287,13 +296,14 @@ bool leo_parte(zip_t* z, const QString& nombre, Oyente& oyente, Presupuesto& pre
     if (!ctxt)
         throw ErrorLectura{QStringLiteral("no hay memoria suficiente para leer la parte %1").arg(nombre)};
     l.ctxt = ctxt.get();
-    // no network, no entity substitution, nothing loaded from outside
-    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // no network, no entity substitution, nothing loaded from outside; the
+    // encoding is the one decided below, not what the declaration says again
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
 
     char bloque[65536];
     zip_uint64_t leidos = 0;
     bool fin = false;
-    TRevisoEtiquetas etiquetas;
+    std::optional<TRevisoEtiquetas> etiquetas;
     while (!fin) {
         const zip_int64_t r = zip_fread(f.get(), bloque, sizeof bloque);
         if (r < 0)
@@ -301,11 +311,27 @@ bool leo_parte(zip_t* z, const QString& nombre, Oyente& oyente, Presupuesto& pre
         leidos += zip_uint64_t(r);
         if (leidos > zip_uint64_t(presupuesto.bytes))
             throw demasiado(leidos);
+        const char* datos = bloque;
+        qsizetype largo = qsizetype(r);
+        if (!etiquetas) {
+            // the first stretch decides the encoding, before the parser reads any of it
+            TCodificacionXml cod;
+            QString motivo;
+            if (!decido_codificacion_xml(QByteArray::fromRawData(bloque, std::min<qsizetype>(largo, kInicioXml)), nullptr,
+                                         cod, motivo))
+                throw ErrorLectura{QStringLiteral("la parte %1 %2").arg(nombre, motivo)};
+            xmlCharEncodingHandler* h = xmlFindCharEncodingHandler(cod.libxml);
+            if (!h || xmlSwitchToEncoding(ctxt.get(), h) != 0)
+                throw ErrorLectura{QStringLiteral("la parte %1 no se puede leer en %2").arg(nombre, QLatin1String(cod.libxml))};
+            datos += cod.marca;
+            largo -= cod.marca;
+            etiquetas.emplace(cod);
+        }
         // each start tag is measured before the parser is given it
-        if (!etiquetas.paso(bloque, qsizetype(r)))
-            throw ErrorLectura{QStringLiteral("la parte %1 %2").arg(nombre, etiquetas.error())};
+        if (!etiquetas->paso(datos, largo))
+            throw ErrorLectura{QStringLiteral("la parte %1 %2").arg(nombre, etiquetas->error())};
         fin = r == 0;
-        xmlParseChunk(ctxt.get(), bloque, int(r), fin ? 1 : 0);
+        xmlParseChunk(ctxt.get(), datos, int(largo), fin ? 1 : 0);
         if (l.dtd || !l.error.isEmpty() || !ctxt->wellFormed || ctxt->disableSAX)
             break;
     }

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace korvanda {
 
@@ -185,6 +186,7 @@ bool TPageBuffer::SourceFromFile(const QString& FileName)
 {
     FBufSource.clear();
     FOrigen.clear();
+    FPlantilla.clear();
     fijo_delimitadores();
     QString camino = FileName;
     camino.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -223,13 +225,15 @@ bool TPageBuffer::SourceFromFile(const QString& FileName)
 void TPageBuffer::SourceFromStream(QIODevice& Stream)
 {
     FOrigen.clear();
+    FPlantilla.clear();
     FBufSource = separo_lineas_texto(decodifico_texto(Stream.readAll()));
     fijo_delimitadores();
 }
 
-void TPageBuffer::SourceFromString(const QString& Str)
+void TPageBuffer::SourceFromString(const QString& Str, const QString& plantilla)
 {
     FOrigen.clear();
+    FPlantilla = plantilla;
     FBufSource = separo_lineas_texto(Str);
     fijo_delimitadores();
 }
@@ -245,9 +249,17 @@ void TPageBuffer::SetVarVal(const QString& VarKey, const QString& VarVal)
     FBufPairs.append({VarKey, valor});
 }
 
+void TPageBuffer::SetBloque(const QString& VarKey, const QString& bloques)
+{
+    SetVarVal(VarKey, bloques);
+    if (!FBloques.contains(VarKey, Qt::CaseInsensitive))
+        FBloques << VarKey;
+}
+
 void TPageBuffer::ResetVarVals()
 {
     FBufPairs.clear();
+    FBloques.clear();
 }
 
 TTopePagina::TTopePagina() : estado_(std::make_shared<Estado>()) {}
@@ -266,7 +278,10 @@ QString TPageBuffer::excedo() const
     const QString tope = QStringLiteral(" pasa de %1 millones de caracteres, el tope de una página impresa: no se imprimió "
                                         "nada.")
                              .arg(kTopePagina >> 20);
-    if (FOrigen.isEmpty())
+    if (FOrigen.isEmpty() && !FPlantilla.isEmpty())
+        mensaje_error(QStringLiteral("La página que arma la plantilla %1").arg(QDir::toNativeSeparators(FPlantilla)) + tope
+                      + QStringLiteral("\nHay más datos de los que caben en una página."));
+    else if (FOrigen.isEmpty())
         mensaje_error(QStringLiteral("La página") + tope);
     else if (FOrigen.startsWith(QLatin1Char(':')))
         mensaje_error(QStringLiteral("La página que arma la plantilla %1 que trae el programa").arg(QFileInfo(FOrigen).fileName())
@@ -283,10 +298,18 @@ QString TPageBuffer::Content() const
     TTopePagina::Estado& e = *FTope.estado_;
     if (e.excedido)
         return {};
+    // what this text may reach: what is left, and the blocks it takes in,
+    // already counted
+    qint64 bloques = 0;
+    for (const auto& [nombre, valor] : FBufPairs)
+        if (FBloques.contains(nombre, Qt::CaseInsensitive))
+            bloques += valor.size();
+    bloques = std::min<qint64>(bloques, e.sueltos);
+    const qint64 cabe = qint64(e.restante) + bloques;
     qint64 plantilla = 0;
     for (const QString& linea : FBufSource)
         plantilla += linea.size() + 2;
-    if (plantilla > e.restante)
+    if (plantilla > cabe)
         return excedo();
     QString texto;
     texto.reserve(qsizetype(plantilla));
@@ -304,13 +327,16 @@ QString TPageBuffer::Content() const
             continue;
         // measured before it is made: no replacement builds a text larger
         // than what is left of the page's ceiling
-        if (qint64(texto.size()) + veces * (qint64(v.size()) - qint64(marca.size())) > e.restante - plantilla)
+        if (qint64(texto.size()) + veces * (qint64(v.size()) - qint64(marca.size())) > cabe)
             return excedo();
         texto.replace(marca, v, Qt::CaseInsensitive);
     }
-    if (plantilla + texto.size() > e.restante)
+    // counted once: the blocks it holds were counted when they were made
+    const qsizetype ya_contado = qsizetype(std::min<qint64>(texto.size(), bloques));
+    if (texto.size() - ya_contado > e.restante)
         return excedo();
-    e.restante -= qsizetype(plantilla) + texto.size();
+    e.restante -= texto.size() - ya_contado;
+    e.sueltos += texto.size() - ya_contado;
     return texto;
 }
 

@@ -35,9 +35,10 @@ bool es_nombre_plantilla(const QString& nombre);
 
 // Bytes of one template file: the shipped ones are a few kB.
 inline constexpr qint64 kTopePlantilla = qint64(1) << 20;
-// Characters that the buffers of one page may produce together (each block
-// of it and the page itself): about 10,000 waybills of the shipped
-// templates, far below what holds a machine for minutes.
+// Characters that the buffers of one page may produce together, each counted
+// once (a block when it is made, the page for what it adds around its
+// blocks): about 10,000 waybills of the shipped templates, far below what
+// holds a machine for minutes.
 inline constexpr qsizetype kTopePagina = qsizetype(32) << 20;
 
 // The one ceiling of a printed page, shared by every buffer whose content
@@ -57,6 +58,10 @@ private:
     friend class TPageBuffer;
     struct Estado {
         qsizetype restante = kTopePagina;
+        // characters of texts already made and counted that no block value
+        // (SetBloque) has taken in yet: a block is counted once, when it is
+        // made, not again when the page that holds it is made
+        qsizetype sueltos = 0;
         bool excedido = false;
     };
     std::shared_ptr<Estado> estado_;
@@ -75,12 +80,17 @@ public:
     // program ships. A file above kTopePlantilla is refused. False (template
     // empty), after showing why and what to do, when none can be had.
     bool SourceFromFile(const QString& FileName);
+    // `plantilla` names, in a refusal, the template the text was made from.
     void SourceFromStream(QIODevice& Stream);
-    void SourceFromString(const QString& Str);
+    void SourceFromString(const QString& Str, const QString& plantilla = QString());
 
     // Sets or replaces a variable; an empty value is kept as one blank, so
     // that the entry stays.
     void SetVarVal(const QString& VarKey, const QString& VarVal);
+    // The same for a value made of blocks of this page (other buffers'
+    // Content(), joined): what they hold was counted when they were made, so
+    // it is not counted again, once, where the page takes it in.
+    void SetBloque(const QString& VarKey, const QString& bloques);
     void ResetVarVals();
 
     // The finished page: template lines joined with CR LF after each, every
@@ -117,7 +127,9 @@ private:
     TTopePagina FTope;
     QStringList FBufSource;
     QString FOrigen;
+    QString FPlantilla; // named in a refusal when there is no FOrigen
     QList<std::pair<QString, QString>> FBufPairs;
+    QStringList FBloques; // the variables set by SetBloque
     QString FVarDelimStart;
     QString FVarDelimEnd;
     QString FValNull;

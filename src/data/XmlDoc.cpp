@@ -3,10 +3,12 @@
 #include "ArchivoElegido.h"
 #include "Codificacion.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -472,18 +474,9 @@ void rechazo_dtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
 
 // ---------------------------------------------------------- TRevisoEtiquetas
 
-TRevisoEtiquetas::TRevisoEtiquetas(const char* codificacion)
+TRevisoEtiquetas::TRevisoEtiquetas(const TCodificacionXml& codificacion)
+    : ancho_(codificacion.ancho), big_endian_(codificacion.big_endian)
 {
-    if (!codificacion)
-        return;
-    const QByteArray c = QByteArray(codificacion).toUpper();
-    if (c.contains("UTF-16") || c.contains("UTF16") || c.contains("UCS-2") || c.contains("UCS2"))
-        ancho_ = 2;
-    else if (c.contains("UCS-4") || c.contains("UCS4") || c.contains("UTF-32") || c.contains("UTF32"))
-        ancho_ = 4;
-    else
-        ancho_ = 1;
-    big_endian_ = !c.contains("LE");
 }
 
 bool TRevisoEtiquetas::fallo(const QString& texto)
@@ -496,39 +489,7 @@ bool TRevisoEtiquetas::paso(const char* datos, qsizetype n)
 {
     if (!error_.isEmpty())
         return false;
-    qsizetype i = 0;
-    if (ancho_ == 0) {
-        // the first bytes say how wide a code unit is, as libxml2 reads them
-        while (i < n && pendiente_.size() < 4)
-            pendiente_.append(datos[i++]);
-        if (pendiente_.size() < 4)
-            return true; // a document this short has no tag to look at yet
-        auto empieza = [this](const char* b, int largo) {
-            return std::memcmp(pendiente_.constData(), b, size_t(largo)) == 0;
-        };
-        if (empieza("\x00\x00\x00\x3C", 4) || empieza("\x00\x00\xFE\xFF", 4)) {
-            ancho_ = 4;
-            big_endian_ = true;
-        } else if (empieza("\x3C\x00\x00\x00", 4) || empieza("\xFF\xFE\x00\x00", 4)) {
-            ancho_ = 4;
-            big_endian_ = false;
-        } else if (empieza("\xFE\xFF", 2) || empieza("\x00\x3C\x00\x3F", 4)) {
-            ancho_ = 2;
-            big_endian_ = true;
-        } else if (empieza("\xFF\xFE", 2) || empieza("\x3C\x00\x3F\x00", 4)) {
-            ancho_ = 2;
-            big_endian_ = false;
-        } else if (empieza("\x4C\x6F\xA7\x94", 4)) {
-            return fallo(QStringLiteral("está en EBCDIC, que no se acepta"));
-        } else {
-            ancho_ = 1;
-        }
-        QByteArray primeros;
-        primeros.swap(pendiente_);
-        if (!consumo(primeros.constData(), primeros.size()))
-            return false;
-    }
-    return consumo(datos + i, n - i);
+    return consumo(datos, n);
 }
 
 bool TRevisoEtiquetas::consumo(const char* datos, qsizetype n)
@@ -633,15 +594,78 @@ bool TRevisoEtiquetas::unidad(char32_t c)
     return true;
 }
 
+// --------------------------------------------------------------- TLimitesXml
+
+bool TLimitesXml::abro(int espacios, int atributos)
+{
+    if (!error_.isEmpty())
+        return false;
+    espacios_.append(espacios);
+    en_alcance_ += espacios;
+    if (espacios + atributos > kMaximoAtributos) {
+        error_ = QStringLiteral("tiene un elemento con más de %1 atributos, y se admiten hasta %1").arg(kMaximoAtributos);
+        return false;
+    }
+    if (espacios_.size() > kMaximoProfundidad) {
+        error_ = QStringLiteral("anida más de %1 elementos uno dentro de otro, y se admiten hasta %1")
+                     .arg(kMaximoProfundidad);
+        return false;
+    }
+    if (en_alcance_ > kMaximoEspacios) {
+        error_ = QStringLiteral("declara más de %1 espacios de nombres a la vez, y se admiten hasta %1")
+                     .arg(kMaximoEspacios);
+        return false;
+    }
+    return true;
+}
+
+void TLimitesXml::cierro()
+{
+    if (!espacios_.isEmpty())
+        en_alcance_ -= espacios_.takeLast();
+}
+
+namespace {
+
+thread_local TLimitesXml* g_limites = nullptr;
+
+// libxml2's own tree building, counted by the one TLimitesXml of the parse.
+void abro_contado(void* ctx, const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri, int n_espacios,
+                  const xmlChar** espacios, int n_atributos, int n_por_defecto, const xmlChar** atributos)
+{
+    if (!g_limites || !g_limites->abro(n_espacios, n_atributos)) {
+        xmlStopParser(static_cast<xmlParserCtxt*>(ctx));
+        return;
+    }
+    xmlSAX2StartElementNs(ctx, local, prefijo, uri, n_espacios, espacios, n_atributos, n_por_defecto, atributos);
+}
+
+void cierro_contado(void* ctx, const xmlChar* local, const xmlChar* prefijo, const xmlChar* uri)
+{
+    if (g_limites)
+        g_limites->cierro();
+    xmlSAX2EndElementNs(ctx, local, prefijo, uri);
+}
+
+} // namespace
+
 // ------------------------------------------------------------- leo_xml_ajeno
 
 _xmlDoc* leo_xml_ajeno(const QByteArray& bytes, const char* codificacion, int opciones, QString& error)
 {
     inicio_libxml();
     error.clear();
+    TCodificacionXml cod;
+    QString motivo;
+    if (!decido_codificacion_xml(bytes.left(kInicioXml), codificacion, cod, motivo)) {
+        error = QStringLiteral("El documento XML ") + motivo;
+        return nullptr;
+    }
+    const char* datos = bytes.constData() + cod.marca;
+    const qsizetype largo = bytes.size() - cod.marca;
     {
-        TRevisoEtiquetas etiquetas(codificacion);
-        if (!etiquetas.paso(bytes.constData(), bytes.size())) {
+        TRevisoEtiquetas etiquetas(cod);
+        if (!etiquetas.paso(datos, largo)) {
             error = QStringLiteral("El documento XML ") + etiquetas.error();
             return nullptr;
         }
@@ -652,23 +676,33 @@ _xmlDoc* leo_xml_ajeno(const QByteArray& bytes, const char* codificacion, int op
         return nullptr;
     }
     ctxt->sax->internalSubset = rechazo_dtd;
+    ctxt->sax->startElementNs = abro_contado;
+    ctxt->sax->endElementNs = cierro_contado;
     g_trae_dtd = false;
+    TLimitesXml limites;
+    g_limites = &limites;
     // No XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: entities stay
-    // unexpanded, nothing is fetched and libxml2 keeps its size limits.
+    // unexpanded, nothing is fetched and libxml2 keeps its size limits. The
+    // encoding is the one decided above: the declaration, already checked
+    // against it, is not followed again.
     opciones &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_HUGE |
-                  XML_PARSE_XINCLUDE | XML_PARSE_RECOVER);
-    opciones |= XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    if (bytes.size() > std::numeric_limits<int>::max()) {
+                  XML_PARSE_XINCLUDE | XML_PARSE_RECOVER | XML_PARSE_SAX1 | XML_PARSE_OLDSAX);
+    opciones |= XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+    if (largo > std::numeric_limits<int>::max()) {
+        g_limites = nullptr;
         error = QStringLiteral("El documento XML es demasiado grande");
         return nullptr;
     }
-    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), bytes.constData(), int(bytes.size()), nullptr, codificacion, opciones);
+    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), datos, int(largo), nullptr, cod.libxml, opciones);
+    g_limites = nullptr;
     const bool trae_dtd = g_trae_dtd;
     g_trae_dtd = false;
-    if (trae_dtd || !doc || !ctxt->wellFormed || !xmlDocGetRootElement(doc)) {
+    if (trae_dtd || !limites.error().isEmpty() || !doc || !ctxt->wellFormed || !xmlDocGetRootElement(doc)) {
         const xmlError* e = xmlCtxtGetLastError(ctxt.get());
         if (trae_dtd)
             error = QStringLiteral("El documento XML declara un DTD (<!DOCTYPE>), que no se acepta");
+        else if (!limites.error().isEmpty())
+            error = QStringLiteral("El documento XML ") + limites.error();
         else if (e && e->message && e->code != XML_ERR_OK)
             error = QStringLiteral("Linea %1: %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed());
         else if (doc && !xmlDocGetRootElement(doc))
@@ -679,6 +713,14 @@ _xmlDoc* leo_xml_ajeno(const QByteArray& bytes, const char* codificacion, int op
             xmlFreeDoc(doc);
         return nullptr;
     }
+    // the encoding as the document declared it (a document is written back
+    // in it), else the one its bytes showed
+    QString declarada = cod.declarada;
+    if (declarada.isEmpty())
+        declarada = cod.ancho == 2 ? QStringLiteral("UTF-16") : QStringLiteral("UTF-8");
+    if (doc->encoding)
+        xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(declarada.toLatin1().constData()));
     return doc;
 }
 
@@ -722,7 +764,10 @@ bool TXmlDoc::cargo_archivo(const QString& camino)
         error_ = rechazo;
         return false;
     }
-    return cargo(bytes, nullptr);
+    if (cargo(bytes, nullptr))
+        return true;
+    error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(camino), error_);
+    return false;
 }
 
 bool TXmlDoc::vacio() const

@@ -15,6 +15,8 @@
 #include <QPair>
 #include <QString>
 
+#include "Codificacion.h"
+
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -102,20 +104,22 @@ inline constexpr int kMaximoAtributos = 256;
 inline constexpr qsizetype kMaximoEtiqueta = qsizetype(1) << 20;
 
 // Looks through XML as it comes, before libxml2 is given it, and stops at
-// the first start tag that passes kMaximoAtributos or kMaximoEtiqueta. It
-// follows the document's markup as libxml2 will read it (quoted values,
-// comments, CDATA sections, processing instructions) in the document's own
-// code units: one byte for UTF-8 and the single-byte encodings, two for
-// UTF-16 and four for UCS-4, told by the first bytes as libxml2 tells them
-// (or by `codificacion` when the caller gives libxml2 one). A DOCTYPE ends
-// the look: every reader here refuses the document there. Every reader of
-// outside XML passes what it hands libxml2 through one of these.
+// the first start tag that passes kMaximoAtributos or kMaximoEtiqueta: the
+// libxml2 we build on compares each attribute of a tag with every other
+// before any callback of ours sees the tag, so only a look ahead of it can
+// bound that work. It reads the code units of the encoding already decided
+// for the parser (decido_codificacion_xml), the one libxml2 is told to use:
+// the look and the parse cannot see two different documents. It follows the
+// markup as libxml2 reads it (quoted values, comments, CDATA sections,
+// processing instructions). A DOCTYPE ends the look: every reader here
+// refuses the document there.
 class TRevisoEtiquetas {
 public:
-    explicit TRevisoEtiquetas(const char* codificacion = nullptr);
-    // The next stretch of the document; false, with error(), once a start tag
-    // is refused (and for every stretch after it). The error reads after the
-    // document's name: "tiene un elemento con más de 256 atributos...".
+    explicit TRevisoEtiquetas(const TCodificacionXml& codificacion);
+    // The next stretch of the document (after its byte-order mark); false,
+    // with error(), once a start tag is refused (and for every stretch after
+    // it). The error reads after the document's name: "tiene un elemento con
+    // más de 256 atributos...".
     bool paso(const char* datos, qsizetype n);
     QString error() const { return error_; }
 
@@ -125,9 +129,9 @@ private:
     bool fallo(const QString& texto);
     enum class Estado { Texto, Menor, Etiqueta, Valor, Marca, Comentario, Cdata, Instruccion, Cierre, Declaracion, Libre };
     Estado estado_ = Estado::Texto;
-    int ancho_ = 0;          // bytes per code unit; 0 until told
+    int ancho_ = 1;          // bytes per code unit
     bool big_endian_ = false;
-    QByteArray pendiente_;   // bytes of a code unit (or of the start) not complete yet
+    QByteArray pendiente_;   // bytes of a code unit not complete yet
     qsizetype largo_ = 0;    // of the start tag being read
     int atributos_ = 0;
     char32_t comilla_ = 0;
@@ -136,11 +140,44 @@ private:
     QString error_;
 };
 
+// The most elements open at once, and the most namespace declarations in
+// scope at once, in a document from outside. Each prefixed name is looked up
+// through the declarations in scope and each element's namespace through its
+// ancestors: 250 nested elements declaring 250 prefixes each made every name
+// after them cost 62,500 comparisons, half a minute for one answer. Far above
+// what a customs answer, a workbook or a signed document uses.
+inline constexpr int kMaximoProfundidad = 128;
+inline constexpr int kMaximoEspacios = 256;
+
+// Counts, as the parser reports each element (its SAX2 start and end), what
+// the parser itself holds: depth, namespace declarations in scope, the
+// attributes it read. The parse is stopped at the first element past a bound,
+// so the work done before is bounded too. Both the document reader
+// (leo_xml_ajeno) and the streaming workbook reader count through one.
+class TLimitesXml {
+public:
+    // False, with error(), when the element just opened passes a bound; the
+    // error reads after the document's name ("anida más de 128 elementos...").
+    bool abro(int espacios, int atributos);
+    void cierro();
+    QString error() const { return error_; }
+
+private:
+    QList<int> espacios_; // declarations of each open element
+    int en_alcance_ = 0;
+    QString error_;
+};
+
 // Parses XML that came from outside (an answer, a service, a workbook part,
 // a document to sign): no network, no entity substitution, no DTD loaded and
 // libxml2's default size limits; a document that declares a DTD (internal or
-// external) is refused before its declarations are read, and one whose start
-// tags pass kMaximoAtributos or kMaximoEtiqueta before libxml2 reads it.
+// external) is refused before its declarations are read, one in an encoding
+// outside TCodificacionXml's list before libxml2 sees it (libxml2 is told the
+// encoding decided, never left to follow the declaration), one whose start
+// tags pass kMaximoAtributos or kMaximoEtiqueta before libxml2 reads it, and
+// one that passes kMaximoProfundidad or kMaximoEspacios where the parser
+// reaches it. `codificacion` is the caller's, when it knows it (nullptr:
+// decided by the bytes).
 // `opciones` adds parser options (XML_PARSE_NOBLANKS). nullptr, with the
 // reason in `error`, when refused or not well-formed; the caller frees the
 // document with xmlFreeDoc.
@@ -164,6 +201,7 @@ public:
     bool cargo_texto(const QString& texto);
     // Bytes follow their byte-order mark or declared encoding (UTF-8 otherwise).
     bool cargo_bytes(const QByteArray& bytes);
+    // A refusal names the file.
     bool cargo_archivo(const QString& camino);
     QString error() const { return error_; }
 

@@ -132,10 +132,10 @@ TEST_F(PageBufferTest, UnaPaginaDePlantillasHostilesTieneUnTope)
                 linea.SetVarVal(QStringLiteral("partida"), QStringLiteral("8471.30.00"));
                 bloque.ResetVarVals();
                 bloque.SetVarVal(QStringLiteral("desc"), desc);
-                bloque.SetVarVal(QStringLiteral("partidas"), linea.Content());
+                bloque.SetBloque(QStringLiteral("partidas"), linea.Content());
                 bloques << bloque.Content();
             }
-            pag.SetVarVal(QStringLiteral("guias"), bloques.join(QStringLiteral("\r\n")));
+            pag.SetBloque(QStringLiteral("guias"), bloques.join(QStringLiteral("\r\n")));
             const QString pagina = pag.Content();
             if (!c.culpable)
                 return !tope.excedido() && pagina.size() > c.bloques * desc.size() && Mensajes::textos().isEmpty() ? 0 : 2;
@@ -150,6 +150,50 @@ TEST_F(PageBufferTest, UnaPaginaDePlantillasHostilesTieneUnTope)
         });
         EXPECT_EQ(r, 0) << c.que << ": " << prueba::que_paso(r);
     }
+}
+
+// Each block is counted once, when it is made; the page that holds them adds
+// only what it brings around them. Counted twice, the largest page that
+// printed was half the ceiling; and the page handed on to be written, read
+// again as a text, names its template if it is refused.
+TEST_F(PageBufferTest, LaPaginaCuentaLoQueDeVerdadTiene)
+{
+    const int r = prueba::en_hijo_con_tope(prueba::kMargenMemoria, [] {
+        Mensajes::limpio();
+        const TTopePagina tope;
+        TPageBuffer pag(tope), bloque(tope), linea(tope);
+        pag.SourceFromString(QStringLiteral("<html><#guias></html>"), QStringLiteral("Cou.Manifiesto.html"));
+        bloque.SourceFromString(QStringLiteral("<div><#desc><#partidas></div>"), QStringLiteral("Cou.Guia.html"));
+        linea.SourceFromString(QStringLiteral("<p><#partida></p>"), QStringLiteral("Cou.Partida.html"));
+        const QString desc(10000, QLatin1Char('d'));
+        QStringList bloques;
+        for (int i = 0; i < 2000; ++i) { // 20 million characters: above half the ceiling
+            linea.ResetVarVals();
+            linea.SetVarVal(QStringLiteral("partida"), QStringLiteral("8471.30.00"));
+            bloque.ResetVarVals();
+            bloque.SetVarVal(QStringLiteral("desc"), desc);
+            bloque.SetBloque(QStringLiteral("partidas"), linea.Content());
+            bloques << bloque.Content();
+        }
+        pag.SetBloque(QStringLiteral("guias"), bloques.join(QStringLiteral("\r\n")));
+        const QString pagina = pag.Content();
+        if (tope.excedido() || pagina.size() < 2000 * desc.size())
+            return 1;
+        TPageBuffer salida;
+        salida.SourceFromString(pagina, QStringLiteral("Cou.Manifiesto.html"));
+        if (salida.Content().size() != pagina.size() || !Mensajes::textos().isEmpty())
+            return 2;
+        // past the ceiling, the refusal names the template the text came from
+        TPageBuffer grande;
+        grande.SourceFromString(QString(kTopePagina + 10, QLatin1Char('x')), QStringLiteral("/plantillas/Cou.Manifiesto.html"));
+        if (!grande.Content().isEmpty() || !grande.excedido() || Mensajes::textos().size() != 1)
+            return 3;
+        return Mensajes::textos().at(0).startsWith(QStringLiteral("La página que arma la plantilla /plantillas/Cou.Manifiesto.html "
+                                                                  "pasa de 32 millones de caracteres"))
+            ? 0
+            : 4;
+    });
+    EXPECT_EQ(r, 0) << prueba::que_paso(r);
 }
 
 // A value that brings in the markers of a variable set after it multiplies

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -447,6 +448,63 @@ TEST_F(WebSeguro, DescargaDePlantillasSoloConocidasYEnSuCarpeta)
     EXPECT_TRUE(otro.motivo.contains("(respuesta HTTP 404).\n")) << otro.motivo.toStdString();
     EXPECT_TRUE(otro.guardadas.isEmpty());
     EXPECT_TRUE(otro.fallidas.isEmpty());
+}
+
+// A templates service that drips a byte at a time held "Actualizar HTML's"
+// some 40 minutes, one request's time-out after another: the whole download
+// has one time, what is left of it when it runs out is named as not fetched
+// and not even asked for, and the clerk can cancel it at any moment.
+TEST_F(WebSeguro, LaDescargaDePlantillasTieneUnTiempoTotalYSeCancela)
+{
+    const QString carpeta = carpeta_plantillas();
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    escribo(carpeta + "/Cou.Guia.html", "guia vieja");
+    s.respuesta("/ws/htmlxprog.exe?programa=Korvanda", 200, "Cou.Guia.html\nCou.Partida.html\nDS.Cabezal.html\n");
+    const QString pagina = "/ws/htmlxprog.exe/html?programa=Korvanda&html=";
+    for (const char* n : {"Cou.Guia.html", "Cou.Partida.html", "DS.Cabezal.html"})
+        s.goteo(pagina + QLatin1String(n), 0.2);
+
+    const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+        alarm(60); // each drip alone would run its request's 240 seconds
+        int avisos = 0;
+        const TDescargaPlantillas d = descargo_html_programa(QString(), [&](int, int) { return ++avisos > 0; }, 2);
+        if (!d.agotada || d.cancelada || !d.guardadas.isEmpty() || d.fallidas.size() != 3)
+            return 1;
+        if (!d.fallidas[0].startsWith("Cou.Guia.html (") || !d.fallidas[0].contains("2 segundos"))
+            return 2;
+        for (int i = 1; i < 3; ++i)
+            if (!d.fallidas[i].contains("no se descargó: la descarga entera superó sus 2 segundos"))
+                return 3;
+        // the progress was told as the drip went on
+        return avisos > 5 ? 0 : 4;
+    });
+    EXPECT_EQ(r, 0) << que_paso(r);
+    QStringList pedidas;
+    for (const QJsonValue& p : s.peticiones()) {
+        const QString html = p.toObject()["consulta"].toObject()["html"].toString();
+        if (!html.isEmpty())
+            pedidas << html;
+    }
+    EXPECT_EQ(pedidas, QStringList{"Cou.Guia.html"});
+    EXPECT_EQ(leo(carpeta + "/Cou.Guia.html"), QByteArray("guia vieja"));
+
+    // cancelled while the first template drips: nothing after it is asked for or written
+    const int c = en_hijo_con_tope(kMargenMemoria, [&] {
+        alarm(60);
+        QElapsedTimer reloj;
+        const TDescargaPlantillas d = descargo_html_programa(
+            QString(),
+            [&](int hechas, int) {
+                if (hechas == 1 && !reloj.isValid())
+                    reloj.start();
+                return !(reloj.isValid() && reloj.hasExpired(300));
+            },
+            kTiempoDescargaPlantillas);
+        return d.cancelada && d.guardadas.isEmpty() && d.motivo.isEmpty() ? 0 : 1;
+    });
+    EXPECT_EQ(c, 0) << que_paso(c);
+    EXPECT_EQ(leo(carpeta + "/Cou.Guia.html"), QByteArray("guia vieja"));
 }
 
 // Over plain http the list is never asked for: a service that answers only

@@ -18,6 +18,7 @@
 #include "TopeMemoria.h"
 #include "Unzip.h"
 #include "XmlDoc.h"
+#include "Codificacion.h"
 #include "datos_referencia.h"
 #include "libro_prueba.h"
 #include "verificacion.h"
@@ -30,7 +31,9 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <libxml/tree.h>
 #include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
@@ -259,9 +262,13 @@ TEST(EntradaHostil, LasEtiquetasSeMidenPorPartes)
     const QByteArray doc = con_atributos(300, atributo_a);
     for (const qsizetype trozo : {qsizetype(1), qsizetype(3), qsizetype(4096)}) {
         for (const QByteArray& d : {doc, en_utf16(doc)}) {
-            TRevisoEtiquetas r;
+            // in the code units of the encoding decided for the parser
+            TCodificacionXml cod;
+            QString motivo;
+            ASSERT_TRUE(decido_codificacion_xml(d.left(kInicioXml), nullptr, cod, motivo)) << motivo.toStdString();
+            TRevisoEtiquetas r(cod);
             bool ok = true;
-            for (qsizetype i = 0; i < d.size() && ok; i += trozo)
+            for (qsizetype i = cod.marca; i < d.size() && ok; i += trozo)
                 ok = r.paso(d.constData() + i, std::min(trozo, d.size() - i));
             EXPECT_FALSE(ok) << trozo;
             EXPECT_TRUE(r.error().contains(QLatin1String("256 atributos"))) << r.error().toStdString();
@@ -275,7 +282,7 @@ TEST(EntradaHostil, LasEtiquetasSeMidenPorPartes)
             bien += "/>";
         }
         bien += "</r>";
-        TRevisoEtiquetas r;
+        TRevisoEtiquetas r{TCodificacionXml()};
         bool ok = true;
         for (qsizetype i = 0; i < bien.size() && ok; i += trozo)
             ok = r.paso(bien.constData() + i, std::min(trozo, bien.size() - i));
@@ -285,6 +292,184 @@ TEST(EntradaHostil, LasEtiquetasSeMidenPorPartes)
     TXmlDoc d;
     EXPECT_FALSE(d.cargo_bytes("<!DOCTYPE r []>" + con_atributos(1000, atributo_a)));
     EXPECT_TRUE(d.error().contains(QLatin1String("DTD"))) << d.error().toStdString();
+}
+
+// ------------------------------------------------ encodings and namespaces
+
+namespace {
+
+// ASCII as IBM037 (EBCDIC) writes it: letters, digits and the markup's signs.
+QByteArray en_ebcdic(const QByteArray& ascii)
+{
+    QByteArray r;
+    r.reserve(ascii.size());
+    for (const char c : ascii) {
+        if (c >= 'a' && c <= 'i') r += char(0x81 + (c - 'a'));
+        else if (c >= 'j' && c <= 'r') r += char(0x91 + (c - 'j'));
+        else if (c >= 's' && c <= 'z') r += char(0xA2 + (c - 's'));
+        else if (c >= 'A' && c <= 'I') r += char(0xC1 + (c - 'A'));
+        else if (c >= 'J' && c <= 'R') r += char(0xD1 + (c - 'J'));
+        else if (c >= 'S' && c <= 'Z') r += char(0xE2 + (c - 'S'));
+        else if (c >= '0' && c <= '9') r += char(0xF0 + (c - '0'));
+        else {
+            static const char signos[] = "<>=\"/ ?.-:";
+            static const unsigned char ebcdic[] = {0x4C, 0x6E, 0x7E, 0x7F, 0x61, 0x40, 0x6F, 0x4B, 0x60, 0x7A};
+            r += char(ebcdic[std::strchr(signos, c) - signos]);
+        }
+    }
+    return r;
+}
+
+// As UTF-7 may write it: every sign of markup in base64 ("<" is "+ADw-").
+QByteArray en_utf7(const QByteArray& texto)
+{
+    QByteArray ascii = texto;
+    return ascii.replace("<", "+ADw-").replace(">", "+AD4-").replace("=", "+AD0-").replace("\"", "+ACI-");
+}
+
+// A relay answer of one element with `n` attributes, whose declaration
+// (ASCII, as the parser reads it first) names `codificacion` and whose body
+// `escribo` writes in it.
+QByteArray declarado_en(const char* codificacion, QByteArray (*escribo)(const QByteArray&), int n)
+{
+    QByteArray cuerpo = "<RespuestaDAE><Respuestas><Respuesta";
+    for (int i = 0; i < n; ++i)
+        cuerpo += " a" + QByteArray::number(i) + "=\"1\"";
+    cuerpo += "><Codigo>1</Codigo></Respuesta></Respuestas></RespuestaDAE>";
+    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(codificacion) + "\"?>" + escribo(cuerpo);
+}
+
+QByteArray igual(const QByteArray& b)
+{
+    return b;
+}
+
+// `niveles` elements one inside another, each declaring `por_nivel` prefixes,
+// and then prefixed names looked up through all of them.
+QByteArray espacios_anidados(int niveles, int por_nivel, int nombres = 2000)
+{
+    QByteArray r = "<RespuestaDAE>";
+    for (int l = 0; l < niveles; ++l) {
+        r += "<e";
+        for (int p = 0; p < por_nivel; ++p)
+            r += " xmlns:p" + QByteArray::number(l) + "_" + QByteArray::number(p) + "=\"urn:" + QByteArray::number(l) +
+                 ":" + QByteArray::number(p) + "\"";
+        r += ">";
+    }
+    for (int i = 0; i < nombres; ++i)
+        r += "<p0_0:Respuesta p0_0:a=\"1\"/>";
+    for (int l = 0; l < niveles; ++l)
+        r += "</e>";
+    return r + "</RespuestaDAE>";
+}
+
+QByteArray anidados(int niveles)
+{
+    return QByteArray("<e>").repeated(niveles) + QByteArray("</e>").repeated(niveles);
+}
+
+} // namespace
+
+// The encoding is decided before the parser reads a byte, from the mark or
+// the declaration, among the ones our documents come in, and libxml2 is told
+// it: a document declared in EBCDIC or UTF-7 hid every "<", "=" and quote from
+// the measure of its start tags, and held a reader most of a minute.
+TEST(EntradaHostil, SoloSeLeenLasCodificacionesDeNuestrosDocumentos)
+{
+    const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>Pe\xf1" "a</r>";
+    const QByteArray win1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>Pe\xf1" "a \x80</r>";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const char c : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>Pe")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    utf16 += QByteArray("\xF1\x00" "a\x00<\x00/\x00r\x00>\x00", 12);
+    struct Caso {
+        const char* que;
+        QByteArray cuerpo;
+        const char* motivo; // part of the refusal; nullptr: read, its text is `texto`
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"IBM037 con miles de atributos", declarado_en("IBM037", en_ebcdic, 20000), "codificación IBM037, que no se acepta", nullptr},
+        {"UTF-7 con miles de atributos", declarado_en("UTF-7", en_utf7, 20000), "codificación UTF-7, que no se acepta", nullptr},
+        {"EBCDIC de punta a punta", en_ebcdic("<?xml version=\"1.0\" encoding=\"IBM037\"?><r a=\"1\"/>"), "EBCDIC", nullptr},
+        {"UCS-4", QByteArray("<\0\0\0r\0\0\0/\0\0\0>\0\0\0", 16), "UCS-4", nullptr},
+        {"UTF-16 declarado en bytes de a uno", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>", "UTF-16", nullptr},
+        {"ISO-8859-1", latin1, nullptr, "Pe\xc3\xb1" "a"},
+        {"Windows-1252", win1252, nullptr, "Pe\xc3\xb1" "a \xe2\x82\xac"},
+        {"ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>Pena</r>", nullptr, "Pena"},
+        {"UTF-16 con su marca", utf16, nullptr, "Pe\xc3\xb1" "a"},
+        {"UTF-8 con su marca", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Pe\xc3\xb1" "a</r>", nullptr,
+         "Pe\xc3\xb1" "a"},
+    };
+    for (const Caso& c : casos) {
+        const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+            // the services' answers as bytes, and the relay's as text
+            TXmlDoc d, t;
+            const bool bytes = d.cargo_bytes(c.cuerpo);
+            const bool texto = t.cargo_texto(texto_de_xml(c.cuerpo));
+            if (!c.motivo)
+                return bytes && texto && d.raiz().texto() == QString::fromUtf8(c.texto) &&
+                               t.raiz().texto() == QString::fromUtf8(c.texto)
+                    ? 0
+                    : 1;
+            if (bytes)
+                return 2;
+            if (!d.error().startsWith(QLatin1String("El documento XML ")) || !d.error().contains(QString::fromUtf8(c.motivo)))
+                return 3;
+            // the text form is refused too (its declaration still names the encoding)
+            return texto && QByteArray(c.que).contains("miles") ? 4 : 0;
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
+    // the signing readers name the encoding they hand over, and the declaration is still held to the list
+    QString error;
+    EXPECT_EQ(leo_xml_ajeno(declarado_en("UTF-7", igual, 3), "ISO-8859-1", 0, error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("codificación UTF-7, que no se acepta"))) << error.toStdString();
+    TXmlDoc d;
+    EXPECT_FALSE(d.cargo_bytes(declarado_en("IBM037", en_ebcdic, 1)));
+    EXPECT_EQ(d.error(), QStringLiteral("El documento XML declara la codificación IBM037, que no se acepta (se aceptan "
+                                        "UTF-8, UTF-16, ISO-8859-1, Windows-1252 y ASCII)"));
+}
+
+// Each prefixed name is looked up through the declarations in scope: 250
+// nested elements of 250 prefixes each held a relay answer's reader half a
+// minute per parse. The parser's own elements are counted as it reports them,
+// and it is stopped at the first past a bound.
+TEST(EntradaHostil, LosEspaciosDeNombresYLaProfundidadTienenTope)
+{
+    const char* espacios = "declara más de 256 espacios de nombres a la vez, y se admiten hasta 256";
+    const char* profundidad = "anida más de 128 elementos uno dentro de otro, y se admiten hasta 128";
+    struct Caso {
+        const char* que;
+        QByteArray cuerpo;
+        const char* motivo; // nullptr: read
+    };
+    const Caso casos[] = {
+        {"250 por 250", espacios_anidados(250, 250), espacios},
+        {"uno mas que el tope en dos elementos", espacios_anidados(2, 129, 1), espacios},
+        {"justo el tope", espacios_anidados(64, 4), nullptr},
+        {"129 anidados", anidados(129), profundidad},
+        {"128 anidados", anidados(128), nullptr},
+        {"los que se cierran no cuentan", QByteArray("<r>") + QByteArray("<e xmlns:a='urn:a' xmlns:b='urn:b'/>").repeated(1000) + "</r>", nullptr},
+    };
+    for (const Caso& c : casos) {
+        const int r = en_hijo_con_tope(kMargenMemoria, [&] {
+            TXmlDoc d, t;
+            const bool bytes = d.cargo_bytes(c.cuerpo);
+            const bool texto = t.cargo_texto(QString::fromUtf8(c.cuerpo));
+            QString firma;
+            std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> f(leo_xml_ajeno(c.cuerpo, "ISO-8859-1", 0, firma), xmlFreeDoc);
+            if (!c.motivo)
+                return bytes && texto && f ? 0 : 1;
+            if (bytes || texto || f)
+                return 2;
+            const QString esperado = QStringLiteral("El documento XML ") + QString::fromUtf8(c.motivo);
+            return d.error() == esperado && t.error() == esperado && firma == esperado ? 0 : 3;
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
 }
 
 // ---------------------------------------------------------------- workbooks
@@ -809,6 +994,62 @@ z.close()
             if (abro_planilla(archivo, error))
                 return 1;
             return error.contains(QLatin1String(c.parte)) && error.contains(QStringLiteral("más de 256 atributos")) ? 0 : 2;
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
+}
+
+// A sheet declared in EBCDIC or UTF-7 hid its start tags from the measure and
+// held the workbook's opening most of a minute; one of 250 nested elements of
+// 250 prefixes each, over a minute. Each is refused naming its part.
+TEST_F(LibrosHostiles, UnaParteEnOtraCodificacionOConMilesDeEspaciosSeRechaza)
+{
+    const struct {
+        const char* que;
+        const char* forma;
+        const char* motivo;
+    } casos[] = {
+        {"IBM037", "ibm037", "codificación IBM037, que no se acepta"},
+        {"UTF-7", "utf7", "codificación UTF-7, que no se acepta"},
+        {"250 por 250 espacios", "espacios", "declara más de 256 espacios de nombres a la vez"},
+        {"200 anidados", "anidados", "anida más de 128 elementos"},
+    };
+    for (const auto& c : casos) {
+        const QString archivo = carpeta + QStringLiteral("/%1.xlsx").arg(QLatin1String(c.forma));
+        corro_python(QStringLiteral(R"PY(
+import sys, zipfile
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED)
+z.writestr("[Content_Types].xml", '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+z.writestr("xl/workbook.xml", '<workbook %s><sheets><sheet name="Hoja" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns)
+z.writestr("xl/_rels/workbook.xml.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+           '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+           'Target="worksheets/sheet1.xml"/></Relationships>')
+forma = sys.argv[2]
+celda = '<c r="A1"' + "".join(' a%d="1"' % i for i in range(20000)) + '><v>1</v></c>'
+hoja = '<worksheet %s><sheetData><row r="1">%s</row></sheetData></worksheet>' % (ns, celda)
+if forma == "ibm037":
+    datos = b'<?xml version="1.0" encoding="IBM037"?>' + hoja.encode("cp037")
+elif forma == "utf7":
+    cuerpo = hoja.replace("<", "+ADw-").replace(">", "+AD4-").replace("=", "+AD0-").replace('"', "+ACI-")
+    datos = ('<?xml version="1.0" encoding="UTF-7"?>' + cuerpo).encode()
+elif forma == "espacios":
+    abre = "".join("<e%d %s>" % (l, " ".join('xmlns:p%d_%d="urn:%d:%d"' % (l, p, l, p) for p in range(250))) for l in range(250))
+    cierra = "".join("</e%d>" % l for l in reversed(range(250)))
+    datos = ('<worksheet %s><sheetData>%s%s%s</sheetData></worksheet>' % (ns, abre, '<p0_0:c/>' * 2000, cierra)).encode()
+else:
+    datos = ('<worksheet %s><sheetData>%s%s</sheetData></worksheet>' % (ns, "<row>" * 200, "</row>" * 200)).encode()
+z.writestr("xl/worksheets/sheet1.xml", datos)
+z.close()
+)PY"),
+                     {archivo, QLatin1String(c.forma)});
+        const int r = en_hijo_con_tope(kMargenLibro, [&] {
+            QString error;
+            if (abro_planilla(archivo, error))
+                return 1;
+            return error.contains(QLatin1String("xl/worksheets/sheet1.xml")) && error.contains(QString::fromUtf8(c.motivo))
+                ? 0
+                : 2;
         });
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
     }
@@ -1556,6 +1797,15 @@ TEST(CatalogosHostiles, UnNombreQueSeMuestraComoOtraCosaSeRechaza)
         {"DEL", "AEREO\x7f", "(DEL (U+007F)) en la posicion 6"},
         {"C1", "A\xc2\x85" "B", "(U+0085) en la posicion 2"},
         {"tabulador", "A\tB", "(TAB (U+0009)) en la posicion 2"},
+        // what cannot be seen: two names that differ only by it look the same
+        {"espacio de ancho cero", "ANA\xe2\x80\x8bMARIA", "(U+200B) en la posicion 4"},
+        {"union de ancho cero", "ANA\xe2\x80\x8dMARIA", "(U+200D) en la posicion 4"},
+        {"marca de orden dentro del texto", "ANA\xef\xbb\xbfMARIA", "(U+FEFF) en la posicion 4"},
+        {"guion suave", "ANA\xc2\xadMARIA", "(U+00AD) en la posicion 4"},
+        {"caracter de etiqueta", "ANA\xf3\xa0\x81\x81", "(U+E0041) en la posicion 4"},
+        {"espacio sin corte", "ANA\xc2\xa0MARIA", "(U+00A0) en la posicion 4"},
+        {"espacio fino sin corte", "ANA\xe2\x80\xafMARIA", "(U+202F) en la posicion 4"},
+        {"espacio de cifra", "ANA\xe2\x80\x87MARIA", "(U+2007) en la posicion 4"},
     };
     int n = 0;
     for (const Caso& c : casos) {
@@ -1572,7 +1822,7 @@ TEST(CatalogosHostiles, UnNombreQueSeMuestraComoOtraCosaSeRechaza)
                 cargo_referencias(nullptr, {archivo});
                 return 1;
             } catch (const ErrorReferencias& e) {
-                return e.Message.contains(QStringLiteral("linea 2: \"nombre\" tiene un caracter de control o de direccion del "
+                return e.Message.contains(QStringLiteral("linea 2: \"nombre\" tiene un caracter de control, invisible o de direccion del "
                                                          "texto "))
                         && e.Message.contains(QString::fromUtf8(c.motivo))
                     ? 0

@@ -131,12 +131,12 @@ bool armo_pagina_manifiesto(int id_manif, const QString& carpeta, QString& pagin
             partidas << bloque_partida.Content();
         }
         // a block of the page, never escaped
-        bloque_guia.SetVarVal(QStringLiteral("partidas_aran"), partidas.join(QStringLiteral("\r\n")));
+        bloque_guia.SetBloque(QStringLiteral("partidas_aran"), partidas.join(QStringLiteral("\r\n")));
         guias << bloque_guia.Content();
         if (tope.excedido())
             return false; // said, naming the template
     }
-    pag.SetVarVal(QStringLiteral("guias"), guias.join(QStringLiteral("\r\n")));
+    pag.SetBloque(QStringLiteral("guias"), guias.join(QStringLiteral("\r\n")));
     pagina = pag.Content();
     return !tope.excedido() && !pagina_vacia(pagina, pag.Origen());
 }
@@ -222,7 +222,7 @@ void TPrincipal::ImprimirManif(int id_manif)
         return;
     }
     TPageBuffer salida;
-    salida.SourceFromString(pagina);
+    salida.SourceFromString(pagina, QDir(carpeta_plantillas()).filePath(QStringLiteral("Cou.Manifiesto.html")));
     salida.ViewContent(QStringLiteral(".HTML"));
 }
 

@@ -26,6 +26,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -471,6 +473,13 @@ static void informo_descarga_plantillas(const TDescargaPlantillas& r)
     const QString mientras = QStringLiteral("Mientras tanto se imprime con las plantillas que haya en %1 o, si no hay, "
                                             "con las que trae el programa.")
                                  .arg(donde);
+    if (r.cancelada) {
+        mensaje_informacion(QStringLiteral("Se canceló la descarga de las plantillas HTML.\n")
+                            + (r.guardadas.isEmpty() ? QStringLiteral("No se descargó ninguna.")
+                                                     : QStringLiteral("Se descargaron antes: ") + r.guardadas.join(QStringLiteral(", ")) + QLatin1Char('.'))
+                            + QLatin1Char('\n') + mientras);
+        return;
+    }
     if (!r.motivo.isEmpty()) {
         // the cause and what to do, as every failure of the maker's services
         mensaje_error(QStringLiteral("No se pudieron descargar las plantillas HTML.\n") + r.motivo + QLatin1Char('\n')
@@ -521,8 +530,23 @@ void Tconfiguracion::btnActHTMLClick()
     btnActHTML->setEnabled(false);
     TDescargaPlantillas r;
     {
-        TCursorEspera espera;
-        r = descargo_html_programa();
+        // modal over this window: while it is up, Cancelar is the only thing
+        // the clerk can click, and it is heard while a template arrives
+        QProgressDialog avance(QStringLiteral("Descargando las plantillas HTML..."), QStringLiteral("Cancelar"), 0, 0, this);
+        avance.setWindowTitle(QStringLiteral("Actualizar HTML's"));
+        avance.setWindowModality(Qt::WindowModal);
+        avance.setMinimumDuration(0);
+        avance.setAutoReset(false);
+        avance.setAutoClose(false);
+        r = descargo_html_programa(QString(), [&avance](int hechas, int total) {
+            if (avance.maximum() != total)
+                avance.setMaximum(total);
+            if (total > 0)
+                avance.setLabelText(QStringLiteral("Descargando las plantillas HTML (%1 de %2)...").arg(hechas).arg(total));
+            avance.setValue(hechas);
+            QCoreApplication::processEvents();
+            return !avance.wasCanceled();
+        });
     }
     btnActHTML->setEnabled(true);
     informo_descarga_plantillas(r);

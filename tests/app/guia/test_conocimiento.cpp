@@ -158,14 +158,14 @@ TEST_P(Conocimiento, UnNombreConCaracteresDeControlSeRechaza)
         QString mensaje;
     } casos[] = {
         {"txtNombreCons", QStringLiteral("ANA") + QChar(0x202E) + QStringLiteral("ZEREP"),
-         "El nombre del consignatario tiene un caracter de control o de direccion del texto (U+202E) en la posicion 4" + resto},
+         "El nombre del consignatario tiene un caracter de control, invisible o de direccion del texto (U+202E) en la posicion 4" + resto},
         {"txtNombreCons", QStringLiteral("ANA\rPEREZ"),
-         "El nombre del consignatario tiene un caracter de control o de direccion del texto (CR (U+000D)) en la posicion 4"
+         "El nombre del consignatario tiene un caracter de control, invisible o de direccion del texto (CR (U+000D)) en la posicion 4"
              + resto},
         {"txtNombreEmbarcador", QStringLiteral("SHOP\x1b[31mINC"),
-         "El nombre del remitente tiene un caracter de control o de direccion del texto (ESC (U+001B)) en la posicion 5" + resto},
+         "El nombre del remitente tiene un caracter de control, invisible o de direccion del texto (ESC (U+001B)) en la posicion 5" + resto},
         {"txtNombreEmbarcador", QStringLiteral("SHOP") + QChar(0x2066) + QStringLiteral("INC"),
-         "El nombre del remitente tiene un caracter de control o de direccion del texto (U+2066) en la posicion 5" + resto},
+         "El nombre del remitente tiene un caracter de control, invisible o de direccion del texto (U+2066) en la posicion 5" + resto},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.mensaje.toStdString());

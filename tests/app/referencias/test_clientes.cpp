@@ -280,11 +280,16 @@ TEST_P(Clientes, CamposObligatoriosEnOrden)
         // a name that would show as something else: a terminal's sequence,
         // the rest reversed
         {"ANA\x1b[2J", "CALLE 1", "123", "",
-         "El nombre del cliente tiene un caracter de control o de direccion del texto (ESC (U+001B)) en la posicion 4, que "
+         "El nombre del cliente tiene un caracter de control, invisible o de direccion del texto (ESC (U+001B)) en la posicion 4, que "
          "no se acepta en un nombre",
          "edtNombre"},
         {"ANA\xe2\x80\xaeZEREP", "CALLE 1", "123", "",
-         "El nombre del cliente tiene un caracter de control o de direccion del texto (U+202E) en la posicion 4, que no se "
+         "El nombre del cliente tiene un caracter de control, invisible o de direccion del texto (U+202E) en la posicion 4, que no se "
+         "acepta en un nombre",
+         "edtNombre"},
+        // one that looks like another name: a zero-width space typed inside
+        {"ANA\xe2\x80\x8bPEREZ", "CALLE 1", "123", "",
+         "El nombre del cliente tiene un caracter de control, invisible o de direccion del texto (U+200B) en la posicion 4, que no se "
          "acepta en un nombre",
          "edtNombre"},
         {"ANA", "", "123", "", "Debe Indicar Direccion del Cliente", "edtDireccion"},
