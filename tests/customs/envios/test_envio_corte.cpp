@@ -9,6 +9,8 @@
 #include "ListViewEx.h"
 #include "EnvioDexDna.h"
 #include "FrmEnProceso.h"
+#include "envio_dna_aso.h"
+#include "cou_conoc_listas.h"
 #include "cou_numeracion.h"
 #include "ob_dex.h"
 #include "seguimiento_comun.h"
@@ -30,6 +32,22 @@ using namespace korvanda::prueba;
 namespace {
 
 const QString kCourier = QStringLiteral("/soap/ascourier.exe");
+const QString kDex = QStringLiteral("/soap/asDex.exe");
+const QString kManif = QStringLiteral("/soap/asManif.exe");
+
+EntradaDna dex_aceptada(const QString& guia, int numero, int anio)
+{
+    return {"A", "EP00", "Aceptado", "", {{"NUMEROGUIA", guia}, {"OPERACION", "A"},
+                                          {"DECLARACIONNUMERO", QString::number(numero)},
+                                          {"DECLARACIONANIO", QString::number(anio)}}};
+}
+
+EntradaDna aso_aceptada(int dna, const QString& numero)
+{
+    return {"A", "1450", "Asociacion registrada", "", {{"CONOCIMIENTONUMEROSECUENCIAL", QString::number(dna)},
+                                                       {"DOCUMENTOCODIGO", "1"}, {"DOCUMENTONUMERO", numero},
+                                                       {"DOCUMENTOANO", "2024"}, {"DOCUMENTOITEM", "1"}}};
+}
 
 class CorteEnvio : public PruebaSeguimiento {
 protected:
@@ -243,6 +261,170 @@ protected:
         cada_guia_con_su_numero_una_vez();
     }
 
+    // Dies (SIGKILL) at the `veces`-th time it reaches `paso`, in the child.
+    static void muero_en(const char* paso, int veces)
+    {
+        const std::string buscado = paso;
+        auto cuenta = std::make_shared<int>(0);
+        observador_de_pasos() = [buscado, veces, cuenta](const char* llegado) {
+            if (buscado == llegado && ++*cuenta == veces)
+                raise(SIGKILL);
+        };
+    }
+
+    // Two new export declarations, numbered 501 and 502 by customs' answer.
+    QList<int> dos_declaraciones()
+    {
+        QList<int> r;
+        for (int i = 1; i <= 2; ++i) {
+            __DEX d(db.get());
+            d.inicializo();
+            d.Nombre = QStringLiteral("DEX-%1").arg(i);
+            d.NumeroGuia = QStringLiteral("G-DEX-%1").arg(i);
+            d.Operacion = "A";
+            d.salvo();
+            r << d.codigo;
+        }
+        const int anio = QDate::currentDate().year();
+        relay->respuesta(kDex, 200, respuesta_dna({dex_aceptada("G-DEX-1", 501, anio), dex_aceptada("G-DEX-2", 502, anio)}));
+        return r;
+    }
+
+    // The export declarations send window sends every declaration.
+    static void envio_declaraciones()
+    {
+        TFormEnvioDexDna w(*g::DEX);
+        if (!w.cargo_form(1))
+            _exit(91);
+        w.MercarTodos1Click();
+        w.btnWebClick();
+    }
+
+    // Two numbered waybills of the manifest, each with one association to
+    // send, accepted by customs' answer.
+    QList<int> dos_asociaciones()
+    {
+        QList<int> r;
+        for (int i = 1; i <= 2; ++i) {
+            const int id = guia(QStringLiteral("GA%1").arg(i), [&](__conocimiento& c) {
+                c.NumeroDNA = 70 + i;
+                c.Numerado = true;
+                c.estado = 3;
+                c.tipo_registro.clear();
+            });
+            auto c = leo(id);
+            __asociacion* x = c->Asoc->add();
+            x->tipo_doc = 1;
+            x->numero_doc = QStringLiteral("DOC-%1").arg(i);
+            x->aduana = 1;
+            x->ano_prese = 2024;
+            x->nume_serie = 1;
+            x->operacion = "A";
+            x->estado = 9;
+            x->cantidad = 1;
+            EXPECT_GT(c->salvo(), 0);
+            r << id;
+        }
+        ejecuto("insert into NUMERACION (numero, fecha) values (56, '01/01/2024 10:00:00')");
+        relay->respuesta(kManif, 200, respuesta_dna({aso_aceptada(71, "DOC-1"), aso_aceptada(72, "DOC-2")}));
+        return r;
+    }
+
+    void envio_asociaciones() const
+    {
+        Tenvio_dna_aso w(*g::manifiesto, *g::conocimiento);
+        w.cargoform(id_manif);
+        w.MarcarTodos1Click();
+        w.enviowsClick();
+    }
+
+    // "Mensajes en Proceso" opened on a new start: what it said.
+    QStringList abro_en_proceso()
+    {
+        Mensajes::limpio();
+        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        w.cargo_form();
+        QStringList r;
+        for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+            r << m.texto;
+        return r;
+    }
+
+    // A declarations message killed at `paso`: each declaration has its
+    // number or owes it, the answer is on record, and the next start stores
+    // every number from it, once, without asking customs again.
+    void declaraciones_muertas_en(const char* paso, int veces, int guardadas)
+    {
+        const QList<int> dex = dos_declaraciones();
+        EXPECT_EQ(espero(en_otro_inicio([&] {
+                      muero_en(paso, veces);
+                      envio_declaraciones();
+                  })),
+                  128 + SIGKILL);
+        ASSERT_EQ(posts(kDex).size(), 1);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='D' and aplicada=''"), 1);
+        int numeradas = 0;
+        for (int codigo : dex) {
+            __DEX d(db.get());
+            ASSERT_TRUE(d.cargo(codigo));
+            EXPECT_NE(d.DeclaracionNumero > 0, doy_adeudo(TTipoAdeudo::dex, codigo).has_value()) << codigo;
+            numeradas += d.DeclaracionNumero > 0;
+        }
+        EXPECT_EQ(numeradas, guardadas);
+
+        const QStringList dichos = abro_en_proceso();
+        EXPECT_EQ(dichos.filter("Se guardo la respuesta de DNA a la transaccion").size(), 1) << dichos.join(" | ").toStdString();
+        for (int i = 0; i < dex.size(); ++i) {
+            __DEX d(db.get());
+            ASSERT_TRUE(d.cargo(dex.at(i)));
+            EXPECT_EQ(d.DeclaracionNumero, 501 + i);
+            EXPECT_EQ(d.DeclaracionAno, QDate::currentDate().year());
+            EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, dex.at(i)));
+        }
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA"), 1);
+        // nothing is sent again
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        envio_declaraciones();
+        EXPECT_EQ(posts(kDex).size(), 1);
+    }
+
+    // The same for an associations message.
+    void asociaciones_muertas_en(const char* paso, int veces, int guardadas)
+    {
+        const QList<int> ids = dos_asociaciones();
+        EXPECT_EQ(espero(en_otro_inicio([&] {
+                      muero_en(paso, veces);
+                      envio_asociaciones();
+                  })),
+                  128 + SIGKILL);
+        ASSERT_EQ(posts(kManif).size(), 1);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='A' and aplicada=''"), 1);
+        int aceptadas = 0;
+        for (int id : ids) {
+            const bool aceptada = leo(id)->Asoc->get_item(0)->numerado;
+            EXPECT_NE(aceptada, doy_adeudo(TTipoAdeudo::asociacion, id).has_value()) << id;
+            aceptadas += aceptada;
+        }
+        EXPECT_EQ(aceptadas, guardadas);
+
+        const QStringList dichos = abro_en_proceso();
+        EXPECT_EQ(dichos.filter("Se guardo la respuesta de DNA a la transaccion").size(), 1) << dichos.join(" | ").toStdString();
+        for (int id : ids) {
+            const auto c = leo(id);
+            EXPECT_TRUE(c->Asoc->get_item(0)->numerado) << id;
+            EXPECT_EQ(c->Asoc->get_item(0)->estado, 3) << id;
+            EXPECT_EQ(c->Asoc->get_item(0)->operacion, "") << id;
+            EXPECT_FALSE(doy_adeudo(TTipoAdeudo::asociacion, id)) << id;
+        }
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        envio_asociaciones();
+        EXPECT_EQ(posts(kManif).size(), 1);
+    }
+
     QList<int> guias;
 };
 KORVANDA_MOTORES(CorteEnvio);
@@ -415,4 +597,28 @@ TEST_P(CorteEnvio, UnaDeclaracionMuertaEsperandoQuedaPendienteYNoSeReenvia)
     clic_fila(w.lista, fila);
     QTest::mouseClick(w.procesar, Qt::LeftButton);
     EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, d.codigo));
+}
+
+// Export declarations and associations killed with customs' answer on
+// record, before anything of it is stored, and while it is stored (after the
+// first document): the next start stores every number and acceptance from
+// the recorded answer, once, and nothing is sent again.
+TEST_P(CorteEnvio, DeclaracionesMuertasConLaRespuestaAnotada)
+{
+    declaraciones_muertas_en("respuesta_anotada", 1, 0);
+}
+
+TEST_P(CorteEnvio, DeclaracionesMuertasGuardandoLaRespuesta)
+{
+    declaraciones_muertas_en("entrada_guardada", 1, 1);
+}
+
+TEST_P(CorteEnvio, AsociacionesMuertasConLaRespuestaAnotada)
+{
+    asociaciones_muertas_en("respuesta_anotada", 1, 0);
+}
+
+TEST_P(CorteEnvio, AsociacionesMuertasGuardandoLaRespuesta)
+{
+    asociaciones_muertas_en("entrada_guardada", 1, 1);
 }
