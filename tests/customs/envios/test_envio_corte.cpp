@@ -338,6 +338,8 @@ protected:
         w.enviowsClick();
     }
 
+    int peticiones_relay() const { return int(posts(kDex).size() + posts(kManif).size()); }
+
     // "Mensajes en Proceso" opened on a new start: what it said.
     QStringList abro_en_proceso()
     {
@@ -621,4 +623,110 @@ TEST_P(CorteEnvio, AsociacionesMuertasConLaRespuestaAnotada)
 TEST_P(CorteEnvio, AsociacionesMuertasGuardandoLaRespuesta)
 {
     asociaciones_muertas_en("entrada_guardada", 1, 1);
+}
+
+// Killed while the answer is awaited: no answer on record. "Procesar" asks
+// customs nothing, says that the answer did not arrive and that customs may
+// have given a number or accepted the association, releases nothing, and
+// records what the clerk learned from customs: a number only in its form, an
+// acceptance only when confirmed, each kept with who recorded it.
+TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegistra)
+{
+    const QList<int> dex = dos_declaraciones();
+    const QList<int> asos = dos_asociaciones();
+    relay->colgar(kDex);
+    relay->colgar(kManif);
+    for (const auto& envio : std::initializer_list<std::function<void()>>{[] { envio_declaraciones(); },
+                                                                         [this] { envio_asociaciones(); }}) {
+        const int antes = peticiones_relay();
+        const pid_t hijo = en_otro_inicio(envio);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (peticiones_relay() == antes && reloj.elapsed() < 60000)
+            QThread::msleep(20);
+        kill(hijo, SIGKILL);
+        EXPECT_EQ(espero(hijo), 128 + SIGKILL);
+    }
+    ASSERT_EQ(posts(kDex).size(), 1);
+    ASSERT_EQ(posts(kManif).size(), 1);
+    EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA"), 0);
+    const QString tx_dex = doy_adeudo(TTipoAdeudo::dex, dex.at(0))->idTransaccion;
+    const QString tx_aso = doy_adeudo(TTipoAdeudo::asociacion, asos.at(0))->idTransaccion;
+    const int anio = QDate::currentDate().year();
+
+    auto proceso = [&](const QString& transaccion) {
+        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        w.cargo_form();
+        QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
+        EXPECT_NE(fila, nullptr) << transaccion.toStdString();
+        if (!fila)
+            return QStringList();
+        clic_fila(w.lista, fila);
+        QTest::mouseClick(w.procesar, Qt::LeftButton);
+        QStringList r;
+        for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+            r << m.texto;
+        return r;
+    };
+    // nothing typed, then a number out of form, then the numbers customs gave
+    const struct {
+        QStringList tecleados;
+        int guardadas;
+        const char* dicho;
+    } casos[] = {
+        {{"", ""}, 0, "no llego la respuesta de DNA: DNA pudo haberle dado un numero"},
+        {{"311/24", "abc"}, 0, "no es un Nro Dex"},
+        {{QStringLiteral("311/%1").arg(anio), QStringLiteral("312/%1").arg(anio)}, 2, nullptr},
+    };
+    for (const auto& c : casos) {
+        Mensajes::limpio();
+        for (const QString& t : c.tecleados)
+            Mensajes::proximo_texto(t);
+        const QStringList dichos = proceso(tx_dex);
+        if (c.dicho)
+            EXPECT_EQ(dichos.filter("Siguen pendientes").filter(QString::fromUtf8(c.dicho)).size(), 1)
+                << dichos.join(" | ").toStdString();
+        EXPECT_EQ(dichos.filter("DNA no dio su numero").size(), 0) << dichos.join(" | ").toStdString();
+        EXPECT_EQ(dichos.filter("¿Liberar").size(), 0) << dichos.join(" | ").toStdString();
+        int guardadas = 0;
+        for (int codigo : dex)
+            guardadas += !doy_adeudo(TTipoAdeudo::dex, codigo).has_value();
+        EXPECT_EQ(guardadas, c.guardadas) << c.tecleados.join(",").toStdString();
+    }
+    for (int i = 0; i < dex.size(); ++i) {
+        __DEX d(db.get());
+        ASSERT_TRUE(d.cargo(dex.at(i)));
+        EXPECT_EQ(d.DeclaracionNumero, 311 + i);
+        EXPECT_EQ(d.DeclaracionAno, anio);
+        EXPECT_EQ(valor("select motivo from ADEUDOS_DNA_LIBERADOS where tipo='D' and documento=" + QString::number(dex.at(i))),
+                  QStringLiteral("numero %1/%2 ingresado por el usuario").arg(311 + i).arg(anio));
+    }
+
+    // an association: not "changed", not released; accepted only when the
+    // clerk says customs accepted it
+    Mensajes::limpio();
+    QStringList dichos = proceso(tx_aso);
+    EXPECT_EQ(dichos.filter("Siguen pendientes")
+                  .filter("no llego la respuesta de DNA: DNA pudo haber aceptado la asociacion")
+                  .size(),
+              1)
+        << dichos.join(" | ").toStdString();
+    EXPECT_EQ(dichos.filter("cambio desde el envio").size(), 0) << dichos.join(" | ").toStdString();
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS where tipo='A'"), 0);
+    for (int id : asos)
+        EXPECT_TRUE(doy_adeudo(TTipoAdeudo::asociacion, id)) << id;
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    Mensajes::proxima_respuesta(true);
+    proceso(tx_aso);
+    for (int id : asos) {
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::asociacion, id)) << id;
+        EXPECT_TRUE(leo(id)->Asoc->get_item(0)->numerado) << id;
+    }
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS where tipo='A' and usuario<>'' and "
+                     "motivo='aceptacion de DNA registrada por el usuario'"),
+              2);
+    // nothing of either went again
+    EXPECT_EQ(posts(kDex).size(), 1);
+    EXPECT_EQ(posts(kManif).size(), 1);
 }
