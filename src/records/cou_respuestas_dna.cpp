@@ -71,6 +71,16 @@ void marco_respuesta_aplicada(const TRespuestaDnaAnotada& r)
                           donde(q, r)});
 }
 
+void marco_aplicada_o_dejo(const TRespuestaDnaAnotada& r)
+{
+    try {
+        marco_respuesta_aplicada(r);
+    } catch (const std::exception& e) {
+        qWarning("Respuesta de DNA de la transaccion %s sin marcar como aplicada: %s", qUtf8Printable(r.idTransaccion),
+                 e.what());
+    }
+}
+
 QList<TRespuestaDnaAnotada> respuestas_sin_aplicar()
 {
     QList<TRespuestaDnaAnotada> r;

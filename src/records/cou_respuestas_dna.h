@@ -34,6 +34,10 @@ bool anoto_respuesta_dna(const QString& idTransaccion, TTipoAdeudo tipo, const Q
 // Marks the answer applied: every document it settles is settled. Raises on
 // failure (it is then applied again, which changes nothing already stored).
 void marco_respuesta_aplicada(const TRespuestaDnaAnotada& r);
+// The same after a send applied the answer, where a failure says nothing to
+// the user: the answer then stays unapplied, and the next start or "Mensajes
+// en Proceso" finishes it, changing nothing already stored. Never raises.
+void marco_aplicada_o_dejo(const TRespuestaDnaAnotada& r);
 // The answers not applied yet, oldest first. Raises when the table cannot be
 // read.
 QList<TRespuestaDnaAnotada> respuestas_sin_aplicar();

@@ -652,8 +652,7 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
     try {
         proceso_respuesta_ws(respuesta, enviadas);
         if (en_registro)
-            (void)guardo(kModulo, QStringLiteral("Error al marcar la respuesta de DNA como aplicada"),
-                         [&] { marco_respuesta_aplicada(anotada); });
+            marco_aplicada_o_dejo(anotada);
     } catch (const std::exception& e) {
         // what was stored stays; the numbers not stored stay owed
         error_de_sistema(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), &e, transaccion_);

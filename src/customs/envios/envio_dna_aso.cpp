@@ -712,8 +712,7 @@ void Tenvio_dna_aso::enviowsClick()
         adeudo_aceptaciones(respuesta, transaccion);
     paso_cumplido("respuesta_anotada");
     if (proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista) && en_registro)
-        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al marcar la respuesta de DNA como aplicada"),
-                     [&] { marco_respuesta_aplicada(anotada); });
+        marco_aplicada_o_dejo(anotada);
     lista->viewport()->update();
     QCoreApplication::processEvents();
 }

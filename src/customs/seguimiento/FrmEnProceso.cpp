@@ -28,6 +28,36 @@
 
 namespace korvanda {
 
+namespace {
+
+// A recorded answer of a waybills message applied, as a re-query's answer
+// is, to the waybills its transaction still owes, wherever they are now;
+// what it did, for the user ("" nothing: it owes nothing).
+QString aplico_respuesta_guias_anotada(const QString& respuesta, const QString& idTransaccion, __conocimiento& c)
+{
+    int id_manif = 0;
+    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
+        if (a.tipo == TTipoAdeudo::guia && c.cargo(a.documento) && c.manifiesto > 0) {
+            id_manif = c.manifiesto;
+            break;
+        }
+    __manifiesto m;
+    if (id_manif <= 0 || !m.cargo(id_manif))
+        return {};
+    const TResultadoReconsulta r =
+        proceso_reconsulta(respuesta, nro_mensaje_de_transaccion(idTransaccion), idTransaccion, m, c);
+    QStringList dichos;
+    if (r.aplicadas > 0)
+        dichos << QStringLiteral("%1 entradas guardadas en el manifiesto %2").arg(r.aplicadas).arg(m.numero_manif);
+    if (!r.informacion.isEmpty())
+        dichos << r.informacion;
+    if (!r.error.isEmpty())
+        dichos << r.error;
+    return dichos.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QString termino_respuestas_anotadas(__conocimiento& c)
 {
     QStringList dichos;
@@ -39,14 +69,14 @@ QString termino_respuestas_anotadas(__conocimiento& c)
         return {};
     for (const TRespuestaDnaAnotada& r : std::as_const(anotadas)) {
         // a kind this layer does not store stays for its own window
-        if (r.tipo != TTipoAdeudo::dex && r.tipo != TTipoAdeudo::asociacion)
+        if (r.tipo == TTipoAdeudo::simplificada)
             continue;
         QString hecho;
         if (!guardo(QStringLiteral("FrmEnProceso"),
                     QStringLiteral("Error al guardar la respuesta de DNA de la transaccion ") + r.idTransaccion, [&] {
-                        hecho = r.tipo == TTipoAdeudo::dex
-                                    ? aplico_respuesta_dex_anotada(r.respuesta, r.idTransaccion)
-                                    : aplico_respuesta_asociaciones_anotada(r.respuesta, r.idTransaccion, c);
+                        hecho = r.tipo == TTipoAdeudo::dex        ? aplico_respuesta_dex_anotada(r.respuesta, r.idTransaccion)
+                                : r.tipo == TTipoAdeudo::asociacion ? aplico_respuesta_asociaciones_anotada(r.respuesta, r.idTransaccion, c)
+                                                                    : aplico_respuesta_guias_anotada(r.respuesta, r.idTransaccion, c);
                         marco_respuesta_aplicada(r);
                     }))
             continue;

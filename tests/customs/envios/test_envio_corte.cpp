@@ -134,15 +134,26 @@ protected:
     }
 
     // "Mensajes en Proceso" on a new start of this station: lists the
-    // transaction and asks customs for it again.
-    void reconsulto(const QString& transaccion)
+    // transaction and asks customs for it again. With `anotada`, customs'
+    // answer came and is on record: the window stores it as it opens,
+    // without asking customs, and the transaction is no longer listed.
+    void reconsulto(const QString& transaccion, bool anotada = false)
     {
         Mensajes::limpio();
         Mensajes::proximo_texto(kClaveCert);
         TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        const int antes = posts(kCourier).size();
         w.cargo_form();
         muestro(w);
         QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
+        if (anotada) {
+            EXPECT_EQ(fila, nullptr);
+            EXPECT_EQ(posts(kCourier).size(), antes);
+            EXPECT_EQ(Mensajes::textos().filter("Se guardo la respuesta de DNA a la transaccion " + transaccion).size(), 1)
+                << Mensajes::textos().join(" | ").toStdString();
+            EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+            return;
+        }
         ASSERT_NE(fila, nullptr) << textos_columna(w.lista).join(", ").toStdString();
         clic_fila(w.lista, fila);
         QTest::mouseClick(w.procesar, Qt::LeftButton);
@@ -256,7 +267,8 @@ protected:
         g::base_datos = db.get();
         creo_objetos_globales();
         EXPECT_TRUE(g::manifiesto->cargo(id_manif));
-        reconsulto(transaccion);
+        // the answer was on record when the server went: it is stored from there
+        reconsulto(transaccion, qstrcmp(paso, "entrada_guardada") == 0);
         EXPECT_FALSE(QFile::exists(archivo_adeudos()));
         cada_guia_con_su_numero_una_vez();
     }
@@ -457,7 +469,8 @@ TEST_P(CorteEnvio, MuertoConLaRespuestaRecibida)
 }
 
 // Killed while the answer is being stored, after the second waybill: the
-// two stored keep their numbers, the others owe theirs until the re-query.
+// two stored keep their numbers, the others owe theirs until the next start
+// stores them from the answer on record, without asking customs.
 TEST_P(CorteEnvio, MuertoGuardandoLaRespuesta)
 {
     relay->numera(kCourier);
@@ -473,7 +486,7 @@ TEST_P(CorteEnvio, MuertoGuardandoLaRespuesta)
     }
     EXPECT_EQ(numeradas, 2);
     ninguna_se_envia_de_nuevo();
-    reconsulto(transaccion);
+    reconsulto(transaccion, true);
     cada_guia_con_su_numero_una_vez();
 }
 
@@ -491,7 +504,7 @@ TEST_P(CorteEnvio, MuertoTrasUnGuardadoRechazado)
     ASSERT_TRUE(doy_adeudo(TTipoAdeudo::guia, g2));
     ninguna_se_envia_de_nuevo();
     quito_rechazo("CONOCIMIENTOS", "update");
-    reconsulto(transaccion);
+    reconsulto(transaccion, true);
     cada_guia_con_su_numero_una_vez();
 }
 
@@ -729,4 +742,56 @@ TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegis
     // nothing of either went again
     EXPECT_EQ(posts(kDex).size(), 1);
     EXPECT_EQ(posts(kManif).size(), 1);
+}
+
+// The database lost as a declarations answer arrives (its server ends the
+// station's session): the answer cannot be put on record, so each number it
+// brings goes to this station's file of owed numbers; a new start moves them
+// into the table and "Procesar" stores them, once, without asking customs.
+TEST_P(CorteEnvio, LaBaseSePierdeAlLlegarLaRespuestaDeDeclaraciones)
+{
+    if (!es_postgres())
+        GTEST_SKIP() << "un servidor que corta la conexion de la estacion es de PostgreSQL";
+    const QList<int> dex = dos_declaraciones();
+    auto otra = otra_conexion();
+    observador_de_pasos() = [&](const char* llegado) {
+        if (qstrcmp(llegado, "respuesta_recibida") != 0)
+            return;
+        TQndQuery q(otra.get());
+        ejecuto_sentencia(q, {"select pg_terminate_backend(pid) from pg_stat_activity where "
+                              "datname=current_database() and pid<>pg_backend_pid()"});
+    };
+    Mensajes::proximo_texto(kClaveCert);
+    envio_declaraciones();
+    observador_de_pasos() = nullptr;
+    ASSERT_EQ(posts(kDex).size(), 1);
+    QFile f(archivo_adeudos());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString archivo = QString::fromUtf8(f.readAll());
+    const int anio = QDate::currentDate().year();
+    EXPECT_TRUE(archivo.contains(QStringLiteral("\t501/%1\t").arg(anio))) << archivo.toStdString();
+    EXPECT_TRUE(archivo.contains(QStringLiteral("\t502/%1\t").arg(anio))) << archivo.toStdString();
+
+    // a new start of this station, with the server back
+    destruyo_objetos_globales();
+    db = otra_conexion();
+    g::base_datos = db.get();
+    creo_objetos_globales();
+    Mensajes::limpio();
+    TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+    w.cargo_form();
+    ASSERT_EQ(w.lista->topLevelItemCount(), 1);
+    clic_fila(w.lista, w.lista->topLevelItem(0));
+    QTest::mouseClick(w.procesar, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(archivo_adeudos()));
+    for (int i = 0; i < dex.size(); ++i) {
+        __DEX d(db.get());
+        ASSERT_TRUE(d.cargo(dex.at(i)));
+        EXPECT_EQ(d.DeclaracionNumero, 501 + i);
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, dex.at(i)));
+    }
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveCert);
+    envio_declaraciones();
+    EXPECT_EQ(posts(kDex).size(), 1);
 }
