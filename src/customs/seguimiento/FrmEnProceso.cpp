@@ -68,9 +68,15 @@ QString termino_respuestas_anotadas(__conocimiento& c)
         }))
         return {};
     for (const TRespuestaDnaAnotada& r : std::as_const(anotadas)) {
-        // a kind this layer does not store stays for its own window
-        if (r.tipo == TTipoAdeudo::simplificada)
+        // a simplified declaration's answer is brought back by sending the
+        // same transaction again: its record is done once nothing is owed
+        if (r.tipo == TTipoAdeudo::simplificada) {
+            (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
+                if (adeudos_de_transaccion(r.idTransaccion).isEmpty())
+                    marco_respuesta_aplicada(r);
+            });
             continue;
+        }
         QString hecho;
         if (!guardo(QStringLiteral("FrmEnProceso"),
                     QStringLiteral("Error al guardar la respuesta de DNA de la transaccion ") + r.idTransaccion, [&] {
