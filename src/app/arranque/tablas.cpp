@@ -830,6 +830,15 @@ void corro_paso(int n, TQndQuery* q)
             qWarning("Reglas de los numeros DNA no creadas: %s", qUtf8Printable(e.Message));
         }
         break;
+    case 45:
+        // every answer of customs as it came, committed before any document
+        // is touched: what a kill or a lost server left unapplied is finished
+        // from it, and once applied it stays as the trace
+        run({QStringLiteral("create table RESPUESTAS_DNA (idtransaccion varchar(20), tipo varchar(1), fecha varchar(8), "
+                            "hora varchar(12), respuesta text, aplicada varchar(17))")});
+        run({QStringLiteral("create index RESPUESTAS_DNAX01 on RESPUESTAS_DNA (idtransaccion)")});
+        run({QStringLiteral("create index RESPUESTAS_DNAX02 on RESPUESTAS_DNA (aplicada)")});
+        break;
     default:
         break;
     }
@@ -1097,7 +1106,7 @@ void Tt::aplico_paso(int n)
         &Tt::actualizacion_29, &Tt::actualizacion_30, &Tt::actualizacion_31, &Tt::actualizacion_32, &Tt::actualizacion_33,
         &Tt::actualizacion_34, &Tt::actualizacion_35, &Tt::actualizacion_36, &Tt::actualizacion_37, &Tt::actualizacion_38,
         &Tt::actualizacion_39, &Tt::actualizacion_40, &Tt::actualizacion_41, &Tt::actualizacion_42,
-        &Tt::actualizacion_43, &Tt::actualizacion_44,
+        &Tt::actualizacion_43, &Tt::actualizacion_44, &Tt::actualizacion_45,
     };
     if (n >= 14 && n <= version_ultima)
         (this->*pasos[n - 14])();
@@ -1140,6 +1149,7 @@ KORVANDA_PASO(41)
 KORVANDA_PASO(42)
 KORVANDA_PASO(43)
 KORVANDA_PASO(44)
+KORVANDA_PASO(45)
 #undef KORVANDA_PASO
 
 // ---------------------------------------------------------------- global objects

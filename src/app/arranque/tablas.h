@@ -1,6 +1,6 @@
 #pragma once
 // The start form and the database schema: the base tables of a new office,
-// the numbered schema steps 14 to 44, the script of a new office's database in
+// the numbered schema steps 14 to 45, the script of a new office's database in
 // its final shape written from them, and the creation of the global objects.
 
 #include <QByteArray>
@@ -14,9 +14,9 @@ namespace korvanda {
 class DBConn;
 class TQndQuery;
 
-// Version 13 is the base schema; the numbered steps lead to version 44.
+// Version 13 is the base schema; the numbered steps lead to version 45.
 constexpr int version_base = 13;
-constexpr int version_ultima = 44;
+constexpr int version_ultima = 45;
 
 // The base tables at version 13 with the reference rows of a new office
 // (CONFIG01 holding version 13). Only missing tables are created, and only the
@@ -24,7 +24,7 @@ constexpr int version_ultima = 44;
 void creo_tablas_base(DBConn* db);
 
 // What a new office gets in one start: the base tables, then every numbered
-// step up to version 44, without any message. On a database that already has
+// step up to version 45, without any message. On a database that already has
 // its schema version it runs the missing steps only.
 void preparo_base_nueva(DBConn* db);
 
@@ -36,7 +36,7 @@ QByteArray guion_base_nueva();
 // country list, and a first start adds them as it always did.
 QStringList tablas_con_filas_de_la_maquina();
 
-// The statements of step n (14..44), each tried on its own; a failing one is
+// The statements of step n (14..45), each tried on its own; a failing one is
 // logged with its SQL and skipped. The version is not written here.
 void corro_paso(int n, TQndQuery* q);
 // "update CONFIG01 set ult_act=" n, "where 1=1"; a failure raises.
@@ -95,6 +95,7 @@ public:
     void actualizacion_42();
     void actualizacion_43();
     void actualizacion_44();
+    void actualizacion_45();
 
     std::unique_ptr<TQndQuery> Cons_Act;
     // A new office's SQLite database is built by its script when the program

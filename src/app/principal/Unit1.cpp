@@ -5,6 +5,8 @@
 
 #include "Unit1.h"
 
+#include "FrmEnProceso.h"
+
 #include "Controles.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
@@ -555,6 +557,13 @@ void TPrincipal::FormActivate()
         barra_verif->hide();
         error_datos(QStringLiteral("Actualizacion en linea de la base de datos"), e);
     }
+    // what customs answered to a send this station or another did not finish
+    // storing (killed, server lost) is stored before anything is sent again
+    if (g::conocimiento) {
+        const QString terminadas = termino_respuestas_anotadas(*g::conocimiento);
+        if (!terminadas.isEmpty())
+            mensaje_informacion(terminadas);
+    }
     if (g::cou_vistas) {
         const QScopedValueRollback<bool> propios(poniendo_anchos_, true);
         g::cou_vistas->seteo_listview(conocimientos);
@@ -809,6 +818,13 @@ void TPrincipal::btnActualizarClick()
     } catch (const std::exception& e) {
         barra_verif->hide();
         error_datos(QStringLiteral("Actualizacion en linea de la base de datos"), e);
+    }
+    // what customs answered to a send this station or another did not finish
+    // storing (killed, server lost) is stored before anything is sent again
+    if (g::conocimiento) {
+        const QString terminadas = termino_respuestas_anotadas(*g::conocimiento);
+        if (!terminadas.isEmpty())
+            mensaje_informacion(terminadas);
     }
 }
 

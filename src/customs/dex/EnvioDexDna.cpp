@@ -9,6 +9,7 @@
 #include "ListViewEx.h"
 #include "UtilSoapDNA.h"
 #include "cou_adeudos.h"
+#include "cou_respuestas_dna.h"
 #include "cou_configuracion.h"
 #include "cou_dae.h"
 #include "envio_dna.h"
@@ -76,7 +77,7 @@ TAccionDex decido_respuesta_dex(const TRespuestaDna& r, __DEX& dex, const QStrin
     return {QLatin1String(TEXTO_DEX_NO_PROCESADA), false};
 }
 
-bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo)
+bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo, const QString& constancia)
 {
     bool cargada = false;
     if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex.cargo(a.documento); })) {
@@ -87,7 +88,7 @@ bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo)
     const auto m = forma.match(a.numero.trimmed());
     if (!m.hasMatch() && dex.DeclaracionNumero <= 0) {
         // only customs knows it: the declaration takes it by hand
-        motivo = QStringLiteral("DNA no dio su numero: ingreselo en la declaracion y vuelva a procesar");
+        motivo = QString::fromLatin1(TEXTO_DEX_NUMERO_NO_CONOCIDO);
         return false;
     }
     // a number typed by hand is taken only when it is one customs could give
@@ -117,10 +118,211 @@ bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo)
     if (!guardo(kModulo, QStringLiteral("Error al guardar el numero DNA pendiente de ") + a.referencia, [&] {
             TTransaccion transaccion(g::base_datos);
             dex.salvo_respuesta();
-            cancelo_adeudo(TTipoAdeudo::dex, a.documento);
+            if (constancia.isEmpty())
+                cancelo_adeudo(TTipoAdeudo::dex, a.documento);
+            else
+                libero_adeudo(a, constancia);
             transaccion.commit();
         })) {
         motivo = QStringLiteral("no se pudo guardar");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the answer, part by part
+
+int busco_dex(int numero, int ano, const QString& guia, const QList<Reg>& enviadas)
+{
+    int hallada = -1;
+    for (int i = 0; i < enviadas.size(); ++i) {
+        const Reg& r = enviadas.at(i);
+        if (!guia.isEmpty() ? r.Guia == guia : (r.Numero == numero && r.Ano == ano))
+            hallada = i;
+    }
+    return hallada;
+}
+
+namespace {
+
+// What one entry did to its declaration.
+struct TDichoDex {
+    bool rechazada = false;
+    // a new declaration the entry did not number (kept owed)
+    bool retenida = false;
+};
+
+// Applies one entry to the declaration `reg` of the message: decided in
+// memory, then stored with what it owed settled, or not at all; a number
+// customs gave that cannot be stored is kept owed with it.
+TDichoDex aplico_entrada_dex(const TRespuestaDna& r, const Reg& reg, __DEX& dex,
+                             const QString& idTransaccion, const QString& hoy, TResultadoDex& resultado, int i)
+{
+    TDichoDex dicho;
+    bool cargada = false;
+    if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex.cargo(reg.codigo); })) {
+        if (!cargada)
+            resultado.textos[i] = QLatin1String(kNoEncontrada);
+        dicho.retenida = reg.Numero == 0;
+        return dicho;
+    }
+    const QString nombre = dex.Nombre;
+    const int numero_antes = dex.DeclaracionNumero;
+    TAccionDex accion = decido_respuesta_dex(r, dex, hoy);
+    const int numero = dex.DeclaracionNumero;
+    const int anio = dex.DeclaracionAno;
+    const bool numerada = numero > 0 && numero != numero_antes;
+    dicho.rechazada = r.Codigo.trimmed() != QLatin1String("EP00");
+    dicho.retenida = numero_antes == 0 && !numerada && !dicho.rechazada;
+    const bool guardada = !accion.guardar || guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] {
+        TTransaccion transaccion(g::base_datos);
+        dex.salvo_respuesta();
+        if (numerada)
+            cancelo_adeudo(TTipoAdeudo::dex, dex.codigo);
+        transaccion.commit();
+    });
+    if (accion.guardar && guardada)
+        paso_cumplido("entrada_guardada");
+    if (!guardada) {
+        accion.texto = QStringLiteral("No se guardo: ") + accion.texto;
+        if (numerada) {
+            // the number customs gave is kept apart, so the declaration is
+            // not registered again
+            TAdeudo a;
+            a.tipo = TTipoAdeudo::dex;
+            a.documento = reg.codigo;
+            a.idTransaccion = idTransaccion;
+            a.numero = QStringLiteral("%1/%2").arg(numero).arg(anio);
+            a.referencia = nombre;
+            anoto_adeudo(a);
+            resultado.adeudadas.insert(i);
+            resultado.no_guardadas << QStringLiteral("%1 (Nro Dex: %2/%3)").arg(nombre).arg(numero).arg(anio);
+        }
+    }
+    resultado.textos[i] = accion.texto;
+    return dicho;
+}
+
+// What stays owed once a whole answer is applied: a new declaration customs
+// refused, or one the answer does not name, was not numbered by this
+// message and is free to go again; one whose entry gave no number (or one
+// not stored) stays owed.
+void libero_no_numeradas(const QList<Reg>& enviadas, const QSet<int>& nombradas, const QSet<int>& rechazadas,
+                         const QSet<int>& retenidas, const TResultadoDex& resultado, const QString& idTransaccion)
+{
+    for (int i = 0; i < enviadas.size(); ++i) {
+        if (enviadas.at(i).Numero != 0 || resultado.adeudadas.contains(i) || retenidas.contains(i) ||
+            (nombradas.contains(i) && !rechazadas.contains(i)))
+            continue;
+        (void)guardo(kModulo, QStringLiteral("Error al liberar la declaracion"), [&] {
+            if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::dex, enviadas.at(i).codigo);
+                a && a->numero.isEmpty() && a->idTransaccion == idTransaccion)
+                libero_adeudo(*a, rechazadas.contains(i)
+                                      ? QStringLiteral("DNA rechazo la declaracion en la transaccion %1").arg(idTransaccion)
+                                      : QStringLiteral("DNA respondio la transaccion %1 sin numerar la declaracion")
+                                            .arg(idTransaccion));
+        });
+    }
+}
+
+} // namespace
+
+TResultadoDex aplico_respuesta_dex(const QString& respuesta, const QList<Reg>& enviadas, __DEX& dex,
+                                   const QString& idTransaccion, bool altas,
+                                   const std::function<void(int, const QString&)>& pinto)
+{
+    TResultadoDex resultado;
+    const TRespuestasDna respuestas = leo_respuestas(respuesta);
+    if (!respuestas.valida) {
+        // a message that reached the relay may have numbered its new
+        // declarations although no answer of it came back whole
+        const bool perdida = altas && !idTransaccion.isEmpty();
+        QString texto = respuesta.trimmed().startsWith(QLatin1Char('<')) ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                                                                        : texto_sin_respuesta();
+        if (perdida)
+            texto += QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
+        for (int i = 0; i < enviadas.size(); ++i) {
+            resultado.textos[i] = texto;
+            if (perdida && enviadas.at(i).Numero == 0)
+                resultado.adeudadas.insert(i);
+        }
+        if (pinto)
+            for (auto it = resultado.textos.cbegin(); it != resultado.textos.cend(); ++it)
+                pinto(it.key(), it.value());
+        return resultado;
+    }
+    resultado.valida = true;
+    const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    QSet<int> nombradas;
+    QSet<int> rechazadas;
+    QSet<int> retenidas;
+    for (const TRespuestaDna& r : respuestas.entradas) {
+        if (r.Referencias.isEmpty())
+            continue;
+        const int i = busco_dex(r.referencia(QStringLiteral("DECLARACIONNUMERO")).trimmed().toInt(),
+                                r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt(),
+                                r.referencia(QStringLiteral("NUMEROGUIA")), enviadas);
+        if (i < 0)
+            continue;
+        nombradas.insert(i);
+        const TDichoDex dicho = aplico_entrada_dex(r, enviadas.at(i), dex, idTransaccion, hoy, resultado, i);
+        if (dicho.rechazada)
+            rechazadas.insert(i);
+        if (dicho.retenida)
+            retenidas.insert(i);
+        if (pinto)
+            pinto(i, resultado.textos.value(i));
+    }
+    if (altas && !respuestas.entradas.isEmpty())
+        libero_no_numeradas(enviadas, nombradas, rechazadas, retenidas, resultado, idTransaccion);
+    // the numbers are owed to their declarations, which "Mensajes en
+    // Proceso" stores them in
+    if (!resultado.no_guardadas.isEmpty())
+        resultado.aviso = QStringLiteral("No se pudo guardar la respuesta de DNA en las declaraciones %1: el numero queda "
+                                         "pendiente en la declaracion, que no se vuelve a enviar; guardelo desde Mensajes "
+                                         "en Proceso (transaccion %2).")
+                              .arg(resultado.no_guardadas.join(QStringLiteral(", ")), idTransaccion);
+    return resultado;
+}
+
+QString aplico_respuesta_dex_anotada(const QString& respuesta, const QString& idTransaccion)
+{
+    QList<Reg> enviadas;
+    QStringList nombres;
+    __DEX dex(g::base_datos);
+    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
+        if (a.tipo != TTipoAdeudo::dex || !dex.cargo(a.documento))
+            continue;
+        nombres << dex.Nombre;
+        // as the message carried it: a new declaration
+        Reg r;
+        r.codigo = a.documento;
+        r.Guia = dex.NumeroGuia;
+        enviadas << r;
+    }
+    if (enviadas.isEmpty())
+        return {};
+    const TResultadoDex r = aplico_respuesta_dex(respuesta, enviadas, dex, idTransaccion, true);
+    QStringList dichos;
+    for (auto it = r.textos.cbegin(); it != r.textos.cend(); ++it)
+        dichos << QStringLiteral("%1: %2").arg(nombres.at(it.key()), it.value());
+    if (!r.aviso.isEmpty())
+        dichos << r.aviso;
+    return dichos.join(QLatin1Char('\n'));
+}
+
+bool numero_dex_valido(const QString& texto, QString& motivo)
+{
+    static const QRegularExpression forma(QStringLiteral("^(\\d{1,9})/(\\d{4})$"));
+    const auto m = forma.match(texto.trimmed());
+    const int este_anio = QDate::currentDate().year();
+    if (!m.hasMatch() || m.captured(1).toInt() <= 0) {
+        motivo = QStringLiteral("\"%1\" no es un Nro Dex: se escribe numero/año, por ejemplo 1234/%2").arg(texto.trimmed()).arg(este_anio);
+        return false;
+    }
+    const int anio = m.captured(2).toInt();
+    if (anio < 2000 || anio > este_anio + 1) {
+        motivo = QStringLiteral("el año de %1 no es de un numero de DNA: va de 2000 a %2").arg(texto.trimmed()).arg(este_anio + 1);
         return false;
     }
     return true;
@@ -326,13 +528,11 @@ int TFormEnvioDexDna::codigo_fila(const QTreeWidgetItem* fila)
 
 QTreeWidgetItem* TFormEnvioDexDna::busco_item(int numero, int ano, const QString& guia, const QList<QTreeWidgetItem*>& filas)
 {
-    QTreeWidgetItem* hallada = nullptr;
-    for (QTreeWidgetItem* f : filas) {
-        const Reg r = dato_fila(f).value<Reg>();
-        if (!guia.isEmpty() ? r.Guia == guia : (r.Numero == numero && r.Ano == ano))
-            hallada = f;
-    }
-    return hallada;
+    QList<Reg> enviadas;
+    for (QTreeWidgetItem* f : filas)
+        enviadas << dato_fila(f).value<Reg>();
+    const int i = busco_dex(numero, ano, guia, enviadas);
+    return i < 0 ? nullptr : filas.at(i);
 }
 
 void TFormEnvioDexDna::btnWebClick()
@@ -500,8 +700,18 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
         }
         return true;
     }
+    // on record before any declaration is touched: what a kill or a failure
+    // leaves unapplied is finished from it; without the database, each
+    // number goes where the owed records go
+    TRespuestaDnaAnotada anotada;
+    const bool en_registro = anoto_respuesta_dna(transaccion_, TTipoAdeudo::dex, respuesta, &anotada);
+    if (!en_registro)
+        adeudo_lo_no_guardado(respuesta, enviadas);
+    paso_cumplido("respuesta_anotada");
     try {
         proceso_respuesta_ws(respuesta, enviadas);
+        if (en_registro)
+            marco_aplicada_o_dejo(anotada);
     } catch (const std::exception& e) {
         // what was stored stays; the numbers not stored stay owed
         error_de_sistema(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), &e, transaccion_);
@@ -553,99 +763,24 @@ void TFormEnvioDexDna::adeudo_lo_no_guardado(const QString& respuesta, const QLi
 
 void TFormEnvioDexDna::proceso_respuesta_ws(const QString& respuesta, const QList<QTreeWidgetItem*>& filas)
 {
-    const bool es_xml = !respuesta.trimmed().isEmpty() && XML.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(XML.raiz()) : TRespuestasDna();
-    if (!respuestas.valida) {
-        // a message that reached the relay may have numbered its new
-        // declarations although no answer of it came back whole
-        const bool perdida = TipoEnvio == 1 && !transaccion_.isEmpty();
-        QString texto = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
-        if (perdida)
-            texto += QStringLiteral(" - ") + texto_respuesta_perdida(transaccion_);
-        for (QTreeWidgetItem* f : filas) {
-            f->setText(colDexRespuesta, texto);
-            // a withdrawal gives no number: only a declaration without one may owe it
-            if (perdida && dato_fila(f).value<Reg>().Numero == 0)
-                anoto_adeudada(f, QString());
-        }
-        return;
+    if (!respuesta.trimmed().isEmpty())
+        XML.cargo_texto(respuesta);
+    QList<Reg> enviadas;
+    for (QTreeWidgetItem* f : filas) {
+        Reg r = dato_fila(f).value<Reg>();
+        r.codigo = codigo_fila(f);
+        enviadas << r;
     }
-    const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    // the declarations customs numbered whose number could not be stored
-    QStringList no_guardadas;
-    // the rows the answer names, those it refused, and those whose entry
-    // gave no number to a declaration without one (asked for again)
-    QSet<QTreeWidgetItem*> nombradas;
-    QSet<QTreeWidgetItem*> rechazadas;
-    QSet<QTreeWidgetItem*> retenidas;
-    for (const TRespuestaDna& r : respuestas.entradas) {
-        if (r.Referencias.isEmpty())
-            continue;
-        QTreeWidgetItem* fila = busco_item(r.referencia(QStringLiteral("DECLARACIONNUMERO")).trimmed().toInt(),
-                                           r.referencia(QStringLiteral("DECLARACIONANIO")).trimmed().toInt(),
-                                           r.referencia(QStringLiteral("NUMEROGUIA")), filas);
-        if (!fila)
-            continue;
-        bool cargada = false;
-        if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex_.cargo(codigo_fila(fila)); })) {
-            if (!cargada)
-                fila->setText(colDexRespuesta, QLatin1String(kNoEncontrada));
-            continue;
-        }
-        nombradas.insert(fila);
-        const int numero_antes = dex_.DeclaracionNumero;
-        TAccionDex accion = decido_respuesta_dex(r, dex_, hoy);
-        const int numero = dex_.DeclaracionNumero;
-        const int anio = dex_.DeclaracionAno;
-        const bool numerada = numero > 0 && numero != numero_antes;
-        if (r.Codigo.trimmed() != QLatin1String("EP00"))
-            rechazadas.insert(fila);
-        if (numero_antes == 0 && !numerada && !rechazadas.contains(fila))
-            retenidas.insert(fila);
-        // stored with what it owed settled, or not at all
-        if (accion.guardar && !guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] {
-                TTransaccion transaccion(g::base_datos);
-                dex_.salvo_respuesta();
-                if (numerada)
-                    cancelo_adeudo(TTipoAdeudo::dex, dex_.codigo);
-                transaccion.commit();
-            })) {
-            accion.texto = QStringLiteral("No se guardo: ") + accion.texto;
-            if (numero > 0 && numero != numero_antes) {
-                // the number customs gave is kept apart, so the declaration
-                // is not registered again
-                anoto_adeudada(fila, QStringLiteral("%1/%2").arg(numero).arg(anio));
-                no_guardadas << QStringLiteral("%1 (Nro Dex: %2/%3)").arg(fila->text(colDexNombre)).arg(numero).arg(anio);
-            }
-        }
-        fila->setText(colDexRespuesta, accion.texto);
-        Lista->viewport()->update();
-        QCoreApplication::processEvents();
-    }
-    // A new declaration customs refused, or one a whole answer does not
-    // name, was not numbered by this message: free to go again. One whose
-    // entry gave no number (or one not stored) stays owed.
-    if (TipoEnvio == 1 && !respuestas.entradas.isEmpty())
-        for (QTreeWidgetItem* f : filas) {
-            if (dato_fila(f).value<Reg>().Numero != 0 || adeudadas_.contains(f) || retenidas.contains(f) ||
-                (nombradas.contains(f) && !rechazadas.contains(f)))
-                continue;
-            (void)guardo(kModulo, QStringLiteral("Error al liberar la declaracion ") + f->text(colDexNombre), [&] {
-                if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::dex, codigo_fila(f));
-                    a && a->numero.isEmpty() && a->idTransaccion == transaccion_)
-                    libero_adeudo(*a, rechazadas.contains(f)
-                                          ? QStringLiteral("DNA rechazo la declaracion en la transaccion %1").arg(transaccion_)
-                                          : QStringLiteral("DNA respondio la transaccion %1 sin numerar la declaracion")
-                                                .arg(transaccion_));
-            });
-        }
-    // the numbers are owed to their declarations, which "Mensajes en
-    // Proceso" stores them in
-    if (!no_guardadas.isEmpty())
-        mensaje_error(QStringLiteral("No se pudo guardar la respuesta de DNA en las declaraciones %1: el numero queda "
-                                     "pendiente en la declaracion, que no se vuelve a enviar; guardelo desde Mensajes "
-                                     "en Proceso (transaccion %2).")
-                          .arg(no_guardadas.join(QStringLiteral(", ")), transaccion_));
+    const TResultadoDex r = aplico_respuesta_dex(respuesta, enviadas, dex_, transaccion_, TipoEnvio == 1,
+                                                 [&](int i, const QString& texto) {
+                                                     filas.at(i)->setText(colDexRespuesta, texto);
+                                                     Lista->viewport()->update();
+                                                     QCoreApplication::processEvents();
+                                                 });
+    for (int i : r.adeudadas)
+        adeudadas_.insert(filas.at(i));
+    if (!r.aviso.isEmpty())
+        mensaje_error(r.aviso);
 }
 
 void TFormEnvioDexDna::done(int r)

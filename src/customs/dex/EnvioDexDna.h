@@ -8,6 +8,9 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
+#include <QStringList>
+#include <functional>
 #include <QSet>
 #include <QString>
 
@@ -24,6 +27,7 @@ class TListViewEx;
 class __DEX;
 struct TAdeudo;
 struct TRespuestaDna;
+struct Reg;
 
 // Columns of the send list.
 enum : int { colDexNombre = 0, colDexNumero, colDexRemitente, colDexOperacion, colDexRespuesta };
@@ -50,7 +54,48 @@ TAccionDex decido_respuesta_dex(const TRespuestaDna& r, __DEX& dex, const QStrin
 // owed, both in one transaction. False, with `motivo`, when the number is not
 // known, the declaration is gone or holds another number, or the save fails;
 // it then stays owed.
-bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo);
+// With `constancia`, the number is one the user recorded: the record goes to
+// ADEUDOS_DNA_LIBERADOS with that text and who recorded it.
+bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo, const QString& constancia = {});
+// What a declaration owed without a number says when no answer told it.
+inline constexpr char TEXTO_DEX_NUMERO_NO_CONOCIDO[] =
+    "no llego la respuesta de DNA: DNA pudo haberle dado un numero";
+// A declaration number typed by a person: "numero/año", the number above 0,
+// the year from 2000 to next year. False with `motivo` otherwise.
+bool numero_dex_valido(const QString& texto, QString& motivo);
+
+// The declaration of `enviadas` an answer entry speaks of: the last one of
+// that waybill number (when given), else of that number and year; -1 when
+// none.
+int busco_dex(int numero, int ano, const QString& guia, const QList<Reg>& enviadas);
+
+// What an answer did to the declarations of its message.
+struct TResultadoDex {
+    // the answer was XML with "Respuestas"
+    bool valida = false;
+    // what each declaration's row says (by index in the message)
+    QMap<int, QString> textos;
+    // declarations owed still: not to send again
+    QSet<int> adeudadas;
+    // declarations numbered whose number could not be stored
+    QStringList no_guardadas;
+    // for the user, as an error
+    QString aviso;
+};
+
+// Applies the answer of transaction `idTransaccion` to the declarations it
+// carried (`enviadas`: code, number and year as sent, waybill), each loaded
+// through `dex` and stored with what it owed settled, or not at all. With
+// `altas` (new declarations and withdrawals), a whole answer frees a new
+// declaration it refused or does not name. `pinto(i, texto)` follows each
+// entry applied.
+TResultadoDex aplico_respuesta_dex(const QString& respuesta, const QList<Reg>& enviadas, __DEX& dex,
+                                   const QString& idTransaccion, bool altas,
+                                   const std::function<void(int, const QString&)>& pinto = {});
+// A recorded answer of a declarations message applied to the declarations
+// its transaction still owes; what it did, for the user ("" nothing).
+// Raises when the records cannot be read.
+QString aplico_respuesta_dex_anotada(const QString& respuesta, const QString& idTransaccion);
 
 class TFormEnvioDexDna : public QDialog {
     Q_OBJECT

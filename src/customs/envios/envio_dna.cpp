@@ -8,6 +8,7 @@
 #include "ListViewEx.h"
 #include "UtilSoapDNA.h"
 #include "cou_adeudos.h"
+#include "cou_respuestas_dna.h"
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
 #include "cou_dae.h"
@@ -676,8 +677,18 @@ Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, co
         }
         return TPasoEnvio::seguido;
     }
+    // on record before any waybill is touched: what a kill or a failure
+    // leaves unapplied is finished from it; without the database, each
+    // number goes where the owed records go
+    TRespuestaDnaAnotada anotada;
+    const bool en_registro = anoto_respuesta_dna(transaccion, TTipoAdeudo::guia, respuesta, &anotada);
+    if (!en_registro)
+        adeudo_lo_no_guardado(respuesta, transaccion, enviadas);
+    paso_cumplido("respuesta_anotada");
     try {
         proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);
+        if (en_registro)
+            marco_aplicada_o_dejo(anotada);
     } catch (const std::exception& e) {
         // the database went away half-way: what was stored stays, and every
         // number of the answer not stored stays owed to its waybill, where

@@ -5,6 +5,7 @@
 #include "ListViewEx.h"
 #include "UtilSoapDNA.h"
 #include "cou_adeudos.h"
+#include "cou_respuestas_dna.h"
 #include "cou_configuracion.h"
 #include "cou_conoc_listas.h"
 #include "cou_conocimiento.h"
@@ -162,7 +163,7 @@ QString referencia_asociacion(const QString& guia, const QString& documento)
 
 } // namespace
 
-bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& motivo)
+bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& motivo, bool confirmada)
 {
     bool cargada = false;
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al leer la guia"), [&] { return cargada = c.cargo(a.documento); })) {
@@ -182,13 +183,24 @@ bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& mo
                      .arg(c.numero, recorto(aso.numero_doc));
         return false;
     }
-    if (texto_aceptacion_asociacion(aso.operacion) != a.numero ||
+    // an acceptance nobody knows is not taken for one: the user says it
+    // when customs confirmed it
+    if (a.numero.isEmpty() && !confirmada) {
+        motivo = QString::fromLatin1(TEXTO_ACEPTACION_NO_CONOCIDA);
+        return false;
+    }
+    if ((!a.numero.isEmpty() && texto_aceptacion_asociacion(aso.operacion) != a.numero) ||
         (aso.operacion != QLatin1String("A") && aso.operacion != QLatin1String("B") && aso.operacion != QLatin1String("M"))) {
         motivo = QStringLiteral("la asociacion cambio desde el envio");
         return false;
     }
     acepto_asociacion(aso, aso.operacion);
-    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden); })) {
+    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] {
+            if (confirmada && a.numero.isEmpty())
+                libero_adeudo(a, QStringLiteral("aceptacion de DNA registrada por el usuario"));
+            else
+                cancelo_adeudo(TTipoAdeudo::asociacion, a.documento, a.orden);
+        })) {
         motivo = QStringLiteral("no se pudo guardar");
         return false;
     }
@@ -358,6 +370,8 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
                 if (d.acepta)
                     cancelo_adeudo(TTipoAdeudo::asociacion, filas.at(d.fila).IdConoc, filas.at(d.fila).Orden);
         });
+        if (guardada)
+            paso_cumplido("entrada_guardada");
         for (const TDicho& d : std::as_const(aplicados)) {
             // what customs answered stays in sight; a rejection not stored
             // goes again with the next send
@@ -373,6 +387,44 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
         }
     }
     return resultado;
+}
+
+QList<TRegistro> asociaciones_adeudadas(const QString& idTransaccion, __conocimiento& c)
+{
+    QList<TRegistro> filas;
+    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
+        if (a.tipo != TTipoAdeudo::asociacion || !c.cargo(a.documento) || a.orden < 0 || a.orden >= c.Asoc->Count())
+            continue;
+        const __asociacion& aso = *c.Asoc->get_item(a.orden);
+        // only the association the record names, still in its place
+        if (a.referencia.compare(referencia_asociacion(c.numero, aso.numero_doc), Qt::CaseInsensitive) != 0)
+            continue;
+        TRegistro r;
+        r.IdConoc = a.documento;
+        r.Orden = a.orden;
+        r.NroDna = c.NumeroDNA;
+        r.NroDoc = aso.numero_doc;
+        r.AnoDocumento = aso.ano_prese;
+        r.SerieDocumento = aso.nume_serie;
+        r.Operacion = aso.operacion;
+        filas << r;
+    }
+    return filas;
+}
+
+QString aplico_respuesta_asociaciones_anotada(const QString& respuesta, const QString& idTransaccion, __conocimiento& c)
+{
+    const QList<TRegistro> filas = asociaciones_adeudadas(idTransaccion, c);
+    if (filas.isEmpty())
+        return {};
+    const TResultadoAsociaciones r = aplico_respuesta_asociaciones(respuesta, filas, c, idTransaccion);
+    QStringList dichos;
+    for (auto it = r.textos.cbegin(); it != r.textos.cend(); ++it)
+        dichos << QStringLiteral("%1 - %2: %3")
+                      .arg(QString::number(filas.at(it.key()).NroDna), recorto(filas.at(it.key()).NroDoc), it.value());
+    if (!r.mensaje.isEmpty())
+        dichos << r.mensaje;
+    return dichos.join(QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------- the window
@@ -528,6 +580,29 @@ void Tenvio_dna_aso::MarcarTodos1Click()
 void Tenvio_dna_aso::DesmarcarTodos1Click()
 {
     marco(false);
+}
+
+void Tenvio_dna_aso::adeudo_aceptaciones(const QString& respuesta, const QString& idTransaccion)
+{
+    const QList<TRegistro> filas = registros();
+    for (const TRespuestaDna& r : leo_respuestas(respuesta).entradas) {
+        if (r.Codigo != QLatin1String("1450"))
+            continue;
+        const int i = busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
+                                       r.referencia(QStringLiteral("DOCUMENTONUMERO")),
+                                       r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
+                                       r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
+        if (i < 0)
+            continue;
+        TAdeudo a;
+        a.tipo = TTipoAdeudo::asociacion;
+        a.documento = filas.at(i).IdConoc;
+        a.orden = filas.at(i).Orden;
+        a.idTransaccion = idTransaccion;
+        a.numero = texto_aceptacion_asociacion(filas.at(i).Operacion);
+        a.referencia = referencia_asociacion(lista->topLevelItem(i)->text(colAsoGuia), filas.at(i).NroDoc);
+        anoto_adeudo(a);
+    }
 }
 
 QList<TRegistro> Tenvio_dna_aso::registros() const
@@ -702,19 +777,28 @@ void Tenvio_dna_aso::enviowsClick()
         return;
     }
 
-    proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
+    // on record before any association is touched (see anoto_respuesta_dna)
+    TRespuestaDnaAnotada anotada;
+    const bool en_registro = anoto_respuesta_dna(transaccion, TTipoAdeudo::asociacion, respuesta, &anotada);
+    if (!en_registro)
+        adeudo_aceptaciones(respuesta, transaccion);
+    paso_cumplido("respuesta_anotada");
+    if (proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista) && en_registro)
+        marco_aplicada_o_dejo(anotada);
     lista->viewport()->update();
     QCoreApplication::processEvents();
 }
 
-void Tenvio_dna_aso::proceso_respuesta_ws(const QString& respuesta, int /*nro_envio*/, const QString& idTransaccion,
+bool Tenvio_dna_aso::proceso_respuesta_ws(const QString& respuesta, int /*nro_envio*/, const QString& idTransaccion,
                                           QTreeWidget* /*lista*/)
 {
     if (!respuesta.trimmed().isEmpty())
         xml.cargo_texto(respuesta);
     TResultadoAsociaciones r;
+    bool aplicada = false;
     try {
         r = aplico_respuesta_asociaciones(respuesta, registros(), conocimiento_, idTransaccion);
+        aplicada = true;
     } catch (const std::exception& e) {
         error_de_sistema(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
                          idTransaccion);
@@ -725,6 +809,7 @@ void Tenvio_dna_aso::proceso_respuesta_ws(const QString& respuesta, int /*nro_en
         aparto_adeudada(lista->topLevelItem(i));
     if (!r.mensaje.isEmpty())
         mensaje_informacion(r.mensaje);
+    return aplicada;
 }
 
 } // namespace korvanda

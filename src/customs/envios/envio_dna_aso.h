@@ -91,7 +91,12 @@ struct TAdeudo;
 // the answer would have, and clears what it owed, both in one transaction.
 // False, with `motivo`, when the association is gone, owes another operation
 // now, or the save fails; it then stays owed.
-bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& motivo);
+// An owed association whose acceptance is not known (the answer did not
+// arrive) is stored only when the user says customs accepted it
+// (`confirmada`), and that choice is kept with who made it.
+inline constexpr char TEXTO_ACEPTACION_NO_CONOCIDA[] =
+    "no llego la respuesta de DNA: DNA pudo haber aceptado la asociacion";
+bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& motivo, bool confirmada = false);
 
 // The row an answer entry speaks of: the last one with that customs number,
 // document number (compared trimmed), year and item; -1 when none. The
@@ -107,6 +112,15 @@ int busco_asociacion(const QList<TRegistro>& filas, int nro_dna, const QString& 
 TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, const QList<TRegistro>& filas,
                                                      __conocimiento& c, const QString& idTransaccion = {});
 
+// The associations transaction `idTransaccion` still owes, as its message
+// carried them (waybill and place, the waybill's customs number, the
+// document), each loaded through `c`; one no longer in its place is left out.
+QList<TRegistro> asociaciones_adeudadas(const QString& idTransaccion, __conocimiento& c);
+// A recorded answer of an associations message applied to the associations
+// its transaction still owes; what it did, for the user ("" nothing).
+QString aplico_respuesta_asociaciones_anotada(const QString& respuesta, const QString& idTransaccion,
+                                              __conocimiento& c);
+
 class Tenvio_dna_aso : public QDialog {
     Q_OBJECT
 public:
@@ -117,7 +131,9 @@ public:
     void cargoform(int id);
     // "Enviar ": one signed message with every ticked row. Serves once.
     void enviowsClick();
-    void proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+    // False when the answer could not be applied whole (its record then
+    // stays to be finished).
+    bool proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
                               QTreeWidget* lista);
     // The row of an answer entry (busco_asociacion over the list's rows).
     QTreeWidgetItem* busco_item(int nro_dna, const QString& codigo, const QString& numero, int item, int ano) const;
@@ -160,6 +176,9 @@ private:
     void marco(bool valor);
     void aparto_adeudada(QTreeWidgetItem* fila);
     QList<TRegistro> registros() const;
+    // An answer the database did not take: each acceptance it brings is
+    // owed to its association, where the owed records go.
+    void adeudo_aceptaciones(const QString& respuesta, const QString& idTransaccion);
     __manifiesto& manifiesto_;
     __conocimiento& conocimiento_;
     QSet<QTreeWidgetItem*> adeudadas_;

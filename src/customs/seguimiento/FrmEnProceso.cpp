@@ -8,6 +8,8 @@
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
+#include "cou_respuestas_dna.h"
+#include "Mensajes.h"
 #include "envio_dna.h"
 #include "envio_dna_aso.h"
 #include "ob_dex.h"
@@ -28,6 +30,72 @@
 #include <QVBoxLayout>
 
 namespace korvanda {
+
+namespace {
+
+// A recorded answer of a waybills message applied, as a re-query's answer
+// is, to the waybills its transaction still owes, wherever they are now;
+// what it did, for the user ("" nothing: it owes nothing).
+QString aplico_respuesta_guias_anotada(const QString& respuesta, const QString& idTransaccion, __conocimiento& c)
+{
+    int id_manif = 0;
+    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
+        if (a.tipo == TTipoAdeudo::guia && c.cargo(a.documento) && c.manifiesto > 0) {
+            id_manif = c.manifiesto;
+            break;
+        }
+    __manifiesto m;
+    if (id_manif <= 0 || !m.cargo(id_manif))
+        return {};
+    const TResultadoReconsulta r =
+        proceso_reconsulta(respuesta, nro_mensaje_de_transaccion(idTransaccion), idTransaccion, m, c);
+    QStringList dichos;
+    if (r.aplicadas > 0)
+        dichos << QStringLiteral("%1 entradas guardadas en el manifiesto %2").arg(r.aplicadas).arg(m.numero_manif);
+    if (!r.informacion.isEmpty())
+        dichos << r.informacion;
+    if (!r.error.isEmpty())
+        dichos << r.error;
+    return dichos.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString termino_respuestas_anotadas(__conocimiento& c)
+{
+    QStringList dichos;
+    QList<TRespuestaDnaAnotada> anotadas;
+    if (!guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de las respuestas de DNA"), [&] {
+            paso_adeudos_de_archivo();
+            anotadas = respuestas_sin_aplicar();
+        }))
+        return {};
+    for (const TRespuestaDnaAnotada& r : std::as_const(anotadas)) {
+        // a simplified declaration's answer is brought back by sending the
+        // same transaction again: its record is done once nothing is owed
+        if (r.tipo == TTipoAdeudo::simplificada) {
+            (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
+                if (adeudos_de_transaccion(r.idTransaccion).isEmpty())
+                    marco_respuesta_aplicada(r);
+            });
+            continue;
+        }
+        QString hecho;
+        if (!guardo(QStringLiteral("FrmEnProceso"),
+                    QStringLiteral("Error al guardar la respuesta de DNA de la transaccion ") + r.idTransaccion, [&] {
+                        hecho = r.tipo == TTipoAdeudo::dex        ? aplico_respuesta_dex_anotada(r.respuesta, r.idTransaccion)
+                                : r.tipo == TTipoAdeudo::asociacion ? aplico_respuesta_asociaciones_anotada(r.respuesta, r.idTransaccion, c)
+                                                                    : aplico_respuesta_guias_anotada(r.respuesta, r.idTransaccion, c);
+                        marco_respuesta_aplicada(r);
+                    }))
+            continue;
+        if (!hecho.isEmpty())
+            dichos << QStringLiteral("Se guardo la respuesta de DNA a la transaccion %1, que habia llegado sin "
+                                     "guardarse:\n%2")
+                          .arg(r.idTransaccion, hecho);
+    }
+    return dichos.join(QLatin1Char('\n'));
+}
 
 TFrmEnProceso::TFrmEnProceso(__manifiesto& manifiesto, __conocimiento& conocimiento, QWidget* parent)
     : QDialog(parent), manifiesto_(manifiesto), conocimiento_(conocimiento)
@@ -55,6 +123,11 @@ void TFrmEnProceso::creo_controles()
     procesar->setText(QStringLiteral("Procesar"));
     procesar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     arriba->addWidget(procesar);
+    liberar = new QToolButton(this);
+    liberar->setObjectName(QStringLiteral("liberar"));
+    liberar->setText(QStringLiteral("Liberar"));
+    liberar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    arriba->addWidget(liberar);
     arriba->addStretch();
     disposicion->addLayout(arriba);
 
@@ -94,6 +167,7 @@ void TFrmEnProceso::creo_controles()
     }
 
     connect(procesar, &QToolButton::clicked, this, [this] { procesarClick(); });
+    connect(liberar, &QToolButton::clicked, this, [this] { liberarClick(); });
     // Enter on a row asks about it
     connect(lista, &QTreeWidget::itemActivated, this, [this] {
         if (procesar->isEnabled())
@@ -116,6 +190,11 @@ int TFrmEnProceso::manifiesto_de_transaccion(const QString& idTransaccion)
 
 void TFrmEnProceso::cargo_form()
 {
+    // an answer that came and was not applied whole is finished first: it
+    // settles what the list would otherwise show as owed
+    const QString terminadas = termino_respuestas_anotadas(conocimiento_);
+    if (!terminadas.isEmpty())
+        mensaje_informacion(terminadas);
     manifiesto_.cargo_en_proceso(lista);
     // the transactions that owe a waybill its number are asked about too,
     // even when their record in process could not be stored
@@ -167,9 +246,15 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
     }
     if (propios.isEmpty())
         return false;
+    // an answer of customs on record says more than a guess
+    std::optional<TRespuestaDnaAnotada> respuesta;
+    (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de las respuestas de DNA"),
+                 [&] { respuesta = ultima_respuesta_dna(transaccion); });
+    const QString sin_respuesta =
+        respuesta ? QStringLiteral("la respuesta de DNA del %1 no lo dice").arg(fecha_formateada(respuesta->fecha, QStringLiteral("dd/MM/yyyy")))
+                  : QString();
     QStringList guardados;
     QStringList pendientes;
-    QList<TAdeudo> sin_numero;
     __DEX dex(g::base_datos);
     for (const TAdeudo& a : std::as_const(propios)) {
         QString motivo;
@@ -181,8 +266,16 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
         } else {
             guardado = a.tipo == TTipoAdeudo::dex ? guardo_numero_adeudado_dex(dex, a, motivo)
                                                   : guardo_aceptacion_adeudada(conocimiento_, a, motivo);
-            if (!guardado && a.numero.isEmpty())
-                sin_numero << a;
+            // what nobody knows is asked of the user, who may know it from
+            // customs' own records
+            if (!guardado && a.numero.isEmpty() &&
+                (motivo == QLatin1String(TEXTO_DEX_NUMERO_NO_CONOCIDO) ||
+                 motivo == QLatin1String(TEXTO_ACEPTACION_NO_CONOCIDA))) {
+                if (!sin_respuesta.isEmpty())
+                    motivo.replace(QStringLiteral("no llego la respuesta de DNA"), sin_respuesta);
+                guardado = a.tipo == TTipoAdeudo::dex ? anoto_numero_dado(dex, a, motivo)
+                                                      : anoto_aceptacion_dada(a, motivo);
+            }
         }
         if (guardado)
             guardados << nombre_adeudo(a);
@@ -191,19 +284,44 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
     }
     if (!guardados.isEmpty())
         mensaje_informacion(QStringLiteral("Se guardo lo que DNA respondio en: ") + guardados.join(QStringLiteral(", ")));
+    // nothing is released here: a release is its own command ("Liberar")
     if (!pendientes.isEmpty())
-        mensaje_error(QStringLiteral("Siguen pendientes de la transaccion %1: %2")
+        mensaje_error(QStringLiteral("Siguen pendientes de la transaccion %1, y no se vuelven a enviar: %2. Si confirmo con "
+                                     "DNA que no los registro, liberelos con \"Liberar\".")
                           .arg(transaccion, pendientes.join(QStringLiteral("; "))));
-    // no answer of customs tells their number: the user may free them
-    for (const TAdeudo& a : std::as_const(sin_numero))
-        if (libero_con_confirmacion(a, QString()))
-            pendientes.removeIf([&](const QString& p) { return p.startsWith(nombre_adeudo(a)); });
     if (hay_guias || en_proceso)
         return false;
     // nothing of it is left to ask customs about
     if (pendientes.isEmpty())
         quito_fila(fila);
     return true;
+}
+
+bool TFrmEnProceso::anoto_numero_dado(__DEX& dex, const TAdeudo& a, QString& motivo)
+{
+    QString numero;
+    if (!Mensajes::pido_texto(QStringLiteral("Nro Dex"),
+                              QStringLiteral("La declaracion %1 de la transaccion %2 sigue pendiente: %3.\nSi DNA le dio un "
+                                             "numero, ingreselo (numero/año); si no, cancele.")
+                                  .arg(a.referencia, a.idTransaccion, motivo),
+                              numero) ||
+        numero.trimmed().isEmpty())
+        return false;
+    if (!numero_dex_valido(numero, motivo))
+        return false;
+    TAdeudo dado = a;
+    dado.numero = numero.trimmed();
+    return guardo_numero_adeudado_dex(dex, dado, motivo,
+                                      QStringLiteral("numero %1 ingresado por el usuario").arg(dado.numero));
+}
+
+bool TFrmEnProceso::anoto_aceptacion_dada(const TAdeudo& a, QString& motivo)
+{
+    if (!mensaje_confirmacion(QStringLiteral("La asociacion %1 de la transaccion %2 sigue pendiente: %3.\n¿DNA la acepto? "
+                                             "Responda Si solo si lo confirmo con DNA.")
+                                  .arg(a.referencia, a.idTransaccion, motivo)))
+        return false;
+    return guardo_aceptacion_adeudada(conocimiento_, a, motivo, true);
 }
 
 void TFrmEnProceso::procesarClick()
@@ -357,9 +475,10 @@ void TFrmEnProceso::resuelvo_con_el_usuario(const QString& idTransaccion, const 
                               .arg(numero)
                               .arg(a.referencia, motivo));
     }
+    QStringList sin_numero;
     for (const TAdeudo& a : sin_resolver) {
         if (a.numero.isEmpty()) {
-            libero_con_confirmacion(a, respuesta_dna);
+            sin_numero << a.referencia;
             continue;
         }
         // the number customs gave in its first answer is known
@@ -373,25 +492,65 @@ void TFrmEnProceso::resuelvo_con_el_usuario(const QString& idTransaccion, const 
             mensaje_error(QStringLiteral("No se guardo el numero DNA %1 en la guia %2: %3. Sigue pendiente.")
                               .arg(a.numero, a.referencia, motivo));
     }
+    // what customs answered says nothing of them: they stay owed, and only a
+    // deliberate release sends them again
+    if (!sin_numero.isEmpty()) {
+        const QString dijo = respuesta_dna.trimmed().isEmpty() ? QStringLiteral("DNA no dijo si las registro")
+                                                               : QStringLiteral("DNA respondio: ") + respuesta_dna.trimmed();
+        mensaje_error(QStringLiteral("Las guias %1 siguen pendientes en la transaccion %2 y no se envian: %3. Si confirmo "
+                                     "con DNA que no las registro, liberelas con \"Liberar\".")
+                          .arg(sin_numero.join(QStringLiteral(", ")), idTransaccion, dijo));
+    }
 }
 
-bool TFrmEnProceso::libero_con_confirmacion(const TAdeudo& a, const QString& respuesta_dna)
+void TFrmEnProceso::liberarClick()
 {
-    const QString documento = a.tipo == TTipoAdeudo::dex          ? QStringLiteral("la declaracion ")
-                              : a.tipo == TTipoAdeudo::asociacion ? QStringLiteral("la asociacion ")
-                                                                  : QStringLiteral("la guia ");
-    const QString dijo = respuesta_dna.trimmed().isEmpty() ? QStringLiteral("DNA no dio su numero")
-                                                           : QStringLiteral("DNA respondio: ") + respuesta_dna.trimmed();
-    QString inicio = documento;
-    inicio[0] = inicio.at(0).toUpper();
-    if (!mensaje_confirmacion(QStringLiteral("%1%2 quedo pendiente en la transaccion %3 y %4.\n¿Liberar %5%2 para "
-                                             "enviarla de nuevo como nueva? Hagalo solo si confirmo con DNA que no la "
-                                             "registro: si DNA la hubiera registrado, quedaria registrada dos veces.")
-                                  .arg(inicio, a.referencia, a.idTransaccion, dijo, documento)))
-        return false;
-    return guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Error al liberar ") + documento + a.referencia, [&] {
-        libero_adeudo(a, QStringLiteral("liberada por el usuario: ") + dijo);
-    });
+    QTreeWidgetItem* fila = fila_elegida(lista);
+    if (!fila) {
+        mensaje_error(QStringLiteral("Debe seleccionar el envio a liberar"));
+        return;
+    }
+    const QString transaccion = fila->text(0);
+    QList<TAdeudo> adeudos;
+    if (!guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los numeros DNA pendientes"),
+                [&] { adeudos = adeudos_de_transaccion(transaccion); }))
+        return;
+    if (adeudos.isEmpty()) {
+        mensaje_informacion(QStringLiteral("La transaccion %1 no tiene documentos pendientes.").arg(transaccion));
+        return;
+    }
+    int quedan = int(adeudos.size());
+    for (const TAdeudo& a : std::as_const(adeudos)) {
+        const QString documento = a.tipo == TTipoAdeudo::dex          ? QStringLiteral("la declaracion ")
+                                  : a.tipo == TTipoAdeudo::asociacion ? QStringLiteral("la asociacion ")
+                                  : a.tipo == TTipoAdeudo::simplificada ? QStringLiteral("la declaracion simplificada ")
+                                                                        : QStringLiteral("la guia ");
+        if (!mensaje_confirmacion(QStringLiteral("¿Liberar %1%2 de la transaccion %3 (%4) para enviarla de nuevo?\nDNA pudo "
+                                                 "haberla registrado con esa transaccion: si fue asi, al enviarla de nuevo "
+                                                 "quedara registrada dos veces. Hagalo solo si confirmo con DNA que no la "
+                                                 "registro.")
+                                      .arg(documento, a.referencia, transaccion, texto_adeudo(a))))
+            continue;
+        QString motivo;
+        if (!Mensajes::pido_texto(QStringLiteral("Liberar"),
+                                  QStringLiteral("Motivo de la liberacion de %1%2 (queda registrado con su usuario):")
+                                      .arg(documento, a.referencia),
+                                  motivo) ||
+            motivo.trimmed().isEmpty()) {
+            mensaje_error(QStringLiteral("Sin un motivo no se libera %1%2: sigue pendiente.").arg(documento, a.referencia));
+            continue;
+        }
+        if (guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Error al liberar ") + documento + a.referencia,
+                   [&] { libero_adeudo(a, QStringLiteral("liberada por el usuario: ") + motivo.trimmed()); })) {
+            --quedan;
+            mensaje_informacion(QStringLiteral("Se libero %1%2 de la transaccion %3.").arg(documento, a.referencia, transaccion));
+        }
+    }
+    bool en_proceso = true;
+    (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los mensajes en proceso"),
+                 [&] { en_proceso = manifiesto_.doy_id_por_IdTransaccion(transaccion) > 0; });
+    if (quedan == 0 && !en_proceso)
+        quito_fila(fila);
 }
 
 } // namespace korvanda

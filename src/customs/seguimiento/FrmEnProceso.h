@@ -23,6 +23,15 @@ class __manifiesto;
 class TListViewEx;
 struct TAdeudo;
 
+class __DEX;
+
+// The answers of customs recorded and not applied whole (a kill, a lost
+// server or a failure while they were stored) applied to the documents their
+// transactions still owe, each marked applied once done: the next start and
+// "Mensajes en Proceso" finish what the send began. What was stored, for the
+// user; "" when nothing. Never raises.
+QString termino_respuestas_anotadas(__conocimiento& c);
+
 class TFrmEnProceso : public QDialog {
     Q_OBJECT
 public:
@@ -35,12 +44,18 @@ public:
     // "Procesar": asks again for the answer of the transaction the user chose.
     // Serves once per opening.
     void procesarClick();
+    // "Liberar": each document the chosen transaction owes, released to be
+    // sent again only on a confirmation that names it, its transaction and
+    // the risk of a second registration, and with a reason typed by the
+    // user; both kept, with who released it, in ADEUDOS_DNA_LIBERADOS.
+    void liberarClick();
     // Applies the answer of the re-query of transaction `idTransaccion`.
     void proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
                               QTreeWidget* lista);
 
     TListViewEx* lista = nullptr;
     QToolButton* procesar = nullptr;
+    QToolButton* liberar = nullptr;
     QProgressBar* barra = nullptr;
     // closes the window; while the re-query waits for the relay, stops it
     QPushButton* BitBtn2 = nullptr;
@@ -74,14 +89,15 @@ private:
     // taken away.
     bool guardo_adeudos_conocidos(QTreeWidgetItem* fila);
     // The user's way out for what a re-query left owed: another number than
-    // the one owed stored on confirmation naming both; a document whose
-    // number nobody knows (customs does not know the transaction, or never
-    // numbered it) released to be sent again on a confirmation that names it,
-    // its transaction and what follows. Each choice is kept with its reason.
+    // the one owed stored on confirmation naming both; a waybill whose number
+    // nobody knows is named, and stays owed (see liberarClick).
     void resuelvo_con_el_usuario(const QString& idTransaccion, const QList<QPair<TAdeudo, int>>& otro_numero,
                                  const QList<TAdeudo>& sin_resolver, const QString& respuesta_dna);
-    // A document owed without a number released on the user's confirmation.
-    bool libero_con_confirmacion(const TAdeudo& a, const QString& respuesta_dna);
+    // What customs gave that no answer on record tells, recorded as the user
+    // says: a declaration number typed (its form checked), an association's
+    // acceptance confirmed. False, with `motivo`, when not recorded.
+    bool anoto_numero_dado(__DEX& dex, const TAdeudo& a, QString& motivo);
+    bool anoto_aceptacion_dada(const TAdeudo& a, QString& motivo);
     __manifiesto& manifiesto_;
     __conocimiento& conocimiento_;
 };

@@ -7,6 +7,7 @@
 #include "Mensajes.h"
 #include "UtilSoapDNA.h"
 #include "cou_adeudos.h"
+#include "cou_respuestas_dna.h"
 #include "cou_configuracion.h"
 #include "cou_dae.h"
 #include "ds_cabezal.h"
@@ -437,9 +438,20 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
     // nothing reached customs: free again (its transaction stays with it,
     // and goes again with it)
     const bool no_llego = respuesta.trimmed().isEmpty() && envio_no_llego();
-    if (no_llego)
+    if (no_llego) {
         libero_sin_enviar(ds_.idtransaccion, reserva.reservados);
+        proceso_respuesta(fila, respuesta);
+        anoto_fin_fila(fila, no_llego);
+        return true;
+    }
+    // on record before the declaration is touched, as every answer; what a
+    // kill leaves unapplied the same transaction sent again brings back
+    TRespuestaDnaAnotada anotada;
+    const bool en_registro = anoto_respuesta_dna(ds_.idtransaccion, TTipoAdeudo::simplificada, respuesta, &anotada);
+    paso_cumplido("respuesta_anotada");
     proceso_respuesta(fila, respuesta);
+    if (en_registro)
+        marco_aplicada_o_dejo(anotada);
     anoto_fin_fila(fila, no_llego);
     return true;
 }

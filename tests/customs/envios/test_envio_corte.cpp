@@ -9,6 +9,8 @@
 #include "ListViewEx.h"
 #include "EnvioDexDna.h"
 #include "FrmEnProceso.h"
+#include "envio_dna_aso.h"
+#include "cou_conoc_listas.h"
 #include "cou_numeracion.h"
 #include "ob_dex.h"
 #include "seguimiento_comun.h"
@@ -30,6 +32,22 @@ using namespace korvanda::prueba;
 namespace {
 
 const QString kCourier = QStringLiteral("/soap/ascourier.exe");
+const QString kDex = QStringLiteral("/soap/asDex.exe");
+const QString kManif = QStringLiteral("/soap/asManif.exe");
+
+EntradaDna dex_aceptada(const QString& guia, int numero, int anio)
+{
+    return {"A", "EP00", "Aceptado", "", {{"NUMEROGUIA", guia}, {"OPERACION", "A"},
+                                          {"DECLARACIONNUMERO", QString::number(numero)},
+                                          {"DECLARACIONANIO", QString::number(anio)}}};
+}
+
+EntradaDna aso_aceptada(int dna, const QString& numero)
+{
+    return {"A", "1450", "Asociacion registrada", "", {{"CONOCIMIENTONUMEROSECUENCIAL", QString::number(dna)},
+                                                       {"DOCUMENTOCODIGO", "1"}, {"DOCUMENTONUMERO", numero},
+                                                       {"DOCUMENTOANO", "2024"}, {"DOCUMENTOITEM", "1"}}};
+}
 
 class CorteEnvio : public PruebaSeguimiento {
 protected:
@@ -116,15 +134,26 @@ protected:
     }
 
     // "Mensajes en Proceso" on a new start of this station: lists the
-    // transaction and asks customs for it again.
-    void reconsulto(const QString& transaccion)
+    // transaction and asks customs for it again. With `anotada`, customs'
+    // answer came and is on record: the window stores it as it opens,
+    // without asking customs, and the transaction is no longer listed.
+    void reconsulto(const QString& transaccion, bool anotada = false)
     {
         Mensajes::limpio();
         Mensajes::proximo_texto(kClaveCert);
         TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        const int antes = posts(kCourier).size();
         w.cargo_form();
         muestro(w);
         QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
+        if (anotada) {
+            EXPECT_EQ(fila, nullptr);
+            EXPECT_EQ(posts(kCourier).size(), antes);
+            EXPECT_EQ(Mensajes::textos().filter("Se guardo la respuesta de DNA a la transaccion " + transaccion).size(), 1)
+                << Mensajes::textos().join(" | ").toStdString();
+            EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+            return;
+        }
         ASSERT_NE(fila, nullptr) << textos_columna(w.lista).join(", ").toStdString();
         clic_fila(w.lista, fila);
         QTest::mouseClick(w.procesar, Qt::LeftButton);
@@ -238,9 +267,176 @@ protected:
         g::base_datos = db.get();
         creo_objetos_globales();
         EXPECT_TRUE(g::manifiesto->cargo(id_manif));
-        reconsulto(transaccion);
+        // the answer was on record when the server went: it is stored from there
+        reconsulto(transaccion, qstrcmp(paso, "entrada_guardada") == 0);
         EXPECT_FALSE(QFile::exists(archivo_adeudos()));
         cada_guia_con_su_numero_una_vez();
+    }
+
+    // Dies (SIGKILL) at the `veces`-th time it reaches `paso`, in the child.
+    static void muero_en(const char* paso, int veces)
+    {
+        const std::string buscado = paso;
+        auto cuenta = std::make_shared<int>(0);
+        observador_de_pasos() = [buscado, veces, cuenta](const char* llegado) {
+            if (buscado == llegado && ++*cuenta == veces)
+                raise(SIGKILL);
+        };
+    }
+
+    // Two new export declarations, numbered 501 and 502 by customs' answer.
+    QList<int> dos_declaraciones()
+    {
+        QList<int> r;
+        for (int i = 1; i <= 2; ++i) {
+            __DEX d(db.get());
+            d.inicializo();
+            d.Nombre = QStringLiteral("DEX-%1").arg(i);
+            d.NumeroGuia = QStringLiteral("G-DEX-%1").arg(i);
+            d.Operacion = "A";
+            d.salvo();
+            r << d.codigo;
+        }
+        const int anio = QDate::currentDate().year();
+        relay->respuesta(kDex, 200, respuesta_dna({dex_aceptada("G-DEX-1", 501, anio), dex_aceptada("G-DEX-2", 502, anio)}));
+        return r;
+    }
+
+    // The export declarations send window sends every declaration.
+    static void envio_declaraciones()
+    {
+        TFormEnvioDexDna w(*g::DEX);
+        if (!w.cargo_form(1))
+            _exit(91);
+        w.MercarTodos1Click();
+        w.btnWebClick();
+    }
+
+    // Two numbered waybills of the manifest, each with one association to
+    // send, accepted by customs' answer.
+    QList<int> dos_asociaciones()
+    {
+        QList<int> r;
+        for (int i = 1; i <= 2; ++i) {
+            const int id = guia(QStringLiteral("GA%1").arg(i), [&](__conocimiento& c) {
+                c.NumeroDNA = 70 + i;
+                c.Numerado = true;
+                c.estado = 3;
+                c.tipo_registro.clear();
+            });
+            auto c = leo(id);
+            __asociacion* x = c->Asoc->add();
+            x->tipo_doc = 1;
+            x->numero_doc = QStringLiteral("DOC-%1").arg(i);
+            x->aduana = 1;
+            x->ano_prese = 2024;
+            x->nume_serie = 1;
+            x->operacion = "A";
+            x->estado = 9;
+            x->cantidad = 1;
+            EXPECT_GT(c->salvo(), 0);
+            r << id;
+        }
+        ejecuto("insert into NUMERACION (numero, fecha) values (56, '01/01/2024 10:00:00')");
+        relay->respuesta(kManif, 200, respuesta_dna({aso_aceptada(71, "DOC-1"), aso_aceptada(72, "DOC-2")}));
+        return r;
+    }
+
+    void envio_asociaciones() const
+    {
+        Tenvio_dna_aso w(*g::manifiesto, *g::conocimiento);
+        w.cargoform(id_manif);
+        w.MarcarTodos1Click();
+        w.enviowsClick();
+    }
+
+    int peticiones_relay() const { return int(posts(kDex).size() + posts(kManif).size()); }
+
+    // "Mensajes en Proceso" opened on a new start: what it said.
+    QStringList abro_en_proceso()
+    {
+        Mensajes::limpio();
+        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        w.cargo_form();
+        QStringList r;
+        for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+            r << m.texto;
+        return r;
+    }
+
+    // A declarations message killed at `paso`: each declaration has its
+    // number or owes it, the answer is on record, and the next start stores
+    // every number from it, once, without asking customs again.
+    void declaraciones_muertas_en(const char* paso, int veces, int guardadas)
+    {
+        const QList<int> dex = dos_declaraciones();
+        EXPECT_EQ(espero(en_otro_inicio([&] {
+                      muero_en(paso, veces);
+                      envio_declaraciones();
+                  })),
+                  128 + SIGKILL);
+        ASSERT_EQ(posts(kDex).size(), 1);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='D' and aplicada=''"), 1);
+        int numeradas = 0;
+        for (int codigo : dex) {
+            __DEX d(db.get());
+            ASSERT_TRUE(d.cargo(codigo));
+            EXPECT_NE(d.DeclaracionNumero > 0, doy_adeudo(TTipoAdeudo::dex, codigo).has_value()) << codigo;
+            numeradas += d.DeclaracionNumero > 0;
+        }
+        EXPECT_EQ(numeradas, guardadas);
+
+        const QStringList dichos = abro_en_proceso();
+        EXPECT_EQ(dichos.filter("Se guardo la respuesta de DNA a la transaccion").size(), 1) << dichos.join(" | ").toStdString();
+        for (int i = 0; i < dex.size(); ++i) {
+            __DEX d(db.get());
+            ASSERT_TRUE(d.cargo(dex.at(i)));
+            EXPECT_EQ(d.DeclaracionNumero, 501 + i);
+            EXPECT_EQ(d.DeclaracionAno, QDate::currentDate().year());
+            EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, dex.at(i)));
+        }
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA"), 1);
+        // nothing is sent again
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        envio_declaraciones();
+        EXPECT_EQ(posts(kDex).size(), 1);
+    }
+
+    // The same for an associations message.
+    void asociaciones_muertas_en(const char* paso, int veces, int guardadas)
+    {
+        const QList<int> ids = dos_asociaciones();
+        EXPECT_EQ(espero(en_otro_inicio([&] {
+                      muero_en(paso, veces);
+                      envio_asociaciones();
+                  })),
+                  128 + SIGKILL);
+        ASSERT_EQ(posts(kManif).size(), 1);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='A' and aplicada=''"), 1);
+        int aceptadas = 0;
+        for (int id : ids) {
+            const bool aceptada = leo(id)->Asoc->get_item(0)->numerado;
+            EXPECT_NE(aceptada, doy_adeudo(TTipoAdeudo::asociacion, id).has_value()) << id;
+            aceptadas += aceptada;
+        }
+        EXPECT_EQ(aceptadas, guardadas);
+
+        const QStringList dichos = abro_en_proceso();
+        EXPECT_EQ(dichos.filter("Se guardo la respuesta de DNA a la transaccion").size(), 1) << dichos.join(" | ").toStdString();
+        for (int id : ids) {
+            const auto c = leo(id);
+            EXPECT_TRUE(c->Asoc->get_item(0)->numerado) << id;
+            EXPECT_EQ(c->Asoc->get_item(0)->estado, 3) << id;
+            EXPECT_EQ(c->Asoc->get_item(0)->operacion, "") << id;
+            EXPECT_FALSE(doy_adeudo(TTipoAdeudo::asociacion, id)) << id;
+        }
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        envio_asociaciones();
+        EXPECT_EQ(posts(kManif).size(), 1);
     }
 
     QList<int> guias;
@@ -273,7 +469,8 @@ TEST_P(CorteEnvio, MuertoConLaRespuestaRecibida)
 }
 
 // Killed while the answer is being stored, after the second waybill: the
-// two stored keep their numbers, the others owe theirs until the re-query.
+// two stored keep their numbers, the others owe theirs until the next start
+// stores them from the answer on record, without asking customs.
 TEST_P(CorteEnvio, MuertoGuardandoLaRespuesta)
 {
     relay->numera(kCourier);
@@ -289,7 +486,7 @@ TEST_P(CorteEnvio, MuertoGuardandoLaRespuesta)
     }
     EXPECT_EQ(numeradas, 2);
     ninguna_se_envia_de_nuevo();
-    reconsulto(transaccion);
+    reconsulto(transaccion, true);
     cada_guia_con_su_numero_una_vez();
 }
 
@@ -307,7 +504,7 @@ TEST_P(CorteEnvio, MuertoTrasUnGuardadoRechazado)
     ASSERT_TRUE(doy_adeudo(TTipoAdeudo::guia, g2));
     ninguna_se_envia_de_nuevo();
     quito_rechazo("CONOCIMIENTOS", "update");
-    reconsulto(transaccion);
+    reconsulto(transaccion, true);
     cada_guia_con_su_numero_una_vez();
 }
 
@@ -415,4 +612,186 @@ TEST_P(CorteEnvio, UnaDeclaracionMuertaEsperandoQuedaPendienteYNoSeReenvia)
     clic_fila(w.lista, fila);
     QTest::mouseClick(w.procesar, Qt::LeftButton);
     EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, d.codigo));
+}
+
+// Export declarations and associations killed with customs' answer on
+// record, before anything of it is stored, and while it is stored (after the
+// first document): the next start stores every number and acceptance from
+// the recorded answer, once, and nothing is sent again.
+TEST_P(CorteEnvio, DeclaracionesMuertasConLaRespuestaAnotada)
+{
+    declaraciones_muertas_en("respuesta_anotada", 1, 0);
+}
+
+TEST_P(CorteEnvio, DeclaracionesMuertasGuardandoLaRespuesta)
+{
+    declaraciones_muertas_en("entrada_guardada", 1, 1);
+}
+
+TEST_P(CorteEnvio, AsociacionesMuertasConLaRespuestaAnotada)
+{
+    asociaciones_muertas_en("respuesta_anotada", 1, 0);
+}
+
+TEST_P(CorteEnvio, AsociacionesMuertasGuardandoLaRespuesta)
+{
+    asociaciones_muertas_en("entrada_guardada", 1, 1);
+}
+
+// Killed while the answer is awaited: no answer on record. "Procesar" asks
+// customs nothing, says that the answer did not arrive and that customs may
+// have given a number or accepted the association, releases nothing, and
+// records what the clerk learned from customs: a number only in its form, an
+// acceptance only when confirmed, each kept with who recorded it.
+TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegistra)
+{
+    const QList<int> dex = dos_declaraciones();
+    const QList<int> asos = dos_asociaciones();
+    relay->colgar(kDex);
+    relay->colgar(kManif);
+    for (const auto& envio : std::initializer_list<std::function<void()>>{[] { envio_declaraciones(); },
+                                                                         [this] { envio_asociaciones(); }}) {
+        const int antes = peticiones_relay();
+        const pid_t hijo = en_otro_inicio(envio);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (peticiones_relay() == antes && reloj.elapsed() < 60000)
+            QThread::msleep(20);
+        kill(hijo, SIGKILL);
+        EXPECT_EQ(espero(hijo), 128 + SIGKILL);
+    }
+    ASSERT_EQ(posts(kDex).size(), 1);
+    ASSERT_EQ(posts(kManif).size(), 1);
+    EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA"), 0);
+    const QString tx_dex = doy_adeudo(TTipoAdeudo::dex, dex.at(0))->idTransaccion;
+    const QString tx_aso = doy_adeudo(TTipoAdeudo::asociacion, asos.at(0))->idTransaccion;
+    const int anio = QDate::currentDate().year();
+
+    auto proceso = [&](const QString& transaccion) {
+        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        w.cargo_form();
+        QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
+        EXPECT_NE(fila, nullptr) << transaccion.toStdString();
+        if (!fila)
+            return QStringList();
+        clic_fila(w.lista, fila);
+        QTest::mouseClick(w.procesar, Qt::LeftButton);
+        QStringList r;
+        for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+            r << m.texto;
+        return r;
+    };
+    // nothing typed, then a number out of form, then the numbers customs gave
+    const struct {
+        QStringList tecleados;
+        int guardadas;
+        const char* dicho;
+    } casos[] = {
+        {{"", ""}, 0, "no llego la respuesta de DNA: DNA pudo haberle dado un numero"},
+        {{"311/24", "abc"}, 0, "no es un Nro Dex"},
+        {{QStringLiteral("311/%1").arg(anio), QStringLiteral("312/%1").arg(anio)}, 2, nullptr},
+    };
+    for (const auto& c : casos) {
+        Mensajes::limpio();
+        for (const QString& t : c.tecleados)
+            Mensajes::proximo_texto(t);
+        const QStringList dichos = proceso(tx_dex);
+        if (c.dicho)
+            EXPECT_EQ(dichos.filter("Siguen pendientes").filter(QString::fromUtf8(c.dicho)).size(), 1)
+                << dichos.join(" | ").toStdString();
+        EXPECT_EQ(dichos.filter("DNA no dio su numero").size(), 0) << dichos.join(" | ").toStdString();
+        EXPECT_EQ(dichos.filter("¿Liberar").size(), 0) << dichos.join(" | ").toStdString();
+        int guardadas = 0;
+        for (int codigo : dex)
+            guardadas += !doy_adeudo(TTipoAdeudo::dex, codigo).has_value();
+        EXPECT_EQ(guardadas, c.guardadas) << c.tecleados.join(",").toStdString();
+    }
+    for (int i = 0; i < dex.size(); ++i) {
+        __DEX d(db.get());
+        ASSERT_TRUE(d.cargo(dex.at(i)));
+        EXPECT_EQ(d.DeclaracionNumero, 311 + i);
+        EXPECT_EQ(d.DeclaracionAno, anio);
+        EXPECT_EQ(valor("select motivo from ADEUDOS_DNA_LIBERADOS where tipo='D' and documento=" + QString::number(dex.at(i))),
+                  QStringLiteral("numero %1/%2 ingresado por el usuario").arg(311 + i).arg(anio));
+    }
+
+    // an association: not "changed", not released; accepted only when the
+    // clerk says customs accepted it
+    Mensajes::limpio();
+    QStringList dichos = proceso(tx_aso);
+    EXPECT_EQ(dichos.filter("Siguen pendientes")
+                  .filter("no llego la respuesta de DNA: DNA pudo haber aceptado la asociacion")
+                  .size(),
+              1)
+        << dichos.join(" | ").toStdString();
+    EXPECT_EQ(dichos.filter("cambio desde el envio").size(), 0) << dichos.join(" | ").toStdString();
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS where tipo='A'"), 0);
+    for (int id : asos)
+        EXPECT_TRUE(doy_adeudo(TTipoAdeudo::asociacion, id)) << id;
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    Mensajes::proxima_respuesta(true);
+    proceso(tx_aso);
+    for (int id : asos) {
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::asociacion, id)) << id;
+        EXPECT_TRUE(leo(id)->Asoc->get_item(0)->numerado) << id;
+    }
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS where tipo='A' and usuario<>'' and "
+                     "motivo='aceptacion de DNA registrada por el usuario'"),
+              2);
+    // nothing of either went again
+    EXPECT_EQ(posts(kDex).size(), 1);
+    EXPECT_EQ(posts(kManif).size(), 1);
+}
+
+// The database lost as a declarations answer arrives (its server ends the
+// station's session): the answer cannot be put on record, so each number it
+// brings goes to this station's file of owed numbers; a new start moves them
+// into the table and "Procesar" stores them, once, without asking customs.
+TEST_P(CorteEnvio, LaBaseSePierdeAlLlegarLaRespuestaDeDeclaraciones)
+{
+    if (!es_postgres())
+        GTEST_SKIP() << "un servidor que corta la conexion de la estacion es de PostgreSQL";
+    const QList<int> dex = dos_declaraciones();
+    auto otra = otra_conexion();
+    observador_de_pasos() = [&](const char* llegado) {
+        if (qstrcmp(llegado, "respuesta_recibida") != 0)
+            return;
+        TQndQuery q(otra.get());
+        ejecuto_sentencia(q, {"select pg_terminate_backend(pid) from pg_stat_activity where "
+                              "datname=current_database() and pid<>pg_backend_pid()"});
+    };
+    Mensajes::proximo_texto(kClaveCert);
+    envio_declaraciones();
+    observador_de_pasos() = nullptr;
+    ASSERT_EQ(posts(kDex).size(), 1);
+    QFile f(archivo_adeudos());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString archivo = QString::fromUtf8(f.readAll());
+    const int anio = QDate::currentDate().year();
+    EXPECT_TRUE(archivo.contains(QStringLiteral("\t501/%1\t").arg(anio))) << archivo.toStdString();
+    EXPECT_TRUE(archivo.contains(QStringLiteral("\t502/%1\t").arg(anio))) << archivo.toStdString();
+
+    // a new start of this station, with the server back
+    destruyo_objetos_globales();
+    db = otra_conexion();
+    g::base_datos = db.get();
+    creo_objetos_globales();
+    Mensajes::limpio();
+    TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+    w.cargo_form();
+    ASSERT_EQ(w.lista->topLevelItemCount(), 1);
+    clic_fila(w.lista, w.lista->topLevelItem(0));
+    QTest::mouseClick(w.procesar, Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(archivo_adeudos()));
+    for (int i = 0; i < dex.size(); ++i) {
+        __DEX d(db.get());
+        ASSERT_TRUE(d.cargo(dex.at(i)));
+        EXPECT_EQ(d.DeclaracionNumero, 501 + i);
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, dex.at(i)));
+    }
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveCert);
+    envio_declaraciones();
+    EXPECT_EQ(posts(kDex).size(), 1);
 }

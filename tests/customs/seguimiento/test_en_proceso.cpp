@@ -223,15 +223,13 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
     clic_fila(w->lista, w->lista->topLevelItem(0));
     QTest::mouseClick(w->procesar, Qt::LeftButton);
     EXPECT_TRUE(posts(kCourier).isEmpty());
-    // the one nobody knows the number of may be released, on a question the
-    // user answers no here
+    // the one nobody knows the number of: said as it is, its number asked
+    // for (none typed here), and nothing released
     EXPECT_EQ(avisos(), QStringList({"Se guardo lo que DNA respondio en: D1 (Dna: 102/2024), G001 - A-1 (Dna: Alta aceptada)",
-                                     "Siguen pendientes de la transaccion " + tx + ": D2 (respuesta pendiente): DNA no dio "
-                                     "su numero: ingreselo en la declaracion y vuelva a procesar",
-                                     "La declaracion D2 quedo pendiente en la transaccion " + tx + " y DNA no dio su numero.\n"
-                                     "¿Liberar la declaracion D2 para enviarla de nuevo como nueva? Hagalo solo si confirmo "
-                                     "con DNA que no la registro: si DNA la hubiera registrado, quedaria registrada dos "
-                                     "veces."}));
+                                     "Siguen pendientes de la transaccion " + tx + ", y no se vuelven a enviar: D2 "
+                                     "(respuesta pendiente): no llego la respuesta de DNA: DNA pudo haberle dado un numero. "
+                                     "Si confirmo con DNA que no los registro, liberelos con \"Liberar\"."}));
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS where tipo='D'"), 0);
     __DEX d(db.get());
     ASSERT_TRUE(d.cargo(conocida));
     EXPECT_EQ(d.DeclaracionNumero, 102);
@@ -257,9 +255,12 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
         clic_fila(w2->lista, w2->lista->topLevelItem(0));
         QTest::mouseClick(w2->procesar, Qt::LeftButton);
         ASSERT_GE(avisos().size(), 1);
-        EXPECT_EQ(avisos().first(), "Siguen pendientes de la transaccion " + tx + ": D2 (respuesta pendiente): el Nro Dex "
-                                    "ingresado en la declaracion (103/24) no es un numero de DNA: el año va de 2000 a " +
-                                        QString::number(QDate::currentDate().year() + 1) + "; corrijalo y vuelva a procesar");
+        EXPECT_EQ(avisos().first(), "Siguen pendientes de la transaccion " + tx + ", y no se vuelven a enviar: D2 (respuesta "
+                                    "pendiente): el Nro Dex ingresado en la declaracion (103/24) no es un numero de DNA: el "
+                                    "año va de 2000 a " +
+                                        QString::number(QDate::currentDate().year() + 1) +
+                                        "; corrijalo y vuelva a procesar. Si confirmo con DNA que no los registro, liberelos "
+                                        "con \"Liberar\".");
         EXPECT_TRUE(doy_adeudo(TTipoAdeudo::dex, sin_numero).has_value());
     }
     // its number typed in the declaration: the record is cleared, the transaction goes
@@ -535,8 +536,7 @@ TEST_P(EnProceso, OtroNumeroOTransaccionDesconocidaLosResuelveElUsuarioYQuedaCon
                      respuesta_dna({guia_dna("2472", "G001", 501),
                                     {"S", "0107", "Transaccion inexistente", "No se encontro la transaccion", {}, {}, true}}));
     Mensajes::proximo_texto(kClaveSeg);
-    // no to storing 501, no to releasing G002: nothing changes
-    Mensajes::proxima_respuesta(false);
+    // no to storing 501; G002 is named and not released: nothing changes
     Mensajes::proxima_respuesta(false);
     proceso_la_primera();
     const QStringList dichos = avisos();
@@ -549,24 +549,37 @@ TEST_P(EnProceso, OtroNumeroOTransaccionDesconocidaLosResuelveElUsuarioYQuedaCon
                                 ", que tenia pendiente el numero 500 de una respuesta anterior.\n¿Guardar en la guia el "
                                 "numero 501 que DNA responde ahora? Si no, la guia sigue pendiente y no se envia."))
         << dichos.join(" | ").toStdString();
-    EXPECT_TRUE(dichos.contains("La guia G002 quedo pendiente en la transaccion " + kTransaccion +
-                                " y DNA respondio: Transaccion inexistente - No se encontro la transaccion.\n¿Liberar la "
-                                "guia G002 para enviarla de nuevo como nueva? Hagalo solo si confirmo con DNA que no la "
-                                "registro: si DNA la hubiera registrado, quedaria registrada dos veces."))
+    EXPECT_TRUE(dichos.contains("Las guias G002 siguen pendientes en la transaccion " + kTransaccion +
+                                " y no se envian: DNA respondio: Transaccion inexistente - No se encontro la transaccion. Si "
+                                "confirmo con DNA que no las registro, liberelas con \"Liberar\"."))
         << dichos.join(" | ").toStdString();
+    EXPECT_EQ(dichos.filter("¿Liberar").size(), 0) << dichos.join(" | ").toStdString();
     EXPECT_EQ(leo(con_numero)->NumeroDNA, 0);
     EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, con_numero)->numero, "500");
     EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, sin_numero));
     EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA_LIBERADOS"), 0);
 
-    // yes to both: 501 stored and named, G002 free to go, both kept on record
+    // yes to 501: stored and named; G002 only by "Liberar", with a reason:
+    // both kept on record, with who released it
     Mensajes::limpio();
     Mensajes::proximo_texto(kClaveSeg);
     Mensajes::proxima_respuesta(true);
+    auto w = proceso_la_primera();
+    EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, sin_numero));
+    const QStringList dichos_si = avisos();
+    Mensajes::limpio();
     Mensajes::proxima_respuesta(true);
-    proceso_la_primera();
-    EXPECT_TRUE(avisos().contains("Se guardo el numero DNA 501 en la guia G001 (tenia pendiente el 500)."))
+    Mensajes::proximo_texto("DNA confirmo por telefono que no la registro");
+    clic_fila(w->lista, fila_con(w->lista, kTransaccion));
+    QTest::mouseClick(w->liberar, Qt::LeftButton);
+    EXPECT_TRUE(dichos_si.contains("Se guardo el numero DNA 501 en la guia G001 (tenia pendiente el 500)."))
+        << dichos_si.join(" | ").toStdString();
+    // the release names the document, its transaction and the risk
+    EXPECT_TRUE(avisos().contains("¿Liberar la guia G002 de la transaccion " + kTransaccion +
+                                  " (respuesta pendiente) para enviarla de nuevo?\nDNA pudo haberla registrado con esa "
+                                  "transaccion: si fue asi, al enviarla de nuevo quedara registrada dos veces. Hagalo solo "
+                                  "si confirmo con DNA que no la registro."))
         << avisos().join(" | ").toStdString();
     const auto c = leo(con_numero);
     EXPECT_EQ(c->NumeroDNA, 501);
@@ -577,7 +590,8 @@ TEST_P(EnProceso, OtroNumeroOTransaccionDesconocidaLosResuelveElUsuarioYQuedaCon
     EXPECT_EQ(valor("select motivo from ADEUDOS_DNA_LIBERADOS where documento=" + QString::number(con_numero)),
               "DNA respondio el numero 501 en lugar del 500; se guardo el 501 por decision del usuario");
     EXPECT_EQ(valor("select motivo from ADEUDOS_DNA_LIBERADOS where documento=" + QString::number(sin_numero)),
-              "liberada por el usuario: DNA respondio: Transaccion inexistente - No se encontro la transaccion");
+              "liberada por el usuario: DNA confirmo por telefono que no la registro");
+    EXPECT_FALSE(valor("select usuario from ADEUDOS_DNA_LIBERADOS where documento=" + QString::number(sin_numero)).isEmpty());
     EXPECT_EQ(leo(sin_numero)->estado, 9);
 }
 
