@@ -98,6 +98,9 @@ private:
     __ds_cabezal& ds_;
     __dss_errores& errores_;
     bool enviando_ = false;
+    // the declarations of this send no longer as listed: named to the user
+    // once the send ends, and the list read again
+    QStringList cambiados_;
 };
 
 } // namespace korvanda
