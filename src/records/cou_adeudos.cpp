@@ -886,59 +886,77 @@ TPasoArchivo paso_adeudos_de_archivo()
 {
     TPasoArchivo r;
     const QString archivo = archivo_adeudos();
+    const QString en_uso = QStringLiteral("otro programa de este puesto lo tiene tomado");
+    const QString por_tope = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
+    // The lock is not held while the table is written: a start that writes
+    // the file from inside its own save would wait for this one, and this
+    // one for its save. Whatever the file took meanwhile is read again before
+    // it is rewritten, and only what went to the table leaves it.
+    TLectura leida;
+    {
+        const TCerrojoAdeudos cerrojo(archivo);
+        if (!cerrojo.tomado()) {
+            r.quedan = QFileInfo::exists(archivo) ? 1 : 0;
+            r.motivo = en_uso;
+            return r;
+        }
+        junto_archivos_de_antes();
+        leida = leo_archivo(archivo);
+    }
+    QSet<QByteArray> movidos;
+    if (!leida.adeudos.isEmpty()) {
+        if (!tabla_disponible()) {
+            r.quedan = int(leida.adeudos.size()) + (leida.resto_desde >= 0 ? 1 : 0);
+            r.motivo = QStringLiteral("sin conexion con la base de datos");
+            return r;
+        }
+        // all of them or none: a file is never left half moved
+        try {
+            TTransaccion transaccion(g::base_datos);
+            TQndQuery q(g::base_datos);
+            QHash<QString, bool> tablas;
+            for (const TAdeudo& a : leida.adeudos) {
+                const bool saldado = ya_saldado(q, a, tablas);
+                q.Close();
+                if (!saldado)
+                    guardo_fila(q, a);
+            }
+            transaccion.commit();
+        } catch (const std::exception& e) {
+            r.quedan = int(leida.adeudos.size()) + (leida.resto_desde >= 0 ? 1 : 0);
+            r.motivo = QString::fromUtf8(e.what());
+            return r;
+        }
+        for (const TAdeudo& a : leida.adeudos)
+            movidos.insert(linea_archivo(a));
+        r.movidos = int(leida.adeudos.size());
+    }
     const TCerrojoAdeudos cerrojo(archivo);
     if (!cerrojo.tomado()) {
-        // another start of the program is moving it: what it holds is not
-        // known to be in the table yet
-        r.quedan = QFileInfo::exists(archivo) ? 1 : 0;
-        r.motivo = QStringLiteral("otro programa de este puesto lo tiene tomado");
-        return r;
-    }
-    junto_archivos_de_antes();
-    const TLectura leida = leo_archivo(archivo);
-    r.ilegibles = int(leida.ilegibles.size()) + (leida.larga_desde >= 0 ? 1 : 0);
-    const int en_resto = leida.resto_desde >= 0 ? 1 : 0;
-    if (leida.adeudos.isEmpty()) {
-        // what cannot be read goes apart, so the next reading goes on
-        QString error;
-        if ((!leida.ilegibles.isEmpty() || leida.larga_desde >= 0 || en_resto) && !escribo_archivo(archivo, {}, leida, error))
-            qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
-        r.quedan = en_resto;
-        if (en_resto)
-            r.motivo = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
-        return r;
-    }
-    r.quedan = int(leida.adeudos.size()) + en_resto;
-    if (!tabla_disponible()) {
-        r.motivo = QStringLiteral("sin conexion con la base de datos");
-        return r;
-    }
-    // all of them or none: a file is never left half moved
-    try {
-        TTransaccion transaccion(g::base_datos);
-        TQndQuery q(g::base_datos);
-        QHash<QString, bool> tablas;
-        for (const TAdeudo& a : leida.adeudos) {
-            const bool guardado = ya_saldado(q, a, tablas);
-            q.Close();
-            if (!guardado)
-                guardo_fila(q, a);
-        }
-        transaccion.commit();
-    } catch (const std::exception& e) {
-        r.motivo = QString::fromUtf8(e.what());
-        return r;
-    }
-    QString error;
-    if (!escribo_archivo(archivo, {}, leida, error)) {
         // in the table now, and still in the file: moved again next time,
         // where a record already there changes nothing
-        qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
+        r.quedan = 1;
+        r.motivo = en_uso;
+        return r;
     }
-    r.movidos = int(leida.adeudos.size());
-    r.quedan = en_resto;
-    if (en_resto)
-        r.motivo = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
+    const TLectura ahora = leo_archivo(archivo);
+    QList<TAdeudo> quedan;
+    for (const TAdeudo& a : ahora.adeudos)
+        if (!movidos.contains(linea_archivo(a)))
+            quedan << a;
+    r.ilegibles = int(ahora.ilegibles.size()) + (ahora.larga_desde >= 0 ? 1 : 0);
+    const bool cambia = quedan.size() != ahora.adeudos.size() || !ahora.ilegibles.isEmpty() ||
+                        ahora.larga_desde >= 0 || ahora.resto_desde >= 0;
+    QString error;
+    if (cambia && !escribo_archivo(archivo, quedan, ahora, error)) {
+        qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
+        quedan = ahora.adeudos;
+    }
+    r.quedan = int(quedan.size()) + (ahora.resto_desde >= 0 ? 1 : 0);
+    if (!quedan.isEmpty())
+        r.motivo = QStringLiteral("registros nuevos en el archivo; se pasan la proxima vez");
+    else if (ahora.resto_desde >= 0)
+        r.motivo = por_tope;
     return r;
 }
 
