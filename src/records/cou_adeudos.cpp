@@ -10,11 +10,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvanda {
 
@@ -188,10 +193,15 @@ std::optional<TAdeudo> leo_linea(const QByteArray& linea)
 
 // What one reading of a file took: its records, the lines that are none
 // (kept as they are), and where the part it did not take begins (-1 none).
+// A line longer than one reading (what a crash can leave) is no record: its
+// bytes [larga_desde, larga_hasta) are set apart as they are, and the
+// reading goes on after it.
 struct TLectura {
     QList<TAdeudo> adeudos;
     QList<QByteArray> ilegibles;
     qint64 resto_desde = -1;
+    qint64 larga_desde = -1;
+    qint64 larga_hasta = -1;
 };
 
 TLectura leo_archivo(const QString& archivo)
@@ -216,21 +226,75 @@ TLectura leo_archivo(const QString& archivo)
         else
             r.ilegibles << linea;
     }
+    // nothing but the heading before it: the next line does not fit in a
+    // reading, and would stop every reading after this one
+    if (r.resto_desde >= 0 && r.adeudos.isEmpty() && r.ilegibles.isEmpty() &&
+        r.resto_desde <= qint64(sizeof(kCabezalArchivo)) + 1) {
+        r.larga_desde = r.resto_desde;
+        qint64 pos = r.larga_desde;
+        bool fin_de_linea = false;
+        f.seek(pos);
+        while (!fin_de_linea) {
+            const QByteArray trozo = f.read(qint64(1) << 20);
+            if (trozo.isEmpty())
+                break;
+            const qsizetype k = trozo.indexOf('\n');
+            fin_de_linea = k >= 0;
+            pos += fin_de_linea ? k + 1 : trozo.size();
+        }
+        r.larga_hasta = pos;
+        r.resto_desde = pos < f.size() ? pos : -1;
+    }
     return r;
 }
 
-// Lines of the file that are no record, set apart as they are: never
-// dropped, and never read again with the records.
-bool aparto_ilegibles(const QString& archivo, const QList<QByteArray>& lineas, QString& error)
+// A file beside the station's own opened to append, never through a link
+// (O_NOFOLLOW): a link put in its place would have the lines written
+// wherever it points.
+bool abro_sin_enlace(QFile& f, const QString& ruta, QString& error)
 {
-    if (lineas.isEmpty())
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0) {
+        error = QStringLiteral("no se pudo abrir %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!f.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Lines of the file that are no record, set apart as they are: never
+// dropped, and never read again with the records. A line longer than a
+// reading goes there whole, copied from `archivo` in parts.
+bool aparto_ilegibles(const QString& archivo, const TLectura& leida, QString& error)
+{
+    if (leida.ilegibles.isEmpty() && leida.larga_desde < 0)
         return true;
     QDir().mkpath(QFileInfo(archivo).absolutePath());
-    QFile aparte(archivo + QLatin1String(kSufijoIlegibles));
+    QFile aparte;
+    if (!abro_sin_enlace(aparte, archivo + QLatin1String(kSufijoIlegibles), error))
+        return false;
     QByteArray datos;
-    for (const QByteArray& l : lineas)
+    for (const QByteArray& l : leida.ilegibles)
         datos += l + '\n';
-    if (!aparte.open(QIODevice::Append) || aparte.write(datos) != datos.size()) {
+    bool ok = aparte.write(datos) == datos.size();
+    if (ok && leida.larga_desde >= 0) {
+        QFile origen(archivo);
+        ok = origen.open(QIODevice::ReadOnly) && origen.seek(leida.larga_desde);
+        bool con_fin = false;
+        for (qint64 falta = leida.larga_hasta - leida.larga_desde; ok && falta > 0;) {
+            const QByteArray trozo = origen.read(std::min(falta, qint64(1) << 20));
+            ok = !trozo.isEmpty() && aparte.write(trozo) == trozo.size();
+            con_fin = trozo.endsWith('\n');
+            falta -= trozo.size();
+        }
+        ok = ok && (con_fin || aparte.write("\n") == 1);
+    }
+    if (!ok || !aparte.flush()) {
         error = aparte.errorString();
         return false;
     }
@@ -239,27 +303,29 @@ bool aparto_ilegibles(const QString& archivo, const QList<QByteArray>& lineas, Q
 
 // The file written again, whole or not at all: the records and the part of
 // the file that was not read yet; removed when nothing is left. The lines
-// that are no record go apart first.
+// that are no record go apart first. Never through a link: the new file
+// takes the link's place.
 bool escribo_archivo(const QString& archivo, const QList<TAdeudo>& adeudos, const TLectura& leida, QString& error)
 {
-    if (!aparto_ilegibles(archivo, leida.ilegibles, error))
+    if (!aparto_ilegibles(archivo, leida, error))
         return false;
     if (adeudos.isEmpty() && leida.resto_desde < 0) {
-        if (QFileInfo::exists(archivo) && !QFile::remove(archivo)) {
+        if ((QFileInfo::exists(archivo) || QFileInfo(archivo).isSymLink()) && !QFile::remove(archivo)) {
             error = QStringLiteral("no se pudo borrar ") + archivo;
             return false;
         }
         return true;
     }
     QDir().mkpath(QFileInfo(archivo).absolutePath());
-    QSaveFile nuevo(archivo);
-    if (!nuevo.open(QIODevice::WriteOnly)) {
-        error = nuevo.errorString();
-        return false;
-    }
     QByteArray datos = QByteArray(kCabezalArchivo) + '\n';
     for (const TAdeudo& a : adeudos)
         datos += linea_archivo(a) + '\n';
+    // QSaveFile writes where a link points: beside it, then in its place
+    const QString nuevo_nombre = archivo + QStringLiteral(".nuevo");
+    QFile::remove(nuevo_nombre);
+    QFile nuevo;
+    if (!abro_sin_enlace(nuevo, nuevo_nombre, error))
+        return false;
     bool ok = nuevo.write(datos) == datos.size();
     if (ok && leida.resto_desde >= 0) {
         QFile viejo(archivo);
@@ -269,12 +335,38 @@ bool escribo_archivo(const QString& archivo, const QList<TAdeudo>& adeudos, cons
             ok = !trozo.isEmpty() && nuevo.write(trozo) == trozo.size();
         }
     }
-    if (!ok || !nuevo.commit()) {
-        error = nuevo.errorString();
-        nuevo.cancelWriting();
+    ok = ok && nuevo.flush() && ::fsync(nuevo.handle()) == 0;
+    nuevo.close();
+    if (!ok || ::rename(QFile::encodeName(nuevo_nombre).constData(), QFile::encodeName(archivo).constData()) != 0) {
+        error = ok ? QString::fromLocal8Bit(std::strerror(errno)) : nuevo.errorString();
+        QFile::remove(nuevo_nombre);
         return false;
     }
     return true;
+}
+
+// One writer of this station's file at a time, a second start of the
+// program included: a lock file beside it, held around every reading, move
+// and rewrite. A lock whose program is gone is taken over.
+class TCerrojoAdeudos {
+public:
+    explicit TCerrojoAdeudos(const QString& archivo) : cerrojo_(archivo + QStringLiteral(".lock"))
+    {
+        QDir().mkpath(QFileInfo(archivo).absolutePath());
+        // a long move is no sign of a program gone
+        cerrojo_.setStaleLockTime(0);
+        tomado_ = cerrojo_.tryLock(20000);
+    }
+    bool tomado() const { return tomado_; }
+
+private:
+    QLockFile cerrojo_;
+    bool tomado_ = false;
+};
+
+QString carpeta_respuestas_propia()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/respuestas");
 }
 
 // Where a program of before kept the file: the settings' answers folder, or
@@ -283,8 +375,7 @@ bool escribo_archivo(const QString& archivo, const QList<TAdeudo>& adeudos, cons
 QStringList archivos_de_antes()
 {
     QStringList r;
-    const QString propia =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/respuestas");
+    const QString propia = carpeta_respuestas_propia();
     for (const QString& carpeta : {g::configuracion ? g::configuracion->dir_resp.trimmed() : QString(), propia})
         if (!carpeta.isEmpty() && QFileInfo(carpeta).isDir())
             r << QDir(carpeta).filePath(QStringLiteral("adeudos_dna.txt"));
@@ -292,20 +383,70 @@ QStringList archivos_de_antes()
     return r;
 }
 
+bool ya_saldado(TQndQuery& q, const TAdeudo& a, QHash<QString, bool>& tablas);
+QHash<qint64, QString> leo_huellas(TQndQuery& q, TTipoAdeudo tipo, const QList<int>& documentos, bool retengo);
+
+
+// The records of an old file outside the program's own folder that hold:
+// their document is there and owes what they say. The others are set apart
+// as lines for a person. False when the database cannot tell.
+bool reviso_de_antes(const QString& viejo, const QList<TAdeudo>& de_antes, QList<TAdeudo>& juntos,
+                     QList<QByteArray>& apartadas)
+{
+    try {
+        TQndQuery q(g::base_datos);
+        QHash<QString, bool> tablas;
+        for (const TAdeudo& a : de_antes) {
+            const bool existe = leo_huellas(q, a.tipo, {a.documento}, false).contains(clave_adeudo(a.documento, a.orden));
+            const bool saldado = existe && ya_saldado(q, a, tablas);
+            q.Close();
+            if (existe && !saldado)
+                juntos << a;
+            else
+                apartadas << QByteArray("# de ") + QFile::encodeName(viejo) +
+                                 (existe ? QByteArray(", ya saldado: ") : QByteArray(", sin documento: ")) + linea_archivo(a);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("No se pudo revisar %s: %s", qUtf8Printable(viejo), e.what());
+        return false;
+    }
+}
+
+// Each old file's records join this station's file once checked against the
+// database: the settings' folder may be shared, and a record there may be
+// another station's, settled long ago, or no document's. What does not hold
+// is set apart with the unreadable lines; the old file is set aside under
+// another name, never deleted. Needs the table (the caller holds the lock).
 void junto_archivos_de_antes()
 {
     const QString archivo = archivo_adeudos();
     for (const QString& viejo : archivos_de_antes()) {
-        if (!QFileInfo::exists(viejo) || QFileInfo(viejo) == QFileInfo(archivo))
+        if (!QFileInfo::exists(viejo) || QFileInfo(viejo) == QFileInfo(archivo) || !tabla_disponible())
             continue;
         const TLectura de_antes = leo_archivo(viejo);
+        // the old file goes only once all it held is read in one part
+        if (de_antes.resto_desde >= 0 || de_antes.larga_desde >= 0)
+            continue;
         TLectura actual = leo_archivo(archivo);
-        QList<TAdeudo> juntos = actual.adeudos + de_antes.adeudos;
+        QList<TAdeudo> juntos = actual.adeudos;
         actual.ilegibles += de_antes.ilegibles;
+        // the program's own folder is this user's: what it holds is taken as
+        // this station's own file
+        const bool propia = QFileInfo(QFileInfo(viejo).absolutePath()) == QFileInfo(carpeta_respuestas_propia());
+        if (!propia && !reviso_de_antes(viejo, de_antes.adeudos, juntos, actual.ilegibles))
+            continue;
+        if (propia)
+            juntos += de_antes.adeudos;
         QString error;
-        // the old file goes only once all it held (read in one part) is here
-        if (de_antes.resto_desde < 0 && escribo_archivo(archivo, juntos, actual, error))
-            QFile::remove(viejo);
+        if (!escribo_archivo(archivo, juntos, actual, error)) {
+            qWarning("No se pudo pasar %s a %s: %s", qUtf8Printable(viejo), qUtf8Printable(archivo), qUtf8Printable(error));
+            continue;
+        }
+        const QString apartado =
+            viejo + QStringLiteral(".pasado-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!QFile::rename(viejo, apartado))
+            qWarning("No se pudo apartar %s", qUtf8Printable(viejo));
     }
 }
 
@@ -332,6 +473,22 @@ bool ya_guardado(TQndQuery& q, const TAdeudo& a, QHash<QString, bool>& tablas)
                        .arg(q.FieldByName("declaracionnumero").AsInteger())
                        .arg(q.FieldByName("declaracionano").AsInteger()) == a.numero;
     return false;
+}
+
+// Nothing is owed by the record any more: its document holds that number,
+// or it was released (ADEUDOS_DNA_LIBERADOS keeps it with its transaction).
+// A copy of a file from another station brings such records back.
+bool ya_saldado(TQndQuery& q, const TAdeudo& a, QHash<QString, bool>& tablas)
+{
+    if (ya_guardado(q, a, tablas))
+        return true;
+    q.Close();
+    const bool liberado =
+        abro_consulta(q, {QStringLiteral("select idtransaccion from ADEUDOS_DNA_LIBERADOS"),
+                          condicion(q, a.tipo, a.documento, a.orden),
+                          QStringLiteral("and idtransaccion=") + q.StrQuoted(a.idTransaccion.left(largo_transaccion))});
+    q.Close();
+    return liberado;
 }
 
 QString texto_bloqueo(const TPasoArchivo& p)
@@ -366,6 +523,58 @@ void anoto_liberado(TQndQuery& q, const TAdeudo& adeudo, const QString& motivo)
 QString clave_de(const TAdeudo& a)
 {
     return letra(a.tipo) + QString::number(a.documento) + QLatin1Char(':') + QString::number(a.orden);
+}
+
+// Where a document's row is, and the columns that say how it would go to
+// customs: its state, its number, the kind of send and operation.
+struct TTablaDocumento {
+    const char* tabla;
+    const char* clave;
+    const char* orden; // nullptr: one row per document
+    const char* huella;
+};
+
+TTablaDocumento tabla_huella(TTipoAdeudo t)
+{
+    switch (t) {
+    case TTipoAdeudo::dex: return {"DEX00001", "codigo", nullptr, "estado,declaracionnumero,declaracionano,operacion"};
+    case TTipoAdeudo::simplificada: return {"ds000001", "id", nullptr, "estado,ds,tporgc"};
+    case TTipoAdeudo::asociacion: return {"CONOC_ASOC", "idcono", "orden", "estado,numerado,ano,serie,num_doc,operacion"};
+    default: return {"CONOCIMIENTOS", "id", nullptr, "estado,numerodna,tipo_registro,operacion"};
+    }
+}
+
+// The fingerprints of the documents of one kind as their rows hold them now,
+// keyed by clave_adeudo; with `retengo`, the rows held until the caller's
+// transaction ends. An empty value and a zero are one: a save may write
+// either for "none".
+QHash<qint64, QString> leo_huellas(TQndQuery& q, TTipoAdeudo tipo, const QList<int>& documentos, bool retengo)
+{
+    QHash<qint64, QString> r;
+    const TTablaDocumento t = tabla_huella(tipo);
+    const QStringList columnas = QString::fromLatin1(t.huella).split(QLatin1Char(','));
+    QStringList ids;
+    for (int d : QSet<int>(documentos.cbegin(), documentos.cend()))
+        ids << QString::number(d);
+    for (qsizetype i = 0; i < ids.size(); i += 500) {
+        QStringList sql{QStringLiteral("select ") + QLatin1String(t.clave) + QStringLiteral(" as clave_doc, ") +
+                            (t.orden ? QLatin1String(t.orden) : QLatin1String("0")) + QStringLiteral(" as orden_doc, ") +
+                            QLatin1String(t.huella) + QStringLiteral(" from ") + QLatin1String(t.tabla),
+                        QStringLiteral("where ") + QLatin1String(t.clave) + QStringLiteral(" in (") +
+                            ids.mid(i, 500).join(QLatin1Char(',')) + QLatin1Char(')')};
+        q.Close();
+        for (retengo ? abro_retenida(q, sql) : abro_consulta(q, sql); !q.Eof(); q.Next()) {
+            QStringList valores;
+            for (const QString& c : columnas) {
+                const QString v = q.FieldByName(c).AsString().trimmed();
+                valores << (v == QLatin1String("0") ? QString() : v);
+            }
+            r.insert(clave_adeudo(q.FieldByName("clave_doc").AsInteger(), q.FieldByName("orden_doc").AsInteger()),
+                     valores.join(QLatin1Char('|')));
+        }
+        q.Close();
+    }
+    return r;
 }
 
 // The rows of the documents' records held until the caller's transaction
@@ -408,7 +617,68 @@ QSet<QString> retengo_documentos(TQndQuery& q, const QList<TAdeudo>& documentos)
     return r;
 }
 
+// The documents of `documentos` that are no longer as their window listed
+// them, read on their rows held (abro_retenida) in the caller's transaction:
+// what another station sent, numbered or changed since is not to go. One the
+// message `propia` claimed already is its own and is not compared again.
+QSet<QString> cambiados_desde_listado(TQndQuery& q, const QString& propia, const QList<TAdeudo>& documentos)
+{
+    QSet<QString> r;
+    QSet<QString> propios;
+    for (const TAdeudo& a : leo_tabla(QStringLiteral("where idtransaccion=") + q.StrQuoted(propia)))
+        propios.insert(clave_de(a));
+    QMap<char, QList<int>> por_tipo;
+    for (const TAdeudo& a : documentos)
+        if (!a.listado.isEmpty() && !propios.contains(clave_de(a)))
+            por_tipo[char(a.tipo)] << a.documento;
+    for (auto it = por_tipo.cbegin(); it != por_tipo.cend(); ++it) {
+        const TTipoAdeudo tipo = TTipoAdeudo(it.key());
+        const QHash<qint64, QString> ahora = leo_huellas(q, tipo, it.value(), true);
+        // one no longer there is no document to send: its sender says so
+        for (const TAdeudo& a : documentos) {
+            const auto huella = ahora.constFind(clave_adeudo(a.documento, a.orden));
+            if (a.tipo == tipo && !a.listado.isEmpty() && !propios.contains(clave_de(a)) && huella != ahora.constEnd() &&
+                *huella != a.listado)
+                r.insert(clave_de(a));
+        }
+    }
+    return r;
+}
+
+// This station's file read while no other start of the program rewrites
+// it (read all the same when the lock cannot be had: it is only replaced
+// whole).
+TLectura leo_archivo_tomado()
+{
+    const QString archivo = archivo_adeudos();
+    if (!QFileInfo::exists(archivo))
+        return {};
+    const TCerrojoAdeudos cerrojo(archivo);
+    return leo_archivo(archivo);
+}
+
 } // namespace
+
+QHash<qint64, QString> huellas_listadas(TTipoAdeudo tipo, const QList<qint64>& claves)
+{
+    QList<int> documentos;
+    for (qint64 c : claves)
+        documentos << int(c >> 32);
+    if (documentos.isEmpty())
+        return {};
+    TQndQuery q(g::base_datos);
+    return leo_huellas(q, tipo, documentos, false);
+}
+
+QString texto_cambiados(const QList<TAdeudo>& cambiados)
+{
+    QStringList nombres;
+    for (const TAdeudo& a : cambiados)
+        nombres << a.referencia;
+    return QStringLiteral("No se enviaron %1: desde que se listaron fueron enviados, numerados o cambiados desde otro "
+                          "puesto. Se vuelve a leer la lista: reviselos antes de enviar.")
+        .arg(nombres.join(QStringLiteral(", ")));
+}
 
 qint64 clave_adeudo(int documento, int orden)
 {
@@ -445,6 +715,7 @@ TDestinoAdeudo anoto_adeudo(const TAdeudo& adeudo)
     const QString archivo = archivo_adeudos();
     qWarning("Numero DNA adeudado de %s guardado en %s: %s", qUtf8Printable(a.referencia), qUtf8Printable(archivo),
              qUtf8Printable(motivo));
+    const TCerrojoAdeudos cerrojo(archivo);
     TLectura leida = leo_archivo(archivo);
     bool estaba = false;
     for (TAdeudo& b : leida.adeudos)
@@ -455,8 +726,8 @@ TDestinoAdeudo anoto_adeudo(const TAdeudo& adeudo)
         }
     if (!estaba)
         leida.adeudos << a;
-    QString error;
-    if (escribo_archivo(archivo, leida.adeudos, leida, error))
+    QString error = QStringLiteral("otro programa de este puesto lo tiene tomado");
+    if (cerrojo.tomado() && escribo_archivo(archivo, leida.adeudos, leida, error))
         return TDestinoAdeudo::archivo;
     mensaje_error(QStringLiteral("No se pudo registrar %1 de la transaccion %2 ni en la base de datos ni en el archivo "
                                  "%3 (%4): anote ese numero y consulte la transaccion en Mensajes en Proceso.")
@@ -476,9 +747,14 @@ TReserva reservo_envio(const QString& idTransaccion, const QList<TAdeudo>& docum
     TQndQuery q(g::base_datos);
     const QSet<QString> existen = retengo_documentos(q, documentos);
     const QString propia = idTransaccion.trimmed().left(largo_transaccion);
+    const QSet<QString> cambiados = cambiados_desde_listado(q, propia, documentos);
     for (const TAdeudo& documento : documentos) {
         if (!existen.contains(clave_de(documento)))
             continue;
+        if (cambiados.contains(clave_de(documento))) {
+            r.cambiados << documento;
+            continue;
+        }
         TAdeudo a = para_guardar(documento);
         a.idTransaccion = propia;
         a.numero.clear();
@@ -494,7 +770,8 @@ TReserva reservo_envio(const QString& idTransaccion, const QList<TAdeudo>& docum
     for (const TAdeudo& a : leo_tabla(QStringLiteral("where idtransaccion=") + q.StrQuoted(propia)))
         registrados.insert(clave_de(a), a);
     for (const TAdeudo& documento : documentos) {
-        if (!existen.contains(clave_de(documento)) || registrados.contains(clave_de(documento)))
+        if (!existen.contains(clave_de(documento)) || registrados.contains(clave_de(documento)) ||
+            cambiados.contains(clave_de(documento)))
             continue;
         if (abro_consulta(q, {QStringLiteral("select * from ADEUDOS_DNA"),
                               condicion(q, documento.tipo, documento.documento, documento.orden)}))
@@ -548,7 +825,7 @@ QList<TAdeudo> adeudos_de_transaccion(const QString& idTransaccion)
 {
     TQndQuery q(g::base_datos);
     QList<TAdeudo> r = leo_tabla(QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion.trimmed()));
-    for (const TAdeudo& a : leo_archivo(archivo_adeudos()).adeudos) {
+    for (const TAdeudo& a : leo_archivo_tomado().adeudos) {
         if (a.idTransaccion != idTransaccion.trimmed())
             continue;
         bool esta = false;
@@ -566,7 +843,7 @@ QHash<qint64, TAdeudo> adeudos_de_tipo(TTipoAdeudo tipo)
     TQndQuery q(g::base_datos);
     for (const TAdeudo& a : leo_tabla(QStringLiteral("where tipo=") + q.StrQuoted(letra(tipo))))
         r.insert(clave_adeudo(a.documento, a.orden), a);
-    for (const TAdeudo& a : leo_archivo(archivo_adeudos()).adeudos)
+    for (const TAdeudo& a : leo_archivo_tomado().adeudos)
         if (a.tipo == tipo)
             r[clave_adeudo(a.documento, a.orden)] = a;
     return r;
@@ -608,52 +885,78 @@ void libero_adeudo(const TAdeudo& a, const QString& motivo)
 TPasoArchivo paso_adeudos_de_archivo()
 {
     TPasoArchivo r;
-    junto_archivos_de_antes();
     const QString archivo = archivo_adeudos();
-    const TLectura leida = leo_archivo(archivo);
-    r.ilegibles = int(leida.ilegibles.size());
-    const int en_resto = leida.resto_desde >= 0 ? 1 : 0;
-    if (leida.adeudos.isEmpty()) {
-        // what cannot be read goes apart, so the next reading goes on
-        QString error;
-        if (!leida.ilegibles.isEmpty() && !escribo_archivo(archivo, {}, leida, error))
-            qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
-        r.quedan = en_resto;
-        if (en_resto)
-            r.motivo = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
-        return r;
-    }
-    r.quedan = int(leida.adeudos.size()) + en_resto;
-    if (!tabla_disponible()) {
-        r.motivo = QStringLiteral("sin conexion con la base de datos");
-        return r;
-    }
-    // all of them or none: a file is never left half moved
-    try {
-        TTransaccion transaccion(g::base_datos);
-        TQndQuery q(g::base_datos);
-        QHash<QString, bool> tablas;
-        for (const TAdeudo& a : leida.adeudos) {
-            const bool guardado = ya_guardado(q, a, tablas);
-            q.Close();
-            if (!guardado)
-                guardo_fila(q, a);
+    const QString en_uso = QStringLiteral("otro programa de este puesto lo tiene tomado");
+    const QString por_tope = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
+    // The lock is not held while the table is written: a start that writes
+    // the file from inside its own save would wait for this one, and this
+    // one for its save. Whatever the file took meanwhile is read again before
+    // it is rewritten, and only what went to the table leaves it.
+    TLectura leida;
+    {
+        const TCerrojoAdeudos cerrojo(archivo);
+        if (!cerrojo.tomado()) {
+            r.quedan = QFileInfo::exists(archivo) ? 1 : 0;
+            r.motivo = en_uso;
+            return r;
         }
-        transaccion.commit();
-    } catch (const std::exception& e) {
-        r.motivo = QString::fromUtf8(e.what());
-        return r;
+        junto_archivos_de_antes();
+        leida = leo_archivo(archivo);
     }
-    QString error;
-    if (!escribo_archivo(archivo, {}, leida, error)) {
+    QSet<QByteArray> movidos;
+    if (!leida.adeudos.isEmpty()) {
+        if (!tabla_disponible()) {
+            r.quedan = int(leida.adeudos.size()) + (leida.resto_desde >= 0 ? 1 : 0);
+            r.motivo = QStringLiteral("sin conexion con la base de datos");
+            return r;
+        }
+        // all of them or none: a file is never left half moved
+        try {
+            TTransaccion transaccion(g::base_datos);
+            TQndQuery q(g::base_datos);
+            QHash<QString, bool> tablas;
+            for (const TAdeudo& a : leida.adeudos) {
+                const bool saldado = ya_saldado(q, a, tablas);
+                q.Close();
+                if (!saldado)
+                    guardo_fila(q, a);
+            }
+            transaccion.commit();
+        } catch (const std::exception& e) {
+            r.quedan = int(leida.adeudos.size()) + (leida.resto_desde >= 0 ? 1 : 0);
+            r.motivo = QString::fromUtf8(e.what());
+            return r;
+        }
+        for (const TAdeudo& a : leida.adeudos)
+            movidos.insert(linea_archivo(a));
+        r.movidos = int(leida.adeudos.size());
+    }
+    const TCerrojoAdeudos cerrojo(archivo);
+    if (!cerrojo.tomado()) {
         // in the table now, and still in the file: moved again next time,
         // where a record already there changes nothing
-        qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
+        r.quedan = 1;
+        r.motivo = en_uso;
+        return r;
     }
-    r.movidos = int(leida.adeudos.size());
-    r.quedan = en_resto;
-    if (en_resto)
-        r.motivo = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
+    const TLectura ahora = leo_archivo(archivo);
+    QList<TAdeudo> quedan;
+    for (const TAdeudo& a : ahora.adeudos)
+        if (!movidos.contains(linea_archivo(a)))
+            quedan << a;
+    r.ilegibles = int(ahora.ilegibles.size()) + (ahora.larga_desde >= 0 ? 1 : 0);
+    const bool cambia = quedan.size() != ahora.adeudos.size() || !ahora.ilegibles.isEmpty() ||
+                        ahora.larga_desde >= 0 || ahora.resto_desde >= 0;
+    QString error;
+    if (cambia && !escribo_archivo(archivo, quedan, ahora, error)) {
+        qWarning("No se pudo reescribir %s: %s", qUtf8Printable(archivo), qUtf8Printable(error));
+        quedan = ahora.adeudos;
+    }
+    r.quedan = int(quedan.size()) + (ahora.resto_desde >= 0 ? 1 : 0);
+    if (!quedan.isEmpty())
+        r.motivo = QStringLiteral("registros nuevos en el archivo; se pasan la proxima vez");
+    else if (ahora.resto_desde >= 0)
+        r.motivo = por_tope;
     return r;
 }
 

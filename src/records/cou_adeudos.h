@@ -50,6 +50,9 @@ struct TAdeudo {
     QString hora;  // HH:mm:ss
     // read from the file, not (yet) in the table
     bool en_archivo = false;
+    // What the send window listed of the document (huellas_listadas) when it
+    // read its list; "" when the sender compares nothing.
+    QString listado;
 };
 
 // Text of an owed document whose number is not known.
@@ -75,10 +78,15 @@ struct TReserva {
     // owed already by another message (sent meanwhile from another station,
     // or still unanswered): held back, each with what it owes
     QList<TAdeudo> ajenos;
+    // no longer as the window listed them (sent, numbered or changed from
+    // another station since): not claimed, not to be sent; the window names
+    // them to the user and reads its list again
+    QList<TAdeudo> cambiados;
 };
 
 // Before a message goes out: every document of `documentos` that owes
-// nothing is recorded as owed by transaction `idTransaccion` without a number,
+// nothing and is still as its window listed it (`listado`, compared with the
+// document's row held until the claim commits) is recorded as owed by transaction `idTransaccion` without a number,
 // in one transaction committed here, the documents' rows held meanwhile so
 // that no station deletes one under it. Outside any transaction of the
 // program's connection. Raises, with the cause for the user, when it cannot be
@@ -90,6 +98,14 @@ TReserva reservo_envio(const QString& idTransaccion, const QList<TAdeudo>& docum
 // number is cleared. Raises when the database refuses it (they then stay
 // "respuesta pendiente" until "Mensajes en Proceso" releases them).
 void libero_envio(const QString& idTransaccion, const QList<TAdeudo>& documentos);
+// What identifies each document of that kind to a send (its state, its
+// customs number, the kind of send and operation it goes as), keyed by
+// clave_adeudo, read now: a window reads it with its list, and the claim
+// compares it (TAdeudo::listado). A document not found has none.
+QHash<qint64, QString> huellas_listadas(TTipoAdeudo tipo, const QList<qint64>& claves);
+// The text that names the documents of a claim that were not as listed, for
+// the one message the user gets of them.
+QString texto_cambiados(const QList<TAdeudo>& cambiados);
 
 // ---- look-ups
 

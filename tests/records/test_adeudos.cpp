@@ -1,11 +1,16 @@
+#include "DBobj.h"
 #include "Mensajes.h"
+#include "ayuda_registros.h"
 #include "cou_adeudos.h"
+#include "cou_configuracion.h"
 #include "tablas_prueba.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -31,6 +36,7 @@ protected:
         QDir(archivo_adeudos()).removeRecursively();
         QFile::remove(archivo_adeudos());
         QFile::remove(archivo_adeudos() + ".ilegibles");
+        QDir(carpeta_respuestas()).removeRecursively();
         Mensajes::limpio();
     }
     void TearDown() override
@@ -41,6 +47,42 @@ protected:
         PruebaBaseNueva::TearDown();
     }
     int filas() { return entero("select count(*) from ADEUDOS_DNA"); }
+    // The program's own answers folder, where a program of before kept its file.
+    static QString carpeta_respuestas()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/korvanda/respuestas");
+    }
+    // This station's file written as `datos` (what a crash or a copy left).
+    static void escribo_archivo_adeudos(const QByteArray& datos)
+    {
+        QDir().mkpath(QFileInfo(archivo_adeudos()).absolutePath());
+        QFile f(archivo_adeudos());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+    }
+    // A waybill to send (state 9, new).
+    void guia(int id, const QString& numero)
+    {
+        ejecuto(QStringLiteral("insert into CONOCIMIENTOS (id, manifiesto, numero, estado, tipo_registro, numerodna) "
+                               "values (%1, 1, '%2', 9, 'A', 0)")
+                    .arg(id)
+                    .arg(numero));
+    }
+    // The waybills as a send window lists them, with what it listed.
+    static QList<TAdeudo> listadas(const QList<std::pair<int, QString>>& guias)
+    {
+        QList<qint64> claves;
+        for (const auto& g_ : guias)
+            claves << clave_adeudo(g_.first);
+        const QHash<qint64, QString> huellas = huellas_listadas(TTipoAdeudo::guia, claves);
+        QList<TAdeudo> r;
+        for (const auto& g_ : guias) {
+            r << adeudo(TTipoAdeudo::guia, g_.first, "", "", g_.second);
+            r.last().listado = huellas.value(clave_adeudo(g_.first));
+            EXPECT_FALSE(r.last().listado.isEmpty());
+        }
+        return r;
+    }
 };
 KORVANDA_MOTORES(AdeudosTest);
 
@@ -269,4 +311,212 @@ TEST_P(AdeudosTest, SinTablaNiArchivoSeLeDiceAlUsuarioElNumero)
                                                       "AB120000000041 ni en la base de datos ni en el archivo"))
         << Mensajes::textos().first().toStdString();
     EXPECT_TRUE(Mensajes::textos().first().contains("anote ese numero"));
+}
+
+// A window listed three waybills; meanwhile another station sent one (it now
+// holds a number) and changed another to a modification. The claim takes
+// only the one still as listed: the others are named, and owe nothing.
+TEST_P(AdeudosTest, UnEnvioReservaSoloLoQueSigueComoSeListo)
+{
+    guia(41, "G-41");
+    guia(42, "G-42");
+    guia(43, "G-43");
+    const QList<TAdeudo> documentos = listadas({{41, "G-41"}, {42, "G-42"}, {43, "G-43"}});
+    {
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        ejecuto_sentencia(q, {"update CONOCIMIENTOS set numerodna=103001, estado=3 where id=42"});
+        ejecuto_sentencia(q, {"update CONOCIMIENTOS set tipo_registro='M', operacion='X' where id=43"});
+    }
+    const TReserva r = reservo_envio("AB120000000091", documentos);
+    ASSERT_EQ(r.reservados.size(), 1);
+    EXPECT_EQ(r.reservados[0].documento, 41);
+    ASSERT_EQ(r.cambiados.size(), 2);
+    EXPECT_EQ(r.cambiados[0].referencia, "G-42");
+    EXPECT_EQ(r.cambiados[1].referencia, "G-43");
+    EXPECT_TRUE(r.ajenos.isEmpty());
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 42));
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 43));
+    EXPECT_TRUE(texto_cambiados(r.cambiados).startsWith("No se enviaron G-42, G-43: desde que se listaron"));
+    // the message's own claim is not compared again when it is retried
+    EXPECT_EQ(reservo_envio("AB120000000091", documentos).reservados.size(), 1);
+}
+
+// The comparison is made on the rows held: a station that is changing a
+// listed waybill (its save not committed yet) makes the claim wait for it,
+// never read the row as it was. Without the hold, PostgreSQL would hand the
+// claim the old row and the waybill would go again.
+TEST_P(AdeudosTest, LaReservaComparaConLaFilaRetenidaNoConLaDeAntes)
+{
+    if (!es_postgres())
+        GTEST_SKIP() << "una sola escritura a la vez en SQLite: la otra conexion no deja escribir";
+    guia(51, "G-51");
+    const QList<TAdeudo> documentos = listadas({{51, "G-51"}});
+    auto otra = otra_conexion();
+    TQndQuery q(otra.get());
+    otra->begin();
+    ejecuto_sentencia(q, {"update CONOCIMIENTOS set numerodna=103051, estado=3 where id=51"});
+    ejecuto("set lock_timeout = 300");
+    TReserva r;
+    EXPECT_THROW(r = reservo_envio("AB120000000092", documentos), EDatabaseError);
+    EXPECT_TRUE(r.reservados.isEmpty());
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 51));
+    otra->commit();
+    r = reservo_envio("AB120000000092", documentos);
+    EXPECT_TRUE(r.reservados.isEmpty());
+    ASSERT_EQ(r.cambiados.size(), 1);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 51));
+}
+
+// Two starts of the program at once: one writes the numbers the table refuses
+// to the station file while the other moves the file into the table. No
+// record ends in neither.
+TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoNoPierdenRegistros)
+{
+    constexpr int kRegistros = 40;
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+        // another start: its own connection, inside a save that keeps its
+        // numbers out of the table
+        auto* conexion = new DBConn();
+        TDBParameters p = g::parametros_bd;
+        if (!conexion->Connect(p))
+            _exit(90);
+        g::base_datos = conexion;
+        conexion->begin();
+        for (int i = 1; i <= kRegistros; ++i)
+            if (anoto_adeudo(adeudo(TTipoAdeudo::guia, 1000 + i, "AB120000000093", QString::number(5000 + i),
+                                    QStringLiteral("G-%1").arg(1000 + i))) != TDestinoAdeudo::archivo)
+                _exit(91);
+        _exit(0);
+    }
+    ASSERT_GT(hijo, 0);
+    int estado = 0;
+    pid_t fin = 0;
+    while ((fin = waitpid(hijo, &estado, WNOHANG)) == 0) {
+        (void)paso_adeudos_de_archivo();
+        usleep(1000);
+    }
+    ASSERT_EQ(fin, hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    ASSERT_EQ(WEXITSTATUS(estado), 0);
+    (void)paso_adeudos_de_archivo();
+    EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where idtransaccion='AB120000000093'"), kRegistros);
+}
+
+// What a crash can leave: a line longer than one reading, before and after
+// records. It is set apart whole, and the readings go on: sends are not
+// refused for good.
+TEST_P(AdeudosTest, UnaLineaSinFinSeAparta)
+{
+    QByteArray datos = "G\t61\t0\tAB120000000094\t6161\tG-61\t20261201\t10:00:00\n";
+    datos += QByteArray(5 << 20, '\0');
+    datos += "\nG\t62\t0\tAB120000000094\t6262\tG-62\t20261201\t10:00:00\n";
+    escribo_archivo_adeudos(datos);
+    TPasoArchivo paso;
+    for (int i = 0; i < 4 && QFileInfo::exists(archivo_adeudos()); ++i)
+        paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.quedan, 0);
+    EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where documento=61"), "6161");
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where documento=62"), "6262");
+    // set apart as it was, not dropped
+    EXPECT_GE(QFileInfo(archivo_adeudos() + ".ilegibles").size(), qint64(5 << 20));
+    guia(63, "G-63");
+    EXPECT_EQ(reservo_envio("AB120000000095", {adeudo(TTipoAdeudo::guia, 63, "", "", "G-63")}).reservados.size(), 1);
+}
+
+// Nothing is written through a link put where the station's files go: the
+// lines set apart and the file itself take the link's place, or stay where
+// they were; the file the link points at is never touched.
+TEST_P(AdeudosTest, NadaSeEscribeAtravesDeUnEnlace)
+{
+    const QString ajeno = carpeta_prueba() + "/ajeno_" + alias + ".txt";
+    {
+        QFile f(ajeno);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de otro\n");
+    }
+    escribo_archivo_adeudos("renglon roto\nG\t71\t0\tAB120000000096\t7171\tG-71\t20261201\t10:00:00\n");
+    ASSERT_TRUE(QFile::link(ajeno, archivo_adeudos() + ".ilegibles"));
+    (void)paso_adeudos_de_archivo();
+    QFile f(ajeno);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "de otro\n");
+    f.close();
+    // the unreadable line is kept where it was
+    EXPECT_TRUE(leo_archivo_adeudos().contains("renglon roto"));
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where documento=71"), "7171");
+
+    // the station file itself a link: written beside, then in its place
+    QFile::remove(archivo_adeudos() + ".ilegibles");
+    QFile::remove(archivo_adeudos());
+    ASSERT_TRUE(QFile::link(ajeno, archivo_adeudos()));
+    TTransaccion t(db.get());
+    EXPECT_EQ(anoto_adeudo(adeudo(TTipoAdeudo::guia, 72, "AB120000000096", "7272", "G-72")), TDestinoAdeudo::archivo);
+    EXPECT_FALSE(QFileInfo(archivo_adeudos()).isSymLink());
+    EXPECT_TRUE(leo_archivo_adeudos().contains("G\t72\t0\tAB120000000096\t7272"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "de otro\n");
+    QFile::remove(ajeno);
+}
+
+// A copy of another station's file brings records settled since: the number
+// is in its document, or the record was released. They are not owed again.
+TEST_P(AdeudosTest, UnRegistroSaldadoNoVuelveDesdeUnaCopia)
+{
+    guia(81, "G-81");
+    ejecuto("update CONOCIMIENTOS set numerodna=8181, estado=3 where id=81");
+    guia(82, "G-82");
+    debe(TTipoAdeudo::guia, 82, "AB120000000097", "", "G-82");
+    libero_adeudo(*doy_adeudo(TTipoAdeudo::guia, 82), "DNA no conoce la transaccion");
+    guia(83, "G-83");
+    escribo_archivo_adeudos("G\t81\t0\tAB120000000097\t8181\tG-81\t20261201\t10:00:00\n"
+                            "G\t82\t0\tAB120000000097\t\tG-82\t20261201\t10:00:00\n"
+                            "G\t83\t0\tAB120000000097\t\tG-83\t20261201\t10:00:00\n");
+    EXPECT_EQ(paso_adeudos_de_archivo().quedan, 0);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 81));
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 82));
+    // one still owed is
+    EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, 83));
+    EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+}
+
+// The answers folder of the settings may be shared: its old file is checked
+// against the database before any record of it holds anything back, and it
+// is set aside under another name, never deleted.
+TEST_P(AdeudosTest, ElArchivoViejoDeUnaCarpetaAjenaSeRevisaYSeAparta)
+{
+    const QString compartida = carpeta_prueba() + "/compartida_" + alias;
+    QDir(compartida).removeRecursively();
+    QDir().mkpath(compartida);
+    __configuracion conf(db.get());
+    conf.dir_resp = compartida;
+    GlobalDePrueba<__configuracion> con_conf(g::configuracion, &conf);
+    guia(91, "G-91");
+    guia(93, "G-93");
+    ejecuto("update CONOCIMIENTOS set numerodna=9393, estado=3 where id=93");
+    {
+        QFile f(compartida + "/adeudos_dna.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("G\t91\t0\tAB120000000098\t9191\tG-91\t20261201\t10:00:00\n"
+                "G\t92\t0\tAB120000000098\t9292\tG-92\t20261201\t10:00:00\n"
+                "G\t93\t0\tAB120000000098\t9393\tG-93\t20261201\t10:00:00\n");
+    }
+    EXPECT_EQ(paso_adeudos_de_archivo().quedan, 0);
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where documento=91"), "9191");
+    // no document, or settled: held back nothing, kept for a person
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 92));
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 93));
+    QFile aparte(archivo_adeudos() + ".ilegibles");
+    ASSERT_TRUE(aparte.open(QIODevice::ReadOnly));
+    const QByteArray apartadas = aparte.readAll();
+    EXPECT_TRUE(apartadas.contains("sin documento: G\t92\t")) << apartadas.toStdString();
+    EXPECT_TRUE(apartadas.contains("ya saldado: G\t93\t")) << apartadas.toStdString();
+    // set aside, not deleted
+    EXPECT_FALSE(QFileInfo::exists(compartida + "/adeudos_dna.txt"));
+    const QStringList apartados = QDir(compartida).entryList({"adeudos_dna.txt.pasado-*"}, QDir::Files);
+    ASSERT_EQ(apartados.size(), 1);
+    QDir(compartida).removeRecursively();
 }

@@ -557,6 +557,7 @@ void TFormEnvioDexDna::btnWebClick()
     no_llegaron_.clear();
     donde_relay_.clear();
     fin_envio->setVisible(false);
+    cambiados_.clear();
     if (de_a_una->isChecked()) {
         for (QTreeWidgetItem* fila : marcadas)
             if (cancelado_ || !envio_mensaje({fila}, depuro))
@@ -566,6 +567,12 @@ void TFormEnvioDexDna::btnWebClick()
     }
     enviando_ = false;
     termino_envio(marcadas);
+    // what was no longer as listed is said once, and the list read again
+    if (!cambiados_.isEmpty()) {
+        mensaje_error(texto_cambiados(cambiados_));
+        cambiados_.clear();
+        listo();
+    }
 }
 
 void TFormEnvioDexDna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
@@ -633,6 +640,10 @@ bool TFormEnvioDexDna::envio_mensaje(const QList<QTreeWidgetItem*>& filas, bool 
         if (TipoEnvio == 1 && dato_fila(fila).value<Reg>().Numero == 0) {
             if (const TAdeudo* a = busco_documento(reserva.ajenos, TTipoAdeudo::dex, documento.documento)) {
                 aparto_adeudada(fila, *a);
+                continue;
+            }
+            if (const TAdeudo* c = busco_documento(reserva.cambiados, TTipoAdeudo::dex, documento.documento)) {
+                cambiados_ << *c;
                 continue;
             }
             if (!busco_documento(reserva.reservados, TTipoAdeudo::dex, documento.documento)) {
@@ -730,6 +741,7 @@ TAdeudo TFormEnvioDexDna::documento_de_fila(const QTreeWidgetItem* fila)
     a.tipo = TTipoAdeudo::dex;
     a.documento = codigo_fila(fila);
     a.referencia = fila->text(colDexNombre);
+    a.listado = listado_de_fila(fila);
     return a;
 }
 

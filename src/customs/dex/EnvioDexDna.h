@@ -179,6 +179,9 @@ private:
     // the transaction of the message being answered
     QString transaccion_;
     QSet<QTreeWidgetItem*> adeudadas_;
+    // the declarations of this send no longer as listed: named to the user
+    // once the send ends, and the list read again
+    QList<TAdeudo> cambiados_;
 };
 
 } // namespace korvanda

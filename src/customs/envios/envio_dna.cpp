@@ -238,13 +238,26 @@ bool aparto_adeudadas(const QString& modulo, QTreeWidget* lista, TTipoAdeudo tip
     if (!guardo(modulo, QStringLiteral("Lectura de los numeros DNA pendientes"),
                 [&] { adeudos = adeudos_al_enviar(tipo); }))
         return false;
+    QList<qint64> claves;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        claves << clave(lista->topLevelItem(i));
+    QHash<qint64, QString> huellas;
+    if (!guardo(modulo, QStringLiteral("Lectura de los documentos listados"),
+                [&] { huellas = huellas_listadas(tipo, claves); }))
+        return false;
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = lista->topLevelItem(i);
-        const auto a = adeudos.constFind(clave(fila));
+        fila->setData(0, rol_listado, huellas.value(claves.at(i)));
+        const auto a = adeudos.constFind(claves.at(i));
         if (a != adeudos.constEnd())
             aparto(fila, *a);
     }
     return true;
+}
+
+QString listado_de_fila(const QTreeWidgetItem* fila)
+{
+    return fila->data(0, rol_listado).toString();
 }
 
 void Tenvio_dna::aparto_adeudada(QTreeWidgetItem* fila, const TAdeudo& a)
@@ -485,6 +498,22 @@ void Tenvio_dna::enviowsClick()
         ~TFin() { activo = false; }
     } fin{enviando_};
 
+    // what was no longer as listed is said once, and the list read again
+    // (its rows go with it: after the last message)
+    cambiados_.clear();
+    struct TRelectura {
+        Tenvio_dna& ventana;
+        ~TRelectura()
+        {
+            if (ventana.cambiados_.isEmpty())
+                return;
+            mensaje_error(texto_cambiados(ventana.cambiados_));
+            ventana.cambiados_.clear();
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de las guias a enviar"),
+                         [&] { return !g::manifiesto || ventana.cargoform(g::manifiesto->id); });
+        }
+    } relectura{*this};
+
     // the bar counts the waybills whose message has gone and been answered:
     // building and signing a message (the key's password) is not yet work done
     int hechas = 0;
@@ -584,6 +613,8 @@ Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, co
             // another station sent it meanwhile
             aparto_adeudada(fila, *a);
             log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
+        } else if (const TAdeudo* c = busco_documento(reserva.cambiados, TTipoAdeudo::guia, id)) {
+            cambiados_ << *c;
         } else if (busco_documento(reserva.reservados, TTipoAdeudo::guia, id)) {
             reservadas << fila;
         } else {
@@ -732,6 +763,7 @@ TAdeudo Tenvio_dna::documento_de_fila(const QTreeWidgetItem* fila)
     a.tipo = TTipoAdeudo::guia;
     a.documento = id_conocimiento(fila);
     a.referencia = fila->text(colEnvioGuia);
+    a.listado = listado_de_fila(fila);
     return a;
 }
 

@@ -57,9 +57,16 @@ class __configuracion;
 // number is asked for.
 QString texto_guia_adeudada(const TAdeudo& a);
 
+// The role of a send window's row (first column) that keeps what the window
+// listed of its document (huellas_listadas), compared when it is claimed.
+inline constexpr int rol_listado = Qt::UserRole + 4;
+// What the window listed of the document of row `fila` ("" not known).
+QString listado_de_fila(const QTreeWidgetItem* fila);
+
 // What a send window holds back, once as it opens (adeudos_al_enviar): each
 // row of `lista` whose key (`clave`, a clave_adeudo) owes is handed to
-// `aparto` with what it owes. False, the user told under `modulo`, when the
+// `aparto` with what it owes; every row keeps what was listed of its
+// document (rol_listado). False, the user told under `modulo`, when the
 // owed numbers cannot be read or this station's file of owed numbers holds
 // back every send: nothing is to be sent then.
 bool aparto_adeudadas(const QString& modulo, QTreeWidget* lista, TTipoAdeudo tipo,
@@ -172,6 +179,9 @@ private:
     bool cancelado_ = false;
     // where the first relay failure of the send is mended
     QString donde_relay_;
+    // the waybills of this send that were no longer as listed: named to the
+    // user once the send ends, and the list read again
+    QList<TAdeudo> cambiados_;
     void estado(const QString& texto);
     void pinto();
     // the rows of the waybills that owe a number (false, said, when they

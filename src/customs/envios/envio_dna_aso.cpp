@@ -677,6 +677,7 @@ void Tenvio_dna_aso::enviowsClick()
         a.documento = r.IdConoc;
         a.orden = r.Orden;
         a.referencia = referencia_asociacion(fila->text(colAsoGuia), r.NroDoc);
+        a.listado = listado_de_fila(fila);
         documentos << a;
     }
     TReserva reserva;
@@ -685,12 +686,29 @@ void Tenvio_dna_aso::enviowsClick()
         enviows->setEnabled(true);
         return;
     }
+    // what was no longer as listed is said once the send ends, and the list
+    // read again
+    QList<TAdeudo> cambiados;
+    struct TRelectura {
+        Tenvio_dna_aso& ventana;
+        QList<TAdeudo>& cambiados;
+        ~TRelectura()
+        {
+            if (cambiados.isEmpty())
+                return;
+            mensaje_error(texto_cambiados(cambiados));
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de las asociaciones a enviar"),
+                         [&] { ventana.cargoform(ventana.manifiesto_.id); });
+        }
+    } relectura{*this, cambiados};
     QList<QTreeWidgetItem*> reservadas;
     for (QTreeWidgetItem* fila : marcadas) {
         const TRegistro r = dato_fila(fila).value<TRegistro>();
         if (const TAdeudo* a = busco_documento(reserva.ajenos, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
             aparto_adeudada(fila);
             fila->setText(colAsoRespuesta, texto_guia_adeudada(*a));
+        } else if (const TAdeudo* c = busco_documento(reserva.cambiados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
+            cambiados << *c;
         } else if (busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
             reservadas << fila;
             Conocimientos.Agrego(r.IdConoc)->Asos->add()->Orden = r.Orden;
@@ -726,7 +744,8 @@ void Tenvio_dna_aso::enviowsClick()
     }
     libero_sin_enviar(transaccion, sin_enviar);
     if (!hay_algo) {
-        mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
+        if (cambiados.isEmpty())
+            mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
         enviows->setEnabled(true);
         return;
     }

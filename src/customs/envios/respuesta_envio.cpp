@@ -63,6 +63,19 @@ bool salvo_manifiesto(__manifiesto& m)
     return guardo(QLatin1String(kModulo), QStringLiteral("Error al salvar el manifiesto"), [&] { m.salvo_respuesta(); });
 }
 
+// The number a waybill holds, as a record of what it had (for the question
+// and for ADEUDOS_DNA_LIBERADOS when it is replaced).
+TAdeudo numero_guardado(const __conocimiento& c, const QString& idTransaccion)
+{
+    TAdeudo a;
+    a.tipo = TTipoAdeudo::guia;
+    a.documento = c.id;
+    a.idTransaccion = idTransaccion;
+    a.numero = QString::number(c.NumeroDNA);
+    a.referencia = c.numero.trimmed();
+    return a;
+}
+
 // Inside the transaction that stores a waybill's answer: what it owed is
 // settled when it now holds the number customs gave it, or when customs
 // answered it without one (an error, an operation pending). A number owed
@@ -164,6 +177,18 @@ TEntradaAplicada aplico_entrada_guia(const TRespuestaDna& r, const TReferencias&
                 // manifest keeps the state it had
                 resultado.texto = QLatin1String(TEXTO_NUMERO_DNA_NO_VALIDO) + ref.guia_dna_texto;
                 resultado.rechazada = true;
+                agrego_al_log_respuestas(ref.guia, r, resultado.texto);
+                return resultado;
+            }
+            if (numera && c.NumeroDNA > 0 && c.NumeroDNA != ref.guia_dna) {
+                // a number stored is never replaced unasked: the new one stays
+                // owed, and the re-query asks the user naming both
+                resultado.texto = QStringLiteral("DNA dio el numero %1 a la guia, que ya tiene guardado el %2: no se "
+                                                 "cambio; consulte la transaccion en Mensajes en Proceso")
+                                      .arg(ref.guia_dna)
+                                      .arg(c.NumeroDNA);
+                resultado.no_guardada = true;
+                resultado.dna = ref.guia_dna;
                 agrego_al_log_respuestas(ref.guia, r, resultado.texto);
                 return resultado;
             }
@@ -405,6 +430,10 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
                 // are named, and the user decides
                 resultado.otro_numero << qMakePair(*adeudo, ref.guia_dna);
                 sin_guardar.insert(ref.guia.toUpper());
+            } else if (numera && c.NumeroDNA > 0 && c.NumeroDNA != ref.guia_dna) {
+                // a number stored is never replaced unasked
+                resultado.otro_guardado << qMakePair(numero_guardado(c, idTransaccion), ref.guia_dna);
+                sin_guardar.insert(ref.guia.toUpper());
             } else {
                 ++resultado.aplicadas;
                 if (!vistas.contains(ref.guia, Qt::CaseInsensitive)) {
@@ -478,6 +507,11 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     for (const QString& guia : cambiadas)
         avisos << QStringLiteral("No se guardo el numero de %1 de la transaccion %2: queda pendiente.")
                       .arg(guia, idTransaccion);
+    for (const auto& [a, otro] : std::as_const(resultado.otro_guardado))
+        avisos << QStringLiteral("DNA responde ahora el numero %1 para la guia %2 de la transaccion %3, que ya tiene "
+                                 "guardado el numero %4: no se cambio.")
+                      .arg(otro)
+                      .arg(a.referencia, idTransaccion, a.numero);
     for (const auto& [a, otro] : std::as_const(resultado.otro_numero))
         avisos << QStringLiteral("DNA responde ahora el numero %1 para la guia %2 de la transaccion %3, que tenia "
                                  "pendiente el numero %4: no se guardo ninguno.")
@@ -490,11 +524,33 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
                       .arg(idTransaccion, liberadas.join(QStringLiteral(", ")));
     resultado.error = avisos.join(QLatin1Char('\n'));
     if (no_guardadas.isEmpty() && sin_ubicar.isEmpty() && pendientes.isEmpty() && cambiadas.isEmpty() &&
-        resultado.otro_numero.isEmpty() && !cortada && (resultado.aplicadas > 0 || !liberadas.isEmpty())) {
+        resultado.otro_numero.isEmpty() && resultado.otro_guardado.isEmpty() && !cortada && (resultado.aplicadas > 0 || !liberadas.isEmpty())) {
         m.elimino_transaccion(idTransaccion);
         resultado.resuelta = true;
     }
     return resultado;
+}
+
+QString pregunta_numero_guardado(const TAdeudo& a, int numero)
+{
+    return QStringLiteral("DNA responde ahora el numero %1 para la guia %2 de la transaccion %3, que ya tiene guardado "
+                          "el numero %4.\n¿Reemplazar en la guia el numero %4 por el %1? El %4 queda anotado. Si no, "
+                          "la guia conserva el %4.")
+        .arg(numero)
+        .arg(a.referencia, a.idTransaccion, a.numero);
+}
+
+bool reemplazo_numero_guardado(__conocimiento& c, const TAdeudo& a, int numero, QString& motivo)
+{
+    // stored meanwhile with another number: asked again with that one
+    bool cargada = false;
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Error al leer la guia"), [&] { return cargada = c.cargo(a.documento); }) ||
+        QString::number(c.NumeroDNA) != a.numero) {
+        motivo = cargada ? QStringLiteral("la guia ya no tiene el numero %1").arg(a.numero)
+                         : QStringLiteral("la guia ya no esta en la base de datos");
+        return false;
+    }
+    return guardo_otro_numero(c, a, numero, motivo);
 }
 
 bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString& motivo)

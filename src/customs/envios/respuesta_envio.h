@@ -154,6 +154,10 @@ struct TResultadoReconsulta {
     // nothing stored, each with the number customs gives now (the way out is
     // the user's: guardo_otro_numero).
     QList<QPair<TAdeudo, int>> otro_numero;
+    // Waybills that already hold a number (the record's `numero`) to which
+    // this answer gives another one: nothing stored; the number is replaced
+    // only when the user says so (reemplazo_numero_guardado).
+    QList<QPair<TAdeudo, int>> otro_guardado;
     // Waybills still owed after an answer that does not settle them (customs
     // does not know the transaction, or its answer does not name them): the
     // way out is the user's (guardo_otro_numero with the number known, or
@@ -187,6 +191,15 @@ bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::funct
 // one transaction. False, with `motivo`, when the waybill is gone or is not
 // the one the record names, or the save fails.
 bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString& motivo);
+// The question that names both numbers of a waybill of otro_guardado: "DNA
+// responde ahora el numero <numero> para la guia ... que ya tiene guardado el
+// numero <a.numero>...".
+QString pregunta_numero_guardado(const TAdeudo& a, int numero);
+// What the user agreed to: the waybill takes `numero` in place of the one it
+// held, and ADEUDOS_DNA_LIBERADOS keeps the old one (who, when, the old and
+// the new number, the transaction), in the save's transaction. False with
+// `motivo` when not stored.
+bool reemplazo_numero_guardado(__conocimiento& c, const TAdeudo& a, int numero, QString& motivo);
 
 // ---- the senders' signing steps (waybills, re-query, associations)
 

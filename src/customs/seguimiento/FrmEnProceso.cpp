@@ -452,6 +452,15 @@ void TFrmEnProceso::proceso_respuesta_ws(const QString& respuesta, int nro_envio
     if (!r.error.isEmpty())
         mensaje_error(r.error);
     resuelvo_con_el_usuario(idTransaccion, r.otro_numero, r.sin_resolver, r.informacion);
+    for (const auto& [a, numero] : std::as_const(r.otro_guardado)) {
+        if (!mensaje_confirmacion(pregunta_numero_guardado(a, numero)))
+            continue;
+        QString motivo;
+        if (!reemplazo_numero_guardado(conocimiento_, a, numero, motivo))
+            mensaje_error(QStringLiteral("No se guardo el numero DNA %1 en la guia %2: %3.")
+                              .arg(numero)
+                              .arg(a.referencia, motivo));
+    }
 }
 
 void TFrmEnProceso::resuelvo_con_el_usuario(const QString& idTransaccion, const QList<QPair<TAdeudo, int>>& otro_numero,

@@ -217,7 +217,16 @@ void Tdsenviows::declarantesChange()
 
 void Tdsenviows::cargo_lista()
 {
-    (void)guardo(kModulo, QStringLiteral("Error al leer las declaraciones"), [&] { ds_.cargo_lista_envios(Lista, declarantes->currentText()); });
+    (void)guardo(kModulo, QStringLiteral("Error al leer las declaraciones"), [&] {
+        ds_.cargo_lista_envios(Lista, declarantes->currentText());
+        // what each row listed, compared when it is claimed
+        QList<qint64> claves;
+        for (int i = 0; i < Lista->topLevelItemCount(); ++i)
+            claves << clave_adeudo(id_fila(Lista->topLevelItem(i)));
+        const QHash<qint64, QString> huellas = huellas_listadas(TTipoAdeudo::simplificada, claves);
+        for (int i = 0; i < Lista->topLevelItemCount(); ++i)
+            Lista->topLevelItem(i)->setData(0, rol_listado, huellas.value(claves.at(i)));
+    });
     for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* f = Lista->topLevelItem(i);
         f->setCheckState(colMsNumero, Qt::Unchecked);
@@ -330,6 +339,7 @@ void Tdsenviows::BitBtn1Click()
         bool& b;
         ~Fin() { b = false; }
     } fin{enviando_};
+    cambiados_.clear();
     for (QTreeWidgetItem* f : filas) {
         const bool sigo = envio_fila(f, ruc, depuro);
         barra->setValue(barra->value() + 1);
@@ -340,6 +350,17 @@ void Tdsenviows::BitBtn1Click()
     // every declaration's errors, also when the user stopped the send
     (void)guardo(kModulo, QStringLiteral("Error al guardar los errores de DNA"), [&] { errores_.salvo(); });
     termino_envio(filas);
+    // what was no longer as listed is said once, and the list read again
+    if (!cambiados_.isEmpty()) {
+        QList<TAdeudo> nombrados;
+        for (const QString& numero : std::as_const(cambiados_)) {
+            nombrados << TAdeudo();
+            nombrados.last().referencia = numero;
+        }
+        cambiados_.clear();
+        mensaje_error(texto_cambiados(nombrados));
+        cargo_lista();
+    }
 }
 
 void Tdsenviows::anoto_fin_fila(QTreeWidgetItem* fila, bool no_llego)
@@ -376,6 +397,20 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
     bool cargada = false;
     if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = ds_.Cargo(id); }) || !cargada)
         return true;
+    // sent, numbered or changed from another station since it was listed:
+    // nothing of it is built or kept (the claim below compares it again,
+    // its row held)
+    const QString listado = listado_de_fila(fila);
+    QString ahora = listado;
+    if (!listado.isEmpty() && !guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] {
+            ahora = huellas_listadas(TTipoAdeudo::simplificada, {clave_adeudo(id)}).value(clave_adeudo(id));
+        }))
+        return true;
+    if (ahora != listado) {
+        cambiados_ << fila->text(colMsNumero);
+        fila->setCheckState(colMsNumero, Qt::Unchecked);
+        return true;
+    }
     QString texto;
     if (!guardo(kModulo, QStringLiteral("Error al armar el mensaje"), [&] { ds_.DAE_Ms(4, ruc, texto, idLugar); })) {
         fila->setText(colMsResultado, QLatin1String(TEXTO_MS_NO_ARMADO));
@@ -394,6 +429,7 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
     documento.tipo = TTipoAdeudo::simplificada;
     documento.documento = ds_.Id;
     documento.referencia = ds_.numero;
+    documento.listado = listado;
     TReserva reserva;
     if (!registro_antes_de_enviar(kModulo, ds_.idtransaccion, {documento}, reserva,
                                   QStringLiteral("la declaracion ") + ds_.numero)) {
@@ -402,6 +438,10 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
     }
     if (!reserva.ajenos.isEmpty()) {
         fila->setText(colMsResultado, texto_guia_adeudada(reserva.ajenos.first()));
+        return true;
+    }
+    if (!reserva.cambiados.isEmpty()) {
+        cambiados_ << fila->text(colMsNumero);
         return true;
     }
     QString firmado;

@@ -110,6 +110,9 @@ private:
     bool cancelado_ = false;
     QHash<QTreeWidgetItem*, TFinDocumento> fines_;
     QString donde_relay_;
+    // the declarations of this send no longer as listed: named to the user
+    // once the send ends, and the list read again
+    QStringList cambiados_;
 };
 
 } // namespace korvanda

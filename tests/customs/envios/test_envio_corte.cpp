@@ -794,4 +794,176 @@ TEST_P(CorteEnvio, LaBaseSePierdeAlLlegarLaRespuestaDeDeclaraciones)
     Mensajes::proximo_texto(kClaveCert);
     envio_declaraciones();
     EXPECT_EQ(posts(kDex).size(), 1);
+// Two stations with the same list: one window was opened before the other
+// station sent its waybills. Its send posts nothing again (no waybill goes to
+// customs as a modification nobody made): the waybills are named to the
+// user in one message, and the list is read again.
+TEST_P(CorteEnvio, UnaVentanaViejaNoEnviaLasGuiasQueOtraEstacionEnvio)
+{
+    relay->numera(kCourier);
+    Tenvio_dna vieja;
+    ASSERT_TRUE(vieja.cargoform(id_manif));
+    vieja.MarcarTodos1Click();
+    // the other station's send, whole
+    EXPECT_EQ(espero(envio_en_hijo()), 0);
+    ASSERT_EQ(posts(kCourier).size(), 1);
+    cada_guia_con_su_numero_una_vez();
+
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveCert);
+    vieja.enviowsClick();
+    EXPECT_EQ(posts(kCourier).size(), 1);
+    const QStringList dichos = Mensajes::textos();
+    const QStringList cambiados = dichos.filter("No se enviaron ");
+    ASSERT_EQ(cambiados.size(), 1) << dichos.join(" | ").toStdString();
+    EXPECT_TRUE(cambiados.first().startsWith("No se enviaron G001, G002, G003, G004: desde que se listaron"))
+        << cambiados.first().toStdString();
+    EXPECT_TRUE(dichos.filter("Formulario: ").isEmpty()) << dichos.join(" | ").toStdString();
+    // read again: nothing of it is left to send
+    EXPECT_EQ(vieja.lista->topLevelItemCount(), 0);
+    cada_guia_con_su_numero_una_vez();
+}
+
+// The same for an export declaration: numbered from another station after
+// the window listed it, it is not sent again (with an empty operation).
+TEST_P(CorteEnvio, UnaVentanaViejaNoEnviaLaDeclaracionQueOtraEstacionNumero)
+{
+    __DEX d(db.get());
+    d.inicializo();
+    d.Nombre = "DEX-2";
+    d.NumeroGuia = "G-DEX-2";
+    d.Operacion = "A";
+    d.salvo();
+    const QString kDex = QStringLiteral("/soap/asDex.exe");
+    relay->colgar(kDex);
+    TFormEnvioDexDna vieja(*g::DEX);
+    ASSERT_TRUE(vieja.cargo_form(1));
+    ASSERT_NE(fila_con(vieja.Lista, "DEX-2"), nullptr);
+    vieja.MercarTodos1Click();
+    {
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        ejecuto_sentencia(q, {QStringLiteral("update DEX00001 set declaracionnumero=412, declaracionano=%1, operacion='' "
+                                             "where codigo=%2")
+                                  .arg(QDate::currentDate().year())
+                                  .arg(d.codigo)});
+    }
+    Mensajes::limpio();
+    Mensajes::proximo_texto(kClaveCert);
+    vieja.btnWebClick();
+    EXPECT_TRUE(posts(kDex).isEmpty());
+    const QStringList dichos = Mensajes::textos();
+    ASSERT_EQ(dichos.filter("No se enviaron DEX-2: ").size(), 1) << dichos.join(" | ").toStdString();
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, d.codigo));
+    EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(d.codigo)), 412);
+}
+
+// What a document owed is cleared in the very transaction that stores its
+// number: a save refused leaves the record as it was (its number, its
+// transaction), whatever the path that stores it.
+TEST_P(CorteEnvio, UnGuardadoRechazadoNoBorraLoQueSeDebe)
+{
+    __DEX d(db.get());
+    d.inicializo();
+    d.Nombre = "DEX-3";
+    d.NumeroGuia = "G-DEX-3";
+    d.Operacion = "A";
+    d.salvo();
+    const QString anio = QString::number(QDate::currentDate().year());
+    struct Caso {
+        const char* nombre;
+        TTipoAdeudo tipo;
+        int documento;
+        QString numero;
+        const char* tabla;
+        std::function<bool(const TAdeudo&, QString&)> guardo;
+    };
+    __DEX dex(db.get());
+    __conocimiento c(db.get(), false);
+    const QList<Caso> casos{
+        {"declaracion", TTipoAdeudo::dex, d.codigo, "311/" + anio, "DEX00001",
+         [&](const TAdeudo& a, QString& motivo) { return guardo_numero_adeudado_dex(dex, a, motivo); }},
+        {"guia", TTipoAdeudo::guia, guias.at(0), "900777", "CONOCIMIENTOS",
+         [&](const TAdeudo& a, QString& motivo) { return guardo_otro_numero(c, a, 900778, motivo); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString referencia = caso.tipo == TTipoAdeudo::dex ? QStringLiteral("DEX-3") : QStringLiteral("G001");
+        debe(caso.tipo, caso.documento, "AB120000000099", caso.numero, referencia);
+        rechazo_en(caso.tabla, "update", "1=1");
+        QString motivo;
+        EXPECT_FALSE(caso.guardo(*doy_adeudo(caso.tipo, caso.documento), motivo));
+        const auto a = doy_adeudo(caso.tipo, caso.documento);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->numero, caso.numero);
+        EXPECT_EQ(a->idTransaccion, "AB120000000099");
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(caso.documento)), 0);
+        quito_rechazo(caso.tabla, "update");
+    }
+}
+
+// A re-query whose answer gives other numbers: the owed waybill and the one
+// already numbered are both asked about, naming both numbers. The number
+// stored changes only when the user says so, and the old one is kept in
+// ADEUDOS_DNA_LIBERADOS (who, when, the old and new number, the transaction).
+TEST_P(CorteEnvio, UnaReconsultaConOtrosNumerosNoReemplazaSinPreguntar)
+{
+    relay->numera(kCourier);
+    {
+        Mensajes::proximo_texto(kClaveCert);
+        Tenvio_dna w;
+        ASSERT_TRUE(w.cargoform(id_manif));
+        w.MarcarTodos1Click();
+        w.enviowsClick();
+    }
+    const QString transaccion = transaccion_registrada();
+    ASSERT_FALSE(transaccion.isEmpty());
+    const int g1 = guias.at(0);
+    const int g2 = guias.at(1);
+    const int n1 = leo(g1)->NumeroDNA;
+    ASSERT_GT(n1, 0);
+    // the save of G002's number failed: it owes the number of the first answer
+    ejecuto(QStringLiteral("update CONOCIMIENTOS set numerodna=0, numerado=0, estado=9 where id=%1").arg(g2));
+    adeudo_guia(g2, transaccion, QString::number(n1 + 1), "G002");
+    ASSERT_TRUE(g::manifiesto->agrego_en_proceso(id_manif, transaccion));
+    auto entrada = [](const QString& guia, int dna) {
+        return EntradaDna{"A", "2472", "Conocimiento registrado", "",
+                          {{"NUMEROGUIA", guia}, {"NUMEROGUIADNA", QString::number(dna)}, {"PREFIJOERROR", "G"}}};
+    };
+    relay->respuesta(kCourier, 200, respuesta_dna({entrada("G001", 903101), entrada("G002", 903102)}));
+    auto proceso = [&](bool reemplazo) {
+        Mensajes::limpio();
+        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        w.cargo_form();
+        QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
+        ASSERT_NE(fila, nullptr);
+        clic_fila(w.lista, fila);
+        Mensajes::proximo_texto(kClaveCert);
+        // G002's question (it owes another number), then G001's
+        Mensajes::proxima_respuesta(true);
+        Mensajes::proxima_respuesta(reemplazo);
+        QTest::mouseClick(w.procesar, Qt::LeftButton);
+    };
+
+    proceso(false);
+    QStringList dichos = Mensajes::textos();
+    const QString pregunta = QStringLiteral("DNA responde ahora el numero 903101 para la guia G001 de la transaccion %1, "
+                                            "que ya tiene guardado el numero %2.")
+                                 .arg(transaccion)
+                                 .arg(n1);
+    EXPECT_EQ(dichos.filter(pregunta).size(), 1) << dichos.join(" | ").toStdString();
+    EXPECT_EQ(dichos.filter("el numero 903102 que DNA responde ahora").size(), 1) << dichos.join(" | ").toStdString();
+    EXPECT_EQ(leo(g1)->NumeroDNA, n1);
+    EXPECT_EQ(leo(g2)->NumeroDNA, 903102);
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)), 0);
+
+    proceso(true);
+    EXPECT_EQ(leo(g1)->NumeroDNA, 903101);
+    EXPECT_EQ(valor(QStringLiteral("select numero from ADEUDOS_DNA_LIBERADOS where tipo='G' and documento=%1").arg(g1)),
+              QString::number(n1));
+    EXPECT_EQ(valor(QStringLiteral("select idtransaccion from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)),
+              transaccion);
+    EXPECT_TRUE(valor(QStringLiteral("select motivo from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).contains("903101"));
+    EXPECT_FALSE(valor(QStringLiteral("select usuario from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).isEmpty());
+    EXPECT_FALSE(valor(QStringLiteral("select liberado from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).isEmpty());
 }

@@ -708,7 +708,7 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
         {"baja", [](__conocimiento& c) { c.tipo_registro = "B"; c.Numerado = true; c.NumeroDNA = 55; },
          guia_ok("W", 55), "Baja de Conocimiento OK", 0, false, 0, "", "", 0},
         {"modificacion", [](__conocimiento& c) { c.tipo_registro = "M"; c.Numerado = true; c.NumeroDNA = 55; },
-         guia_ok("W", 56), "Modificacion de Conocimiento OK", 3, true, 56, "", "", 0},
+         guia_ok("W", 55), "Modificacion de Conocimiento OK", 3, true, 55, "", "", 0},
         {"sin letra", [](__conocimiento& c) { c.tipo_registro = ""; c.Numerado = true; c.NumeroDNA = 55; },
          guia_ok("W", 55), "Modificacion de Datos Adicionales OK", 3, true, 55, "", "", 0},
         {"cambio de master", [](__conocimiento& c) { c.tipo_registro = "M"; c.operacion = "P"; c.Numerado = true; },
@@ -750,6 +750,28 @@ TEST_P(EnvioDna, CadaCodigoDeRespuestaEnLaGuiaYSuFila)
                                       c.entrada.ayuda))
             << c.nombre;
     }
+}
+
+// A modification answered with another number than the one the waybill
+// holds: nothing replaced unasked; the row names both numbers, the new one is
+// owed under the message, and "Mensajes en Proceso" asks the user.
+TEST_P(EnvioDna, UnaModificacionConOtroNumeroNoReemplazaElGuardado)
+{
+    const int id = guia("W", [](__conocimiento& c) {
+        c.tipo_registro = "M";
+        c.Numerado = true;
+        c.NumeroDNA = 55;
+    });
+    auto w = ventana();
+    const QString transaccion = kCasillaPrueba + "0000000098";
+    w->proceso_respuesta_ws(texto_respuesta({guia_ok("W", 56)}), 30, transaccion, w->lista);
+    EXPECT_EQ(fila_con(w->lista, "W")->text(4), "DNA dio el numero 56 a la guia, que ya tiene guardado el 55: no se "
+                                                "cambio; consulte la transaccion en Mensajes en Proceso");
+    EXPECT_EQ(leo(id)->NumeroDNA, 55);
+    const auto a = doy_adeudo(TTipoAdeudo::guia, id);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->numero, "56");
+    EXPECT_EQ(a->idTransaccion, transaccion);
 }
 
 // A waybill whose answer cannot be stored keeps what it had, its row says

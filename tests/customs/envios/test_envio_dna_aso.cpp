@@ -416,3 +416,30 @@ TEST_P(EnvioAsociaciones, ConElInterruptorDeDepuracionGuardaLasCopiasYPregunta)
     EXPECT_TRUE(respuesta.readAll().contains("<Codigo>1450</Codigo>"));
     EXPECT_EQ(aso(id, 0)->estado, 3);
 }
+
+// The window listed an association that another station sent meanwhile
+// (customs accepted it there): it is not sent again, the user reads so in one
+// message, and the list is read again.
+TEST_P(EnvioAsociaciones, UnaVentanaViejaNoEnviaLaAsociacionQueOtraEstacionEnvio)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int id = guia_con_asociaciones("G008", 8, {{1, "A-1", 2024, 3, "A"}});
+    relay->respuesta(kManif, 200, respuesta_dna({aso_dna("1450", "8", "A-1", "2024", "3")}));
+    auto w = ventana();
+    ASSERT_EQ(w->lista->topLevelItemCount(), 1);
+    {
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        ejecuto_sentencia(q, {QStringLiteral("update CONOC_ASOC set estado=1, operacion='' where idcono=%1").arg(id)});
+    }
+    Mensajes::limpio();
+    QTest::mouseClick(w->enviows, Qt::LeftButton);
+    EXPECT_TRUE(posts(kManif).isEmpty());
+    const QStringList dichos = Mensajes::textos();
+    ASSERT_EQ(dichos.filter("No se enviaron ").size(), 1) << dichos.join(" | ").toStdString();
+    EXPECT_TRUE(dichos.filter("No se enviaron ").first().contains("A-1")) << dichos.join(" | ").toStdString();
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 0);
+    // read again: it is no longer one to send
+    EXPECT_EQ(w->lista->topLevelItemCount(), 0);
+}
