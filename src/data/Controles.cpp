@@ -655,11 +655,9 @@ void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo)
 }
 
 namespace {
-bool solo_caracteres_fiscales(const QString& numero, bool rut)
+bool sin_letras(const QString& numero)
 {
-    return std::all_of(numero.begin(), numero.end(), [rut](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (!rut && (c == QLatin1Char('.') || c == QLatin1Char('-')));
-    });
+    return std::none_of(numero.begin(), numero.end(), [](QChar c) { return c.isLetter(); });
 }
 
 // Shown in the window, or on one of its pages that is not the one in front.
@@ -694,11 +692,11 @@ bool reviso_numeros_fiscales(QWidget* ventana)
         if (numero.isEmpty() || !e->property(kFiscalEscrito).toBool() || e->property(kFiscalAceptado).toString() == numero)
             continue;
         const bool rut = TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Rut;
-        if (TNumeroFiscal(tipo.toInt()) != TNumeroFiscal::Libre && !solo_caracteres_fiscales(numero, rut)) {
+        if (TNumeroFiscal(tipo.toInt()) != TNumeroFiscal::Libre && !sin_letras(numero)) {
             // never kept: a letter is no number, whatever the clerk says
-            Mensajes::error(rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: lleva solo digitos.")
+            Mensajes::error(rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: un RUT no lleva letras.")
                                       .arg(numero, sin_atajo(e->property(kFiscalNombre).toString()))
-                                : QStringLiteral("La cedula %1 de \"%2\" no es valida: lleva solo digitos, puntos y guion.")
+                                : QStringLiteral("La cedula %1 de \"%2\" no es valida: una cedula no lleva letras.")
                                       .arg(numero, sin_atajo(e->property(kFiscalNombre).toString())));
             muestro_pagina_de(e);
             e->setFocus();

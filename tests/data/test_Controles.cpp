@@ -430,7 +430,7 @@ TEST(Controles, RutSinLetrasComoSeaQueSeEscriba)
     EXPECT_FALSE(reviso_numeros_fiscales(&v));
     ASSERT_EQ(Mensajes::mostrados().size(), 1);
     EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
-    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 21AB de \"Ruc\" no es valido: lleva solo digitos."});
+    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 21AB de \"Ruc\" no es valido: un RUT no lleva letras."});
     EXPECT_EQ(v.focusWidget(), ruc);
 
     // digits only but short: a question naming the check

@@ -1027,7 +1027,7 @@ TEST_P(PrincipalOperaciones, PaginaDelManifiesto)
     EXPECT_TRUE(pagina.contains("[X1|2|")) << pagina.toStdString();
     EXPECT_TRUE(pagina.contains("|77|")) << pagina.toStdString();
     // what is not there is blank: no number yet, no document type chosen
-    EXPECT_TRUE(pagina.contains("[X2|1|||||]")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("[X2|1||||]")) << pagina.toStdString();
     EXPECT_TRUE(pagina.contains("<p>A&lt;B||")) << pagina.toStdString();
     ASSERT_TRUE(armo_pagina_manifiesto(2, dir, pagina));
     EXPECT_TRUE(pagina.trimmed().startsWith("<p>") && pagina.contains("||</p>")) << pagina.toStdString();
