@@ -2,9 +2,11 @@
 
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
+#include "cou_configuracion.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QProcess>
@@ -37,6 +39,47 @@ QString reservo_temporal(const QString& extension, QString& error)
     const QString nombre = QFileInfo(f.fileName()).absoluteFilePath();
     f.close();
     return nombre;
+}
+
+QString carpeta_documentos()
+{
+    if (g::configuracion && !g::configuracion->dirExpoExcel.trimmed().isEmpty())
+        return g::configuracion->dirExpoExcel.trimmed();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Korvanda");
+}
+
+QString reservo_documento(const QString& documento, const QString& extension, QString& error)
+{
+    QString base;
+    for (const QChar c : documento.simplified())
+        base += (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('-') : c;
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    base = base.left(120).trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("Documento");
+    const QString carpeta = carpeta_documentos();
+    if (!QDir().mkpath(carpeta)) {
+        error = QStringLiteral("no se pudo crear la carpeta");
+        return {};
+    }
+    const QDir dir(carpeta);
+    for (int n = 1; n < 10000; ++n) {
+        const QString nombre = dir.absoluteFilePath(
+            n == 1 ? base + extension : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
+        QFile f(nombre);
+        // a name is taken by creating it: two stations never get the same
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            f.close();
+            return nombre;
+        }
+        if (!f.exists()) {
+            error = f.errorString();
+            return {};
+        }
+    }
+    error = QStringLiteral("demasiados archivos con ese nombre");
+    return {};
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #pragma once
 // Files the program writes for the user to look at (printed pages, workbooks):
-// a new name in the temporary folder, and handing the file to the desktop.
+// a file named after its document in the office's folder (or a new name in
+// the temporary folder, for what is only passed on), and handing the file to
+// the desktop.
 // Under test (messages answered automatically) nothing is started; the
 // request is only noted.
 
@@ -14,6 +16,18 @@ namespace korvanda {
 // "GES", a unique part and `extension`. "" and `error` set when the folder
 // cannot be written.
 QString reservo_temporal(const QString& extension, QString& error);
+
+// The office's folder for the documents it prints and the workbooks it
+// exports: the one set in Configuracion ("Listados Excel"), else "Korvanda"
+// in the user's documents folder (~/Documentos/Korvanda on a Spanish desktop).
+QString carpeta_documentos();
+
+// Reserves a new, empty file in carpeta_documentos (made when missing) named
+// after its document, as the clerk would look for it: "Manifiesto AA1234.HTML";
+// when that name is taken, "Manifiesto AA1234 (2).HTML" and so on. Characters
+// no file name takes become "-"; no name at all is "Documento". "" and
+// `error` set when the folder cannot be written.
+QString reservo_documento(const QString& documento, const QString& extension, QString& error);
 
 // Writes `datos` to `archivo` as a whole: a new file beside it takes the
 // name only once everything was written and synced, so a full disk or a

@@ -4,6 +4,7 @@
 #include "Mensajes.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -380,13 +382,21 @@ TFoto foto_de(const QWidget* ventana)
 
 class TGuardaCambios : public QObject {
 public:
-    explicit TGuardaCambios(QDialog* ventana) : QObject(ventana), ventana_(ventana)
+    TGuardaCambios(QDialog* ventana, QAbstractButton* guardar) : QObject(ventana), ventana_(ventana), guardar_(guardar)
     {
         setObjectName(QStringLiteral("guarda_cambios"));
         ventana->installEventFilter(this);
+        // a window closed and opened again has been handed its record anew
+        connect(ventana, &QDialog::finished, this, [this] { por_marcar_ = true; });
     }
-    void marco() { foto_ = foto_de(ventana_); }
+    void marco()
+    {
+        foto_ = foto_de(ventana_);
+        por_marcar_ = false;
+    }
     bool cambio() const { return foto_de(ventana_) != foto_; }
+    const TFoto& foto() const { return foto_; }
+    std::function<bool()> recarga;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
@@ -395,8 +405,12 @@ protected:
             return false;
         switch (evento->type()) {
         case QEvent::Show:
-            // its opener has filled it: what the clerk then changes is the work
-            marco();
+            // Its opener has filled it: what the clerk then changes is the
+            // work. Only the first showing after it was opened: a window
+            // restored from the task bar, or shown again after a window of
+            // its own, keeps the work it had.
+            if (por_marcar_)
+                marco();
             break;
         case QEvent::KeyPress: {
             const auto* k = static_cast<QKeyEvent*>(evento);
@@ -417,19 +431,34 @@ protected:
     }
 
 private:
-    // true to go on closing: nothing would be lost, or the clerk says so
+    // true to go on closing: nothing would be lost, the clerk throws it away,
+    // or it was stored (the window's own save closed it)
     bool sigo()
     {
         if (!cambio())
             return true;
-        return Mensajes::confirmacion(QStringLiteral("%1 tiene cambios sin guardar.\n¿Cerrarla y perderlos?")
-                                          .arg(ventana_->windowTitle().isEmpty() ? QStringLiteral("La ventana")
-                                                                                 : QStringLiteral("La ventana \"%1\"")
-                                                                                       .arg(ventana_->windowTitle())));
+        const int respuesta = Mensajes::pregunto(
+            QStringLiteral("%1 tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?")
+                .arg(ventana_->windowTitle().isEmpty() ? QStringLiteral("La ventana")
+                                                       : QStringLiteral("La ventana \"%1\"").arg(ventana_->windowTitle())),
+            {QStringLiteral("Guardar"), QStringLiteral("Descartar"), QStringLiteral("Seguir editando")}, 2);
+        if (respuesta == 1)
+            return true;
+        if (respuesta != 0 || !guardar_ || !guardar_->isEnabled())
+            return false;
+        // The window's own save checks and stores; a refusal has said why
+        // and leaves the window open with the work. Most saves close the
+        // window themselves; one that stores and stays open (a window of
+        // several records) has marked what it shows as the start, and the
+        // close asked for goes on.
+        guardar_->click();
+        return ventana_->isVisible() && !cambio();
     }
 
     QDialog* ventana_;
+    QPointer<QAbstractButton> guardar_;
     TFoto foto_;
+    bool por_marcar_ = true;
 };
 
 TGuardaCambios* guarda_de(const QWidget* ventana)
@@ -440,10 +469,10 @@ TGuardaCambios* guarda_de(const QWidget* ventana)
 
 } // namespace
 
-void cuido_cambios(QDialog* ventana)
+void cuido_cambios(QDialog* ventana, QAbstractButton* guardar)
 {
     if (!guarda_de(ventana))
-        new TGuardaCambios(ventana);
+        new TGuardaCambios(ventana, guardar);
 }
 
 void marco_sin_cambios(QWidget* ventana)
@@ -456,6 +485,106 @@ bool hay_cambios(const QWidget* ventana)
 {
     const TGuardaCambios* g = guarda_de(ventana);
     return g && g->cambio();
+}
+
+void recargo_con(QDialog* ventana, std::function<bool()> recarga)
+{
+    cuido_cambios(ventana, nullptr);
+    guarda_de(ventana)->recarga = std::move(recarga);
+}
+
+QWidget* ventana_recargable(const QString& nombre)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == nombre && w->isVisible())
+            if (const TGuardaCambios* g = guarda_de(w); g && g->recarga)
+                return w;
+    return nullptr;
+}
+
+namespace {
+// A field's value put back as the clerk had typed or chosen it; false for
+// what cannot be put back by its text (a list, a number box).
+bool pongo_valor(QWidget* w, const QString& valor)
+{
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(valor);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        const int i = c->findText(valor, Qt::MatchExactly);
+        if (i >= 0 || valor.isEmpty())
+            c->setCurrentIndex(i);
+        else if (c->isEditable())
+            c->setEditText(valor);
+        else
+            return false;
+    } else if (auto* t = qobject_cast<QTextEdit*>(w))
+        t->setPlainText(valor);
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(w))
+        t->setPlainText(valor);
+    else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable())
+        b->setChecked(valor == QLatin1String("1"));
+    else
+        return false;
+    return true;
+}
+
+// The name the clerk reads beside a field: its label's, or its own.
+QString nombre_de_campo(const QWidget* w, const QWidget* ventana)
+{
+    for (const QLabel* l : ventana->findChildren<QLabel*>())
+        if (l->buddy() == w) {
+            QString t = sin_atajo(l->text()).trimmed();
+            if (t.endsWith(QLatin1Char(':')))
+                t.chop(1);
+            return t;
+        }
+    return w->objectName();
+}
+
+QString como_valor(const QString& v)
+{
+    return v.trimmed().isEmpty() ? QStringLiteral("vacío") : QStringLiteral("«%1»").arg(v.trimmed());
+}
+} // namespace
+
+bool recargo_conservando(QWidget* ventana)
+{
+    TGuardaCambios* g = guarda_de(ventana);
+    if (!g || !g->recarga)
+        return false;
+    const TFoto cargado = g->foto();
+    const TFoto mio = foto_de(ventana);
+    if (!g->recarga())
+        return false;
+    const TFoto guardado = foto_de(ventana);
+    g->marco();
+    QStringList ambos, perdidos;
+    for (auto it = mio.cbegin(); it != mio.cend(); ++it) {
+        const QString antes = cargado.value(it.key());
+        if (it.value() == antes)
+            continue; // not the clerk's change
+        const QString suyo = guardado.value(it.key());
+        auto* campo = const_cast<QWidget*>(it.key());
+        const QString nombre = nombre_de_campo(campo, ventana);
+        if (suyo == antes || suyo == it.value()) {
+            if (!pongo_valor(campo, it.value()))
+                perdidos << nombre;
+            continue;
+        }
+        // both changed it: the field shows what is stored, the message both
+        ambos << QStringLiteral("%1: usted escribió %2; el otro puesto guardó %3")
+                     .arg(nombre, como_valor(it.value()), como_valor(suyo));
+    }
+    QString aviso;
+    if (!ambos.isEmpty())
+        aviso = QStringLiteral("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n")
+                + ambos.join(QLatin1Char('\n'));
+    if (!perdidos.isEmpty())
+        aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n"))
+                 + QStringLiteral("Vuelva a hacer sus cambios en: %1.").arg(perdidos.join(QStringLiteral(", ")));
+    if (!aviso.isEmpty())
+        Mensajes::informacion(aviso);
+    return true;
 }
 
 // ---------------------------------------------------------------- tax numbers
@@ -485,7 +614,21 @@ public:
                           });
         if (bien)
             return Acceptable;
-        return texto.size() < anterior_.size() ? Intermediate : Invalid;
+        return es_borrado(anterior_, texto) ? Intermediate : Invalid;
+    }
+    // what is left when characters are taken away and nothing put in (a
+    // selection typed over is replaced, not taken away)
+    static bool es_borrado(const QString& antes, const QString& ahora)
+    {
+        if (ahora.size() >= antes.size())
+            return false;
+        qsizetype p = 0;
+        while (p < ahora.size() && ahora.at(p) == antes.at(p))
+            ++p;
+        qsizetype f = 0;
+        while (f < ahora.size() - p && ahora.at(ahora.size() - 1 - f) == antes.at(antes.size() - 1 - f))
+            ++f;
+        return p + f == ahora.size();
     }
 
 private:
@@ -512,6 +655,11 @@ void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo)
 }
 
 namespace {
+bool sin_letras(const QString& numero)
+{
+    return std::none_of(numero.begin(), numero.end(), [](QChar c) { return c.isLetter(); });
+}
+
 // Shown in the window, or on one of its pages that is not the one in front.
 bool en_la_ventana(const QWidget* w, const QWidget* ventana)
 {
@@ -544,6 +692,17 @@ bool reviso_numeros_fiscales(QWidget* ventana)
         if (numero.isEmpty() || !e->property(kFiscalEscrito).toBool() || e->property(kFiscalAceptado).toString() == numero)
             continue;
         const bool rut = TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Rut;
+        if (TNumeroFiscal(tipo.toInt()) != TNumeroFiscal::Libre && !sin_letras(numero)) {
+            // never kept: a letter is no number, whatever the clerk says
+            Mensajes::error(rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: un RUT no lleva letras.")
+                                      .arg(numero, sin_atajo(e->property(kFiscalNombre).toString()))
+                                : QStringLiteral("La cedula %1 de \"%2\" no es valida: una cedula no lleva letras.")
+                                      .arg(numero, sin_atajo(e->property(kFiscalNombre).toString())));
+            muestro_pagina_de(e);
+            e->setFocus();
+            e->selectAll();
+            return false;
+        }
         if (TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Libre || (rut ? valido_rut(numero) : valido_cedula(numero)))
             continue;
         const QString campo = sin_atajo(e->property(kFiscalNombre).toString());

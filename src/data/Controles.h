@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStyle>
 #include <QWidget>
+#include <functional>
 #include <utility>
 
 class QComboBox;
@@ -81,17 +82,34 @@ inline QHBoxLayout* fila_aceptar_cancelar(QPushButton* aceptar, QPushButton* can
 }
 
 // A window where the clerk types a record: Escape or its close button, while
-// the window shows something other than what it showed when it opened, asks
-// whether to throw that away ("No" leaves the window open as it is). What is
-// compared is what the clerk can change: the texts, choices and ticks of its
-// fields and the rows of its lists (a widget with the property "sin_cambios"
-// set, a search field, is left out). Its own "Cancelar" still closes at once.
-void cuido_cambios(QDialog* ventana);
+// the window shows something other than what it showed when it was opened,
+// ask what to do with that work: "Guardar" presses `guardar`, the window's own
+// save, which closes it only when stored; "Descartar" closes it; "Seguir
+// editando" (Enter's and Escape's answer) leaves it open as it is. What the
+// window showed is taken when it is first shown after being opened (its opener
+// has loaded the record), never again while it stays open: minimised and
+// restored, or hidden and shown, it keeps its work. What is compared is what
+// the clerk can change: the texts, choices and ticks of its fields and the
+// rows of its lists (a widget with the property "sin_cambios" set, a search
+// field, is left out). Its own "Cancelar" still closes at once.
+void cuido_cambios(QDialog* ventana, QAbstractButton* guardar);
 // What the window shows now is what it is compared with from here on (after
 // it loaded another record, or stored this one without closing).
 void marco_sin_cambios(QWidget* ventana);
 // Whether the window shows something other than what it started with.
 bool hay_cambios(const QWidget* ventana);
+// How a guarded window loads its record again as stored and shows it (the
+// record's loader, then cargo_form); false when it could not. With it, a save
+// refused because another station changed the record offers "Recargar".
+void recargo_con(QDialog* ventana, std::function<bool()> recarga);
+// The shown window of that name that can load its record again; null if none.
+QWidget* ventana_recargable(const QString& nombre);
+// Loads the window's record again as stored, then puts back each field the
+// clerk had changed where the other station left the stored value as it was
+// loaded; where both changed a field, it shows the stored value and a message
+// names the field with both values. What is stored becomes the start. False
+// when the window cannot reload.
+bool recargo_conservando(QWidget* ventana);
 
 // A field where a tax number is typed: what kind it takes, and the name the
 // clerk knows the field by ("Ruc", "Numero"), which the messages about it
@@ -105,7 +123,9 @@ enum class TNumeroFiscal : int { Libre, Rut, Cedula };
 void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo);
 // Each tax-number field of the window (campo_fiscal) where the clerk typed a
 // number that fails its check (what the window loaded is not asked about):
-// a question naming the field and the number, whether to keep it.
+// one with a character its kind does not take is refused outright; one whose
+// length or check digit fails, a question naming the field, the number and
+// the check, whether to keep it.
 // True when every one is kept (or holds); false after putting the focus on
 // the first one the clerk wants to mend. A number once kept is not asked
 // about again. For the start of a window's "Aceptar".

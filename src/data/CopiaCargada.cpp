@@ -40,7 +40,11 @@ QHash<QString, TValorLeido> leo_columnas(const TQndQuery& q, const TValoresGuard
 
 } // namespace
 
-ECambioAjeno::ECambioAjeno(const QString& texto) : std::runtime_error(texto.toStdString()), texto_(texto) {}
+ECambioAjeno::ECambioAjeno(const QString& texto, const QString& consejo)
+    : std::runtime_error((consejo.isEmpty() ? texto : texto + QLatin1Char(' ') + consejo).toStdString()), texto_(texto),
+      consejo_(consejo)
+{
+}
 
 // ---------------------------------------------------------------- rows of a list
 
@@ -299,9 +303,10 @@ void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const Q
                        + ahora->para_mostrar() + QLatin1Char(')');
     }
     if (!cambios.isEmpty())
-        throw ECambioAjeno(QStringLiteral("Otro puesto cambió %1 desde que se abrió aquí: %2. No se guardó nada: para ver lo "
-                                          "que quedó guardado cierre esta ventana y abra de nuevo %1.")
-                               .arg(fila_.nombre, enumero(cambios)));
+        throw ECambioAjeno(QStringLiteral("Otro puesto cambió %1 desde que se abrió aquí: %2. No se guardó nada.")
+                               .arg(fila_.nombre, enumero(cambios)),
+                           QStringLiteral("Para ver lo que quedó guardado cierre esta ventana y abra de nuevo %1.")
+                               .arg(fila_.nombre));
 }
 
 void TGuardadoCopia::escribo_fila(TQndQuery& q)

@@ -40,11 +40,17 @@ class TQndQuery;
 // Its text is for the user as it stands; nothing of the save was stored.
 class ECambioAjeno : public std::runtime_error {
 public:
-    explicit ECambioAjeno(const QString& texto);
-    const QString& texto() const { return texto_; }
+    // `consejo`, when given, is how to see what was stored without the
+    // window's help (close it and open the record again): a window that can
+    // load its record again offers that instead.
+    explicit ECambioAjeno(const QString& texto, const QString& consejo = {});
+    QString texto() const { return consejo_.isEmpty() ? texto_ : texto_ + QLatin1Char(' ') + consejo_; }
+    const QString& sin_consejo() const { return texto_; }
+    bool recargable() const { return !consejo_.isEmpty(); }
 
 private:
     QString texto_;
+    QString consejo_;
 };
 
 // The rows a list of children writes, as one text to compare: it takes the

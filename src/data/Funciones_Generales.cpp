@@ -1,5 +1,7 @@
 #include "Funciones_Generales.h"
 
+#include "Controles.h"
+
 #include "Codificacion.h"
 #include "CopiaCargada.h"
 #include "DBobj.h"
@@ -71,9 +73,18 @@ void error_de_sistema(const QString& modulo, const QString& descripcion, const s
     lineas << QString() << QStringLiteral("Otros Datos: ") + otros_datos;
     // a save refused because another station changed the record meanwhile is
     // no fault of the system: its message says what changed and what to do
-    if (const auto* ajeno = dynamic_cast<const ECambioAjeno*>(error))
-        mensaje_error(ajeno->texto());
-    else
+    if (const auto* ajeno = dynamic_cast<const ECambioAjeno*>(error)) {
+        QWidget* ventana = ajeno->recargable() ? ventana_recargable(modulo) : nullptr;
+        if (!ventana)
+            return mensaje_error(ajeno->texto());
+        // the clerk goes on from what is stored, without retyping
+        if (Mensajes::pregunto(ajeno->sin_consejo()
+                                   + QStringLiteral("\n«Recargar» trae lo guardado y conserva lo que usted cambió "
+                                                    "donde el otro puesto no cambió nada."),
+                               {QStringLiteral("Recargar"), QStringLiteral("Seguir editando")}, 1)
+            == 0)
+            recargo_conservando(ventana);
+    } else
         Mensajes::error_sistema(lineas.join(QLatin1Char('\n')));
 }
 

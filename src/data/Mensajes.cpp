@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@ namespace {
 bool forzado_automatico = false;
 QList<bool> respuestas;
 QStringList textos_entrada;
+QStringList botones_entrada;
 QList<Mensajes::Mostrado> historial;
 
 bool hay_pantalla()
@@ -216,6 +218,12 @@ void Mensajes::limpio()
     historial.clear();
     respuestas.clear();
     textos_entrada.clear();
+    botones_entrada.clear();
+}
+
+void Mensajes::proximo_boton(const QString& boton)
+{
+    botones_entrada.append(boton);
 }
 
 void Mensajes::error(const QString& entero)
@@ -244,8 +252,35 @@ bool Mensajes::confirmacion(const QString& entero)
         return respuestas.takeFirst();
     if (!hay_pantalla())
         return false;
-    return muestro_caja(QMessageBox::Question, QStringLiteral("Confirmación"), texto, QMessageBox::Ok | QMessageBox::No)
-           == QMessageBox::Ok;
+    return muestro_caja(QMessageBox::Question, QStringLiteral("Confirmación"), texto, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+int Mensajes::pregunto(const QString& entero, const QStringList& botones, int por_defecto)
+{
+    const QString texto = para_mostrar(entero, kLargoMostrado, kLargoCaja);
+    historial.append({Tipo::Confirmacion, texto, botones});
+    if (!botones_entrada.isEmpty()) {
+        const qsizetype i = botones.indexOf(botones_entrada.takeFirst());
+        return i >= 0 ? int(i) : por_defecto;
+    }
+    if (!hay_pantalla())
+        return por_defecto;
+    restauro_cursor_para_mostrar();
+    const QString titulo = QStringLiteral("Confirmación");
+    QMessageBox caja(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, QApplication::activeWindow());
+    caja.setObjectName(QStringLiteral("caja_mensaje"));
+    QList<QPushButton*> puestos;
+    for (const QString& b : botones)
+        puestos << caja.addButton(b, QMessageBox::ActionRole);
+    if (por_defecto >= 0 && por_defecto < puestos.size()) {
+        caja.setDefaultButton(puestos.at(por_defecto));
+        caja.setEscapeButton(puestos.at(por_defecto));
+    }
+    ancho_para_titulo(caja, titulo);
+    caja.exec();
+    const qsizetype i = puestos.indexOf(qobject_cast<QPushButton*>(caja.clickedButton()));
+    return i >= 0 ? int(i) : por_defecto;
 }
 
 void Mensajes::error_sistema(const QString& entero)

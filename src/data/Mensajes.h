@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace korvanda {
 
@@ -18,6 +19,8 @@ public:
     struct Mostrado {
         Tipo tipo;
         QString texto;
+        // a question's own buttons, first to last (pregunto)
+        QStringList botones = {};
     };
 
     // Shown on screen (the normal case) or answered from the queue (tests).
@@ -28,6 +31,9 @@ public:
     // empty a confirmation answers No and an input answers as cancelled.
     static void proxima_respuesta(bool si);
     static void proximo_texto(const QString& texto);
+    // The button pressed on the next question with buttons of its own
+    // (pregunto), by its text; when none is queued it answers its default.
+    static void proximo_boton(const QString& boton);
 
     // What was shown since the last clear, for tests.
     static QList<Mostrado> mostrados();
@@ -36,7 +42,12 @@ public:
 
     static void error(const QString& texto);
     static void informacion(const QString& texto);
+    // A yes/no question: "Sí" answers true.
     static bool confirmacion(const QString& texto);
+    // A question whose answers are `botones`, first to last; the index of
+    // the one pressed. `por_defecto` is what Enter and Escape answer, so that
+    // a key pressed out of habit never takes the answer that loses work.
+    static int pregunto(const QString& texto, const QStringList& botones, int por_defecto);
     static void error_sistema(const QString& contenido);
     // false when cancelled
     static bool pido_texto(const QString& titulo, const QString& etiqueta, QString& valor, bool oculto = false);

@@ -106,14 +106,14 @@ bool es_html(const QString& extension)
     return e.endsWith(QLatin1String(".html")) || e.endsWith(QLatin1String(".htm"));
 }
 
-// A new temporary file holding `datos`; "" after telling the user why not.
-QString escribo_pagina(const QByteArray& datos, const QString& extension)
+// A new file of the office's documents holding `datos`, named after
+// `documento`; "" after telling the user why not.
+QString escribo_pagina(const QByteArray& datos, const QString& documento, const QString& extension)
 {
     QString error;
-    const QString archivo = reservo_temporal(extension, error);
+    const QString archivo = reservo_documento(documento, extension, error);
     if (archivo.isEmpty()) {
-        mensaje_error(QStringLiteral("No se pudo crear un archivo en la carpeta temporal %1: %2")
-                          .arg(doy_dir_temp(), error));
+        mensaje_error(QStringLiteral("No se pudo crear un archivo en la carpeta %1: %2").arg(carpeta_documentos(), error));
         return {};
     }
     if (!escribo_entero(archivo, datos, error)) {
@@ -346,7 +346,8 @@ QString TPageBuffer::ViewContent(const QString& Ext)
     if (excedido() || pagina_vacia(texto, FOrigen))
         return {};
     const QByteArray datos = es_html(Ext) ? codifico_pagina(texto) : a_win1252(texto);
-    const QString archivo = escribo_pagina(datos, Ext);
+    const QString archivo =
+        escribo_pagina(datos, Documento.isEmpty() ? QFileInfo(FOrigen).completeBaseName() : Documento, Ext);
     if (!archivo.isEmpty())
         abro_archivo(archivo);
     return archivo;
@@ -501,14 +502,14 @@ void tablas_y_cierre(QStringList& p, const QList<QTreeWidget*>& listas, const QL
     p << QStringLiteral("</TABLE>") << QStringLiteral("</BODY></HTML>");
 }
 
-void escribo_reporte(const QStringList& p, bool abrir, QString& archivo)
+void escribo_reporte(const QString& titulo, const QStringList& p, bool abrir, QString& archivo)
 {
     QString texto;
     for (const QString& linea : p) {
         texto += linea;
         texto += QLatin1String("\r\n");
     }
-    archivo = escribo_pagina(codifico_pagina(texto), QStringLiteral(".HTML"));
+    archivo = escribo_pagina(codifico_pagina(texto), titulo, QStringLiteral(".HTML"));
     if (abrir && !archivo.isEmpty())
         abro_archivo(archivo);
 }
@@ -524,7 +525,7 @@ void genero_reporte_html(const QString& titulo, const QString& subtitulo, const 
       << escapo_html(subtitulo) << QStringLiteral("</STRONG>") << QStringLiteral("</FONT>")
       << QStringLiteral("</TD></TR>");
     tablas_y_cierre(p, listas, disenos, titulos_tabla);
-    escribo_reporte(p, abrir, archivo);
+    escribo_reporte(titulo, p, abrir, archivo);
 }
 
 void genero_reporte_html_lineas(const QString& titulo, const QStringList* lineas, const QList<QTreeWidget*>& listas,
@@ -539,7 +540,7 @@ void genero_reporte_html_lineas(const QString& titulo, const QStringList* lineas
           << QStringLiteral("<STRONG>") << escapo_html(linea) << QStringLiteral("</STRONG>")
           << QStringLiteral("</FONT>") << QStringLiteral("</TD>") << QStringLiteral("</TR>");
     tablas_y_cierre(p, listas, disenos, titulos_tabla);
-    escribo_reporte(p, abrir, archivo);
+    escribo_reporte(titulo, p, abrir, archivo);
 }
 
 } // namespace korvanda

@@ -100,11 +100,14 @@ public:
     QString Content() const;
     bool excedido() const { return FTope.excedido(); }
 
-    // Writes the page to a new file "GES…" + `Ext` in the temporary folder
-    // and opens it. Returns the file; "" after showing why it could not be
+    // Writes the page to a new file named after Documento + `Ext` in the
+    // office's folder (carpeta_documentos) and opens it. Returns the file; "" after showing why it could not be
     // written, that the page came out empty or that it passed its ceiling
     // (nothing is written then).
     QString ViewContent(const QString& Ext);
+    // The name of the file ViewContent writes (carpeta_documentos): the
+    // document it prints ("Manifiesto AA1234"); when empty, the template's.
+    QString Documento;
 
     // Where the last template came from: the file, the shipped one
     // (":/plantillas/…"), or "" for a text or a stream.

@@ -183,6 +183,24 @@ void TCeldas::cargo_lista(const QTreeWidget* Lista, int primerFila, int primeraC
     QList<bool> numericas;
     for (int i = 0; i < columnas; ++i)
         numericas << columna_de_numeros(Lista, i);
+    // a column where some texts are whole numbers and some are not (a
+    // document "12345672" beside a document "A-1") goes in as texts, every
+    // one: one kind per column
+    QList<bool> mezcladas;
+    for (int i = 0; i < columnas; ++i) {
+        bool alguna = false, todas = true;
+        for (int k = 0; k < Lista->topLevelItemCount(); ++k) {
+            const QString t = Lista->topLevelItem(k)->text(i).trimmed();
+            double n = 0;
+            if (t.isEmpty())
+                continue;
+            if (leo_entero(t, n))
+                alguna = true;
+            else
+                todas = false;
+        }
+        mezcladas << (alguna && !todas);
+    }
     for (int i = 0; i < columnas; ++i) {
         TCelda* c = Add();
         c->Hoja = 0;
@@ -219,6 +237,8 @@ void TCeldas::cargo_lista(const QTreeWidget* Lista, int primerFila, int primeraC
                 c->formato = formato_fecha;
             } else if (numericas.at(i) && leo_numero_mostrado(c->Contenido, numero, decimales, miles)) {
                 c->formato = formato_con_decimales(decimales, miles);
+            } else if (!numericas.at(i) && mezcladas.at(i)) {
+                c->formato = QStringLiteral("@");
             }
         }
     }
@@ -259,10 +279,10 @@ QString TCeldas::creo_planilla(const QString& programa)
     try {
         TCursorEspera espera;
         QString error;
-        archivo = reservo_temporal(QStringLiteral(".xlsx"), error);
+        archivo = reservo_documento(Documento, QStringLiteral(".xlsx"), error);
         if (archivo.isEmpty())
-            throw EErrorPlanilla(QStringLiteral("No se pudo crear un archivo en la carpeta temporal %1: %2")
-                                     .arg(doy_dir_temp(), error)
+            throw EErrorPlanilla(QStringLiteral("No se pudo crear un archivo en la carpeta %1: %2")
+                                     .arg(carpeta_documentos(), error)
                                      .toStdString());
         int hojas = 1;
         for (const auto& c : FItems) {

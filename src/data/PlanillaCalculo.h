@@ -85,6 +85,9 @@ public:
     TCelda* get_celdaXColumnaFila(int col, int fil) const;
 
     int Tipo = 0;
+    // The name of the workbook's file (carpeta_documentos): the list or
+    // document it holds ("Guias").
+    QString Documento = QStringLiteral("Planilla");
 
 private:
     void cargo_lista(const QTreeWidget* Lista, int primerFila, int primeraColumna, bool fechas_en_caption,

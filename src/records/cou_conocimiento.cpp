@@ -952,9 +952,9 @@ void __conocimiento::cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio
         filas.paso_a(lista);
     }
     const QStringList textos{QString::number(cantidad) + QStringLiteral(" Guias listadas"),
-                             QStringLiteral("Suma de peso: ") + numero_para_mostrar(peso, -1),
-                             QStringLiteral("Suma de valor FOB: ") + numero_para_mostrar(fob, -1),
-                             QStringLiteral("Suma de valor Flete: ") + numero_para_mostrar(flete, -1)};
+                             QStringLiteral("Suma de peso: ") + numero_para_mostrar(peso, 3),
+                             QStringLiteral("Suma de valor FOB: ") + numero_para_mostrar(fob, 2),
+                             QStringLiteral("Suma de valor Flete: ") + numero_para_mostrar(flete, 2)};
     for (int i = 0; i < textos.size() && i < status.size(); ++i)
         if (status.at(i))
             status.at(i)->setText(textos.at(i));

@@ -150,24 +150,28 @@ void __tipo_envio::salvo_listview_config(QTreeWidget* lista, int)
     t.commit();
 }
 
-bool __tipo_envio::es_codigo_valido(int tipoenvio, int moneda, double ValorFOB, int tipo, double& Dolares)
+double __tipo_envio::cambio_de(int moneda)
 {
+    if (moneda == 840)
+        return 1;
     // rates are kept under the currency's name
     const QString nombre = g::monedas ? g::monedas->doy_nombre(moneda) : QString();
+    if (!g::tipocambio || nombre.isEmpty())
+        return 0;
+    // "today" is a day: the rates are stored per day, without a time
+    const double cambio = g::tipocambio->doy_valor(QDate::currentDate(), nombre);
+    return cambio != 0 ? cambio : g::tipocambio->doy_ultimo_valor(nombre);
+}
+
+bool __tipo_envio::es_codigo_valido(int tipoenvio, int moneda, double ValorFOB, int tipo, double& Dolares)
+{
     if ((tipoenvio == 1 && tipo == 0) || (tipoenvio == 5 && tipo == 1))
         return true;
     double dolares = 0;
     if (moneda == 840) {
         dolares = ValorFOB;
     } else {
-        // "today" is a day: the rates are stored per day, without a time
-        const QDate hoy = QDate::currentDate();
-        double cambio = 0;
-        if (g::tipocambio && !nombre.isEmpty()) {
-            cambio = g::tipocambio->doy_valor(hoy, nombre);
-            if (cambio == 0)
-                cambio = g::tipocambio->doy_ultimo_valor(nombre);
-        }
+        double cambio = cambio_de(moneda);
         if (cambio <= 0) {
             // Without a rate the value in dollars is unknown: no band can be
             // judged, so the type is not accepted.

@@ -50,6 +50,9 @@ public:
     // with today's rate (or the latest one). Dolares receives the dollars,
     // except for the default types of each direction, accepted at once.
     bool es_codigo_valido(int tipoenvio, int moneda, double ValorFOB, int tipo, double& Dolares);
+    // The rate es_codigo_valido converts a currency with: today's, or the
+    // latest stored; 1 for the dollar, 0 when none is stored.
+    double cambio_de(int moneda);
     bool valor_en_rango(double dolares, int tipoenvio, int tipo);
 
     std::unique_ptr<TQndQuery> cons;

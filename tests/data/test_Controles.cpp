@@ -4,6 +4,7 @@
 
 #include "Controles.h"
 #include "Mensajes.h"
+#include "Ventanas.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -242,8 +243,8 @@ TEST(Controles, LoEscritoNoSePierdeConEscapeNiConLaCruz)
     for (QWidget* w : std::initializer_list<QWidget*>{nombre, tipo, marca, notas, lista, buscar})
         capa->addWidget(w);
     nombre->setText("cargado antes de abrir");
-    cuido_cambios(&v);
-    const QString pregunta = "La ventana \"Ficha\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?";
+    cuido_cambios(&v, nullptr);
+    const QString pregunta = "La ventana \"Ficha\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?";
     const QList<std::pair<const char*, std::function<void()>>> cambios = {
         {"texto", [&] { QTest::keyClicks(nombre, "x"); }},
         {"eleccion", [&] { tipo->setCurrentIndex(1 - tipo->currentIndex()); }},
@@ -273,7 +274,7 @@ TEST(Controles, LoEscritoNoSePierdeConEscapeNiConLaCruz)
             EXPECT_TRUE(hay_cambios(&v));
             cierro();
             EXPECT_TRUE(v.isVisible()) << "No: the work stays";
-            Mensajes::proxima_respuesta(true);
+            Mensajes::proximo_boton("Descartar");
             cierro();
             EXPECT_FALSE(v.isVisible());
             EXPECT_EQ(Mensajes::textos(), QStringList(2, pregunta));
@@ -293,9 +294,154 @@ TEST(Controles, LoEscritoNoSePierdeConEscapeNiConLaCruz)
     EXPECT_FALSE(hay_cambios(&otra));
 }
 
+// The guard's question offers the window's own save, throwing the work away
+// and going on editing; Enter and Escape answer the last, so that the key
+// that closes the question never loses the work. "Guardar" stores through the
+// window's own button and closes only when that stored. The window keeps the
+// picture of what it loaded while it stays open: minimised and restored, or
+// hidden and shown again, Escape still asks.
+TEST(Controles, GuardaOfreceGuardarDescartarOSeguirYRecuerdaLoCargado)
+{
+    QDialog v;
+    v.setWindowTitle("Ficha");
+    auto* capa = new QVBoxLayout(&v);
+    auto* nombre = new QLineEdit(&v);
+    auto* guardar = new QPushButton("Aceptar", &v);
+    capa->addWidget(nombre);
+    capa->addWidget(guardar);
+    int guardados = 0;
+    QObject::connect(guardar, &QPushButton::clicked, &v, [&] {
+        if (nombre->text().contains("mal"))
+            return Mensajes::error("Nombre no valido");
+        ++guardados;
+        v.accept();
+    });
+    cuido_cambios(&v, guardar);
+    const QString pregunta = "La ventana \"Ficha\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?";
+
+    // on screen: the buttons, Enter and Escape
+    v.show();
+    QTest::keyClicks(nombre, "Ana");
+    {
+        struct EnPantalla {
+            EnPantalla() { Mensajes::automatico(false); }
+            ~EnPantalla() { Mensajes::automatico(true); }
+        } en_pantalla;
+        for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Escape}) {
+            prueba::RespondoVentana r("caja_mensaje", [&](QDialog* d) {
+                auto* caja = qobject_cast<QMessageBox*>(d);
+                ASSERT_TRUE(caja);
+                QStringList botones;
+                for (QAbstractButton* b : caja->buttons())
+                    botones << b->text();
+                botones.sort();
+                EXPECT_EQ(botones, QStringList({"Descartar", "Guardar", "Seguir editando"}));
+                ASSERT_TRUE(caja->defaultButton());
+                EXPECT_EQ(caja->defaultButton()->text(), "Seguir editando");
+                ASSERT_TRUE(caja->escapeButton());
+                EXPECT_EQ(caja->escapeButton()->text(), "Seguir editando");
+                QTest::keyClick(caja, tecla);
+            });
+            Mensajes::limpio();
+            QTest::keyClick(nombre, Qt::Key_Escape);
+            EXPECT_TRUE(v.isVisible()) << "the key answered Seguir editando";
+            ASSERT_EQ(Mensajes::mostrados().size(), 1);
+            EXPECT_EQ(Mensajes::mostrados().first().texto, pregunta);
+            EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Guardar", "Descartar", "Seguir editando"}));
+        }
+    }
+    EXPECT_EQ(nombre->text(), "Ana");
+
+    // minimised and restored, hidden and shown: the work is still work
+    const QList<std::pair<const char*, std::function<void()>>> vueltas = {
+        {"minimizada", [&] { v.showMinimized(); QTest::qWait(20); v.showNormal(); }},
+        {"oculta", [&] { v.hide(); v.show(); }},
+    };
+    for (const auto& [que, vuelta] : vueltas) {
+        SCOPED_TRACE(que);
+        vuelta();
+        Mensajes::limpio();
+        QTest::keyClick(nombre, Qt::Key_Escape);
+        EXPECT_TRUE(v.isVisible());
+        EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
+    }
+
+    // "Guardar" over a refused save: the window stays with the work
+    nombre->setText("mal");
+    Mensajes::limpio();
+    Mensajes::proximo_boton("Guardar");
+    v.close();
+    EXPECT_TRUE(v.isVisible());
+    EXPECT_EQ(Mensajes::textos(), QStringList({pregunta, "Nombre no valido"}));
+    EXPECT_EQ(guardados, 0);
+    // and over one that stores: stored once and closed
+    nombre->setText("Ana Sosa");
+    Mensajes::proximo_boton("Guardar");
+    QTest::keyClick(nombre, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_EQ(v.result(), QDialog::Accepted);
+    EXPECT_EQ(guardados, 1);
+
+    // opened again with another record: that is the new start
+    nombre->setText("Otro");
+    v.show();
+    Mensajes::limpio();
+    QTest::keyClick(nombre, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
+    EXPECT_TRUE(Mensajes::textos().isEmpty());
+}
+
 // A tax-number field refuses what its kind does not take as it is typed; a
 // number stored before with letters can still be mended key by key; a field
 // changed to another kind takes that kind's.
+// No way of typing puts a letter into a RUT: a selection typed over or
+// pasted over is refused like a key. And one left from a stored text and
+// typed around is refused at the save, with no question that could keep it;
+// a number of the wrong length is asked about, naming that check.
+TEST(Controles, RutSinLetrasComoSeaQueSeEscriba)
+{
+    QDialog v;
+    auto* capa = new QVBoxLayout(&v);
+    auto* ruc = new QLineEdit(&v);
+    capa->addWidget(ruc);
+    campo_fiscal(ruc, "&Ruc", TNumeroFiscal::Rut);
+    v.show();
+    const QList<std::pair<const char*, std::function<void()>>> maneras = {
+        {"todo elegido y una letra", [&] { ruc->selectAll(); QTest::keyClick(ruc, 'X'); }},
+        {"todo elegido y pegado", [&] { ruc->selectAll(); ruc->insert("ABC"); }},
+        {"parte elegida y una letra", [&] { ruc->setSelection(2, 3); QTest::keyClick(ruc, 'X'); }},
+        {"letra al final", [&] { ruc->end(false); QTest::keyClick(ruc, 'X'); }},
+    };
+    for (const auto& [como, escribo] : maneras) {
+        SCOPED_TRACE(como);
+        ruc->setText("213456789012");
+        escribo();
+        EXPECT_EQ(ruc->text(), "213456789012");
+    }
+
+    // a stored text with letters, mended only in part
+    ruc->setText("21ABC");
+    ruc->end(false);
+    QTest::keyClick(ruc, Qt::Key_Backspace);
+    QTest::keyClick(ruc, '3');
+    ASSERT_EQ(ruc->text(), "21AB");
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true); // were it a question, "Sí" would keep it
+    EXPECT_FALSE(reviso_numeros_fiscales(&v));
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
+    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 21AB de \"Ruc\" no es valido: un RUT no lleva letras."});
+    EXPECT_EQ(v.focusWidget(), ruc);
+
+    // digits only but short: a question naming the check
+    ruc->selectAll();
+    QTest::keyClicks(ruc, "2134");
+    Mensajes::limpio();
+    EXPECT_FALSE(reviso_numeros_fiscales(&v));
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList{"El RUT 2134 de \"Ruc\" no es valido: no tiene los 12 digitos de un RUT.\n¿Lo deja asi? (No: para corregirlo)"});
+}
+
 TEST(Controles, CampoFiscalRechazaLetrasYDejaCorregirLoGuardado)
 {
     QLineEdit e;

@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <QAbstractButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -616,6 +618,38 @@ TEST(Mensajes, CajaConElTextoJuntoAlIcono)
         });
         muestro();
         EXPECT_TRUE(caja.abrio());
+    }
+}
+
+// A yes/no question answers "Sí" or "No", never "Aceptar": the word of a
+// window's save button behind it. "Sí" is true, "No" and Escape false.
+TEST(Mensajes, PreguntaDeSiONo)
+{
+    struct EnPantalla {
+        EnPantalla() { Mensajes::automatico(false); }
+        ~EnPantalla() { Mensajes::automatico(true); }
+    } en_pantalla;
+    const struct {
+        const char* boton; // pressed; empty: Escape
+        bool respuesta;
+    } casos[] = {{"&Sí", true}, {"&No", false}, {"", false}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.boton);
+        prueba::RespondoVentana caja("caja_mensaje", [&](QDialog* d) {
+            auto* m = qobject_cast<QMessageBox*>(d);
+            ASSERT_NE(m, nullptr);
+            QStringList textos;
+            for (QAbstractButton* b : m->buttons())
+                textos << b->text();
+            textos.sort();
+            EXPECT_EQ(textos, QStringList({QString::fromUtf8("&No"), QString::fromUtf8("&Sí")}));
+            if (!*k.boton)
+                return QTest::keyClick(m, Qt::Key_Escape);
+            for (QAbstractButton* b : m->buttons())
+                if (b->text() == QString::fromUtf8(k.boton))
+                    b->click();
+        });
+        EXPECT_EQ(Mensajes::confirmacion(QString::fromUtf8("¿Eliminar la guia?")), k.respuesta);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTreeWidget>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -26,10 +27,16 @@ protected:
     {
         temporal = prueba::carpeta_vacia(QStringLiteral("temp"));
         qputenv("TEMP", QFile::encodeName(temporal));
+        QDir(carpeta_documentos()).removeRecursively();
+        QFile::remove(carpeta_documentos());
         Mensajes::limpio();
         limpio_archivos_abiertos();
     }
-    void TearDown() override { qunsetenv("TEMP"); }
+    void TearDown() override
+    {
+        qunsetenv("TEMP");
+        QFile::remove(carpeta_documentos());
+    }
 
     static QByteArray leo(const QString& archivo)
     {
@@ -295,32 +302,37 @@ TEST_F(PageBufferTest, PlantillaDeArchivoEnWindows1252YConMarcaUtf8)
     EXPECT_EQ(b.Content(), QStringLiteral("a1\r\nb\r\n"));
 }
 
-TEST_F(PageBufferTest, PaginaEnLaCarpetaTemporalEnWindows1252YAbierta)
+// A print-out goes to the office's folder (by default "Korvanda" in the
+// user's documents) under the name of its document, never over another one.
+TEST_F(PageBufferTest, PaginaEnLaCarpetaDeLaOficinaConElNombreDelDocumento)
 {
+    EXPECT_EQ(carpeta_documentos(),
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Korvanda"));
     TPageBuffer b;
     b.SourceFromString(QStringLiteral("<html><#v> € ő</html>"));
     b.SetVarVal(QStringLiteral("v"), QStringLiteral("Año"));
+    b.Documento = QStringLiteral("Manifiesto AA/1234");
     const QString archivo = b.ViewContent(QStringLiteral(".HTML"));
     ASSERT_FALSE(archivo.isEmpty());
     const QFileInfo fi(archivo);
-    EXPECT_EQ(fi.absolutePath(), QFileInfo(temporal).absoluteFilePath());
-    EXPECT_TRUE(fi.fileName().startsWith(QLatin1String("GES")));
-    EXPECT_TRUE(fi.fileName().endsWith(QLatin1String(".HTML")));
+    EXPECT_EQ(fi.absolutePath(), QFileInfo(carpeta_documentos()).absoluteFilePath());
+    EXPECT_EQ(fi.fileName(), QStringLiteral("Manifiesto AA-1234.HTML"));
     // a letter Windows-1252 cannot hold goes in as a character reference
     EXPECT_EQ(leo(archivo), QByteArray("<html>A\xf1o \x80 &#337;</html>\r\n"));
     EXPECT_EQ(archivos_abiertos(), QStringList{archivo});
     // every page gets a file of its own
     const QString otro = b.ViewContent(QStringLiteral(".HTML"));
-    EXPECT_NE(otro, archivo);
+    EXPECT_EQ(QFileInfo(otro).fileName(), QStringLiteral("Manifiesto AA-1234 (2).HTML"));
     EXPECT_TRUE(QFile::exists(archivo));
 }
 
-TEST_F(PageBufferTest, CarpetaTemporalImposibleNoAbreNadaYLoDice)
+TEST_F(PageBufferTest, CarpetaImposibleNoAbreNadaYLoDice)
 {
-    QFile tapa(temporal + QStringLiteral("/archivo"));
+    // a file where the office's folder would be
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(carpeta_documentos()).absolutePath()));
+    QFile tapa(carpeta_documentos());
     ASSERT_TRUE(tapa.open(QIODevice::WriteOnly));
     tapa.close();
-    qputenv("TEMP", QFile::encodeName(temporal + QStringLiteral("/archivo/sub")));
     TPageBuffer b;
     b.SourceFromString(QStringLiteral("x"));
     EXPECT_TRUE(b.ViewContent(QStringLiteral(".HTML")).isEmpty());
@@ -332,7 +344,7 @@ TEST_F(PageBufferTest, CarpetaTemporalImposibleNoAbreNadaYLoDice)
     EXPECT_TRUE(archivos_abiertos().isEmpty());
     ASSERT_EQ(Mensajes::mostrados().size(), 2);
     EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::Error);
-    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("archivo/sub")));
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(carpeta_documentos())) << Mensajes::textos().at(0).toStdString();
 }
 
 // ---------------------------------------------------------------- templates from the maker's service
@@ -518,8 +530,7 @@ TEST_F(PageBufferTest, ReporteDeListaPaginaExacta)
     QString archivo;
     genero_reporte_html(QStringLiteral("Listado de Clientes"), QString(), {&l}, {1}, {QString()}, true, archivo);
     ASSERT_FALSE(archivo.isEmpty());
-    EXPECT_TRUE(QFileInfo(archivo).fileName().startsWith(QLatin1String("GES")));
-    EXPECT_TRUE(archivo.endsWith(QLatin1String(".HTML")));
+    EXPECT_EQ(QFileInfo(archivo).fileName(), QStringLiteral("Listado de Clientes.HTML"));
     EXPECT_EQ(archivos_abiertos(), QStringList{archivo});
 
     QStringList e = cabeza_esperada(QStringLiteral("Listado de Clientes"));

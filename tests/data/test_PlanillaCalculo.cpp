@@ -52,6 +52,9 @@ protected:
         TRegistry r;
         if (r.OpenKey(clave_programa, true))
             r.DeleteValue(QStringLiteral("tipo_planilla"));
+        // the office's folder as a new office has it
+        QDir(carpeta_documentos()).removeRecursively();
+        QFile::remove(carpeta_documentos());
         Mensajes::limpio();
         limpio_archivos_abiertos();
     }
@@ -86,7 +89,7 @@ protected:
     }
     QStringList temporales() const
     {
-        return QDir(carpeta + QStringLiteral("/temp")).entryList(QDir::Files | QDir::Hidden);
+        return QDir(carpeta_documentos()).entryList(QDir::Files | QDir::Hidden);
     }
     QString carpeta;
     const QByteArray path = qgetenv("PATH");
@@ -258,8 +261,8 @@ TEST_F(PlanillaTest, LibroEnLaCarpetaTemporalReleido)
     const QString archivo = c.MuestroPlanilla();
     ASSERT_FALSE(archivo.isEmpty());
     EXPECT_TRUE(Mensajes::textos().isEmpty());
-    EXPECT_EQ(QFileInfo(archivo).absolutePath(), QFileInfo(carpeta + QStringLiteral("/temp")).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(archivo).fileName().startsWith(QLatin1String("GES")));
+    EXPECT_EQ(QFileInfo(archivo).absolutePath(), QFileInfo(carpeta_documentos()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(archivo).fileName(), "Planilla.xlsx");
     EXPECT_TRUE(archivo.endsWith(QLatin1String(".xlsx")));
     EXPECT_EQ(archivos_abiertos(), QStringList{archivo});
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -392,6 +395,33 @@ TEST_F(PlanillaTest, LaPlanillaLlevaLosValoresNoLoQueMuestraLaFila)
     }
 }
 
+// One kind per column: a column of documents where some are numbers and
+// some are not goes in as texts, every one; a column of whole numbers as
+// numbers.
+TEST_F(PlanillaTest, UnaClasePorColumna)
+{
+    QTreeWidget l;
+    l.setHeaderLabels({QStringLiteral("Documento"), QStringLiteral("Cantidad")});
+    new QTreeWidgetItem(&l, {QStringLiteral("12345672"), QStringLiteral("3")});
+    new QTreeWidgetItem(&l, {QStringLiteral("A-1"), QStringLiteral("12")});
+    new QTreeWidgetItem(&l, {QStringLiteral("4321"), QString()});
+    TCeldas c;
+    c.CargoXListView(&l);
+    const QString archivo = c.MuestroPlanilla();
+    ASSERT_FALSE(archivo.isEmpty());
+    const QJsonObject libro = leo_con_openpyxl(archivo);
+    auto v = [&](const char* ref) { return celda(libro, QStringLiteral("Hoja1!") + ref); };
+    for (const char* ref : {"A2", "A3", "A4"}) {
+        SCOPED_TRACE(ref);
+        EXPECT_EQ(v(ref).value("t").toString(), "s");
+    }
+    EXPECT_EQ(v("A2").value("v").toString(), "12345672");
+    for (const char* ref : {"B2", "B3"}) {
+        SCOPED_TRACE(ref);
+        EXPECT_EQ(v(ref).value("t").toString(), "n");
+    }
+}
+
 // With no program to open it, the user is told where the workbook went.
 TEST_F(PlanillaTest, SinProgramaQueLoAbraDiceDondeQuedo)
 {
@@ -417,12 +447,18 @@ TEST_F(PlanillaTest, FallaMuestraErrorDeSistemaYRestauraElCursor)
     EXPECT_TRUE(temporales().isEmpty());
 
     Mensajes::limpio();
-    qputenv("TEMP", QFile::encodeName(carpeta + QStringLiteral("/no/existe")));
+    // a file where the office's folder would be: none can be made
+    QDir(carpeta_documentos()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(carpeta_documentos()).absolutePath()));
+    QFile tapa(carpeta_documentos());
+    ASSERT_TRUE(tapa.open(QIODevice::WriteOnly));
+    tapa.close();
     TCeldas d;
     d.Add()->Contenido = QStringLiteral("x");
     EXPECT_TRUE(d.MuestroPlanilla().isEmpty());
+    QFile::remove(carpeta_documentos());
     ASSERT_EQ(Mensajes::mostrados().size(), 1);
-    EXPECT_TRUE(Mensajes::textos().at(0).contains(QLatin1String("carpeta temporal")));
+    EXPECT_TRUE(Mensajes::textos().at(0).contains(carpeta_documentos())) << Mensajes::textos().at(0).toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -328,9 +328,10 @@ TEST_P(ListaGuiasTest, ListadosDeGuiasYDeMercaderias)
                                  "2,250", "10,50", "1,25"}));
     EXPECT_EQ(lista.topLevelItem(1)->text(6), "");
     EXPECT_EQ(p0.text(), "2 Guias listadas");
-    EXPECT_EQ(p1.text(), "Suma de peso: 3,75");
-    EXPECT_EQ(p2.text(), "Suma de valor FOB: 21");
-    EXPECT_EQ(p3.text(), "Suma de valor Flete: 2,5");
+    // the sums in the format of the rows they add up
+    EXPECT_EQ(p1.text(), "Suma de peso: 3,750");
+    EXPECT_EQ(p2.text(), "Suma de valor FOB: 21,00");
+    EXPECT_EQ(p3.text(), "Suma de valor Flete: 2,50");
 
     ejecuto("insert into TIPOS_MERCADERIAS (codigo, descripcion) values ('01', 'Ropa')");
     ejecuto("insert into TIPOS_MERCADERIAS (codigo, descripcion) values ('02', 'Libros')");

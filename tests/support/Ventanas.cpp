@@ -75,7 +75,9 @@ void compruebo_rechazo_ajeno(const QString& registro, const QString& nombrado)
     const QList<Mensajes::Mostrado> mostrados = Mensajes::mostrados();
     ASSERT_FALSE(mostrados.isEmpty());
     const Mensajes::Mostrado& m = mostrados.first();
-    EXPECT_EQ(m.tipo, Mensajes::Tipo::Error);
+    // a window that can load its record again asks whether to
+    EXPECT_TRUE(m.tipo == Mensajes::Tipo::Error
+                || (m.tipo == Mensajes::Tipo::Confirmacion && m.botones.contains(QStringLiteral("Recargar"))));
     EXPECT_TRUE(m.texto.startsWith(QStringLiteral("Otro puesto cambió ") + registro + QStringLiteral(" desde que se abrió aquí: "))
                 || m.texto.startsWith(QStringLiteral("Otro puesto eliminó ") + registro + QStringLiteral(" desde que se abrió aquí.")))
         << m.texto.toStdString();

@@ -63,6 +63,11 @@ int main(int argc, char** argv)
     qputenv("ODBCINI", ini.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (carpeta + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", (carpeta + QStringLiteral("/data")).toLocal8Bit());
+    // the user's documents folder, where the office's print-outs and
+    // workbooks go by default, is the test's too
+    QDir().mkpath(carpeta + QStringLiteral("/config"));
+    if (QFile dirs(carpeta + QStringLiteral("/config/user-dirs.dirs")); dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + (carpeta + QStringLiteral("/Documentos")).toUtf8() + "\"\n");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     fijo_locale_del_usuario();

@@ -114,7 +114,7 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
         teclado_de_lista(c);
     FormCreate();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, BitBtn1);
 }
 
 // The customs number and the buttons, at the bottom.

@@ -63,6 +63,7 @@ void Tasoc_duamic::creo_controles()
     connect(es_dst, &QCheckBox::toggled, this, [this] { es_dstClick(); });
     connect(ok, &QPushButton::clicked, this, [this] { okClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    cuido_cambios(this, ok);
 }
 
 void Tasoc_duamic::creo_disposicion()

@@ -143,10 +143,17 @@ TFallaConocimiento paso_a_conocimiento(__conocimiento& c, const TDatosConocimien
 
     // 5. the declared value must fit the shipment type
     double dolares = 0;
-    if (!g::tipos_envio || !g::tipos_envio->es_codigo_valido(c.TipoEnvio, c.MonedaFOB, c.ValorFOB, c.tipo, dolares))
+    if (!g::tipos_envio || !g::tipos_envio->es_codigo_valido(c.TipoEnvio, c.MonedaFOB, c.ValorFOB, c.tipo, dolares)) {
+        // without a rate the value in dollars is unknown: that is what to mend
+        if (g::tipos_envio && g::tipos_envio->cambio_de(c.MonedaFOB) <= 0)
+            return falla(QStringLiteral("No hay tipo de cambio de %1 para pasar el importe declarado a dolares: "
+                                        "cárguelo en Archivo > Tipo de Cambio.")
+                             .arg(d.moneda.trimmed().isEmpty() ? QStringLiteral("la moneda elegida") : d.moneda.trimmed()),
+                         C::Fob, true);
         return falla(QStringLiteral("Tipo de Envio no es valido para el importe Declarado en esa Moneda. Dolares Calculados U$S ")
                          + numero_para_mostrar(dolares, 2),
                      C::TipoEnvio, true);
+    }
 
     // 9. a country of origin or destination
     const int pais = d.pais.isEmpty() || !g::paises ? 0 : g::paises->doy_codigo(d.pais);

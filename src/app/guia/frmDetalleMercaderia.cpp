@@ -25,7 +25,7 @@ TfrmDetalleMercaderia::TfrmDetalleMercaderia(__tipos_mercaderia& tipos, QWidget*
     creo_controles();
     FormCreate();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, BitBtn1);
 }
 
 void TfrmDetalleMercaderia::creo_controles()

@@ -19,7 +19,7 @@ TfrmDetallePago::TfrmDetallePago(__tipo_pagos& tipos, QWidget* parent) : QDialog
     creo_controles();
     FormCreate();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, BitBtn1);
 }
 
 void TfrmDetallePago::creo_controles()

@@ -45,6 +45,7 @@ TfrmVuce::TfrmVuce(QWidget* parent) : QDialog(parent)
     todo->addLayout(fila_aceptar_cancelar(BitBtn1, BitBtn2));
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    cuido_cambios(this, BitBtn1);
     setMinimumWidth(320);
 }
 

@@ -105,6 +105,7 @@ void Tpartidas::creo_controles()
     connect(agregar, &QPushButton::clicked, this, [this] { agregarClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    cuido_cambios(this, BitBtn1);
 }
 
 void Tpartidas::cargo_form()

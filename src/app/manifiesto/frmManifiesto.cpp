@@ -71,7 +71,14 @@ TfrmManifiesto::TfrmManifiesto(__manifiesto& manifiesto, QWidget* parent)
     creo_disposicion();
     conecto();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, BitBtn1);
+    // after another station's change the clerk goes on from what it stored
+    recargo_con(this, [this] {
+        if (alta || !manifiesto_.cargo(manifiesto_.id))
+            return false;
+        cargo_form();
+        return true;
+    });
 }
 
 void TfrmManifiesto::creo_controles()

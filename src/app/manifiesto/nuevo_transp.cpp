@@ -26,7 +26,7 @@ Tnuevo_transp::Tnuevo_transp(__transportista& transportistas, QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     nombreChange();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, ok);
 }
 
 void Tnuevo_transp::creo_controles()

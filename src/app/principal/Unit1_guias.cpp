@@ -57,8 +57,13 @@ void TPrincipal::Agregar(bool repetitivo)
         return;
     bool existe = false;
     const int id = doy_manifiesto_seleccionado(existe);
-    if (!existe)
+    if (!existe) {
+        // nothing chosen yet (a fresh start): a gone manifest has said so
+        if (manif->selectedItems().isEmpty())
+            mensaje_informacion(QStringLiteral("Elija primero en la lista de manifiestos, a la izquierda, el manifiesto de "
+                                               "la guia nueva (o \"Pendientes\" para una guia sin manifiesto)."));
         return;
+    }
     int agregados = 0;
     try {
         const bool cargado = g::manifiesto->cargo(id);

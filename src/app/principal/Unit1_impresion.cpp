@@ -1,6 +1,6 @@
 // The main window's print-out of a manifest ("Impresion" icon) and its
-// workbooks ("Excel Reducida", "Excel Completa"): a new file in the temporary
-// folder, opened.
+// workbooks ("Excel Reducida", "Excel Completa"): a file named after the
+// manifest in the office's folder, opened.
 
 #include "Unit1.h"
 #include "impresion_manifiesto.h"
@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <cmath>
 
 namespace korvanda {
 
@@ -53,6 +54,27 @@ void celda(TCeldas& c, int fila, int col, const QVariant& valor, int color = 0, 
 }
 
 const int rojo = 255;
+
+// A count of pieces: whole, as counted ("1 PIEZAS", never "1,000"); a
+// fraction (a part of a lot) with the two decimals of the waybill's rows.
+QString cantidad_para_mostrar(double x)
+{
+    return numero_para_mostrar(x, x == std::floor(x) ? 0 : 2);
+}
+
+// The manifest's number, for the name of its files.
+QString numero_de_manifiesto(int id)
+{
+    TQndQuery q(g::base_datos);
+    abro_consulta(q, {QStringLiteral("select numero_manif from MANIFIESTOS where id=") + QString::number(id)});
+    return q.Eof() ? QString() : q.FieldByName(QStringLiteral("numero_manif")).AsString().trimmed();
+}
+
+// A customs number: the number, or blank when there is none yet.
+QVariant numero_o_blanco(int n)
+{
+    return n > 0 ? QVariant(double(n)) : QVariant(QString());
+}
 
 } // namespace
 
@@ -106,22 +128,28 @@ bool armo_pagina_manifiesto(int id_manif, const QString& carpeta, QString& pagin
         fijo(bloque_guia, QStringLiteral("destino"), c.descarga);
         fijo(bloque_guia, QStringLiteral("procedencia"), g::paises ? g::paises->doy_nombre(c.Pais) : QString());
         fijo(bloque_guia, QStringLiteral("Consignatario"), c.NombreCons);
-        fijo(bloque_guia, QStringLiteral("tipo_doc"), g::tipo_doc ? g::tipo_doc->doy_nombre(c.CodDocCons) : QString());
+        // what was never chosen or typed is left blank, never a default's name or a 0
+        fijo(bloque_guia, QStringLiteral("tipo_doc"),
+             g::tipo_doc && c.CodDocCons > 0 && !c.NumeroCons.trimmed().isEmpty() ? g::tipo_doc->doy_nombre(c.CodDocCons)
+                                                                                  : QString());
         fijo(bloque_guia, QStringLiteral("docum"), c.NumeroCons);
         fijo(bloque_guia, QStringLiteral("dir_consig"), c.DireccionConsig);
         fijo(bloque_guia, QStringLiteral("tel_consig"), c.TelefonoCons);
         fijo(bloque_guia, QStringLiteral("remitente"), c.NombreRemitente);
         fijo(bloque_guia, QStringLiteral("dir_remit"), c.DirRemitente);
         fijo(bloque_guia, QStringLiteral("tel_remit"), c.TelRemitente);
-        fijo(bloque_guia, QStringLiteral("tipo_bulto"), g::bultos ? g::bultos->doy_nombre(c.TipoBulto) : QString());
-        fijo(bloque_guia, QStringLiteral("cantidad"), numero_para_mostrar(c.Bultos, 3));
+        fijo(bloque_guia, QStringLiteral("tipo_bulto"),
+             g::bultos && !c.TipoBulto.trimmed().isEmpty() ? g::bultos->doy_nombre(c.TipoBulto) : QString());
+        // as the main window's rows show them: kilos with three decimals,
+        // amounts with two; the pieces counted
+        fijo(bloque_guia, QStringLiteral("cantidad"), cantidad_para_mostrar(c.Bultos));
         fijo(bloque_guia, QStringLiteral("bruto"), numero_para_mostrar(c.PesoBruto, 3));
-        fijo(bloque_guia, QStringLiteral("fob"), numero_para_mostrar(c.ValorFOB, 3));
+        fijo(bloque_guia, QStringLiteral("fob"), numero_para_mostrar(c.ValorFOB, 2));
         fijo(bloque_guia, QStringLiteral("cod_peli"), c.sust_peli);
         fijo(bloque_guia, QStringLiteral("desc"), c.Descripcion);
         fijo(bloque_guia, QStringLiteral("moneda"), g::monedas ? g::monedas->doy_nombre(c.MonedaFOB) : QString());
         fijo(bloque_guia, QStringLiteral("tipo_envio"), g::tipos_envio ? g::tipos_envio->doy_nombre(c.TipoEnvio) : QString());
-        fijo(bloque_guia, QStringLiteral("numdna"), QString::number(c.NumeroDNA));
+        fijo(bloque_guia, QStringLiteral("numdna"), c.NumeroDNA > 0 ? QString::number(c.NumeroDNA) : QString());
         QStringList partidas;
         for (int i = 0; i < c.partidas->Count(); ++i) {
             const __item_partidas* p = c.partidas->getitem(i);
@@ -151,11 +179,12 @@ void lleno_planilla_reducida(int id_manif, TCeldas& celdas)
         filas.append({q.FieldByName(QStringLiteral("numero")).AsString(), q.FieldByName(QStringLiteral("numerodna")).AsInteger()});
     const int n = int(filas.size());
     celda(celdas, 0, 0, QStringLiteral("Numero Guia"), rojo, 20);
-    celda(celdas, 0, 1, QStringLiteral("DNA"), rojo, 10, QStringLiteral("#,##0"));
-    int fila = 4;
+    celda(celdas, 0, 1, QStringLiteral("DNA"), rojo, 10, QStringLiteral("0"));
+    // the rows right under the captions
+    int fila = 1;
     for (const auto& [numero, dna] : filas) {
         celda(celdas, fila, 0, numero, 0, 20, QStringLiteral("@"));
-        celda(celdas, fila, 1, QString::number(dna), 0, 10, QStringLiteral("#,##0"));
+        celda(celdas, fila, 1, numero_o_blanco(dna), 0, 10, QStringLiteral("0"));
         ++fila;
     }
     (void)n;
@@ -189,7 +218,7 @@ void lleno_planilla_completa(int id_manif, TCeldas& celdas)
         // the names whole: the columns' width decides what shows of them
         const QVariantList valores = {
             campo("numero").AsString(),
-            QString::number(campo("numerodna").AsInteger()),
+            numero_o_blanco(campo("numerodna").AsInteger()),
             campo("nombrecons").AsString(),
             campo("direccionconsig").AsString(),
             campo("nombreremitente").AsString(),
@@ -223,6 +252,7 @@ void TPrincipal::ImprimirManif(int id_manif)
     }
     TPageBuffer salida;
     salida.SourceFromString(pagina, QDir(carpeta_plantillas()).filePath(QStringLiteral("Cou.Manifiesto.html")));
+    salida.Documento = QStringLiteral("Manifiesto ") + g::manifiesto->numero_manif.trimmed();
     salida.ViewContent(QStringLiteral(".HTML"));
 }
 
@@ -231,6 +261,7 @@ void TPrincipal::genero_planilla_excel(int id_manif)
     TCeldas celdas;
     try {
         lleno_planilla_reducida(id_manif, celdas);
+        celdas.Documento = QStringLiteral("Manifiesto %1 reducida").arg(numero_de_manifiesto(id_manif));
     } catch (const std::exception& e) {
         error_de_sistema(QStringLiteral("Principal"), QStringLiteral("Planilla del manifiesto"), &e, QString());
         return;
@@ -243,6 +274,7 @@ void TPrincipal::genero_planilla_excel_completa(int id_manif)
     TCeldas celdas;
     try {
         lleno_planilla_completa(id_manif, celdas);
+        celdas.Documento = QStringLiteral("Manifiesto %1 completa").arg(numero_de_manifiesto(id_manif));
     } catch (const std::exception& e) {
         error_de_sistema(QStringLiteral("Principal"), QStringLiteral("Planilla completa del manifiesto"), &e, QString());
         return;

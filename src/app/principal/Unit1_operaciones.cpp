@@ -669,11 +669,14 @@ void TPrincipal::Acta1Click()
         return;
     const bool manif_numerado = c.manifiesto > 0 && g::manifiesto->esta_numerado(c.manifiesto);
     if (!manif_numerado) {
-        mensaje_error(QStringLiteral("El manifiesto no esta Numerado"));
+        mensaje_error(QStringLiteral("El manifiesto no esta Numerado: lo numera la respuesta de DNA. Envielo con "
+                                     "\"Enviar a dna\" (boton derecho sobre el manifiesto) y traiga la respuesta con "
+                                     "\"Actualizar DNA\"; despues podra hacer el acta."));
         return;
     }
     if (!c.Numerado) {
-        mensaje_error(QStringLiteral("El conocimiento no esta Numerado"));
+        mensaje_error(QStringLiteral("El conocimiento no esta Numerado: lo numera la respuesta de DNA. Envielo a DNA y "
+                                     "traiga la respuesta con \"Actualizar DNA\"; despues podra hacer el acta."));
         return;
     }
     if (c.estado == 5) {

@@ -120,6 +120,9 @@ Tcambios::Tcambios(Tmonedas& monedas, __cou_tipo_cambio& tipos_obj, QWidget* par
     capa->addStretch();
     setMinimumWidth(460);
     FormCreate();
+    // the date only says which rates are shown: the rates are the work
+    fecha->setProperty("sin_cambios", true);
+    cuido_cambios(this, boton);
 }
 
 void Tcambios::creo_fecha()
@@ -265,6 +268,7 @@ void Tcambios::botonClick()
     fecha->setEnabled(false);
     spin->setEnabled(false);
     cargo_tipos();
+    marco_sin_cambios(this);
     tipos->show();
     adjustSize();
     cabe_en_pantalla(this); // it grew downwards from where it opened
@@ -357,6 +361,7 @@ bool Tcambios::salvo_tipos_ventana()
         }
         return false;
     }
+    marco_sin_cambios(this);
     tipos->hide();
     adjustSize();
     boton->setText(QStringLiteral("&Definir"));

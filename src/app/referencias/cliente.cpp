@@ -56,7 +56,7 @@ Tcliente::Tcliente(__cliente& cliente, __tipo_doc& tipos, QWidget* parent)
     creo_controles();
     FormCreate();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, btnAceptar);
 }
 
 void Tcliente::creo_controles()

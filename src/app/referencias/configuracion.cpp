@@ -92,7 +92,7 @@ Tconfiguracion::Tconfiguracion(__configuracion& configuracion, __tipo_envio& tip
     creo_controles();
     FormCreate();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, BitBtn1);
 }
 
 void Tconfiguracion::creo_controles()

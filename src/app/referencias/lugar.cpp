@@ -36,7 +36,7 @@ Tlugar::Tlugar(__lugares& lugares_obj, QWidget* parent) : QDialog(parent), lugar
     ordeno_combo(pais);
     pais->setCurrentIndex(-1);
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, boton1);
 }
 
 void Tlugar::creo_controles()

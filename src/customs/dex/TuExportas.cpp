@@ -83,7 +83,7 @@ TfrmTuExportas::TfrmTuExportas(__tuExportas& registro, QWidget* parent) : QDialo
     creo_campos();
     creo_lista();
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, btnGuardar);
 }
 
 void TfrmTuExportas::creo_campos()

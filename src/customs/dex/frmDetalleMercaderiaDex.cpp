@@ -37,7 +37,7 @@ TfrmDetalleMercaderiaDex::TfrmDetalleMercaderiaDex(__MercaderiaDex& merca, QWidg
     cmbUnidadComercial->setCurrentIndex(-1);
     selecciono_combo_objeto(2, cmbUnidadComercial);
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, btnAceptar);
 }
 
 void TfrmDetalleMercaderiaDex::creo_controles()

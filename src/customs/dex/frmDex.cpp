@@ -101,7 +101,7 @@ TfrmDex::TfrmDex(__DEX& dex, __cliente& cliente, QWidget* parent) : QDialog(pare
     if (g::bultos)
         g::bultos->cargo_combo_nombre(tipobultos, false);
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, btnAceptar);
 }
 
 void TfrmDex::creo_aviso_unidades()

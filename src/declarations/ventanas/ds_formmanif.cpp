@@ -32,7 +32,7 @@ Tds_formmanif::Tds_formmanif(__ds_cabezal& ds, QWidget* parent) : QDialog(parent
     fecha = control<QLineEdit>(this, "fecha");
     fecha->setInputMask(mascara_qt(QStringLiteral("!00/00/0000;1;_")));
     nro_conoc = control<QLineEdit>(this, "nro_conoc");
-    nro_conoc->setMaxLength(4);
+    nro_conoc->setMaxLength(25); // as long as its column
     mayusculas(nro_conoc);
     linea = control<QLineEdit>(this, "linea");
     linea->setMaxLength(4);
@@ -85,6 +85,7 @@ Tds_formmanif::Tds_formmanif(__ds_cabezal& ds, QWidget* parent) : QDialog(parent
     marco_catalogo_vacio(tipo_trans, QStringLiteral("tipos de transporte"), QStringLiteral("TIPO_DOC"));
     marco_catalogo_vacio(dep_entr, QStringLiteral("recintos"), QStringLiteral("RECINTOS"));
     resize(440, 560);
+    cuido_cambios(this, BitBtn1);
 }
 
 Tds_formmanif::~Tds_formmanif() = default;

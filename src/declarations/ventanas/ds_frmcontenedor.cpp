@@ -60,7 +60,7 @@ Tds_frmcontenedor::Tds_frmcontenedor(const __ds_contenedores* existentes, QWidge
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, sizeHint().height());
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, OKBtn);
 }
 
 QString Tds_frmcontenedor::numero_texto() const

@@ -150,7 +150,7 @@ Tds_frmlinea::Tds_frmlinea(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
     }
     resize(640, 640);
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, BitBtn1);
 }
 
 bool Tds_frmlinea::eventFilter(QObject* o, QEvent* e)

@@ -82,6 +82,7 @@ Tds_frmstock::Tds_frmstock(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
     coddepo->setCurrentIndex(-1);
     ano_mov->setText(QString::number(QDate::currentDate().year()));
     resize(440, 480);
+    cuido_cambios(this, BitBtn1);
 }
 
 Tds_frmstock::~Tds_frmstock() = default;

@@ -108,7 +108,7 @@ TDS::TDS(__ds_cabezal& ds, QWidget* parent) : QDialog(parent), ds_(ds)
     FormCreate();
     resize(1180, 680);
     // what the clerk types here is not lost to Escape or the close button
-    cuido_cambios(this);
+    cuido_cambios(this, botonOk);
 }
 
 void TDS::creo_cabezal(QGridLayout* gr)

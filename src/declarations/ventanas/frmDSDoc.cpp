@@ -42,6 +42,7 @@ TfrmDSDoc::TfrmDSDoc(__ds_cabezal& ds, QWidget* parent) : QDialog(parent), ds_(d
     connect(botonOk, &QPushButton::clicked, this, &TfrmDSDoc::botonOkClick);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     resize(560, sizeHint().height());
+    cuido_cambios(this, botonOk);
 }
 
 void TfrmDSDoc::cargo_form()

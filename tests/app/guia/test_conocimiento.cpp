@@ -112,6 +112,28 @@ TEST_P(Conocimiento, LasNegativasEnSuOrdenSinGuardarNada)
     EXPECT_EQ(campo(id, "Pais"), "858");
 }
 
+// A value in a currency with no exchange rate cannot be judged against the
+// shipment type: the refusal names the currency and where its rate is typed,
+// with the focus on the amount, instead of calling the type wrong at U$S 0.
+TEST_P(Conocimiento, MonedaSinTipoDeCambioSeNombraConDondeCargarlo)
+{
+    ASSERT_EQ(entero("select count(*) from D0000008"), 0);
+    TfrmConocimiento& w = ventana(0);
+    completo(w, "EU1");
+    elijo(w.tipo_envio, "ENVIOS CON FRANQUICIA");
+    escribo(w.edtDocumento, "12345672");
+    elijo(w.moneda, "EURO");
+    escribo(w.fob, "100");
+    Mensajes::limpio();
+    acepto(w);
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList{QString::fromUtf8("No hay tipo de cambio de EURO para pasar el importe declarado a dolares: "
+                                            "cárguelo en Archivo > Tipo de Cambio.")});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.fob);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numero='EU1'"), 0);
+}
+
 TEST_P(Conocimiento, EntradaQueNoEsNumeroNiFechaSeRechaza)
 {
     struct Caso {
@@ -802,9 +824,9 @@ TEST_P(Conocimiento, TecladoYControles)
     // Escape is "Cancelar", once the clerk agrees to lose what was typed:
     // nothing stored
     Mensajes::limpio();
-    Mensajes::proxima_respuesta(true);
+    Mensajes::proximo_boton("Descartar");
     QTest::keyClick(w.txtNombreCons, Qt::Key_Escape);
-    EXPECT_EQ(Mensajes::textos(), QStringList{"La ventana \"Conocimiento\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"});
+    EXPECT_EQ(Mensajes::textos(), QStringList{"La ventana \"Conocimiento\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?"});
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS"), 0);

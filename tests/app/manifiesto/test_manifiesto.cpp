@@ -664,14 +664,14 @@ TEST_P(Manifiestos, TecladoOrdenEnterYEscape)
     lleno(*tercera, 0, "AA1234", "17032024");
     Mensajes::limpio();
     QTest::keyClick(tercera->observa, Qt::Key_Escape);
-    EXPECT_TRUE(tercera->isVisible()) << "No: the window stays as it is";
+    EXPECT_TRUE(tercera->isVisible()) << "Seguir editando: the window stays as it is";
     EXPECT_EQ(tercera->numero->currentText(), "AA1234");
-    Mensajes::proxima_respuesta(true);
+    Mensajes::proximo_boton("Descartar");
     QTest::keyClick(tercera->observa, Qt::Key_Escape);
     EXPECT_FALSE(tercera->isVisible());
     EXPECT_EQ(tercera->result(), QDialog::Rejected);
     EXPECT_EQ(manifiestos(), 2);
-    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Manifiesto\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"));
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Manifiesto\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?"));
     // with nothing typed, Escape closes at once
     auto cuarta = nuevo(0);
     Mensajes::limpio();
@@ -1011,6 +1011,51 @@ TEST_P(Manifiestos, OtroPuestoGuardaConLaVentanaAbierta)
             compruebo_rechazo_ajeno("el manifiesto AA1234", QString::fromUtf8(c.nombrado));
             EXPECT_EQ(v->observa->text(), "CAMBIO DE AERONAVE");
         }
+        compruebo_columnas("MANIFIESTOS", "id=5", c.despues);
+    }
+}
+
+
+// Refused over another station's change, the clerk reloads instead of
+// retyping: what the clerk changed and the other station did not stays in
+// the window; where both changed a field the window shows what is stored and
+// a message gives both values. The next "Aceptar" stores on top of the
+// other station's change.
+TEST_P(Manifiestos, RecargarConservaLoPropioYMuestraLoDeAmbos)
+{
+    const struct {
+        const char* caso;
+        QString otro;
+        QString observa; // what the window shows after reloading
+        QStringList avisos;
+        QStringList despues;
+    } casos[] = {
+        {"la respuesta de otro puesto lo numera", "update MANIFIESTOS set numerado=1, estado=3, operacion='' where id=5",
+         "CAMBIO DE AERONAVE", {}, {"numerado=1", "observacion=CAMBIO DE AERONAVE"}},
+        {"los dos la observacion", "update MANIFIESTOS set observacion='OTRA', destino='AR EZE' where id=5", "OTRA",
+         {QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
+                            "Observaciones: usted escribió «CAMBIO DE AERONAVE»; el otro puesto guardó «OTRA»")},
+         {"observacion=OTRA", "destino=AR EZE"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ejecuto("delete from MANIFIESTOS");
+        manifiesto_completo(5, 0, "AA1234", "20240310", false, 1);
+        auto v = existente(5);
+        otro_puesto(c.otro);
+        escribo(v->observa, "CAMBIO DE AERONAVE");
+        Mensajes::limpio();
+        Mensajes::proximo_boton("Recargar");
+        acepto(*v);
+        ASSERT_TRUE(v->isVisible());
+        compruebo_rechazo_ajeno("el manifiesto AA1234", "");
+        ASSERT_FALSE(Mensajes::mostrados().isEmpty());
+        EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
+        EXPECT_EQ(Mensajes::textos().mid(1), c.avisos);
+        EXPECT_EQ(v->observa->text(), c.observa);
+        Mensajes::limpio();
+        acepto(*v);
+        EXPECT_EQ(v->result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
         compruebo_columnas("MANIFIESTOS", "id=5", c.despues);
     }
 }

@@ -413,8 +413,9 @@ TEST_P(Guias, LosNumerosSeMuestranConLaMarcaDecimalDelUsuario)
         // the manifest's print-out
         QString pagina;
         ASSERT_TRUE(armo_pagina_manifiesto(7, dir, pagina));
-        EXPECT_EQ(pagina.trimmed(), "[" + k.numero + "|" + con_marca("2", "000") + "|" + con_marca("12", "500") + "|"
-                                        + con_marca("45", "000") + "]");
+        // in the format of the rows: the pieces counted, the kilos with three
+        // decimals, the amount with two
+        EXPECT_EQ(pagina.trimmed(), "[" + k.numero + "|2|" + con_marca("12", "500") + "|" + con_marca("45", "00") + "]");
 
         // a number column sorts by value, not by its text
         guia({.id = 101, .manifiesto = 7, .numero = "P100", .peso = 100.25});

@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -44,7 +46,7 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
         std::function<void()> hago;
         QString dice; // how the one message starts
     };
-    const QList<Caso> casos = {
+    QList<Caso> casos = {
         {"Importar Guias sin importacion configurada", [&] { comando({"Archivo", "Importar Guias"}); },
          "No hay una importacion de guias configurada en este equipo: el programa que importa se indica en la clave "
          "EXE_NAME de la seccion [IMPORTACION] del archivo"},
@@ -86,6 +88,15 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
              w.Acta1Click();
          },
          "Elija primero en la lista la guia sobre la que actuar."},
+        {"Acta con el manifiesto sin numerar", [&] {
+             QTreeWidgetItem* f = fila_con(w.conocimientos, "G1");
+             ASSERT_NE(f, nullptr);
+             w.conocimientos->setCurrentItem(f);
+             f->setSelected(true);
+             w.Acta1Click();
+         },
+         "El manifiesto no esta Numerado: lo numera la respuesta de DNA. Envielo con \"Enviar a dna\" (boton derecho "
+         "sobre el manifiesto) y traiga la respuesta con \"Actualizar DNA\""},
         {"Nueva declaracion sin declarante",
          [&] {
              RespondoVentana r("DS", [](QDialog* d) {
@@ -100,6 +111,11 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
          "No hay un declarante para elegir: la lista toma el declarante de Configuracion > Declarante (campo "
          "Declarante), que esta vacio."},
     };
+    casos.append({"Nueva Guia sin manifiesto elegido (al empezar)", [&] {
+                      w.manif->clearSelection();
+                      QTest::mouseClick(w.findChild<QToolButton*>("btnNuevaGuia"), Qt::LeftButton);
+                  },
+                  "Elija primero en la lista de manifiestos, a la izquierda, el manifiesto de la guia nueva"});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.que);
         Mensajes::limpio();

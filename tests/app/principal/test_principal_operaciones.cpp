@@ -1097,6 +1097,8 @@ TEST_P(PrincipalOperaciones, PaginaDelManifiesto)
             "recinto,observacion) values (1,1,0,'M1','20240301',0,1,'A',0,'X9','A<B')");
     manifiesto(2, 0, "VACIO", "20240302", 1);
     guia({.id = 1, .manifiesto = 1, .numero = "X1", .bultos = 2, .dna = 77});
+    guia({.id = 3, .manifiesto = 1, .numero = "X2", .bultos = 1});
+    ejecuto("update CONOCIMIENTOS set CodDocCons=0, NumeroCons='', TipoBulto='' where id=3");
     const QString dir = carpeta_vacia("plantillas");
     auto escribo = [&](const char* nombre, const QByteArray& texto) {
         QFile f(dir + "/" + nombre);
@@ -1104,13 +1106,16 @@ TEST_P(PrincipalOperaciones, PaginaDelManifiesto)
         f.write(texto);
     };
     escribo("Cou.Manifiesto.html", "<p><#observacion>|<#recinto>|<#guias></p>");
-    escribo("Cou.Guia.html", "[<#GUIA>|<#cantidad>|<#numdna>|<#partidas_aran>]");
+    escribo("Cou.Guia.html", "[<#GUIA>|<#cantidad>|<#tipo_bulto>|<#numdna>|<#tipo_doc>|<#partidas_aran>]");
     escribo("Cou.Partida.html", "{<#partida>}");
     TPrincipal& w = abro();
     (void)w;
     QString pagina;
     ASSERT_TRUE(armo_pagina_manifiesto(1, dir, pagina));
-    EXPECT_TRUE(pagina.contains("[X1|2,000|77|]")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("[X1|2|")) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains("|77|")) << pagina.toStdString();
+    // what is not there is blank: no number yet, no document type chosen
+    EXPECT_TRUE(pagina.contains("[X2|1||||]")) << pagina.toStdString();
     EXPECT_TRUE(pagina.contains("<p>A&lt;B||")) << pagina.toStdString();
     ASSERT_TRUE(armo_pagina_manifiesto(2, dir, pagina));
     EXPECT_TRUE(pagina.trimmed().startsWith("<p>") && pagina.contains("||</p>")) << pagina.toStdString();
@@ -1265,9 +1270,12 @@ TEST_P(PrincipalOperaciones, Planillas)
         leo(c, l);
         EXPECT_EQ(l.Texto(1, 1), "Numero Guia");
         EXPECT_EQ(l.Texto(1, 2), "DNA");
-        EXPECT_EQ(l.Texto(5, 1), "A1");
-        EXPECT_EQ(l.Valor(5, 2).toInt(), 1001);
-        EXPECT_EQ(l.Texto(6, 1), "A2");
+        // the rows right under the captions, the numbers numbers
+        EXPECT_EQ(l.Texto(2, 1), "A1");
+        EXPECT_EQ(l.Valor(2, 2).typeId(), QMetaType::Double);
+        EXPECT_EQ(l.Valor(2, 2).toInt(), 1001);
+        EXPECT_EQ(l.Texto(3, 1), "A2");
+        EXPECT_EQ(l.Texto(4, 1), "");
     }
     {
         TCeldas c;
@@ -1289,6 +1297,17 @@ TEST_P(PrincipalOperaciones, Planillas)
         EXPECT_DOUBLE_EQ(l.Valor(3, 13).toDouble(), 10.125);
         EXPECT_EQ(l.Texto(3, 3), nombre_largo) << "a name whole; the column's width shows what fits";
     }
+    // from the main window: named after the manifest, in the office's folder
+    // set in Configuracion
+    const QString oficina = carpeta_vacia("oficina");
+    g::configuracion->dirExpoExcel = oficina;
+    limpio_archivos_abiertos();
+    w.genero_planilla_excel(1);
+    w.genero_planilla_excel_completa(1);
+    w.genero_planilla_excel(1);
+    EXPECT_EQ(archivos_abiertos(), QStringList({oficina + "/Manifiesto M1 reducida.xlsx", oficina + "/Manifiesto M1 completa.xlsx",
+                                                oficina + "/Manifiesto M1 reducida (2).xlsx"}));
+    g::configuracion->dirExpoExcel.clear();
 }
 
 TEST_P(PrincipalOperaciones, CopiaDeGuiaADex)

@@ -341,9 +341,9 @@ TEST_P(Clientes, TecladoDeLaVentanaDelCliente)
     QTest::keyClick(v->edtNombre, Qt::Key_Escape);
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->edtNumero->text(), "1234567890");
-    Mensajes::proxima_respuesta(true);
+    Mensajes::proximo_boton("Descartar");
     QTest::keyClick(v->edtNombre, Qt::Key_Escape);
-    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Clientes\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?"));
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, "La ventana \"Clientes\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?"));
     EXPECT_EQ(v->result(), QDialog::Rejected);
     EXPECT_FALSE(v->isVisible());
     EXPECT_EQ(clientes(), 0);

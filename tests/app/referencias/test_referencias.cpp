@@ -86,7 +86,7 @@ TEST_P(Referencias, LugarSinElegirSeRechazaYCadaAperturaEmpiezaVacia)
     EXPECT_EQ(entero(QStringLiteral("select count(*) from REF_LUGAR")), 4);
     elijo(v.lugares, QStringLiteral("EZEIZA"));
     EXPECT_EQ(v.codigo->text(), "AR EZE");
-    Mensajes::proxima_respuesta(true);
+    Mensajes::proximo_boton("Descartar");
     QTest::keyClick(v.codigo, Qt::Key_Escape);
     EXPECT_EQ(v.result(), QDialog::Rejected);
     activo(v);
@@ -351,6 +351,42 @@ TEST_P(Cambios, CompraMayorQueVentaSeRechazaIgualesSeGuardan)
     EXPECT_TRUE(Mensajes::textos().isEmpty());
     EXPECT_EQ(guardado("2024-03-02", "Compra").toDouble(), 43);
     EXPECT_EQ(guardado("2024-03-02", "Venta"), "");
+}
+
+// Four rates typed are work: Escape asks and, kept, they stay; "Guardar"
+// stores them and the window closes; a date defined and left untouched, or
+// one whose rates were stored, closes at once.
+TEST_P(Cambios, LasTasasEscritasNoSePierdenConEscape)
+{
+    const QString pregunta = QString::fromUtf8("La ventana \"Tipos de Cambio\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?");
+    defino(QStringLiteral("05032024"));
+    const QPair<QLineEdit*, const char*> tasas[] = {
+        {v->dolarcompra, "41.2"}, {v->dolarventa, "42.1"}, {v->compra_b, "40.9"}, {v->venta_b, "42.8"}};
+    for (const auto& [campo, texto] : tasas)
+        escribo(campo, QString::fromUtf8(texto));
+    Mensajes::limpio();
+    QTest::keyClick(v->venta_b, Qt::Key_Escape);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
+    for (const auto& [campo, texto] : tasas)
+        EXPECT_EQ(campo->text(), QString::fromUtf8(texto));
+    EXPECT_EQ(tipos(), 0);
+
+    Mensajes::proximo_boton(QStringLiteral("Guardar"));
+    v->close();
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(Mensajes::textos(), QStringList(2, pregunta));
+    EXPECT_EQ(guardado("2024-03-05", "Compra").toDouble(), 41.2);
+    EXPECT_EQ(guardado("2024-03-05", "VentaB").toDouble(), 42.8);
+    EXPECT_EQ(tipos(), 4);
+
+    // defined again and left as it came
+    activo(*v);
+    defino(QStringLiteral("05032024"));
+    Mensajes::limpio();
+    QTest::keyClick(v->dolarcompra, Qt::Key_Escape);
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
 }
 
 TEST_P(Cambios, ArbitrajeIncorrectoDetieneDespuesDeLosDolares)

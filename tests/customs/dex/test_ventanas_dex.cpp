@@ -713,7 +713,7 @@ TEST_P(VentanasDex, UnaDeclaracionQueEsperaRespuestaNoSeCambiaDesdeSuVentana)
 // once, and nothing is stored either way.
 TEST_P(VentanasDex, EscapeYLaCruzPreguntanAntesDePerderLoEscrito)
 {
-    const QString pregunta = "La ventana \"Declaracion de Exportacion\" tiene cambios sin guardar.\n¿Cerrarla y perderlos?";
+    const QString pregunta = "La ventana \"Declaracion de Exportacion\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?";
     const int codigo = declaracion("G-77", 0, 0);
     const QList<std::pair<const char*, std::function<void(TfrmDex&)>>> trabajos = {
         {"nombre", [](TfrmDex& w) { QTest::keyClicks(w.nombre, "X"); }},
@@ -749,7 +749,7 @@ TEST_P(VentanasDex, EscapeYLaCruzPreguntanAntesDePerderLoEscrito)
             cierro();
             EXPECT_TRUE(w.isVisible());
             EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
-            Mensajes::proxima_respuesta(true);
+            Mensajes::proximo_boton("Descartar");
             cierro();
             EXPECT_FALSE(w.isVisible());
             EXPECT_EQ(w.result(), QDialog::Rejected);

@@ -794,6 +794,8 @@ TEST_P(CorteEnvio, LaBaseSePierdeAlLlegarLaRespuestaDeDeclaraciones)
     Mensajes::proximo_texto(kClaveCert);
     envio_declaraciones();
     EXPECT_EQ(posts(kDex).size(), 1);
+}
+
 // Two stations with the same list: one window was opened before the other
 // station sent its waybills. Its send posts nothing again (no waybill goes to
 // customs as a modification nobody made): the waybills are named to the

@@ -826,6 +826,30 @@ TEST_P(VentanaDs, ContenedoresDeLasAsociaciones)
     EXPECT_EQ(c().contenedores->Count(), 0);
 }
 
+// The association with a manifest takes a waybill number whole as it is
+// typed, and what was typed there is not lost to Escape.
+TEST_P(VentanaDs, AsociacionConManifiestoTomaElConocimientoEnteroYNoLoPierde)
+{
+    __ds_linea* l = c().lineas->Add();
+    __ds_asociacion* a = l->asociaciones->add();
+    Tds_formmanif d(c());
+    d.item = a;
+    d.cargo_form();
+    muestro(d);
+    QTest::keyClicks(d.nro_conoc, QStringLiteral("kv-0001"));
+    EXPECT_EQ(d.nro_conoc->text(), QStringLiteral("KV-0001"));
+    Mensajes::limpio();
+    QTest::keyClick(d.nro_conoc, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList{QString::fromUtf8("La ventana \"Manifiesto\" tiene cambios sin guardar.\n¿Guardarlos antes de cerrarla?")});
+    EXPECT_EQ(d.nro_conoc->text(), QStringLiteral("KV-0001"));
+    Mensajes::proximo_boton(QStringLiteral("Descartar"));
+    QTest::keyClick(d.nro_conoc, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(a->numero_conoc.isEmpty());
+}
+
 TEST_P(VentanaDs, ChequeosDeLaAsociacionConManifiesto)
 {
     __ds_linea* l = c().lineas->Add();
