@@ -178,6 +178,10 @@ QString texto_de_xml(const QByteArray& bytes)
             return r;
         return de_win1252(bytes);
     }
+    // UTF-16 would have shown in its first bytes: a document that names it
+    // without being written in it says nothing true of itself, and is no answer
+    if (nombre.startsWith(QLatin1String("UTF-16")) || nombre.startsWith(QLatin1String("UTF16")))
+        return QString();
     // an encoding outside the list is read as UTF-8: its declaration stays
     // in the text and the parser refuses it there
     static const char* const occidentales[] = {"ISO-8859-1", "ISO8859-1", "ISO_8859-1", "LATIN1", "LATIN-1",

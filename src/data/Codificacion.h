@@ -32,7 +32,8 @@ QString de_utf8(const QByteArray& bytes);
 // An XML document received as bytes (a customs answer): a byte-order mark
 // decides, else the encoding its declaration names, else UTF-8. ISO-8859-1 is
 // read as Windows-1252 (its superset, as browsers do); bytes that are not UTF-8
-// in a document that declares nothing are read as Windows-1252 too.
+// in a document that declares nothing are read as Windows-1252 too. A
+// document that names UTF-16 without being written in it gives no text.
 QString texto_de_xml(const QByteArray& bytes);
 
 // How much of the start of an XML document is read to decide its encoding:

@@ -646,8 +646,15 @@ void Tenvio_dna_aso::enviowsClick()
         {
             v->enviando_ = false;
             v->termino_envio(filas);
+            if (v->cambiados_.isEmpty())
+                return;
+            mensaje_error(texto_cambiados(v->cambiados_));
+            v->cambiados_.clear();
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de las asociaciones a enviar"),
+                         [&] { v->cargoform(v->manifiesto_.id); });
         }
     } al_terminar{this, marcadas};
+    cambiados_.clear();
     enviows->setEnabled(false);
     Conocimientos.Clear();
     __configuracion& conf = *g::configuracion;
@@ -686,21 +693,6 @@ void Tenvio_dna_aso::enviowsClick()
         enviows->setEnabled(true);
         return;
     }
-    // what was no longer as listed is said once the send ends, and the list
-    // read again
-    QList<TAdeudo> cambiados;
-    struct TRelectura {
-        Tenvio_dna_aso& ventana;
-        QList<TAdeudo>& cambiados;
-        ~TRelectura()
-        {
-            if (cambiados.isEmpty())
-                return;
-            mensaje_error(texto_cambiados(cambiados));
-            (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de las asociaciones a enviar"),
-                         [&] { ventana.cargoform(ventana.manifiesto_.id); });
-        }
-    } relectura{*this, cambiados};
     QList<QTreeWidgetItem*> reservadas;
     for (QTreeWidgetItem* fila : marcadas) {
         const TRegistro r = dato_fila(fila).value<TRegistro>();
@@ -708,7 +700,7 @@ void Tenvio_dna_aso::enviowsClick()
             aparto_adeudada(fila);
             fila->setText(colAsoRespuesta, texto_guia_adeudada(*a));
         } else if (const TAdeudo* c = busco_documento(reserva.cambiados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
-            cambiados << *c;
+            cambiados_ << *c;
         } else if (busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
             reservadas << fila;
             Conocimientos.Agrego(r.IdConoc)->Asos->add()->Orden = r.Orden;
@@ -744,7 +736,7 @@ void Tenvio_dna_aso::enviowsClick()
     }
     libero_sin_enviar(transaccion, sin_enviar);
     if (!hay_algo) {
-        if (cambiados.isEmpty())
+        if (cambiados_.isEmpty())
             mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
         enviows->setEnabled(true);
         return;

@@ -5,6 +5,7 @@
 
 #include "XmlDoc.h"
 #include "cou_dae.h"
+#include "cou_adeudos.h"
 #include "cou_manifiesto.h"
 
 #include <QDialog>
@@ -171,6 +172,9 @@ private:
     // rows whose message did not reach customs
     QSet<QTreeWidgetItem*> no_llegaron_;
     QString donde_relay_;
+    // the associations of this send no longer as listed: named to the user
+    // once the send has been told, and the list read again (its rows go with it)
+    QList<TAdeudo> cambiados_;
     void creo_controles();
     void creo_menu();
     void marco(bool valor);

@@ -791,7 +791,8 @@ TEST_P(Configuracion, CajasEnCastellanoConElTituloEntero)
     RespondoVentana pregunta("caja_mensaje", [&](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Confirmación"));
         titulo_entero(d);
-        EXPECT_EQ(botones(d), QStringList({"Aceptar", "No"}));
+        // a yes/no question answers yes or no, in the platform's order
+        EXPECT_EQ(botones(d), QStringList({"No", QString::fromUtf8("Sí")}));
         QTest::keyClick(d, Qt::Key_N, Qt::AltModifier);
     });
     EXPECT_FALSE(Mensajes::confirmacion("¿Quiere detener el proceso?"));
