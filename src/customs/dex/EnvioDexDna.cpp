@@ -799,13 +799,8 @@ void TFormEnvioDexDna::done(int r)
 {
     // "Cancelar" while a message waits for the relay stops it, and the window
     // stays to tell what became of it
-    if (enviando_) {
-        if (!cancelado_) {
-            cancelado_ = true;
-            cancelo_envio();
-        }
+    if (detengo_envio(enviando_, cancelado_))
         return;
-    }
     if (!cerrada_) {
         cerrada_ = true;
         grabo_valor_programa(QStringLiteral("ENVIAR_MULTIPLES"), de_a_una->isChecked() ? QStringLiteral("SI") : QStringLiteral("NO"));

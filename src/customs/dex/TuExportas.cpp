@@ -411,14 +411,8 @@ void TfrmTuExportasEnviar::btnEnviarAduanaClick()
 
 void TfrmTuExportasEnviar::reject()
 {
-    if (enviando_) {
-        if (!cancelado_) {
-            cancelado_ = true;
-            cancelo_envio();
-        }
-        return;
-    }
-    QDialog::reject();
+    if (!detengo_envio(enviando_, cancelado_))
+        QDialog::reject();
 }
 
 void TfrmTuExportasEnviar::anoto_fin(const Cabezal& c, const QString& respuesta, bool no_llego)

@@ -450,15 +450,10 @@ void Tenvio_dna::reject()
 {
     // a send that keeps the window painted must not lose its window half-way:
     // "Cancelar" stops it, and the window tells what became of the message
-    if (enviando_) {
-        if (!cancelado_) {
-            cancelado_ = true;
-            estado(QStringLiteral("Cancelando el envio..."));
-            cancelo_envio();
-        }
-        return;
-    }
-    QDialog::reject();
+    if (enviando_ && !cancelado_)
+        estado(QStringLiteral("Cancelando el envio..."));
+    if (!detengo_envio(enviando_, cancelado_))
+        QDialog::reject();
 }
 
 void Tenvio_dna::closeEvent(QCloseEvent* evento)

@@ -476,14 +476,8 @@ void Tenvio_dna_aso::creo_controles()
 
 void Tenvio_dna_aso::reject()
 {
-    if (enviando_) {
-        if (!cancelado_) {
-            cancelado_ = true;
-            cancelo_envio();
-        }
-        return;
-    }
-    QDialog::reject();
+    if (!detengo_envio(enviando_, cancelado_))
+        QDialog::reject();
 }
 
 QString Tenvio_dna_aso::clave_log() const

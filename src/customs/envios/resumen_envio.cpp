@@ -265,10 +265,16 @@ TEsperaCancelable::~TEsperaCancelable()
         w->setEnabled(true);
 }
 
-void cancelo_envio()
+bool detengo_envio(bool enviando, bool& cancelado)
 {
-    if (g::SoapDNA)
-        g::SoapDNA->pag->Cancelar();
+    if (!enviando)
+        return false;
+    if (!cancelado) {
+        cancelado = true;
+        if (g::SoapDNA)
+            g::SoapDNA->pag->Cancelar();
+    }
+    return true;
 }
 
 } // namespace korvanda

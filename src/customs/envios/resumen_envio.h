@@ -94,8 +94,10 @@ private:
     QList<QWidget*> apagados_;
 };
 
-// "Cancelar" during a send: the post that waits stops at once; the window's
-// send goes no further (the caller's flag). Its status says so.
-void cancelo_envio();
+// "Cancelar" (or Escape, or the window's close) while the window's send runs
+// (`enviando`): the post that waits stops at once, the first time only, and the
+// send goes no further (`cancelado`, the window's flag); true, the window stays
+// to tell what became of the message. False when no send runs: it may close.
+bool detengo_envio(bool enviando, bool& cancelado);
 
 } // namespace korvanda

@@ -383,14 +383,8 @@ void TFrmEnProceso::procesarClick()
 
 void TFrmEnProceso::reject()
 {
-    if (enviando_) {
-        if (!cancelado_) {
-            cancelado_ = true;
-            cancelo_envio();
-        }
-        return;
-    }
-    QDialog::reject();
+    if (!detengo_envio(enviando_, cancelado_))
+        QDialog::reject();
 }
 
 int TFrmEnProceso::guias_adeudadas(const QString& transaccion)

@@ -555,14 +555,8 @@ void Tdsenviows::reject()
 {
     // a send that keeps the window painted must not lose its window half-way:
     // "Cancelar" stops it, and the window tells what became of the message
-    if (enviando_) {
-        if (!cancelado_) {
-            cancelado_ = true;
-            cancelo_envio();
-        }
-        return;
-    }
-    QDialog::reject();
+    if (!detengo_envio(enviando_, cancelado_))
+        QDialog::reject();
 }
 
 void Tdsenviows::closeEvent(QCloseEvent* evento)
