@@ -136,6 +136,19 @@ int busco_asociacion(const QList<TRegistro>& filas, int nro_dna, const QString& 
     return hallada;
 }
 
+int busco_asociacion(const QList<TRegistro>& filas, const TRespuestaDna& r)
+{
+    static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",
+                                         "DOCUMENTOANO", "DOCUMENTOITEM"};
+    for (const char* clave : claves)
+        if (!r.tiene_referencia(QLatin1String(clave)))
+            return -1;
+    return busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
+                            r.referencia(QStringLiteral("DOCUMENTONUMERO")),
+                            r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
+                            r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
+}
+
 namespace {
 
 // What customs' acceptance of the operation does to an association.
@@ -256,8 +269,6 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
             }
         return resultado;
     }
-    static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",
-                                         "DOCUMENTOANO", "DOCUMENTOITEM"};
     // What each entry says of its row, read first: a waybill's associations
     // are written together, so every answer of one waybill is stored in one
     // save, with what they owed settled in it.
@@ -275,15 +286,7 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
             en_proceso = r.Codigo.trimmed() == QLatin1String("DD13");
             break;
         }
-        bool completa = true;
-        for (const char* clave : claves)
-            completa = completa && r.tiene_referencia(QLatin1String(clave));
-        if (!completa)
-            continue;
-        const int i = busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTONUMERO")),
-                                       r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
+        const int i = busco_asociacion(filas, r);
         if (i < 0)
             continue;
         nombradas.insert(i);
@@ -582,10 +585,7 @@ void Tenvio_dna_aso::adeudo_aceptaciones(const QString& respuesta, const QString
     for (const TRespuestaDna& r : leo_respuestas(respuesta).entradas) {
         if (r.Codigo != QLatin1String("1450"))
             continue;
-        const int i = busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTONUMERO")),
-                                       r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
+        const int i = busco_asociacion(filas, r);
         if (i < 0)
             continue;
         TAdeudo a;
