@@ -83,6 +83,46 @@ protected:
         }
         return r;
     }
+    // Another start of the program (a child process with its own
+    // connection) that, inside a save that keeps its numbers out of the
+    // table, records `cuantos` owed numbers from document `desde` on: all go
+    // to this station's file. With pipes, it says it is connected on `listos`
+    // and starts once `arranque` ends (the test closes it); without, at once.
+    // Returns its pid.
+    static pid_t inicio_que_anota(int desde, int cuantos, const int* listos = nullptr, const int* arranque = nullptr)
+    {
+        const pid_t hijo = fork();
+        if (hijo != 0)
+            return hijo;
+        auto* conexion = new DBConn();
+        TDBParameters p = g::parametros_bd;
+        if (!conexion->Connect(p))
+            _exit(90);
+        g::base_datos = conexion;
+        conexion->begin();
+        if (listos && arranque) {
+            close(listos[0]);
+            close(arranque[1]);
+            char c = 'x';
+            if (write(listos[1], &c, 1) != 1)
+                _exit(92);
+            while (read(arranque[0], &c, 1) > 0) {
+            }
+        }
+        for (int i = desde; i < desde + cuantos; ++i)
+            if (anoto_adeudo(adeudo(TTipoAdeudo::guia, i, "AB120000000093", QString::number(5000 + i),
+                                    QStringLiteral("G-%1").arg(i))) != TDestinoAdeudo::archivo)
+                _exit(91);
+        _exit(0);
+    }
+    // The child's end: 0 when it ended by itself without failure.
+    static int fin_de(pid_t hijo)
+    {
+        int estado = 0;
+        while (waitpid(hijo, &estado, 0) < 0) {
+        }
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    }
 };
 KORVANDA_MOTORES(AdeudosTest);
 
@@ -374,22 +414,7 @@ TEST_P(AdeudosTest, LaReservaComparaConLaFilaRetenidaNoConLaDeAntes)
 TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoNoPierdenRegistros)
 {
     constexpr int kRegistros = 40;
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-        // another start: its own connection, inside a save that keeps its
-        // numbers out of the table
-        auto* conexion = new DBConn();
-        TDBParameters p = g::parametros_bd;
-        if (!conexion->Connect(p))
-            _exit(90);
-        g::base_datos = conexion;
-        conexion->begin();
-        for (int i = 1; i <= kRegistros; ++i)
-            if (anoto_adeudo(adeudo(TTipoAdeudo::guia, 1000 + i, "AB120000000093", QString::number(5000 + i),
-                                    QStringLiteral("G-%1").arg(1000 + i))) != TDestinoAdeudo::archivo)
-                _exit(91);
-        _exit(0);
-    }
+    const pid_t hijo = inicio_que_anota(1001, kRegistros);
     ASSERT_GT(hijo, 0);
     int estado = 0;
     pid_t fin = 0;
@@ -403,6 +428,36 @@ TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoNoPierdenRegistros)
     (void)paso_adeudos_de_archivo();
     EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where idtransaccion='AB120000000093'"), kRegistros);
+}
+
+// Two starts of the program write the station file at the same moment, each
+// from inside a save: one writer at a time, so neither rewrites the file over
+// what the other just added, and every record of both reaches the table.
+// Whatever the engine: the file is this station's, not the database's.
+TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoALaVezNoSePisan)
+{
+    constexpr int kRegistros = 60;
+    int listos[2];
+    int arranque[2];
+    ASSERT_EQ(pipe(listos), 0);
+    ASSERT_EQ(pipe(arranque), 0);
+    const pid_t uno = inicio_que_anota(2001, kRegistros, listos, arranque);
+    const pid_t otro = inicio_que_anota(3001, kRegistros, listos, arranque);
+    ASSERT_GT(uno, 0);
+    ASSERT_GT(otro, 0);
+    close(listos[1]);
+    close(arranque[0]);
+    // both connected and waiting: they start together
+    char dicho[2];
+    EXPECT_EQ(read(listos[0], dicho, 1) + read(listos[0], dicho + 1, 1), 2);
+    close(listos[0]);
+    close(arranque[1]);
+    EXPECT_EQ(fin_de(uno), 0);
+    EXPECT_EQ(fin_de(otro), 0);
+    const TPasoArchivo paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.quedan, 0);
+    EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where idtransaccion='AB120000000093'"), 2 * kRegistros);
 }
 
 // What a crash can leave: a line longer than one reading, before and after

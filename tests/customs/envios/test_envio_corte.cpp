@@ -12,6 +12,9 @@
 #include "envio_dna_aso.h"
 #include "cou_conoc_listas.h"
 #include "cou_numeracion.h"
+#include "cou_transportistas.h"
+#include "ds_envio.h"
+#include "ds_envio_comun.h"
 #include "ob_dex.h"
 #include "seguimiento_comun.h"
 #include "tablas.h"
@@ -34,6 +37,7 @@ namespace {
 const QString kCourier = QStringLiteral("/soap/ascourier.exe");
 const QString kDex = QStringLiteral("/soap/asDex.exe");
 const QString kManif = QStringLiteral("/soap/asManif.exe");
+const QString kMs = QStringLiteral("/soap/asMS.exe");
 
 EntradaDna dex_aceptada(const QString& guia, int numero, int anio)
 {
@@ -493,6 +497,59 @@ protected:
         EXPECT_EQ(posts(kManif).size(), 1);
     }
 
+    // A simplified declaration of the send window's declarant, numbered 1234
+    // by customs' answer; its id.
+    int simplificada()
+    {
+        __configuracion& c = *g::configuracion;
+        c.cargo();
+        c.declarante = kDeclarante;
+        c.salvo();
+        grabo_ini(QString(), "DS", "DECLARANTEENVIO", QString());
+        g::transportista->salvo("TRANSPORTES DEL ESTE", "215555550011", "TE");
+        __ds_cabezal& d = *g::ds_cabezal;
+        lleno_simplificada(d, "MS-1");
+        EXPECT_TRUE(d.Salvo());
+        relay->respuesta(kMs, 200, respuesta_dna({{"A", "2599", "Numerado", "", {{"NRO_DS", "1234"}}}}));
+        return d.Id;
+    }
+
+    // The simplified declarations send window sends every declaration listed.
+    static void envio_simplificadas()
+    {
+        Tdsenviows w(*g::ds_cabezal, *g::dss_errores);
+        w.MarcarTodos1Click();
+        w.BitBtn1Click();
+    }
+
+    // A simplified declaration's message killed at `paso`: nothing of the
+    // answer stored (its storing is one transaction), the answer on record,
+    // and the next start stores the number from it, once, without sending the
+    // declaration again.
+    void simplificada_muerta_en(const char* paso)
+    {
+        const int id = simplificada();
+        muere_en(paso, 1, [] { envio_simplificadas(); });
+        ASSERT_EQ(posts(kMs).size(), 1);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='S' and aplicada=''"), 1);
+        EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 0);
+        const auto a = doy_adeudo(TTipoAdeudo::simplificada, id);
+        ASSERT_TRUE(a);
+
+        const QStringList dichos = abro_en_proceso();
+        EXPECT_EQ(dichos.filter("Se guardo la respuesta de DNA a la transaccion " + a->idTransaccion).size(), 1)
+            << dichos.join(" | ").toStdString();
+        EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 1234);
+        EXPECT_EQ(entero(QStringLiteral("select estado from ds000001 where id=%1").arg(id)), 3);
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::simplificada, id));
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+        // nothing is sent again
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        envio_simplificadas();
+        EXPECT_EQ(posts(kMs).size(), 1);
+    }
+
     QList<int> guias;
     // the test's own connection that ends the station's (corto_la_base_en)
     std::unique_ptr<DBConn> corte_;
@@ -669,6 +726,16 @@ TEST_P(CorteEnvio, AsociacionesMuertasConLaRespuestaAnotada)
 TEST_P(CorteEnvio, AsociacionesMuertasGuardandoLaRespuesta)
 {
     asociaciones_muertas_en("entrada_guardada", 1, 1);
+}
+
+TEST_P(CorteEnvio, SimplificadaMuertaConLaRespuestaAnotada)
+{
+    simplificada_muerta_en("respuesta_anotada");
+}
+
+TEST_P(CorteEnvio, SimplificadaMuertaGuardandoLaRespuesta)
+{
+    simplificada_muerta_en("entrada_guardada");
 }
 
 // Killed while the answer is awaited: no answer on record. "Procesar" asks
