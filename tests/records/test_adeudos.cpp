@@ -83,12 +83,12 @@ protected:
         }
         return r;
     }
-    // Another start of the program (a child process with its own
-    // connection) that, inside a save that keeps its numbers out of the
-    // table, records `cuantos` owed numbers from document `desde` on: all go
-    // to this station's file. With pipes, it says it is connected on `listos`
-    // and starts once `arranque` ends (the test closes it); without, at once.
-    // Returns its pid.
+    // Another start of the program (a child process) that records `cuantos`
+    // owed numbers from document `desde` on, the table unable to take them:
+    // all go to this station's file. It has its own connection inside a save,
+    // or with pipes, a database it lost (none: SQLite lets no second start
+    // connect while another holds a save), says so on `listos` and starts
+    // once `arranque` ends (the test closes it). Returns its pid.
     static pid_t inicio_que_anota(int desde, int cuantos, const int* listos = nullptr, const int* arranque = nullptr)
     {
         const pid_t hijo = fork();
@@ -96,16 +96,19 @@ protected:
             return hijo;
         auto* conexion = new DBConn();
         TDBParameters p = g::parametros_bd;
-        if (!conexion->Connect(p))
+        conexion->Alias = g::base_datos->Alias;
+        if (!listos && !conexion->Connect(p))
             _exit(90);
         g::base_datos = conexion;
-        conexion->begin();
+        if (!listos)
+            conexion->begin();
         if (listos && arranque) {
             close(listos[0]);
             close(arranque[1]);
             char c = 'x';
             if (write(listos[1], &c, 1) != 1)
                 _exit(92);
+            close(listos[1]);
             while (read(arranque[0], &c, 1) > 0) {
             }
         }
@@ -448,8 +451,10 @@ TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoALaVezNoSePisan)
     close(listos[1]);
     close(arranque[0]);
     // both connected and waiting: they start together
-    char dicho[2];
-    EXPECT_EQ(read(listos[0], dicho, 1) + read(listos[0], dicho + 1, 1), 2);
+    int dichos = 0;
+    for (char c; dichos < 2 && read(listos[0], &c, 1) == 1;)
+        ++dichos;
+    EXPECT_EQ(dichos, 2);
     close(listos[0]);
     close(arranque[1]);
     EXPECT_EQ(fin_de(uno), 0);
