@@ -386,29 +386,50 @@ TEST_P(AdeudosTest, UnEnvioReservaSoloLoQueSigueComoSeListo)
 }
 
 // The comparison is made on the rows held: a station that is changing a
-// listed waybill (its save not committed yet) makes the claim wait for it,
+// listed document (its save not committed yet) makes the claim wait for it,
 // never read the row as it was. Without the hold, PostgreSQL would hand the
-// claim the old row and the waybill would go again.
+// claim the old row and the document would go again. An association's own
+// row is held by the comparison itself: the claim holds only its waybill.
 TEST_P(AdeudosTest, LaReservaComparaConLaFilaRetenidaNoConLaDeAntes)
 {
     if (!es_postgres())
         GTEST_SKIP() << "una sola escritura a la vez en SQLite: la otra conexion no deja escribir";
     guia(51, "G-51");
-    const QList<TAdeudo> documentos = listadas({{51, "G-51"}});
-    auto otra = otra_conexion();
-    TQndQuery q(otra.get());
-    otra->begin();
-    ejecuto_sentencia(q, {"update CONOCIMIENTOS set numerodna=103051, estado=3 where id=51"});
+    guia(52, "G-52");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, cantidad, aduana, ano, numerado, serie, estado, "
+            "operacion) values (52, 0, 1, 'DOC-1', 1, 1, 2024, 0, 1, 9, 'A')");
+    const struct {
+        const char* nombre;
+        TAdeudo documento;
+        const char* cambio;
+    } casos[] = {
+        {"guia", adeudo(TTipoAdeudo::guia, 51, "", "", "G-51"), "update CONOCIMIENTOS set numerodna=103051, estado=3 where id=51"},
+        {"asociacion", adeudo(TTipoAdeudo::asociacion, 52, "", "", "G-52 - DOC-1", 0),
+         "update CONOC_ASOC set numerado=1, estado=3, operacion='' where idcono=52 and orden=0"},
+    };
     ejecuto("set lock_timeout = 300");
-    TReserva r;
-    EXPECT_THROW(r = reservo_envio("AB120000000092", documentos), EDatabaseError);
-    EXPECT_TRUE(r.reservados.isEmpty());
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 51));
-    otra->commit();
-    r = reservo_envio("AB120000000092", documentos);
-    EXPECT_TRUE(r.reservados.isEmpty());
-    ASSERT_EQ(r.cambiados.size(), 1);
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 51));
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString transaccion = QStringLiteral("AB12000000009%1").arg(++n);
+        QList<TAdeudo> documentos{c.documento};
+        const qint64 clave = clave_adeudo(c.documento.documento, c.documento.orden);
+        documentos[0].listado = huellas_listadas(c.documento.tipo, {clave}).value(clave);
+        ASSERT_FALSE(documentos[0].listado.isEmpty());
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        otra->begin();
+        ejecuto_sentencia(q, {QString::fromLatin1(c.cambio)});
+        TReserva r;
+        EXPECT_THROW(r = reservo_envio(transaccion, documentos), EDatabaseError);
+        EXPECT_TRUE(r.reservados.isEmpty());
+        EXPECT_FALSE(doy_adeudo(c.documento.tipo, c.documento.documento, c.documento.orden));
+        otra->commit();
+        r = reservo_envio(transaccion, documentos);
+        EXPECT_TRUE(r.reservados.isEmpty());
+        ASSERT_EQ(r.cambiados.size(), 1);
+        EXPECT_FALSE(doy_adeudo(c.documento.tipo, c.documento.documento, c.documento.orden));
+    }
 }
 
 // Two starts of the program at once: one writes the numbers the table refuses
