@@ -138,9 +138,8 @@ TRespuestaMsAplicada aplico_respuestas_ms(const TRespuestasDna& respuestas, __ds
 
 QString aplico_respuesta_ds_anotada(const QString& respuesta, const QString& idTransaccion)
 {
-    TXmlDoc xml;
-    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestasDna& respuestas = leida.respuestas;
     QStringList dichos;
     for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
         if (a.tipo != TTipoAdeudo::simplificada)
@@ -152,8 +151,8 @@ QString aplico_respuesta_ds_anotada(const QString& respuesta, const QString& idT
         if (!respuestas.valida) {
             dichos << QStringLiteral("%1: %2 - la declaracion queda pendiente: al enviarla de nuevo se consulta la misma "
                                      "transaccion")
-                          .arg(ds.numero, es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
-                                                 : QString::fromLatin1(TEXTO_SIN_RESPUESTA));
+                          .arg(ds.numero, leida.es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                                                       : QString::fromLatin1(TEXTO_SIN_RESPUESTA));
             continue;
         }
         __dss_errores errores(g::base_datos);
@@ -568,12 +567,12 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
 
 void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respuesta)
 {
-    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
-        QString t = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
+        QString t = leida.sin_respuesta();
         const int http = g::SoapDNA->httpRes;
-        if (!es_xml && http != 200)
+        if (!leida.es_xml && http != 200)
             // the relay's own failure already names its status
             t += t != QLatin1String(TEXTO_SIN_RESPUESTA) ? QString()
                  : http == 0                              ? QStringLiteral(" (sin conexion)")
