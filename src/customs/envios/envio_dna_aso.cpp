@@ -240,6 +240,7 @@ struct TDichoAso {
 };
 
 struct TAsociacionesEnCurso {
+    TAsociacionesEnCurso(const QList<TRegistro>& f, const QString& t) : filas(f), idTransaccion(t) {}
     const QList<TRegistro>& filas;
     const QString& idTransaccion;
     // the associations this message carried, owed until their answer is stored
@@ -391,7 +392,7 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
     g::Courier_Log_Resp->Clear();
     TResultadoAsociaciones resultado;
 
-    TAsociacionesEnCurso e{filas, idTransaccion};
+    TAsociacionesEnCurso e(filas, idTransaccion);
     if (!idTransaccion.isEmpty())
         for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
             if (a.tipo == TTipoAdeudo::asociacion && a.numero.isEmpty() && !a.en_archivo)
