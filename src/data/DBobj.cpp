@@ -460,6 +460,17 @@ void TTransaccion::commit()
     db_->commit();
 }
 
+QString alias_como_archivo()
+{
+    QString alias = g::base_datos ? g::base_datos->Alias.trimmed().toUpper() : QString();
+    for (QChar& c : alias)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
+            c = QLatin1Char('_');
+    if (alias.isEmpty())
+        alias = QStringLiteral("SIN_ALIAS");
+    return alias.left(100);
+}
+
 QString texto_almacenable(const QString& texto)
 {
     qsizetype i = 0;

@@ -177,4 +177,11 @@ extern DBConn* base_datos;
 extern TDBParameters parametros_bd;
 }
 
+// The alias of the database the program works on, as the name of the files a
+// station keeps for each database: upper case, every character but ASCII
+// letters, digits, "_" and "-" made "_", at most 100 characters;
+// "SIN_ALIAS" when there is none. Two aliases that differ only in case or
+// in such characters share their files.
+QString alias_como_archivo();
+
 } // namespace korvanda

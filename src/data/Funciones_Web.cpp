@@ -8,13 +8,18 @@
 #include "Registro.h"
 #include "cou_configuracion.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <algorithm>
+#include <optional>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -63,44 +68,159 @@ static QString causa_servicio(const THttpsClient& cliente)
     return c;
 }
 
+// ------------------------------------------------------------ downloads
+
+TEsperaDescarga::TEsperaDescarga(QWidget* ventana, const QString& que, int segundos)
+    : que_(que), segundos_(qMax(1, segundos)), inicio_ms_(QDateTime::currentMSecsSinceEpoch())
+{
+    barra_ = new QProgressDialog(QStringLiteral("Descargando %1...").arg(que), QStringLiteral("Cancelar"), 0, 0, ventana);
+    barra_->setObjectName(QStringLiteral("espera_descarga"));
+    barra_->setWindowTitle(ventana ? ventana->window()->windowTitle() : que);
+    // the only thing the clerk can click while it is up: no other request
+    // starts from a click meanwhile
+    barra_->setWindowModality(Qt::ApplicationModal);
+    // shown once a request keeps the clerk waiting, not for each quick one
+    barra_->setMinimumDuration(500);
+    barra_->setAutoReset(false);
+    barra_->setAutoClose(false);
+    barra_->setValue(0);
+}
+
+TEsperaDescarga::TEsperaDescarga(const TAvanceDescarga& avance, const QString& que, int segundos)
+    : que_(que), segundos_(qMax(1, segundos)), inicio_ms_(QDateTime::currentMSecsSinceEpoch()), avance_(avance)
+{
+}
+
+TEsperaDescarga::~TEsperaDescarga()
+{
+    *vivo_ = false;
+    delete barra_;
+}
+
+void TEsperaDescarga::cierro()
+{
+    delete barra_;
+    barra_ = nullptr;
+}
+
+bool TEsperaDescarga::agotada() const
+{
+    return QDateTime::currentMSecsSinceEpoch() - inicio_ms_ >= qint64(segundos_) * 1000;
+}
+
+bool TEsperaDescarga::sigo()
+{
+    if (cancelada_)
+        return false;
+    if (barra_) {
+        if (barra_->maximum() != total_)
+            barra_->setMaximum(total_);
+        if (total_ > 0)
+            barra_->setLabelText(QStringLiteral("Descargando %1 (%2 de %3)...").arg(que_).arg(hechas_).arg(total_));
+        barra_->setValue(hechas_);
+        // Cancelar is heard here, while the request waits; before the bar
+        // is up (and modal) no click reaches the windows below it
+        QCoreApplication::processEvents(barra_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        cancelada_ = barra_->wasCanceled();
+    } else if (avance_ && !avance_(hechas_, total_)) {
+        cancelada_ = true;
+    }
+    return !cancelada_;
+}
+
+bool TEsperaDescarga::avance(int hechas, int total)
+{
+    hechas_ = hechas;
+    total_ = total;
+    return sigo();
+}
+
+bool TEsperaDescarga::preparo(THttpsClient& cliente)
+{
+    if (!sigo())
+        return false;
+    const qint64 queda_ms = qint64(segundos_) * 1000 - (QDateTime::currentMSecsSinceEpoch() - inicio_ms_);
+    if (queda_ms <= 0)
+        return false;
+    // each request takes what is left of the whole download's time
+    cliente.TiempoTotal = int(qMin<qint64>((queda_ms + 999) / 1000, cliente.TiempoTotal));
+    // a client kept beyond this wait goes on without it
+    cliente.Progreso = [this, vivo = vivo_](qint64) { return *vivo ? sigo() : true; };
+    return true;
+}
+
+QString TEsperaDescarga::motivo(const THttpsClient& cliente) const
+{
+    if (cancelada_)
+        return QStringLiteral("Se canceló la descarga de %1.").arg(que_);
+    // out of time between two requests (the last one came) or within one
+    const bool sin_tiempo = cliente.UltimaFalla() == TFallaHttp::Ninguna || cliente.UltimaFalla() == TFallaHttp::TiempoAgotado;
+    if (agotada() && sin_tiempo)
+        return QStringLiteral("La descarga de %1 superó sus %2 segundos: no se completó.").arg(que_).arg(segundos_)
+             + (cliente.UltimaFalla() == TFallaHttp::Ninguna ? QString() : QLatin1Char('\n') + falla_servicio(cliente));
+    return falla_servicio(cliente);
+}
+
+bool TEsperaDescarga::descargo(THttpsClient& cliente, const QString& url, QByteArray& salida)
+{
+    salida.clear();
+    // a client kept for other requests (a window's, the run's) gets its own
+    // time and progress back after this one
+    const int tiempo = cliente.TiempoTotal;
+    auto progreso = cliente.Progreso;
+    if (!preparo(cliente))
+        return false;
+    cliente.Get(url, salida);
+    cliente.TiempoTotal = tiempo;
+    cliente.Progreso = std::move(progreso);
+    return cliente.exito() && !cancelada_;
+}
+
+// A GET of a download: within `espera` when the caller has one (a list of
+// look-ups), else within one of its own over the active window. False with
+// `motivo` set when no answer of status 200 came.
+static bool descargo_en(TEsperaDescarga* espera, const QString& que, THttpsClient& cliente, const QString& url,
+                        QByteArray& salida, QString& motivo)
+{
+    std::optional<TEsperaDescarga> propia;
+    if (!espera)
+        espera = &propia.emplace(QApplication::activeWindow(), que);
+    const bool llego = espera->descargo(cliente, url, salida);
+    motivo = llego ? QString() : espera->motivo(cliente);
+    return llego;
+}
+
 // ------------------------------------------------------------ templates
 
 TDescargaPlantillas descargo_html_programa(const QString& programa, const TAvanceDescarga& avance, int segundos)
 {
+    TEsperaDescarga espera(avance, QStringLiteral("las plantillas HTML"), segundos);
+    return descargo_html_programa(programa, espera);
+}
+
+TDescargaPlantillas descargo_html_programa(const QString& programa, TEsperaDescarga& espera)
+{
     TDescargaPlantillas r;
     r.carpeta = carpeta_plantillas();
     const QString prog = programa_o_clave(programa);
-    QElapsedTimer reloj;
-    reloj.start();
-    const qint64 tope_ms = qint64(qMax(1, segundos)) * 1000;
-    int hechas = 0, total = 0;
     // over https, the certificate verified: what arrives is what every
     // later print-out shows
     THttpsClient cliente;
-    cliente.Progreso = [&](qint64) {
-        if (avance && !avance(hechas, total))
-            r.cancelada = true;
-        return !r.cancelada;
-    };
-    // each request takes what is left of the whole download's time
-    auto queda = [&] {
-        const qint64 ms = tope_ms - reloj.elapsed();
-        if (ms <= 0)
-            return 0;
-        cliente.TiempoTotal = int(qMin<qint64>((ms + 999) / 1000, cliente.TiempoTotal));
-        return cliente.TiempoTotal;
-    };
-    const QString agotada = QStringLiteral("no se descargó: la descarga entera superó sus %1 segundos").arg(qMax(1, segundos));
-    if (avance && !avance(0, 0)) {
+    const QString agotada = QStringLiteral("no se descargó: la descarga entera superó sus %1 segundos").arg(espera.segundos());
+    if (!espera.avance(0, 0) || !espera.preparo(cliente)) {
+        r.cancelada = espera.cancelada();
+        r.agotada = !r.cancelada;
+        if (r.agotada)
+            r.motivo = espera.motivo(cliente);
+        return r;
+    }
+    cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/htmlxprog.exe?programa=") + codifico_valor_url(prog)));
+    if (espera.cancelada()) {
         r.cancelada = true;
         return r;
     }
-    queda();
-    cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/htmlxprog.exe?programa=") + codifico_valor_url(prog)));
-    if (r.cancelada)
-        return r;
     if (!cliente.exito()) {
-        r.motivo = falla_servicio(cliente);
+        r.motivo = espera.motivo(cliente);
         return r;
     }
     QStringList nombres;
@@ -126,14 +246,19 @@ TDescargaPlantillas descargo_html_programa(const QString& programa, const TAvanc
         return r;
     }
     cliente.TopeRespuesta = kTopePlantilla;
-    total = int(pedidas.size());
+    const int total = int(pedidas.size());
+    int hechas = 0;
     for (const QString& nombre : std::as_const(pedidas)) {
-        if (avance && !avance(hechas, total))
+        // told as the k-th of them while it arrives
+        if (!espera.avance(++hechas, total)) {
             r.cancelada = true;
-        if (r.cancelada)
             return r;
-        ++hechas;
-        if (r.agotada || queda() == 0) {
+        }
+        if (r.agotada || !espera.preparo(cliente)) {
+            if (espera.cancelada()) {
+                r.cancelada = true;
+                return r;
+            }
             r.agotada = true;
             r.fallidas << nombre + QStringLiteral(" (") + agotada + QLatin1Char(')');
             continue;
@@ -141,8 +266,10 @@ TDescargaPlantillas descargo_html_programa(const QString& programa, const TAvanc
         cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/htmlxprog.exe/html?programa=")
                                                         + codifico_valor_url(prog) + QStringLiteral("&html=")
                                                         + codifico_valor_url(nombre)));
-        if (r.cancelada)
+        if (espera.cancelada()) {
+            r.cancelada = true;
             return r;
+        }
         // an error page or an empty answer must not replace a good template
         if (!cliente.exito() || cliente.OutputBytes().isEmpty()) {
             r.fallidas << nombre + QStringLiteral(" (")
@@ -163,8 +290,7 @@ TDescargaPlantillas descargo_html_programa(const QString& programa, const TAvanc
         else
             r.fallidas << nombre + QStringLiteral(" (") + error + QLatin1Char(')');
     }
-    if (avance)
-        avance(hechas, total);
+    espera.avance(hechas, total);
     return r;
 }
 
@@ -241,13 +367,17 @@ int doy_ultima_version(const QString& programa, QString* motivo)
     THttpsClient cliente;
     // over https, the certificate verified: what the update service names
     // decides which scripts run on the office database
-    const QString r = cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/update.exe?PROGRAMA=")
-                                                                     + codifico_valor_url(programa_o_clave(programa))));
-    if (!cliente.exito()) {
+    QByteArray bytes;
+    QString falla;
+    if (!descargo_en(nullptr, QStringLiteral("el numero de la ultima actualizacion"), cliente,
+                     servicio(QStringLiteral("https"), QStringLiteral("/ws/update.exe?PROGRAMA=")
+                                                         + codifico_valor_url(programa_o_clave(programa))),
+                     bytes, falla)) {
         if (motivo)
-            *motivo = falla_servicio(cliente);
+            *motivo = falla;
         return 0;
     }
+    const QString r = cliente.OutputString();
     static const QRegularExpression numero(QStringLiteral("^[ \\t]*([+-]?\\d+)"));
     const auto m = numero.match(r);
     if (!m.hasMatch()) {
@@ -288,15 +418,16 @@ bool doy_lista_actualizacion(int n, QStringList& lista, const QString& programa,
     QByteArray respuesta;
     // Every line of the script runs as SQL on the office database: it comes
     // over https with the server's certificate verified, never plain http.
-    cliente.Get(servicio(QStringLiteral("https"), QStringLiteral("/ws/update.exe?PROGRAMA=")
-                                                    + codifico_valor_url(programa_o_clave(programa).toUpper())
-                                                    + QStringLiteral("&Act=") + QString::number(n)),
-                respuesta);
+    QString falla;
     // a script that did not arrive is not an empty script: the caller must
     // not count it as run
-    if (!cliente.exito()) {
+    if (!descargo_en(nullptr, QStringLiteral("la actualizacion %1").arg(n), cliente,
+                     servicio(QStringLiteral("https"), QStringLiteral("/ws/update.exe?PROGRAMA=")
+                                                         + codifico_valor_url(programa_o_clave(programa).toUpper())
+                                                         + QStringLiteral("&Act=") + QString::number(n)),
+                     respuesta, falla)) {
         if (motivo)
-            *motivo = falla_servicio(cliente);
+            *motivo = falla;
         return false;
     }
     lista = lineas_de(respuesta);
@@ -338,17 +469,18 @@ QString aviso_version_nueva(bool solo_si_nueva)
                                                             + codifico_valor_url(p) + QStringLiteral("&v=")
                                                             + codifico_valor_url(version));
     THttpsClient cliente;
-    cliente.Get(url);
+    QByteArray bytes;
+    QString falla;
     QString html;
-    if (cliente.exito()) {
+    if (descargo_en(nullptr, QStringLiteral("las novedades de esta version"), cliente, url, bytes, falla)) {
         html = pagina_html(cliente);
     } else if (solo_si_nueva) {
         // At start-up a service that is down must not greet the user with an
         // error page at every start: the notice waits for the next one.
-        return falla_servicio(cliente);
+        return falla;
     } else {
         html = QStringLiteral("<html><body><h3>No se pudo mostrar la pagina</h3><p>")
-             + falla_servicio(cliente).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("</p><p>"))
+             + falla.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("</p><p>"))
              + QStringLiteral("</p><p>") + url.toHtmlEscaped() + QStringLiteral("</p></body></html>");
     }
 
@@ -421,14 +553,18 @@ QString url_tipo_cambio(const QDate& fecha)
                                               + codifico_valor_url(fecha.toString(QStringLiteral("yyyyMMdd"))));
 }
 
-bool doy_cantidad_encomiendas(const QString& documento, const QString& ano, QString& cantidad, QString* motivo)
+bool doy_cantidad_encomiendas(const QString& documento, const QString& ano, QString& cantidad, QString* motivo,
+                              TEsperaDescarga* espera)
 {
     cantidad.clear();
     if (motivo)
         motivo->clear();
     THttpsClient cliente;
-    const QString respuesta = cliente.Get(url_cantidad_encomiendas(documento, ano)).trimmed();
-    QString falla = falla_servicio(cliente);
+    QByteArray bytes;
+    QString falla;
+    descargo_en(espera, QStringLiteral("la cantidad de encomiendas"), cliente, url_cantidad_encomiendas(documento, ano), bytes,
+                falla);
+    const QString respuesta = cliente.OutputString().trimmed();
     if (falla.isEmpty()
         && (respuesta.isEmpty()
             || !std::all_of(respuesta.begin(), respuesta.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })))
@@ -446,11 +582,10 @@ bool descargo_tipos_cambio(const QDate& fecha, QString& texto, QString& motivo)
 {
     texto.clear();
     THttpsClient cliente;
-    const QString respuesta = cliente.Get(url_tipo_cambio(fecha));
-    motivo = falla_servicio(cliente);
-    if (!motivo.isEmpty())
+    QByteArray bytes;
+    if (!descargo_en(nullptr, QStringLiteral("los tipos de cambio"), cliente, url_tipo_cambio(fecha), bytes, motivo))
         return false;
-    texto = respuesta;
+    texto = cliente.OutputString();
     return true;
 }
 

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+class QProgressDialog;
+class QWidget;
 
 namespace korvanda {
 
@@ -43,6 +47,71 @@ QString falla_servicio(const THttpsClient& cliente, const QString& host = QStrin
 // `detalle` says what is wrong with it ("no es un documento XML").
 QString respuesta_ilegible(const QString& detalle, const QString& host = QString());
 
+// Seconds a download the clerk waits for may take in all, every request of
+// it together: a service that drips a byte at a time must not hold a window
+// one request's time-out after another.
+inline constexpr int kTiempoDescarga = 120;
+
+// Told how far a download went (parts done of `total`; 0 of 0 while what
+// comes is not counted), some 20 times a second while a request waits;
+// false cancels the download.
+using TAvanceDescarga = std::function<bool(int hechas, int total)>;
+
+// The wait of one download (one request or many): one total time for the
+// whole of it, and a way to cancel it at any moment. Every download the
+// clerk waits for is made through one: each of its requests is prepared by
+// preparo(), which gives the client what is left of the total time and has
+// it ask, while it waits, whether to go on.
+//
+// Made over a window, it shows a progress bar titled as the window, reading
+// "Descargando <que>...", whose Cancelar stops the request waiting at once;
+// while it is up the clerk can click nothing else of the program. Made with
+// an `avance` function instead, no bar is shown and the function decides.
+class TEsperaDescarga {
+public:
+    // `que` names the service in the bar and in motivo(): "las plantillas
+    // HTML", "los tipos de cambio".
+    TEsperaDescarga(QWidget* ventana, const QString& que, int segundos = kTiempoDescarga);
+    TEsperaDescarga(const TAvanceDescarga& avance, const QString& que, int segundos = kTiempoDescarga);
+    ~TEsperaDescarga();
+    TEsperaDescarga(const TEsperaDescarga&) = delete;
+    TEsperaDescarga& operator=(const TEsperaDescarga&) = delete;
+
+    // Before each request of the download: false, and nothing is to be
+    // asked, once it was cancelled or its time is up. The client keeps the
+    // time it was given: it is the download's own.
+    bool preparo(THttpsClient& cliente);
+    // preparo() and a GET of `url`: true when an answer of status 200
+    // arrived, its body in `salida`; else motivo() says why. The client's
+    // own time and progress are as before afterwards.
+    bool descargo(THttpsClient& cliente, const QString& url, QByteArray& salida);
+    // `hechas` parts of `total` are done; false once cancelled.
+    bool avance(int hechas, int total);
+    bool cancelada() const { return cancelada_; }
+    // Its total time ran out (checked by preparo and motivo).
+    bool agotada() const;
+    int segundos() const { return segundos_; }
+    // Takes the bar down (before a message about the download); what it
+    // knows stays.
+    void cierro();
+    // Why the last request of `cliente` gave nothing, naming the service:
+    // cancelled, out of the download's total time, or falla_servicio.
+    // Empty after a success.
+    QString motivo(const THttpsClient& cliente) const;
+
+private:
+    bool sigo();
+    QString que_;
+    int segundos_;
+    qint64 inicio_ms_;
+    TAvanceDescarga avance_;
+    QProgressDialog* barra_ = nullptr;
+    int hechas_ = 0;
+    int total_ = 0;
+    bool cancelada_ = false;
+    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
+};
+
 // What a download of the print-out templates did.
 struct TDescargaPlantillas {
     QString carpeta;         // where they were written (carpeta_plantillas)
@@ -55,14 +124,8 @@ struct TDescargaPlantillas {
 };
 
 // Seconds the whole download of the templates may take, the list and every
-// template: a service that drips a byte at a time held "Actualizar HTML's"
-// some 40 minutes, one request's own time-out after another.
-inline constexpr int kTiempoDescargaPlantillas = 120;
-
-// Told how far the download went (templates done of `total`; 0 of 0 while
-// the list is fetched), some 20 times a second while a request waits; false
-// cancels the download.
-using TAvanceDescarga = std::function<bool(int hechas, int total)>;
+// template.
+inline constexpr int kTiempoDescargaPlantillas = kTiempoDescarga;
 
 // Fetches the list of templates of `programa` (the program key when empty)
 // over https (the certificate verified, with the configured CA file) and
@@ -75,6 +138,9 @@ using TAvanceDescarga = std::function<bool(int hechas, int total)>;
 // and may cancel it.
 TDescargaPlantillas descargo_html_programa(const QString& programa = QString(), const TAvanceDescarga& avance = {},
                                            int segundos = kTiempoDescargaPlantillas);
+// The same within `espera` (templates done of those listed; 0 of 0 while the
+// list is fetched).
+TDescargaPlantillas descargo_html_programa(const QString& programa, TEsperaDescarga& espera);
 
 // The number of the latest database update; 0 when the request fails, the
 // status is not 200 or the answer does not begin with a number. Then
@@ -109,7 +175,10 @@ QString url_tipo_cambio(const QDate& fecha);
 // The count the service gives for a document and year, trimmed; false when
 // the request fails, the status is not 200 or the answer is not a whole
 // number (`cantidad` is then empty, and `motivo`, when given, says why).
-bool doy_cantidad_encomiendas(const QString& documento, const QString& ano, QString& cantidad, QString* motivo = nullptr);
+// The request is one of `espera`'s when given (a list of documents), else
+// one of its own.
+bool doy_cantidad_encomiendas(const QString& documento, const QString& ano, QString& cantidad, QString* motivo = nullptr,
+                              TEsperaDescarga* espera = nullptr);
 // The rates of a day as the service writes them; false with the reason and
 // what to do (falla_servicio).
 bool descargo_tipos_cambio(const QDate& fecha, QString& texto, QString& motivo);

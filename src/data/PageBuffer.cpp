@@ -343,7 +343,7 @@ QString TPageBuffer::Content() const
 QString TPageBuffer::ViewContent(const QString& Ext)
 {
     const QString texto = Content();
-    if (excedido() || pagina_vacia(texto, FOrigen))
+    if (excedido() || pagina_vacia(texto, FOrigen.isEmpty() ? FPlantilla : FOrigen))
         return {};
     const QByteArray datos = es_html(Ext) ? codifico_pagina(texto) : a_win1252(texto);
     const QString archivo =

@@ -770,6 +770,13 @@ bool TXmlDoc::cargo_archivo(const QString& camino)
     return false;
 }
 
+QString TXmlDoc::motivo_rechazo(const QString& otro) const
+{
+    if (error_.startsWith(QLatin1String("El documento XML ")) && error_ != QLatin1String("El documento XML no es valido"))
+        return error_;
+    return otro;
+}
+
 bool TXmlDoc::vacio() const
 {
     return !doc_ || !xmlDocGetRootElement(doc_);

@@ -204,6 +204,11 @@ public:
     // A refusal names the file.
     bool cargo_archivo(const QString& camino);
     QString error() const { return error_; }
+    // Why the last parse refused the document, for the clerk: a bound it
+    // passed, the encoding or the DTD it declared, as error() says it;
+    // `otro` for any other fault (the parser's own words are not the
+    // clerk's).
+    QString motivo_rechazo(const QString& otro = QStringLiteral("no es un documento XML")) const;
 
     bool vacio() const;
     TXmlNodo raiz() const;

@@ -687,14 +687,8 @@ qint64 clave_adeudo(int documento, int orden)
 
 QString archivo_adeudos()
 {
-    QString alias = g::base_datos ? g::base_datos->Alias.trimmed().toUpper() : QString();
-    for (QChar& c : alias)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
-            c = QLatin1Char('_');
-    if (alias.isEmpty())
-        alias = QStringLiteral("SIN_ALIAS");
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/korvanda/adeudos/") + alias.left(100) + QStringLiteral(".txt");
+           QStringLiteral("/korvanda/adeudos/") + alias_como_archivo() + QStringLiteral(".txt");
 }
 
 TDestinoAdeudo anoto_adeudo(const TAdeudo& adeudo)

@@ -22,8 +22,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -505,6 +507,69 @@ TEST_F(WebSeguro, LaDescargaDePlantillasTieneUnTiempoTotalYSeCancela)
     });
     EXPECT_EQ(c, 0) << que_paso(c);
     EXPECT_EQ(leo(carpeta + "/Cou.Guia.html"), QByteArray("guia vieja"));
+}
+
+namespace {
+
+// The bar of a download that keeps the clerk waiting, found among the
+// windows (it is modal to the whole program).
+QProgressDialog* barra_descarga()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QProgressDialog*>(w); b && b->objectName() == QLatin1String("espera_descarga"))
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// Every download the clerk waits for (TEsperaDescarga) has one total time
+// for all its requests and a bar whose Cancelar stops it at once, and says
+// which service it was. A service that drips a byte now and then ends at the
+// download's time (its own request's 240 seconds without it); one that never
+// answers ends at Cancelar.
+TEST_F(Web, UnaDescargaTieneUnTiempoTotalYSuBarraLaCancela)
+{
+    s.goteo("/ws/tipocamb.exe/gettc", 0.2);
+    QWidget ventana;
+    ventana.setWindowTitle("Tipos de Cambio");
+    THttpsClient cliente;
+    QByteArray bytes;
+    QElapsedTimer reloj;
+    reloj.start();
+    {
+        TEsperaDescarga espera(&ventana, "los tipos de cambio", 2);
+        EXPECT_FALSE(espera.descargo(cliente, url_tipo_cambio(QDate(2024, 3, 1)), bytes));
+        EXPECT_LT(reloj.elapsed(), 6000);
+        EXPECT_TRUE(espera.motivo(cliente).startsWith("La descarga de los tipos de cambio superó sus 2 segundos: no se "
+                                                      "completó.\nEl servidor " + s.host() + " no respondio a tiempo"))
+            << espera.motivo(cliente).toStdString();
+        // what is left of the download is not even asked for
+        EXPECT_FALSE(espera.preparo(cliente));
+        QProgressDialog* b = barra_descarga();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->windowTitle(), "Tipos de Cambio");
+        EXPECT_EQ(b->labelText(), "Descargando los tipos de cambio...");
+    }
+    EXPECT_EQ(barra_descarga(), nullptr);
+
+    // the service's own function, within a bar of its own: Cancelar there
+    s.colgar("/ws/tipocamb.exe/gettc");
+    QString etiqueta;
+    QTimer::singleShot(400, [&] {
+        if (QProgressDialog* b = barra_descarga()) {
+            etiqueta = b->labelText();
+            b->cancel();
+        }
+    });
+    reloj.restart();
+    QString texto, motivo;
+    EXPECT_FALSE(descargo_tipos_cambio(QDate(2024, 3, 1), texto, motivo));
+    EXPECT_LT(reloj.elapsed(), 5000);
+    EXPECT_EQ(etiqueta, "Descargando los tipos de cambio...");
+    EXPECT_EQ(motivo, "Se canceló la descarga de los tipos de cambio.");
+    EXPECT_TRUE(texto.isEmpty());
+    EXPECT_EQ(barra_descarga(), nullptr);
 }
 
 // Over plain http the list is never asked for: a service that answers only

@@ -60,12 +60,16 @@ QString consulta_retenidas(const __manifiesto& m, const QString& ruc)
     return codificados.join(QLatin1Char(','));
 }
 
-bool leo_retenidas(const QByteArray& respuesta, __tipo_envio& tipos, Tmonedas& monedas, QList<QStringList>& filas)
+bool leo_retenidas(const QByteArray& respuesta, __tipo_envio& tipos, Tmonedas& monedas, QList<QStringList>& filas,
+                   QString* error)
 {
     filas.clear();
     TXmlDoc doc;
-    if (respuesta.trimmed().isEmpty() || !doc.cargo_bytes(respuesta))
+    if (respuesta.trimmed().isEmpty() || !doc.cargo_bytes(respuesta)) {
+        if (error)
+            *error = respuesta.trimmed().isEmpty() ? QString() : doc.motivo_rechazo();
         return false;
+    }
     const TXmlNodo conocimientos = doc.raiz().hijo(QStringLiteral("Conocimientos"));
     if (!conocimientos)
         return true;
@@ -216,31 +220,38 @@ void TfrmGuiasRetenidas::btnProcesarClick()
         return;
     }
     THttpsClient web;
+    int total = 0, hechas = 0;
+    for (int i = 0; i < listaManif->topLevelItemCount(); ++i)
+        total += listaManif->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+    TEsperaDescarga espera(this, QStringLiteral("las guias retenidas"));
     for (int i = 0; i < listaManif->topLevelItemCount(); ++i) {
         QTreeWidgetItem* f = listaManif->topLevelItem(i);
         if (f->checkState(0) != Qt::Checked)
             continue;
+        espera.avance(hechas++, total);
         fijo_estado(f, 1);
         repaint();
         QApplication::processEvents();
         if (!manif_.cargo(id_fila(f)))
             continue;
         QByteArray respuesta;
-        web.Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/axwscamic.exe?") + consulta_retenidas(manif_, ruc_)),
-                respuesta);
         // the manifests asked so far keep their rows; this one and the rest
         // wait for the next "Procesar"
-        if (!web.exito()) {
+        if (!espera.descargo(web, servicio(QStringLiteral("http"), QStringLiteral("/ws/axwscamic.exe?") + consulta_retenidas(manif_, ruc_)),
+                             respuesta)) {
             fijo_estado(f, 0);
+            espera.cierro();
             mensaje_error(QStringLiteral("No se pudieron obtener las guias retenidas del manifiesto ") + manif_.numero_manif
-                          + QStringLiteral(".\n") + falla_servicio(web));
+                          + QStringLiteral(".\n") + espera.motivo(web));
             return;
         }
         QList<QStringList> filas;
-        if (!leo_retenidas(respuesta, tipos_, monedas_, filas)) {
+        QString ilegible;
+        if (!leo_retenidas(respuesta, tipos_, monedas_, filas, &ilegible)) {
             fijo_estado(f, 0);
+            espera.cierro();
             mensaje_error(QStringLiteral("No se pudieron leer las guias retenidas del manifiesto ") + manif_.numero_manif
-                          + QStringLiteral(".\n") + respuesta_ilegible(QStringLiteral("no es un documento XML")));
+                          + QStringLiteral(".\n") + respuesta_ilegible(ilegible));
             return;
         }
         const QString fecha = manif_.arribo.toString(QStringLiteral("dd/MM/yyyy"));
@@ -251,6 +262,7 @@ void TfrmGuiasRetenidas::btnProcesarClick()
         }
         fijo_estado(f, 2);
     }
+    espera.cierro();
     mensaje_informacion(QStringLiteral("Proceso finalizado"));
 }
 

@@ -23,8 +23,10 @@ class TQndQuery;
 QString consulta_retenidas(const __manifiesto& m, const QString& ruc);
 
 // The rows for the retained waybills of an answer: per waybill the cells
-// from "Guia" on. False when the answer is no XML document.
-bool leo_retenidas(const QByteArray& respuesta, __tipo_envio& tipos, Tmonedas& monedas, QList<QStringList>& filas);
+// from "Guia" on. False when the answer is no XML document, `error` (when
+// given) saying why the reader refused it.
+bool leo_retenidas(const QByteArray& respuesta, __tipo_envio& tipos, Tmonedas& monedas, QList<QStringList>& filas,
+                   QString* error = nullptr);
 
 class TfrmGuiasRetenidas : public QDialog {
     Q_OBJECT

@@ -173,11 +173,17 @@ void TfrmVelmora::btnBuscarClick()
     const QString url = servicio(QStringLiteral("http"), QStringLiteral("/ws/velmora.exe?manif=") + codifico_valor_url(numero));
     THttpsClient web;
     QByteArray respuesta;
-    web.Get(url, respuesta);
-    if (!web.exito()) {
+    bool llego = false;
+    QString motivo;
+    {
+        TEsperaDescarga espera(this, QStringLiteral("los datos del manifiesto ") + numero);
+        llego = espera.descargo(web, url, respuesta);
+        motivo = espera.motivo(web);
+    }
+    if (!llego) {
         agrego_linea(QStringLiteral("No se obtuvieron los datos"));
         mensaje_error(QStringLiteral("No se pudieron obtener los datos del manifiesto ") + numero + QStringLiteral(".\n")
-                      + falla_servicio(web));
+                      + motivo);
         btnBuscar->setEnabled(true);
         return;
     }

@@ -35,12 +35,14 @@ const QList<QIcon>& imagenes_h()
 }
 } // namespace
 
-bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respuesta, QString& error)
+bool consulto_envio_h(THttpsClient& web, TEsperaDescarga& espera, const QString& numero, QString& respuesta, QString& error)
 {
-    web.Get(servicio(QStringLiteral("http"),
-                     QStringLiteral("/ws/guiascourierh.exe?guia=") + codifico_valor_url(numero) + QStringLiteral("&cert=QIVU")));
-    if (!web.exito()) {
-        error = falla_servicio(web);
+    QByteArray bytes;
+    if (!espera.descargo(web, servicio(QStringLiteral("http"),
+                                       QStringLiteral("/ws/guiascourierh.exe?guia=") + codifico_valor_url(numero)
+                                           + QStringLiteral("&cert=QIVU")),
+                         bytes)) {
+        error = espera.motivo(web);
         return false;
     }
     respuesta = web.OutputString().trimmed();
@@ -183,6 +185,13 @@ void TfrmVerificarEnviosH::btnConsultarClick()
     bool encontrada = false;
     bool primera = true;
     int sin_respuesta = 0;
+    int total = 0, hechas = 0;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        total += lista->topLevelItem(i)->checkState(0) == Qt::Checked ? 1 : 0;
+    // the pauses between waybills count in the whole time: a list of many
+    // takes longer than one look-up
+    TEsperaDescarga espera(this, QStringLiteral("la verificacion de las guias en DNA"),
+                           kTiempoDescarga + total * (pausa_ms / 1000 + 1));
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* f = lista->topLevelItem(i);
         if (f->checkState(0) != Qt::Checked)
@@ -190,10 +199,12 @@ void TfrmVerificarEnviosH::btnConsultarClick()
         if (!primera)
             espero(pausa_ms);
         primera = false;
+        espera.avance(hechas++, total);
         muestroInformacion(f, QStringLiteral("Consultando..."), hConsultando);
         QString respuesta, error;
-        if (!consulto_envio_h(web, f->text(0), respuesta, error)) {
+        if (!consulto_envio_h(web, espera, f->text(0), respuesta, error)) {
             muestroInformacion(f, QStringLiteral("No se pudo consultar"), hNoConsultada);
+            espera.cierro();
             mensaje_error(QStringLiteral("No se pudo consultar la guia %1 en DNA.\n%2").arg(f->text(0), error));
             btnConsultar->setEnabled(true);
             btnConvertir->setEnabled(encontrada);
@@ -210,6 +221,7 @@ void TfrmVerificarEnviosH::btnConsultarClick()
             ++sin_respuesta;
         }
     }
+    espera.cierro();
     btnConvertir->setEnabled(encontrada);
     if (sin_respuesta > 0)
         mensaje_informacion(QStringLiteral("Proceso finalizado. %1 guia(s) quedaron sin verificar.\n").arg(sin_respuesta)

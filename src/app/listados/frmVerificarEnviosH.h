@@ -16,6 +16,7 @@ namespace korvanda {
 
 class __conocimiento;
 class THttpsClient;
+class TEsperaDescarga;
 
 struct TDatosConoc {
     int id = 0;
@@ -27,7 +28,7 @@ enum : int { hNoConsultada = 0, hConsultando = 1, hDeclarada = 2, hNoDeclarada =
 
 // The service's answer for a waybill: "S", "N" or whatever else it said;
 // false, with the reason, when no answer came.
-bool consulto_envio_h(THttpsClient& web, const QString& numero, QString& respuesta, QString& error);
+bool consulto_envio_h(THttpsClient& web, TEsperaDescarga& espera, const QString& numero, QString& respuesta, QString& error);
 
 // Turns waybill `id` of manifest `manifiesto` into send type H (9) with its
 // payment confirmed; a numbered one is marked to send as a modification, and

@@ -17,6 +17,7 @@
 #include "cou_tipo_envio.h"
 #include "obj_Monedas.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QVariant>
@@ -185,23 +186,33 @@ double TCotizacionesVerificacion::cotizacion(const QString& moneda)
     if (!caido_) {
         ++pedidos_;
         QByteArray respuesta;
-        web_->Get(servicio(QStringLiteral("http"), QStringLiteral("/ws/tipocamb.exe/arb?moneda=") + codifico_valor_url(moneda)),
-                  respuesta);
-        if (!web_->exito()) {
-            // one word for the run: the rest of the currencies go without asking
+        bool llego = false;
+        QString motivo;
+        {
+            // over the window the run was started from
+            TEsperaDescarga espera(QApplication::activeWindow(), QStringLiteral("la cotizacion de ") + moneda);
+            llego = espera.descargo(*web_, servicio(QStringLiteral("http"), QStringLiteral("/ws/tipocamb.exe/arb?moneda=")
+                                                                                + codifico_valor_url(moneda)),
+                                    respuesta);
+            motivo = espera.motivo(*web_);
+        }
+        if (!llego) {
+            // one word for the run (a cancel too): the rest of the currencies
+            // go without asking
             caido_ = true;
             mensaje_error(QStringLiteral("No se pudieron obtener las cotizaciones: los valores en otras monedas quedan "
                                          "sin convertir.\n")
-                          + falla_servicio(*web_));
+                          + motivo);
         } else {
             TXmlDoc xml;
             double v = 0.0;
-            if (xml.cargo_bytes(respuesta) && leo_numero_c(xml.raiz().texto(), v) && v > 0)
+            const bool es_xml = xml.cargo_bytes(respuesta);
+            if (es_xml && leo_numero_c(xml.raiz().texto(), v) && v > 0)
                 tasa = v;
             else
                 mensaje_error(QStringLiteral("No se pudo leer la cotizacion de ") + moneda
                               + QStringLiteral(": sus valores quedan sin convertir.\n")
-                              + respuesta_ilegible(QStringLiteral("no es una cotizacion")));
+                              + respuesta_ilegible(es_xml ? QStringLiteral("no es una cotizacion") : xml.motivo_rechazo()));
         }
     }
     cache_.insert(moneda, tasa);

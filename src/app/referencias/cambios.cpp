@@ -305,14 +305,11 @@ void Tcambios::btnDescargarClick()
     if (!d.isValid())
         return;
     QString texto, motivo;
-    {
-        TCursorEspera espera;
-        if (!descargo_tipos_cambio(d, texto, motivo)) {
-            mensaje_error(QStringLiteral("No se pudieron descargar los tipos de cambio del ") + d.toString(QStringLiteral("dd/MM/yyyy"))
-                          + QStringLiteral(".\n") + motivo
-                          + QStringLiteral("\nMientras tanto, los tipos de cambio se pueden escribir a mano."));
-            return;
-        }
+    if (!descargo_tipos_cambio(d, texto, motivo)) {
+        mensaje_error(QStringLiteral("No se pudieron descargar los tipos de cambio del ") + d.toString(QStringLiteral("dd/MM/yyyy"))
+                      + QStringLiteral(".\n") + motivo
+                      + QStringLiteral("\nMientras tanto, los tipos de cambio se pueden escribir a mano."));
+        return;
     }
     for (TTipoDescargado t : leo_tipos_descargados(texto)) {
         t.valor = numero_c_para_mostrar(t.valor);

@@ -26,8 +26,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoreApplication>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -530,23 +528,8 @@ void Tconfiguracion::btnActHTMLClick()
     btnActHTML->setEnabled(false);
     TDescargaPlantillas r;
     {
-        // modal over this window: while it is up, Cancelar is the only thing
-        // the clerk can click, and it is heard while a template arrives
-        QProgressDialog avance(QStringLiteral("Descargando las plantillas HTML..."), QStringLiteral("Cancelar"), 0, 0, this);
-        avance.setWindowTitle(QStringLiteral("Actualizar HTML's"));
-        avance.setWindowModality(Qt::WindowModal);
-        avance.setMinimumDuration(0);
-        avance.setAutoReset(false);
-        avance.setAutoClose(false);
-        r = descargo_html_programa(QString(), [&avance](int hechas, int total) {
-            if (avance.maximum() != total)
-                avance.setMaximum(total);
-            if (total > 0)
-                avance.setLabelText(QStringLiteral("Descargando las plantillas HTML (%1 de %2)...").arg(hechas).arg(total));
-            avance.setValue(hechas);
-            QCoreApplication::processEvents();
-            return !avance.wasCanceled();
-        });
+        TEsperaDescarga espera(this, QStringLiteral("las plantillas HTML"), kTiempoDescargaPlantillas);
+        r = descargo_html_programa(QString(), espera);
     }
     btnActHTML->setEnabled(true);
     informo_descarga_plantillas(r);

@@ -121,10 +121,12 @@ void TfrmCantidadDeEncomiendas::btnActualizarClick()
     const QString ano = QDate::currentDate().toString(QStringLiteral("yyyy"));
     int fallidas = 0;
     QString ultimo_motivo;
+    TEsperaDescarga espera(this, QStringLiteral("la cantidad de encomiendas"));
     for (int i = 0; i < n; ++i) {
         QTreeWidgetItem* f = lista->topLevelItem(i);
         QString cantidad, motivo;
-        if (!doy_cantidad_encomiendas(documento_para_encomiendas(f->text(col_documento)), ano, cantidad, &motivo)) {
+        espera.avance(i, n);
+        if (!doy_cantidad_encomiendas(documento_para_encomiendas(f->text(col_documento)), ano, cantidad, &motivo, &espera)) {
             cantidad = QStringLiteral("No se pudo verificar");
             ++fallidas;
             ultimo_motivo = motivo;
@@ -134,6 +136,7 @@ void TfrmCantidadDeEncomiendas::btnActualizarClick()
         barra->setValue((i + 1) * 100 / n);
         QApplication::processEvents();
     }
+    espera.cierro();
     habilito_botones(true);
     barra->setValue(0);
     // one word for the whole list, not a box per client

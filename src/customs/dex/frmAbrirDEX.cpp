@@ -31,18 +31,18 @@ bool es_canal_dex(const QString& texto)
     return forma.match(texto).hasMatch();
 }
 
-QString pido_canal_dex(int numero, int ano, QString* rechazo, QString* falla)
+QString pido_canal_dex(int numero, int ano, TEsperaDescarga& espera, QString* rechazo, QString* falla)
 {
     THttpsClient cliente;
     const QString url = servicio(QStringLiteral("http"), QStringLiteral("/ws/dex.exe/canal?numero=%1&ano=%2").arg(numero).arg(ano));
-    const QString respuesta = cliente.Get(url);
+    QByteArray bytes;
     // an error page is never a channel
-    if (!cliente.exito()) {
+    if (!espera.descargo(cliente, url, bytes)) {
         if (falla)
-            *falla = falla_servicio(cliente);
+            *falla = espera.motivo(cliente);
         return {};
     }
-    const QString canal = respuesta.trimmed();
+    const QString canal = cliente.OutputString().trimmed();
     if (canal.isEmpty() || es_canal_dex(canal))
         return canal;
     if (rechazo) {
@@ -173,11 +173,18 @@ void TfrmAbrirDEX::btnCanalesClick()
     QStringList rechazados;
     int fallidas = 0;
     QString ultima_falla;
+    int total = 0, hechas = 0;
+    for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
+        const Reg r = dato_fila(Lista->topLevelItem(i)).value<Reg>();
+        total += r.Numero > 0 && r.canal.trimmed().isEmpty() ? 1 : 0;
+    }
+    TEsperaDescarga espera(this, QStringLiteral("los canales de las declaraciones"));
     for (int i = 0; i < Lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = Lista->topLevelItem(i);
         const Reg r = dato_fila(fila).value<Reg>();
         if (r.Numero <= 0 || !r.canal.trimmed().isEmpty())
             continue;
+        espera.avance(hechas++, total);
         // shown, not chosen: "Aceptar" opens the declaration the user chose
         Lista->setCurrentItem(fila, 0, QItemSelectionModel::NoUpdate);
         Lista->scrollToItem(fila);
@@ -186,10 +193,15 @@ void TfrmAbrirDEX::btnCanalesClick()
                     [&] { return cargada = dex_.cargo(r.codigo); }))
             continue;
         QString rechazo, falla;
-        const QString canal = pido_canal_dex(r.Numero, r.Ano, &rechazo, &falla);
+        const QString canal = pido_canal_dex(r.Numero, r.Ano, espera, &rechazo, &falla);
         if (!falla.isEmpty()) {
             ++fallidas;
             ultima_falla = falla;
+            // cancelled or out of time: the rest stay without a channel too
+            if (espera.cancelada() || espera.agotada()) {
+                fallidas += total - hechas;
+                break;
+            }
         }
         if (!rechazo.isEmpty())
             rechazados << QStringLiteral("%1/%2: \"%3\"").arg(r.Numero).arg(r.Ano).arg(rechazo);
@@ -200,6 +212,7 @@ void TfrmAbrirDEX::btnCanalesClick()
             fila->setText(colAbCanal, canal);
         dejo_pintar();
     }
+    espera.cierro();
     if (!rechazados.isEmpty())
         mensaje_error(QStringLiteral("El servicio no respondio un canal para estas declaraciones; no se guardo nada "
                                      "en ellas:\n") +

@@ -15,6 +15,7 @@ namespace korvanda {
 
 class TListViewEx;
 class __DEX;
+class TEsperaDescarga;
 
 // The channel the maker's service gives a numbered declaration; empty when
 // it gives none, answers anything but 200 or cannot be reached. A channel is
@@ -22,8 +23,9 @@ class __DEX;
 // (an HTML page, a message) is no channel: empty, and the answer, cut to a
 // readable length, goes to `rechazo`.
 // A request that failed (no connection, a status other than 200) gives an
-// empty channel and, in `falla`, the cause and what to do.
-QString pido_canal_dex(int numero, int ano, QString* rechazo = nullptr, QString* falla = nullptr);
+// empty channel and, in `falla`, the cause and what to do. The request is
+// one of `espera`'s.
+QString pido_canal_dex(int numero, int ano, TEsperaDescarga& espera, QString* rechazo = nullptr, QString* falla = nullptr);
 bool es_canal_dex(const QString& texto);
 
 class TfrmAbrirDEX : public QDialog {

@@ -701,6 +701,15 @@ QString texto_sin_respuesta()
         // a relay that answered with an error status says which
         if (pag && pag->httpRes() != 0 && pag->httpRes() != 200)
             return QStringLiteral("El relay %1 respondio con error (%2)").arg(doy_host_relay(), pag->motivo_falla());
+        // an answer the XML reader refused for a bound (its encoding, its
+        // depth, its namespaces, a DTD) says which, naming the relay: the
+        // reading is bounded, so reading it again here costs little
+        if (pag && pag->httpRes() == 200 && !g::SoapDNA->ResponseStream.trimmed().isEmpty()) {
+            TXmlDoc leida;
+            if (!leida.cargo_texto(texto_de_xml(g::SoapDNA->ResponseStream))
+                && leida.error().startsWith(QLatin1String("El documento XML ")))
+                return QStringLiteral("La respuesta del relay %1 no se pudo leer: %2").arg(doy_host_relay(), leida.error());
+        }
         return QString::fromLatin1(TEXTO_SIN_RESPUESTA);
     }
     const QString host = doy_host_relay();

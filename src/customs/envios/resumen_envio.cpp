@@ -187,14 +187,8 @@ QLabel* creo_fin_envio(QWidget* ventana)
 
 QString carpeta_log_envio()
 {
-    QString alias = g::base_datos ? g::base_datos->Alias.trimmed().toUpper() : QString();
-    for (QChar& c : alias)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_') && c != QLatin1Char('-'))
-            c = QLatin1Char('_');
-    if (alias.isEmpty())
-        alias = QStringLiteral("SIN_ALIAS");
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/korvanda/log_envios/") + alias.left(100);
+           QStringLiteral("/korvanda/log_envios/") + alias_como_archivo();
 }
 
 QStringList leo_log_envio(const QString& clave)

@@ -43,7 +43,12 @@ QString IGetFirmaPortType::firmarArchivo(const QString& inputFile)
 
     TXmlDoc respuesta;
     TXmlNodo cuerpo_respuesta;
-    if (respuesta.cargo_bytes(http.OutputBytes()) && respuesta.raiz().nombre_local() == QLatin1String("Envelope"))
+    const bool leida = respuesta.cargo_bytes(http.OutputBytes());
+    // refused by the reader's bounds: the clerk reads which and why
+    if (!leida && http.httpRes() == 200 && respuesta.motivo_rechazo(QString()) != QString())
+        throw EFirma(QStringLiteral("El firmador externo %1 respondió algo que no se puede leer: %2")
+                         .arg(endpoint_, respuesta.motivo_rechazo()));
+    if (leida && respuesta.raiz().nombre_local() == QLatin1String("Envelope"))
         cuerpo_respuesta = hijo_local(respuesta.raiz(), QStringLiteral("Body"));
     const QList<TXmlNodo> contenido = cuerpo_respuesta.hijos();
     if (!contenido.isEmpty() && contenido.first().nombre_local() == QLatin1String("Fault"))

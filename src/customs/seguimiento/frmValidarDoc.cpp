@@ -152,10 +152,10 @@ TResultadoCedula aplico_respuesta_cedula(const QString& respuesta, bool alta, co
     return r;
 }
 
-bool consulto_encomiendas(const QString& documento, int ano, int& cantidad, QString& motivo)
+bool consulto_encomiendas(const QString& documento, int ano, int& cantidad, QString& motivo, TEsperaDescarga* espera)
 {
     QString texto;
-    if (!doy_cantidad_encomiendas(documento, QString::number(ano), texto, &motivo))
+    if (!doy_cantidad_encomiendas(documento, QString::number(ano), texto, &motivo, espera))
         return false;
     bool ok = false;
     cantidad = texto.toInt(&ok);
@@ -418,16 +418,21 @@ void TfrmValidarDoc::btnEncomiendasClick()
     const int ano = QDate::currentDate().year();
     int fallidas = 0;
     QString ultimo_motivo;
+    int total = 0, hechas = 0;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        total += lista->topLevelItem(i)->checkState(colConsGuia) == Qt::Checked ? 1 : 0;
+    TEsperaDescarga espera(this, QStringLiteral("la cantidad de encomiendas"));
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fila = lista->topLevelItem(i);
         muestro_fila(fila);
         if (fila->checkState(colConsGuia) != Qt::Checked)
             continue;
+        espera.avance(hechas++, total);
         fila->setText(colConsInfo, QStringLiteral("Consultando..."));
         repaint();
         int cantidad = 0;
         QString motivo;
-        if (!consulto_encomiendas(fila->text(colConsDocumento), ano, cantidad, motivo)) {
+        if (!consulto_encomiendas(fila->text(colConsDocumento), ano, cantidad, motivo, &espera)) {
             fila->setText(colConsInfo, QStringLiteral("No se pudo verificar"));
             fila->setToolTip(colConsInfo, motivo);
             ++fallidas;
@@ -443,6 +448,7 @@ void TfrmValidarDoc::btnEncomiendasClick()
                           QString::number(ano),
                 cantidad == 3 ? 2 : 1);
     }
+    espera.cierro();
     if (fallidas > 0)
         mensaje_error(QStringLiteral("No se pudo verificar la cantidad de encomiendas de %1 guia(s).\n").arg(fallidas)
                       + ultimo_motivo);

@@ -24,6 +24,7 @@ class __conocimiento;
 class __configuracion;
 class __manifiesto;
 class THttpsClient;
+class TEsperaDescarga;
 class TListViewEx;
 
 // One consignee of the list, as stored.
@@ -74,7 +75,8 @@ TResultadoCedula aplico_respuesta_cedula(const QString& respuesta, bool alta, co
 // The parcels of `documento` this year by the maker's service; false, with
 // the cause and what to do in `motivo`, when the request failed, the status
 // was not 200 or the answer is not a whole number.
-bool consulto_encomiendas(const QString& documento, int ano, int& cantidad, QString& motivo);
+bool consulto_encomiendas(const QString& documento, int ano, int& cantidad, QString& motivo,
+                          TEsperaDescarga* espera = nullptr);
 
 class TfrmValidarDoc : public QDialog {
     Q_OBJECT

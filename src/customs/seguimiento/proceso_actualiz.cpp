@@ -219,9 +219,16 @@ void Tproceso_actualiz::FormActivate()
     hecho_ = true;
     estado(QStringLiteral("Descargando Informacion de DNA...."));
     const QString ruc = g::configuracion->ruc;
-    http->Get(url_manifiesto_dna(clave, ruc));
-    if (!http->exito()) {
-        mensaje_error(QStringLiteral("No se pudieron obtener los datos del manifiesto.\n") + falla_servicio(*http));
+    bool llego = false;
+    QString motivo;
+    {
+        TEsperaDescarga espera(this, QStringLiteral("los datos del manifiesto de DNA"));
+        QByteArray bytes;
+        llego = espera.descargo(*http, url_manifiesto_dna(clave, ruc), bytes);
+        motivo = espera.motivo(*http);
+    }
+    if (!llego) {
+        mensaje_error(QStringLiteral("No se pudieron obtener los datos del manifiesto.\n") + motivo);
         estado(QStringLiteral("Error al actualizar los datos!\n\n1) Verifique conectividad\n"
                               "2) Confirme que los datos del vuelo sean los correctos"));
         return;

@@ -20,6 +20,7 @@
 #include "obj_Monedas.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QTreeWidget>
 #include <limits>
@@ -166,7 +167,8 @@ QString filas_lineas(const __ds_lineas& lineas, TPageBuffer& p, Plantilla& manif
         p.SetVarVal(QStringLiteral("Destino"), e(l.PuerDestino));
         p.SetVarVal(QStringLiteral("valor"), l.valor > 0 ? numero_para_mostrar(l.valor, 2) : QString());
         p.SetVarVal(QStringLiteral("moneda"), e(g::monedas ? g::monedas->doy_nombre(l.moneda) : QString()));
-        p.SetVarVal(QStringLiteral("asociaciones"), asociaciones);
+        // rows of this page, counted when they were made
+        p.SetBloque(QStringLiteral("asociaciones"), asociaciones);
         filas << p.Content();
     }
     return filas.join(QStringLiteral("\r\n"));
@@ -262,19 +264,27 @@ QString __ds_cabezal::imprimo_ds(const QString& dir_html, const QString& dir_fon
         cabezal.SetVarVal(QStringLiteral("Destino"),
                           e(uno_y_otro(c.manifiesto, c.fecha_manifiesto.toString(QStringLiteral("dd/MM/yyyy")))));
     }
-    cabezal.SetVarVal(QStringLiteral("lineas"), filas_lineas(*lineas, linea, manif, stock));
+    // the rows were counted against the page's ceiling as they were made:
+    // the header takes them in without counting them again
+    cabezal.SetBloque(QStringLiteral("lineas"), filas_lineas(*lineas, linea, manif, stock));
     if (manif.falta || stock.falta || tope.excedido())
         return {};
-    cabezal.SetVarVal(QStringLiteral("contenedores"), filas_contenedores(*contenedores, contenedor));
+    cabezal.SetBloque(QStringLiteral("contenedores"), filas_contenedores(*contenedores, contenedor));
     if (tope.excedido())
         return {};
-
+    // made once: shown and returned as it is
+    const QString pagina = cabezal.Content();
+    if (tope.excedido())
+        return {};
     if (mostrar) {
-        const QString abierto = cabezal.ViewContent(QStringLiteral(".HTML"));
+        TPageBuffer salida;
+        salida.SourceFromString(pagina, cabezal.Origen());
+        salida.Documento = QFileInfo(cabezal.Origen()).completeBaseName();
+        const QString abierto = salida.ViewContent(QStringLiteral(".HTML"));
         if (archivo)
             *archivo = abierto;
     }
-    return cabezal.Content();
+    return pagina;
 }
 
 // ---------------------------------------------------------------- lists

@@ -293,12 +293,13 @@ bool TDsGenerar::pido(const QString& url, QTreeWidgetItem* fila, QString& texto)
     if (url.isEmpty())
         motivo = QStringLiteral("Los datos de la fila no forman un pedido: corrijalos en la lista.");
     else {
-        pag->Get(url);
-        if (pag->exito()) {
+        TEsperaDescarga espera(this, QStringLiteral("los datos de ") + nombre_fila(fila));
+        QByteArray bytes;
+        if (espera.descargo(*pag, url, bytes)) {
             texto = texto_de_xml(pag->OutputBytes());
             return true;
         }
-        motivo = falla_servicio(*pag).simplified();
+        motivo = espera.motivo(*pag).simplified();
     }
     agrego_error(QStringLiteral("Error de Conexion: ") + nombre_fila(fila) + QStringLiteral(". ") + motivo);
     return false;

@@ -451,7 +451,7 @@ void Tds_GenerarManif::proceso_xml(const QString& texto, const QString& manifies
     QString error;
     bool bien = xml.cargo_texto(texto);
     if (!bien)
-        error = QStringLiteral(", Error en XML: la respuesta no es XML.");
+        error = QStringLiteral(", Error en XML: ") + xml.motivo_rechazo(QStringLiteral("la respuesta no es XML")) + QLatin1Char('.');
     else
         bien = leo_respuesta(xml, !destino.isEmpty(), l, error);
     if (!bien) {

@@ -83,8 +83,12 @@ QString leo_movimiento_stock(TXmlDoc& xml, const QString& texto, const QString& 
 {
     m = TMovimientoStock();
     const QString no_existe = nombre + QStringLiteral(", No existe.");
-    if (!xml.cargo_texto(texto))
-        return QStringLiteral("Error en XML: ") + no_existe;
+    if (!xml.cargo_texto(texto)) {
+        // a bound of the reader is named; any other fault reads as before
+        const QString rechazo = xml.motivo_rechazo(QString());
+        return QStringLiteral("Error en XML: ")
+             + (rechazo.isEmpty() ? no_existe : nombre + QStringLiteral(", ") + rechazo + QLatin1Char('.'));
+    }
     const TXmlNodo raiz = xml.raiz();
     if (raiz.cantidad_hijos() == 0)
         return no_existe;

@@ -10,6 +10,8 @@
 #include "ds_listas.h"
 #include "dserrores.h"
 
+#include <QApplication>
+
 namespace korvanda {
 
 namespace {
@@ -30,12 +32,13 @@ bool pido_respuesta(const QString& url, TXmlDoc& xml, THttpsClient& pag, const Q
     if (url.isEmpty())
         motivo = QStringLiteral("Error de Conexion (datos de la asociacion incorrectos)");
     else {
-        const TCursorEspera espera;
-        pag.Get(url);
-        if (!pag.exito())
-            motivo = QStringLiteral("Error de Conexion: ") + falla_servicio(pag).simplified();
+        // over the window the check was asked from
+        TEsperaDescarga espera(QApplication::activeWindow(), QStringLiteral("los datos de la asociacion ") + posicion);
+        QByteArray bytes;
+        if (!espera.descargo(pag, url, bytes))
+            motivo = QStringLiteral("Error de Conexion: ") + espera.motivo(pag).simplified();
         else if (!xml.cargo_texto(texto_de_xml(pag.OutputBytes())))
-            motivo = QStringLiteral("Error en XML: ") + respuesta_ilegible(QStringLiteral("no es XML")).simplified();
+            motivo = QStringLiteral("Error en XML: ") + respuesta_ilegible(xml.motivo_rechazo(QStringLiteral("no es XML"))).simplified();
     }
     if (motivo.isEmpty())
         return true;

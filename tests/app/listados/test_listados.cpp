@@ -17,11 +17,14 @@
 #include "LectorXlsx.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QUrlQuery>
 
 using namespace korvanda;
@@ -244,6 +247,11 @@ TEST_P(Listados, GuiasRetenidas)
             {"respuesta que no es XML", 200, "<R><Conocimientos>",
              "El servidor " + s.host() + " respondio algo que no se puede leer (no es un documento XML)", "Intente de nuevo mas tarde"},
             {"respuesta vacia", 200, {}, "El servidor " + s.host() + " respondio algo que no se puede leer", "avise al soporte"},
+            // the reader's bound, named: a service's answer takes at most seconds, whatever it nests
+            {"respuesta que anida sin fin", 200,
+             QByteArray("<R>") + QByteArray("<e xmlns:a='urn:a'>").repeated(5000) + QByteArray("</e>").repeated(5000) + "</R>",
+             "El servidor " + s.host() + " respondio algo que no se puede leer (El documento XML anida más de 128 elementos",
+             "Intente de nuevo mas tarde"},
         };
         for (const auto& c : casos) {
             grabo_valor_programa("HOST_SERVICIOS", c.estado == 0 ? cerrado : s.host());
@@ -259,6 +267,24 @@ TEST_P(Listados, GuiasRetenidas)
             // the manifest is left to be asked again
             EXPECT_EQ(imagen_fila(v.listaManif->topLevelItem(0)), 0) << c.que;
         }
+
+        // a service that never answers: the bar's Cancelar stops the look-up
+        // at once, and the message names what was being downloaded
+        grabo_valor_programa("HOST_SERVICIOS", s.host());
+        s.colgar("/ws/axwscamic.exe");
+        Mensajes::limpio();
+        QTimer::singleShot(400, [] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* b = qobject_cast<QProgressDialog*>(w); b && b->objectName() == QLatin1String("espera_descarga"))
+                    b->cancel();
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        QTest::mouseClick(v.btnProcesar, Qt::LeftButton);
+        EXPECT_LT(reloj.elapsed(), 10000);
+        EXPECT_EQ(Mensajes::textos(), QStringList{"No se pudieron obtener las guias retenidas del manifiesto AV100.\n"
+                                                  "Se canceló la descarga de las guias retenidas."});
+        EXPECT_EQ(imagen_fila(v.listaManif->topLevelItem(0)), 0);
     });
 }
 

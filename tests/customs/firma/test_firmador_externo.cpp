@@ -125,6 +125,8 @@ TEST_F(FirmadorExterno, FallasDelServicioNoSeTomanPorDocumentoFirmado)
     servidor.respuesta("POST /vacio", 200, "  \r\n");
     servidor.respuesta("POST " + kRuta, 500, falla_soap("Certificado del servicio vencido"));
     servidor.respuesta("POST /soap/vacio", 200, "<html>no es SOAP</html>");
+    servidor.respuesta("POST /soap/anidado", 200,
+                       "<Envelope>" + QByteArray("<e>").repeated(3000) + QByteArray("</e>").repeated(3000) + "</Envelope>");
     const QString cerrado = QStringLiteral("http://127.0.0.1:%1/firmar").arg(puerto_cerrado());
 
     struct Caso {
@@ -136,6 +138,8 @@ TEST_F(FirmadorExterno, FallasDelServicioNoSeTomanPorDocumentoFirmado)
         {3, cerrado, "No se pudo conectar con el firmador externo"},
         {1, servidor.url(kRuta), "respondió con un error: Certificado del servicio vencido"},
         {1, servidor.url("/soap/vacio"), "no devolvió una respuesta de firmarArchivo"},
+        {1, servidor.url("/soap/anidado"),
+         " respondió algo que no se puede leer: El documento XML anida más de 128 elementos uno dentro de otro"},
         {1, cerrado, "No se pudo conectar con el firmador externo"},
     };
     for (const Caso& k : casos)

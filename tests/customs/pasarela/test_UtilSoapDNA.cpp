@@ -516,6 +516,36 @@ TEST(SoapDNA, ZipEnMemoria)
     EXPECT_FALSE(TSoapDNA::comprimo("DSCA.xml", QByteArray()).isEmpty());
 }
 
+// What the relay answered but the XML reader refused for one of its bounds
+// (the encoding it declares, the depth of its elements) is told in the
+// send's row with the relay and the bound, not as an answer that never came.
+TEST(SoapDNA, UnaRespuestaQueElLectorRechazaDiceDeQuienYPorQue)
+{
+    Relay relay;
+    ASSERT_TRUE(relay.inicio()) << relay.error();
+    delete g::SoapDNA;
+    g::SoapDNA = new TSoapDNA();
+    const QByteArray declaracion = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    const struct {
+        const char* que;
+        QByteArray cuerpo;
+        const char* motivo;
+    } casos[] = {
+        {"200 elementos anidados", declaracion + QByteArray("<e>").repeated(200) + QByteArray("</e>").repeated(200),
+         "El documento XML anida más de 128 elementos uno dentro de otro, y se admiten hasta 128"},
+        {"declarada en EBCDIC", "<?xml version=\"1.0\" encoding=\"IBM037\"?><RespuestaDAE/>",
+         "El documento XML declara la codificación IBM037, que no se acepta"},
+    };
+    for (const auto& c : casos) {
+        relay.servidor.respuesta("/soap/ascourier.exe", 200, c.cuerpo, {{"Content-Type", "text/xml"}});
+        g::SoapDNA->RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false);
+        const QString texto = texto_sin_respuesta();
+        EXPECT_TRUE(texto.startsWith("La respuesta del relay " + relay.servidor.host() + " no se pudo leer: "
+                                     + QString::fromUtf8(c.motivo)))
+            << c.que << ": " << texto.toStdString();
+    }
+}
+
 // A send that got no customs answer says why in its row: each way of failing
 // before customs answers has its own words, and "No se recibio respuesta
 // desde DNA" is left for what came back but was no customs answer.

@@ -319,6 +319,23 @@ TEST_P(ImpresionDs, UnaPaginaQueCreceSinMedidaNoSeImprime)
         << Mensajes::textos().at(0).toStdString();
 }
 
+// A page that holds some 20 million characters, most of them in the
+// associations' rows inside the lines' rows inside the header, is below the
+// ceiling and prints whole: each row counts once, when it is made, not again
+// in the row or the page that takes it in (twice would pass 32 million).
+TEST_P(ImpresionDs, CadaFilaCuentaUnaVezEnElTopeDeLaPagina)
+{
+    nueva();
+    const QString largo(16000, QLatin1Char('N'));
+    for (int i = 0; i < 600; ++i)
+        asociacion(linea(QStringLiteral("LINEA %1").arg(i)), 0, largo + QString::number(i));
+    const QString texto = pagina();
+    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
+    EXPECT_GT(texto.size(), 19'000'000);
+    EXPECT_LT(texto.size(), 32 << 20);
+    EXPECT_TRUE(texto.contains(largo + "599|")) << texto.right(300).toStdString();
+}
+
 // ---------------------------------------------------------------- cargo_lista
 
 TEST_P(ImpresionDs, ListaDelElegidor)

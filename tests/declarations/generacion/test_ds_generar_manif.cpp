@@ -198,6 +198,12 @@ TEST_P(GenerarManif, RespuestasQueNoSonXmlNiLlegan)
          ", Error en XML: la respuesta es una pagina HTML."},
         {"vacia", [&](Tds_GenerarManif&) { servicios.respuesta(clave, 200, ""); },
          ", Error en XML: la respuesta no es XML."},
+        {"declarada en EBCDIC",
+         [&](Tds_GenerarManif&) {
+             servicios.respuesta(clave, 200, "<?xml version=\"1.0\" encoding=\"IBM037\"?><CONOC/>");
+         },
+         ", Error en XML: El documento XML declara la codificación IBM037, que no se acepta (se aceptan UTF-8, UTF-16, "
+         "ISO-8859-1, Windows-1252 y ASCII)."},
         {"500", [&](Tds_GenerarManif&) { servicios.respuesta(clave, 500, "<CONOC/>"); }, nullptr},
         {"colgado",
          [&](Tds_GenerarManif& v) {

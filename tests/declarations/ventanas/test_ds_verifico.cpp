@@ -146,6 +146,12 @@ TEST_P(VerificoLineas, ManifiestoQueNoExisteOPedidoFallido)
          {fila("Linea: 2 Asoc: 1", "Error en XML: El servidor " + servicios.host()
                                        + " respondio algo que no se puede leer (no es XML). Intente de nuevo mas "
                                          "tarde; si se repite, avise al soporte del programa.")}},
+        // the reader's bound, named with the service
+        {"anida sin fin", QByteArray("<MANIFIESTO>") + QByteArray("<e>").repeated(5000) + QByteArray("</e>").repeated(5000) + "</MANIFIESTO>", 200,
+         {fila("Linea: 2 Asoc: 1", "Error en XML: El servidor " + servicios.host()
+                                       + " respondio algo que no se puede leer (El documento XML anida más de 128 elementos uno "
+                                         "dentro de otro, y se admiten hasta 128). Intente de nuevo mas tarde; si se repite, "
+                                         "avise al soporte del programa.")}},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.nombre);
