@@ -87,8 +87,17 @@ QString numero_adeudado(const char* prefijo)
            QStringLiteral("' || a.numero END || ', transaccion ' || ") + texto(QStringLiteral("a.idtransaccion"));
 }
 
-const QString kMensajesEnProceso =
-    QStringLiteral("'. Consulte la transaccion en Mensajes en Proceso para guardar ese numero.'");
+// What the clerk does about a document that owes: while its answer is awaited,
+// wait and try again; once its number came and was not stored, settle it in
+// "Mensajes en Proceso". `verbo` names what to do again ("guarde", "elimine").
+QString que_hacer(const char* tipos, const QString& documento, const char* verbo)
+{
+    return QStringLiteral("'. ' || (SELECT CASE WHEN ") + texto(QStringLiteral("a.numero")) +
+           QStringLiteral("='' THEN 'Espere la respuesta de DNA y ") + QLatin1String(verbo) +
+           QStringLiteral(" de nuevo.' ELSE 'Resuelvalo en Mensajes en Proceso, donde espera ese numero.' END ") +
+           adeudos(tipos, documento) + QStringLiteral(" ORDER BY ") + texto(QStringLiteral("a.numero")) +
+           QStringLiteral(" DESC LIMIT 1)");
+}
 
 // What a waybill owes, its own number or one of its associations'.
 QString detalle_guia(const QString& id)
@@ -150,8 +159,8 @@ void carga_congelada(QList<TRegla>& r, const char* nombre_i, const char* nombre_
         de.replace(QStringLiteral("%DOC%"), doc);
         return QStringLiteral("'No se pueden cambiar ") + QLatin1String(que) + QStringLiteral(" de ' || ") + de +
                QStringLiteral(" || ': ' || ") + d +
-               QStringLiteral(" || '. Lo que su mensaje llevo a DNA queda como esta hasta guardar la respuesta: consulte la "
-                              "transaccion en Mensajes en Proceso.'");
+               QStringLiteral(" || '. Lo que su mensaje llevo a DNA queda como se envio hasta guardar su respuesta' || ") +
+               que_hacer(tipos_adeudo, doc, "guarde");
     };
     const QString fijo = QStringLiteral("No se pueden cambiar ") + QLatin1String(que) +
                          QStringLiteral(" de un documento cuyo mensaje espera la respuesta de DNA.");
@@ -171,7 +180,8 @@ QList<TRegla> reglas()
     const QString guia_numerada = entero(QStringLiteral("old.NumeroDNA")) + QStringLiteral(" > 0");
     const QString guia = QStringLiteral("' la guia ' || ") + texto(QStringLiteral("old.numero")) + QStringLiteral(" || ': ' || ");
     const QString por_que_guia = QStringLiteral("CASE WHEN ") + guia_debe + QStringLiteral(" THEN ") +
-                                 detalle_guia(QStringLiteral("old.id")) + QStringLiteral(" || ") + kMensajesEnProceso +
+                                 detalle_guia(QStringLiteral("old.id")) + QStringLiteral(" || ") +
+                                 que_hacer("'G','A'", QStringLiteral("old.id"), "intentelo") +
                                  QStringLiteral(" ELSE 'esta numerada en DNA con el numero ' || old.NumeroDNA || "
                                                 "'. Una guia numerada se da de baja con \"Eliminar\", que envia su "
                                                 "baja a DNA.' END");
@@ -205,8 +215,8 @@ QList<TRegla> reglas()
                        QStringLiteral(" || ': su mensaje ' || (SELECT 'de la transaccion ' || ") +
                        texto(QStringLiteral("a.idtransaccion")) + QLatin1Char(' ') +
                        adeudos("'S'", QStringLiteral("old.id")) +
-                       QStringLiteral(" LIMIT 1) || ' espera la respuesta de DNA. Consulte la transaccion en Mensajes en "
-                                      "Proceso.'");
+                       QStringLiteral(" LIMIT 1) || ' espera la respuesta de DNA' || ") +
+                       que_hacer("'S'", QStringLiteral("old.id"), "intentelo");
 
     QList<TRegla> r{
         {"KV_CONOCIMIENTOS_BD", "CONOCIMIENTOS", "DELETE",
@@ -229,7 +239,7 @@ QList<TRegla> reglas()
          dex_debe + QStringLiteral(" OR ") + entero(QStringLiteral("old.declaracionnumero")) + QStringLiteral(" > 0"),
          QStringLiteral("'No se puede eliminar' || ") + dex + QStringLiteral("CASE WHEN ") + dex_debe +
              QStringLiteral(" THEN ") + detalle_dex(QStringLiteral("old.codigo")) + QStringLiteral(" || ") +
-             kMensajesEnProceso +
+             que_hacer("'D'", QStringLiteral("old.codigo"), "intentelo") +
              QStringLiteral(" ELSE 'esta numerada en DNA con el Nro Dex ' || old.declaracionnumero || '/' || ") +
              entero(QStringLiteral("old.declaracionano")) +
              QStringLiteral(" || '. Una declaracion numerada se da de baja con \"Eliminar\", que envia su baja a "
@@ -240,7 +250,7 @@ QList<TRegla> reglas()
              cambia_operacion("operacion") + QLatin1Char(')'),
          QStringLiteral("'No se puede ' || CASE WHEN ") + cambia_texto("numeroguia") +
              QStringLiteral(" THEN 'cambiar el numero de guia de' ELSE 'cambiar la operacion pendiente de' END || ") +
-             dex + detalle_dex(QStringLiteral("old.codigo")) + QStringLiteral(" || ") + kMensajesEnProceso,
+             dex + detalle_dex(QStringLiteral("old.codigo")) + QStringLiteral(" || ") + que_hacer("'D'", QStringLiteral("old.codigo"), "guarde"),
          QStringLiteral("No se puede cambiar la guia ni la operacion de una declaracion que espera un numero DNA.")},
         {"KV_CONOC_ASOC_BD", "CONOC_ASOC", "DELETE", existe_adeudo("'A'", QStringLiteral("old.idcono"), QStringLiteral("old.orden")),
          QStringLiteral("'No se pueden cambiar ni quitar las asociaciones de la guia ' || COALESCE((SELECT numero FROM "
@@ -257,24 +267,30 @@ QList<TRegla> reglas()
              QStringLiteral(" END"),
          QStringLiteral("No se puede eliminar una declaracion simplificada que tiene o espera un numero DNA.")},
         {"KV_DS000001_BU", "ds000001", "UPDATE",
+         // the transaction its owed record names stays until the answer
+         // (or a release) settles it
          ds_debe + QStringLiteral(" AND (") + cambia_texto("Numero") + QStringLiteral(" OR ") +
-             cambia_texto("NombreDcl") + QLatin1Char(')'),
-         QStringLiteral("'No se puede cambiar el numero ni el declarante de' || ") + ds,
-         QStringLiteral("No se puede cambiar el numero ni el declarante de una declaracion simplificada que espera la respuesta de DNA.")},
+             cambia_texto("NombreDcl") + QStringLiteral(" OR (") + cambia_texto("idtransaccion") + QStringLiteral(" AND NOT ") +
+             escribe_respuesta('S', QStringLiteral("old.id")) + QStringLiteral("))"),
+         QStringLiteral("'No se puede cambiar ' || CASE WHEN ") + cambia_texto("idtransaccion") +
+             QStringLiteral(" THEN 'la transaccion de' ELSE 'el numero ni el declarante de' END || ") + ds,
+         QStringLiteral("No se puede cambiar el numero, el declarante ni la transaccion de una declaracion simplificada "
+                        "que espera la respuesta de DNA.")},
     };
 
     // a number held, or owed, changes only as an answer (or a recorded choice)
     // writes it, and each change is kept
     const QString guia_numero = cambia_entero("NumeroDNA");
     r.append({"KV_CONOCIMIENTOS_BN", "CONOCIMIENTOS", "UPDATE",
-              guia_numero + QStringLiteral(" AND (") + existe_adeudo("'G'", QStringLiteral("old.id")) +
-                  QStringLiteral(" OR ") + guia_numerada + QStringLiteral(") AND NOT ") +
-                  escribe_respuesta('G', QStringLiteral("old.id")),
+              // one that leaves its manifest is told so by KV_CONOCIMIENTOS_BU
+              guia_numero + QStringLiteral(" AND NOT (") + sale + QStringLiteral(") AND (") +
+                  existe_adeudo("'G'", QStringLiteral("old.id")) + QStringLiteral(" OR ") + guia_numerada +
+                  QStringLiteral(") AND NOT ") + escribe_respuesta('G', QStringLiteral("old.id")),
               QStringLiteral("'No se puede cambiar el numero DNA de la guia ' || ") + texto(QStringLiteral("old.numero")) +
                   QStringLiteral(" || ' (' || ") + numero_texto(QStringLiteral("old.NumeroDNA")) + QStringLiteral(" || ' a ' || ") +
                   numero_texto(QStringLiteral("new.NumeroDNA")) + QStringLiteral(" || '): ' || CASE WHEN ") +
                   existe_adeudo("'G'", QStringLiteral("old.id")) + QStringLiteral(" THEN ") + detalle_guia(QStringLiteral("old.id")) +
-                  QStringLiteral(" || ") + kMensajesEnProceso + QStringLiteral(" ELSE ") + kNumeroSoloRespuesta + QStringLiteral(" END"),
+                  QStringLiteral(" || ") + que_hacer("'G'", QStringLiteral("old.id"), "intentelo") + QStringLiteral(" ELSE ") + kNumeroSoloRespuesta + QStringLiteral(" END"),
               QStringLiteral("No se puede cambiar ni borrar el numero DNA de una guia fuera de la respuesta de DNA.")});
     r.append({"KV_CONOCIMIENTOS_AN", "CONOCIMIENTOS", "UPDATE",
               guia_numero + QStringLiteral(" AND ") + escribe_respuesta('G', QStringLiteral("old.id")), {}, {},
@@ -294,7 +310,7 @@ QList<TRegla> reglas()
               QStringLiteral("'No se puede cambiar el Nro Dex de la declaracion ' || ") + texto(QStringLiteral("old.nombre")) +
                   QStringLiteral(" || ' (' || ") + nro_dex("old") + QStringLiteral(" || ' a ' || ") + nro_dex("new") +
                   QStringLiteral(" || '): ' || CASE WHEN ") + dex_debe + QStringLiteral(" THEN ") +
-                  detalle_dex(QStringLiteral("old.codigo")) + QStringLiteral(" || ") + kMensajesEnProceso +
+                  detalle_dex(QStringLiteral("old.codigo")) + QStringLiteral(" || ") + que_hacer("'D'", QStringLiteral("old.codigo"), "intentelo") +
                   QStringLiteral(" ELSE ") + kNumeroSoloRespuesta + QStringLiteral(" END"),
               QStringLiteral("No se puede cambiar ni borrar el numero DNA de una declaracion fuera de la respuesta de DNA.")});
     r.append({"KV_DEX00001_AN", "DEX00001", "UPDATE",
@@ -308,8 +324,8 @@ QList<TRegla> reglas()
               QStringLiteral("'No se puede cambiar el numero DNA de la declaracion simplificada ' || ") +
                   texto(QStringLiteral("old.Numero")) + QStringLiteral(" || ' (' || ") + numero_texto(QStringLiteral("old.DS")) +
                   QStringLiteral(" || ' a ' || ") + numero_texto(QStringLiteral("new.DS")) + QStringLiteral(" || '): ' || CASE WHEN ") +
-                  ds_debe + QStringLiteral(" THEN 'su mensaje espera la respuesta de DNA. Consulte la transaccion en Mensajes "
-                                           "en Proceso.' ELSE ") +
+                  ds_debe + QStringLiteral(" THEN 'su mensaje espera la respuesta de DNA' || ") +
+                  que_hacer("'S'", QStringLiteral("old.id"), "intentelo") + QStringLiteral(" ELSE ") +
                   kNumeroSoloRespuesta + QStringLiteral(" END"),
               QStringLiteral("No se puede cambiar ni borrar el numero DNA de una declaracion simplificada fuera de la "
                              "respuesta de DNA.")});
@@ -323,6 +339,8 @@ QList<TRegla> reglas()
     const QString detalle_de = detalle_guia(QStringLiteral("%DOC%"));
     carga_congelada(r, "KV_CONOC_MERCADERIAS_CI", "KV_CONOC_MERCADERIAS_CU", "KV_CONOC_MERCADERIAS_CD",
                     "CONOC_MERCADERIAS", "idCono", "las mercaderias", 'G', "'G'", guia_de, detalle_de);
+    carga_congelada(r, "KV_PARTIDAS_ARANC_CI", "KV_PARTIDAS_ARANC_CU", "KV_PARTIDAS_ARANC_CD", "PARTIDAS_ARANC",
+                    "idConoc", "las partidas arancelarias", 'G', "'G'", guia_de, detalle_de);
     carga_congelada(r, "KV_CONOC_PAGOS_CI", "KV_CONOC_PAGOS_CU", "KV_CONOC_PAGOS_CD", "CONOC_PAGOS", "idCono",
                     "los pagos", 'G', "'G'", guia_de, detalle_de);
     carga_congelada(r, "KV_CONOC_IMAGENES_CI", "KV_CONOC_IMAGENES_CU", "KV_CONOC_IMAGENES_CD", "CONOC_IMAGENES",
@@ -337,6 +355,13 @@ QList<TRegla> reglas()
                     QStringLiteral("(SELECT 'su mensaje de la transaccion ' || ") + texto(QStringLiteral("a.idtransaccion")) +
                         QStringLiteral(" || ' espera la respuesta de DNA' ") + adeudos("'S'", QStringLiteral("%DOC%")) +
                         QStringLiteral(" LIMIT 1)"));
+    const QString dex_de =
+        QStringLiteral("'la declaracion ' || COALESCE((SELECT d.nombre FROM DEX00001 d WHERE d.codigo=%DOC%), '')");
+    const QString detalle_dex_de = detalle_dex(QStringLiteral("%DOC%"));
+    carga_congelada(r, "KV_DEX00002_CI", "KV_DEX00002_CU", "KV_DEX00002_CD", "DEX00002", "codigo", "las mercaderias", 'D',
+                    "'D'", dex_de, detalle_dex_de);
+    carga_congelada(r, "KV_DEX00003_CI", "KV_DEX00003_CU", "KV_DEX00003_CD", "DEX00003", "codigo", "las sacas", 'D', "'D'",
+                    dex_de, detalle_dex_de);
     return r;
 }
 
@@ -481,6 +506,20 @@ void aseguro_reglas_adeudos(TQndQuery& q)
 TEscrituraDna::TEscrituraDna(DBConn* db, TTipoAdeudo tipo, int documento, const QString& motivo)
     : q_(std::make_unique<TQndQuery>(db)), tipo_(tipo), documento_(documento)
 {
+    // a database without the rules' tables has no rule to let it through
+    // (one whose declarations' tables were just made by their objects)
+    q_->SQL = QStringList{q_->Driver == QLatin1String("POSTGRESQL")
+                              ? QStringLiteral("select count(*) as n from pg_tables where tablename in ('escrituras_dna', "
+                                               "'adeudos_dna') and schemaname = current_schema()")
+                              : QStringLiteral("select count(*) as n from sqlite_master where type='table' and lower(name) in "
+                                               "('escrituras_dna', 'adeudos_dna')")};
+    q_->Open();
+    const bool con_reglas = !q_->Eof() && q_->FieldByName(QStringLiteral("n")).AsInteger() == 2;
+    q_->Close();
+    if (!con_reglas) {
+        abierta_ = false;
+        return;
+    }
     const QDateTime ahora = QDateTime::currentDateTime();
     const QString letra = QString(QLatin1Char(char(tipo)));
     const QString doc = QString::number(documento);
@@ -509,6 +548,8 @@ TEscrituraDna::~TEscrituraDna()
 
 void TEscrituraDna::cierro()
 {
+    if (!abierta_)
+        return;
     abierta_ = false;
     ejecuto_sentencia(*q_, {QStringLiteral("delete from ESCRITURAS_DNA where tipo=") +
                             q_->StrQuoted(QString(QLatin1Char(char(tipo_)))) +

@@ -75,7 +75,7 @@ TEST_P(ReglasTest, UnaGuiaQueDebeOTieneNumeroNoSeBorraNiSaleDeSuManifiesto)
     const Caso casos[] = {
         {"delete from CONOCIMIENTOS where id=1",
          "No se puede eliminar la guia G-1: tiene un numero DNA pendiente (respuesta pendiente, transaccion "
-         "AB120000000101). Consulte la transaccion en Mensajes en Proceso para guardar ese numero."},
+         "AB120000000101). Espere la respuesta de DNA y intentelo de nuevo."},
         {"delete from CONOCIMIENTOS where id=2",
          "No se puede eliminar la guia G-2: esta numerada en DNA con el numero 777001. Una guia numerada se da de baja "
          "con \"Eliminar\", que envia su baja a DNA."},
@@ -141,8 +141,7 @@ TEST_P(ReglasTest, LaReglaValeParaOtraEstacionYParaLasAsociaciones)
     EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=3"), "099 000 000");
     EXPECT_EQ(rechazo("delete from CONOCIMIENTOS where id=3", otra.get()),
               "No se puede eliminar la guia G-3: la asociacion G-3 - 12345 tiene un numero DNA pendiente (Dna: Alta "
-              "aceptada, transaccion AB120000000102). Consulte la transaccion en Mensajes en Proceso para guardar ese "
-              "numero.");
+              "aceptada, transaccion AB120000000102). Resuelvalo en Mensajes en Proceso, donde espera ese numero.");
 }
 
 TEST_P(ReglasTest, UnaDeclaracionQueDebeOTieneNumeroNoSeBorraNiCambiaSuGuia)
@@ -216,8 +215,7 @@ TEST_P(ReglasTest, UnComandoSobreVariasGuiasQueTopaConLaReglaNoGuardaNada)
     EXPECT_EQ(valor("select master from CONOCIMIENTOS where id=1"), "M1");
     EXPECT_EQ(Mensajes::textos(),
               QStringList({"No se puede cambiar el master de la guia G-1: tiene un numero DNA pendiente (respuesta "
-                           "pendiente, transaccion AB120000000101). Consulte la transaccion en Mensajes en Proceso para "
-                           "guardar ese numero.",
+                           "pendiente, transaccion AB120000000101). Espere la respuesta de DNA y intentelo de nuevo.",
                            "Asignar master: no se pudo grabar la guia G-1. No se cambio ninguna de las guias "
                            "seleccionadas."}));
 }
@@ -228,64 +226,85 @@ TEST_P(ReglasTest, UnComandoSobreVariasGuiasQueTopaConLaReglaNoGuardaNada)
 // the rows of a waybill that owes nothing, and the answer being stored, pass.
 TEST_P(ReglasTest, LoQueLlevoElMensajeNoCambiaMientrasEsperaLaRespuesta)
 {
+    // declaration 11 owes its number, 13 owes nothing
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(11, 'DEX 11', 'G-11', 0, 0, 'A')");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(13, 'DEX 13', 'G-13', 0, 0, 'A')");
+    TAdeudo a;
+    a.tipo = TTipoAdeudo::dex;
+    a.documento = 11;
+    a.idTransaccion = "AB120000000103";
+    a.referencia = "DEX 11";
+    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+
     struct Hija {
         const char* tabla;
-        const char* columnas; // idCono first
+        const char* columnas; // the document's key first
         const char* que;
+        TTipoAdeudo tipo;
+        int debe, libre; // the document that owes, one that owes nothing
+        const char* documento;
+        const char* transaccion;
     };
     const Hija hijas[] = {
-        {"CONOC_MERCADERIAS", "idCono, orden, descripcion", "las mercaderias"},
-        {"CONOC_PAGOS", "idCono, orden, tarjeta", "los pagos"},
-        {"CONOC_IMAGENES", "idCono, secuencial, numero", "las imagenes"},
-        {"CONOC_VUCE", "idCono, linea, numero", "los certificados VUCE"},
-        {"CONOC_ASOC", "idcono, orden, num_doc", "las asociaciones"},
+        {"CONOC_MERCADERIAS", "idCono, orden, descripcion", "las mercaderias", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"PARTIDAS_ARANC", "idConoc, Orden, partida", "las partidas arancelarias", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"CONOC_PAGOS", "idCono, orden, tarjeta", "los pagos", TTipoAdeudo::guia, 1, 3, "la guia G-1", "AB120000000101"},
+        {"CONOC_IMAGENES", "idCono, secuencial, numero", "las imagenes", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"CONOC_VUCE", "idCono, linea, numero", "los certificados VUCE", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"CONOC_ASOC", "idcono, orden, num_doc", "las asociaciones", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"DEX00002", "codigo, orden, descripcion", "las mercaderias", TTipoAdeudo::dex, 11, 13, "la declaracion DEX 11",
+         "AB120000000103"},
+        {"DEX00003", "codigo, orden, idsaca", "las sacas", TTipoAdeudo::dex, 11, 13, "la declaracion DEX 11",
+         "AB120000000103"},
     };
-    const QString debe_g1 = "tiene un numero DNA pendiente (respuesta pendiente, transaccion AB120000000101)";
     for (const Hija& h : hijas) {
         SCOPED_TRACE(h.tabla);
         const QString tabla = QString::fromLatin1(h.tabla);
         const QString columnas = QString::fromLatin1(h.columnas);
         const QString clave = columnas.section(',', 0, 0);
         const QString texto = columnas.section(", ", 2, 2);
-        ejecuto(QStringLiteral("insert into %1 (%2) values (3, 0, '1005')").arg(tabla, columnas));
-        // what waybill 1's message carried, there before it went out
-        {
-            TTransaccion t(db.get());
-            TEscrituraDna respuesta(db.get(), TTipoAdeudo::guia, 1, "prueba");
-            ejecuto(QStringLiteral("insert into %1 (%2) values (1, 0, '1001')").arg(tabla, columnas));
-            respuesta.cierro();
-            t.commit();
-        }
-        const QString refusal = QStringLiteral("No se pueden cambiar %1 de la guia G-1: ").arg(QLatin1String(h.que)) + debe_g1;
+        const QString debe = QString::number(h.debe);
+        const QString libre = QString::number(h.libre);
+        ejecuto(QStringLiteral("insert into %1 (%2) values (%3, 0, '1005')").arg(tabla, columnas, libre));
+        // what the message carried, there before it went out
+        ejecuto_como_respuesta(h.tipo, h.debe, QStringLiteral("insert into %1 (%2) values (%3, 0, '1001')").arg(tabla, columnas, debe));
+        const QString refusal = QStringLiteral("No se pueden cambiar %1 de %2: tiene un numero DNA pendiente (respuesta "
+                                               "pendiente, transaccion %3). Lo que su mensaje llevo a DNA queda como se "
+                                               "envio hasta guardar su respuesta. Espere la respuesta de DNA y guarde de "
+                                               "nuevo.")
+                                    .arg(QLatin1String(h.que), QLatin1String(h.documento), QLatin1String(h.transaccion));
         for (const QString& sql :
-             {QStringLiteral("insert into %1 (%2) values (1, 1, '1002')").arg(tabla, columnas),
-              QStringLiteral("update %1 set %2='1003' where %3=1").arg(tabla, texto, clave),
-              QStringLiteral("update %1 set %2=1 where %2=3").arg(tabla, clave),
-              QStringLiteral("delete from %1 where %2=1").arg(tabla, clave),
-              // a copy of another waybill's rows into it
-              QStringLiteral("insert into %1 (%2) select 1, 7, %3 from %1 where %4=3").arg(tabla, columnas, texto, clave)}) {
-            const QString m = rechazo(sql);
-            EXPECT_TRUE(m.startsWith(refusal)) << sql.toStdString() << "\n -> " << m.toStdString();
+             {QStringLiteral("insert into %1 (%2) values (%3, 1, '1002')").arg(tabla, columnas, debe),
+              QStringLiteral("update %1 set %2='1003' where %3=%4").arg(tabla, texto, clave, debe),
+              QStringLiteral("update %1 set %2=%3 where %2=%4").arg(tabla, clave, debe, libre),
+              QStringLiteral("delete from %1 where %2=%3").arg(tabla, clave, debe),
+              // a copy of another document's rows into it
+              QStringLiteral("insert into %1 (%2) select %3, 7, %4 from %1 where %5=%6")
+                  .arg(tabla, columnas, debe, texto, clave, libre)}) {
+            EXPECT_EQ(rechazo(sql), refusal) << sql.toStdString();
         }
-        EXPECT_EQ(valor(QStringLiteral("select %1 from %2 where %3=1").arg(texto, tabla, clave)), "1001");
-        EXPECT_EQ(entero(QStringLiteral("select count(*) from %1 where %2=1").arg(tabla, clave)), 1);
-        // a waybill that owes nothing changes as the office wishes
-        EXPECT_EQ(rechazo(QStringLiteral("update %1 set %2='1002' where %3=3").arg(tabla, texto, clave)), "");
-        EXPECT_EQ(rechazo(QStringLiteral("delete from %1 where %2=3").arg(tabla, clave)), "");
+        EXPECT_EQ(valor(QStringLiteral("select %1 from %2 where %3=%4").arg(texto, tabla, clave, debe)), "1001");
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from %1 where %2=%3").arg(tabla, clave, debe)), 1);
+        // a document that owes nothing changes as the office wishes
+        EXPECT_EQ(rechazo(QStringLiteral("update %1 set %2='1002' where %3=%4").arg(tabla, texto, clave, libre)), "");
+        EXPECT_EQ(rechazo(QStringLiteral("delete from %1 where %2=%3").arg(tabla, clave, libre)), "");
         // the answer being stored writes them (a payment's numbered mark)
-        {
-            TTransaccion t(db.get());
-            TEscrituraDna respuesta(db.get(), TTipoAdeudo::guia, 1, "prueba");
-            ejecuto(QStringLiteral("update %1 set %2='1004' where %3=1").arg(tabla, texto, clave));
-            respuesta.cierro();
-            t.commit();
-        }
-        EXPECT_EQ(valor(QStringLiteral("select %1 from %2 where %3=1").arg(texto, tabla, clave)), "1004");
+        ejecuto_como_respuesta(h.tipo, h.debe, QStringLiteral("update %1 set %2='1004' where %3=%4").arg(tabla, texto, clave, debe));
+        EXPECT_EQ(valor(QStringLiteral("select %1 from %2 where %3=%4").arg(texto, tabla, clave, debe)), "1004");
         EXPECT_EQ(entero("select count(*) from ESCRITURAS_DNA"), 0);
     }
     // once the answer settled what it owed, they are the office's again
     cancelo_adeudo(TTipoAdeudo::guia, 1);
+    cancelo_adeudo(TTipoAdeudo::dex, 11);
     EXPECT_EQ(rechazo("delete from CONOC_PAGOS where idCono=1"), "");
+    EXPECT_EQ(rechazo("delete from DEX00002 where codigo=11"), "");
 }
 
 // The save of the waybill window, on a waybill that owes its number: a goods
@@ -341,11 +360,12 @@ TEST_P(ReglasTest, UnNumeroDeDnaCambiaSoloConLaRespuestaYQuedaAnotado)
         // the simplified declarations' table, as its object makes it
         TQndQuery q(db.get());
         if (!pruebo_consulta(q, {"select id from ds000001 where 1=0"})) {
-            ejecuto("create table ds000001 (id integer, Numero varchar(30), NombreDcl varchar(100), DS integer)");
+            ejecuto("create table ds000001 (id integer, Numero varchar(30), NombreDcl varchar(100), DS integer, idtransaccion varchar(20))");
             aseguro_reglas_adeudos(q);
         }
     }
-    ejecuto("insert into ds000001 (id, Numero, NombreDcl, DS) values (21, 'DS-21', 'D', 0)");
+    ejecuto("insert into ds000001 (id, Numero, NombreDcl, DS, idtransaccion) values (21, 'DS-21', 'D', 0, "
+            "'AB120000000104')");
     ejecuto("insert into ds000001 (id, Numero, NombreDcl, DS) values (22, 'DS-22', 'D', 4455)");
     debe(TTipoAdeudo::dex, 11, "AB120000000103", "", "DEX 11");
     debe(TTipoAdeudo::simplificada, 21, "AB120000000104", "", "DS-21");
@@ -369,6 +389,12 @@ TEST_P(ReglasTest, UnNumeroDeDnaCambiaSoloConLaRespuestaYQuedaAnotado)
          "No se puede cambiar el numero DNA de la declaracion simplificada DS-21 (0 a 77): su mensaje espera"},
         {"delete from ds000001 where id=22",
          "No se puede eliminar la declaracion simplificada DS-22: esta numerada en DNA con el numero 4455."},
+        // the transaction its owed record names, cleared or replaced
+        {"update ds000001 set idtransaccion='' where id=21",
+         "No se puede cambiar la transaccion de la declaracion simplificada DS-21: su mensaje de la transaccion "
+         "AB120000000104 espera la respuesta de DNA. Espere la respuesta de DNA y intentelo de nuevo."},
+        {"update ds000001 set idtransaccion='AB120000000999' where id=21",
+         "No se puede cambiar la transaccion de la declaracion simplificada DS-21"},
     };
     for (const Caso& c : casos) {
         const QString m = rechazo(QString::fromUtf8(c.sql));

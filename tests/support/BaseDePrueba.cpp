@@ -149,6 +149,15 @@ void BaseDePrueba::ejecuto(const QString& sql)
     q.ExecSQL();
 }
 
+void BaseDePrueba::ejecuto_como_respuesta(TTipoAdeudo tipo, int documento, const QString& sql)
+{
+    TTransaccion transaccion(db.get());
+    TEscrituraDna respuesta(db.get(), tipo, documento, QStringLiteral("prueba"));
+    ejecuto(sql);
+    respuesta.cierro();
+    transaccion.commit();
+}
+
 QString BaseDePrueba::valor(const QString& sql)
 {
     TQndQuery q(db.get());
