@@ -83,6 +83,49 @@ protected:
         }
         return r;
     }
+    // Another start of the program (a child process) that records `cuantos`
+    // owed numbers from document `desde` on, the table unable to take them:
+    // all go to this station's file. It has its own connection inside a save,
+    // or with pipes, a database it lost (none: SQLite lets no second start
+    // connect while another holds a save), says so on `listos` and starts
+    // once `arranque` ends (the test closes it). Returns its pid.
+    static pid_t inicio_que_anota(int desde, int cuantos, const int* listos = nullptr, const int* arranque = nullptr)
+    {
+        const pid_t hijo = fork();
+        if (hijo != 0)
+            return hijo;
+        auto* conexion = new DBConn();
+        TDBParameters p = g::parametros_bd;
+        conexion->Alias = g::base_datos->Alias;
+        if (!listos && !conexion->Connect(p))
+            _exit(90);
+        g::base_datos = conexion;
+        if (!listos)
+            conexion->begin();
+        if (listos && arranque) {
+            close(listos[0]);
+            close(arranque[1]);
+            char c = 'x';
+            if (write(listos[1], &c, 1) != 1)
+                _exit(92);
+            close(listos[1]);
+            while (read(arranque[0], &c, 1) > 0) {
+            }
+        }
+        for (int i = desde; i < desde + cuantos; ++i)
+            if (anoto_adeudo(adeudo(TTipoAdeudo::guia, i, "AB120000000093", QString::number(5000 + i),
+                                    QStringLiteral("G-%1").arg(i))) != TDestinoAdeudo::archivo)
+                _exit(91);
+        _exit(0);
+    }
+    // The child's end: 0 when it ended by itself without failure.
+    static int fin_de(pid_t hijo)
+    {
+        int estado = 0;
+        while (waitpid(hijo, &estado, 0) < 0) {
+        }
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+    }
 };
 KORVANDA_MOTORES(AdeudosTest);
 
@@ -343,29 +386,50 @@ TEST_P(AdeudosTest, UnEnvioReservaSoloLoQueSigueComoSeListo)
 }
 
 // The comparison is made on the rows held: a station that is changing a
-// listed waybill (its save not committed yet) makes the claim wait for it,
+// listed document (its save not committed yet) makes the claim wait for it,
 // never read the row as it was. Without the hold, PostgreSQL would hand the
-// claim the old row and the waybill would go again.
+// claim the old row and the document would go again. An association's own
+// row is held by the comparison itself: the claim holds only its waybill.
 TEST_P(AdeudosTest, LaReservaComparaConLaFilaRetenidaNoConLaDeAntes)
 {
     if (!es_postgres())
         GTEST_SKIP() << "una sola escritura a la vez en SQLite: la otra conexion no deja escribir";
     guia(51, "G-51");
-    const QList<TAdeudo> documentos = listadas({{51, "G-51"}});
-    auto otra = otra_conexion();
-    TQndQuery q(otra.get());
-    otra->begin();
-    ejecuto_sentencia(q, {"update CONOCIMIENTOS set numerodna=103051, estado=3 where id=51"});
+    guia(52, "G-52");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, cantidad, aduana, ano, numerado, serie, estado, "
+            "operacion) values (52, 0, 1, 'DOC-1', 1, 1, 2024, 0, 1, 9, 'A')");
+    const struct {
+        const char* nombre;
+        TAdeudo documento;
+        const char* cambio;
+    } casos[] = {
+        {"guia", adeudo(TTipoAdeudo::guia, 51, "", "", "G-51"), "update CONOCIMIENTOS set numerodna=103051, estado=3 where id=51"},
+        {"asociacion", adeudo(TTipoAdeudo::asociacion, 52, "", "", "G-52 - DOC-1", 0),
+         "update CONOC_ASOC set numerado=1, estado=3, operacion='' where idcono=52 and orden=0"},
+    };
     ejecuto("set lock_timeout = 300");
-    TReserva r;
-    EXPECT_THROW(r = reservo_envio("AB120000000092", documentos), EDatabaseError);
-    EXPECT_TRUE(r.reservados.isEmpty());
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 51));
-    otra->commit();
-    r = reservo_envio("AB120000000092", documentos);
-    EXPECT_TRUE(r.reservados.isEmpty());
-    ASSERT_EQ(r.cambiados.size(), 1);
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, 51));
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString transaccion = QStringLiteral("AB12000000009%1").arg(++n);
+        QList<TAdeudo> documentos{c.documento};
+        const qint64 clave = clave_adeudo(c.documento.documento, c.documento.orden);
+        documentos[0].listado = huellas_listadas(c.documento.tipo, {clave}).value(clave);
+        ASSERT_FALSE(documentos[0].listado.isEmpty());
+        auto otra = otra_conexion();
+        TQndQuery q(otra.get());
+        otra->begin();
+        ejecuto_sentencia(q, {QString::fromLatin1(c.cambio)});
+        TReserva r;
+        EXPECT_THROW(r = reservo_envio(transaccion, documentos), EDatabaseError);
+        EXPECT_TRUE(r.reservados.isEmpty());
+        EXPECT_FALSE(doy_adeudo(c.documento.tipo, c.documento.documento, c.documento.orden));
+        otra->commit();
+        r = reservo_envio(transaccion, documentos);
+        EXPECT_TRUE(r.reservados.isEmpty());
+        ASSERT_EQ(r.cambiados.size(), 1);
+        EXPECT_FALSE(doy_adeudo(c.documento.tipo, c.documento.documento, c.documento.orden));
+    }
 }
 
 // Two starts of the program at once: one writes the numbers the table refuses
@@ -374,22 +438,7 @@ TEST_P(AdeudosTest, LaReservaComparaConLaFilaRetenidaNoConLaDeAntes)
 TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoNoPierdenRegistros)
 {
     constexpr int kRegistros = 40;
-    const pid_t hijo = fork();
-    if (hijo == 0) {
-        // another start: its own connection, inside a save that keeps its
-        // numbers out of the table
-        auto* conexion = new DBConn();
-        TDBParameters p = g::parametros_bd;
-        if (!conexion->Connect(p))
-            _exit(90);
-        g::base_datos = conexion;
-        conexion->begin();
-        for (int i = 1; i <= kRegistros; ++i)
-            if (anoto_adeudo(adeudo(TTipoAdeudo::guia, 1000 + i, "AB120000000093", QString::number(5000 + i),
-                                    QStringLiteral("G-%1").arg(1000 + i))) != TDestinoAdeudo::archivo)
-                _exit(91);
-        _exit(0);
-    }
+    const pid_t hijo = inicio_que_anota(1001, kRegistros);
     ASSERT_GT(hijo, 0);
     int estado = 0;
     pid_t fin = 0;
@@ -403,6 +452,38 @@ TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoNoPierdenRegistros)
     (void)paso_adeudos_de_archivo();
     EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where idtransaccion='AB120000000093'"), kRegistros);
+}
+
+// Two starts of the program write the station file at the same moment, each
+// from inside a save: one writer at a time, so neither rewrites the file over
+// what the other just added, and every record of both reaches the table.
+// Whatever the engine: the file is this station's, not the database's.
+TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoALaVezNoSePisan)
+{
+    constexpr int kRegistros = 60;
+    int listos[2];
+    int arranque[2];
+    ASSERT_EQ(pipe(listos), 0);
+    ASSERT_EQ(pipe(arranque), 0);
+    const pid_t uno = inicio_que_anota(2001, kRegistros, listos, arranque);
+    const pid_t otro = inicio_que_anota(3001, kRegistros, listos, arranque);
+    ASSERT_GT(uno, 0);
+    ASSERT_GT(otro, 0);
+    close(listos[1]);
+    close(arranque[0]);
+    // both connected and waiting: they start together
+    int dichos = 0;
+    for (char c; dichos < 2 && read(listos[0], &c, 1) == 1;)
+        ++dichos;
+    EXPECT_EQ(dichos, 2);
+    close(listos[0]);
+    close(arranque[1]);
+    EXPECT_EQ(fin_de(uno), 0);
+    EXPECT_EQ(fin_de(otro), 0);
+    const TPasoArchivo paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.quedan, 0);
+    EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where idtransaccion='AB120000000093'"), 2 * kRegistros);
 }
 
 // What a crash can leave: a line longer than one reading, before and after

@@ -27,6 +27,8 @@
 #include "cou_tipo_envio.h"
 #include "Obj_MapiMail.h"
 #include "abridores_app.h"
+#include "FrmEnProceso.h"
+#include "ds_envio.h"
 #include "cg_lugares.h"
 #include "cg_operaciones.h"
 #include "cou_cliente.h"
@@ -1261,6 +1263,8 @@ void creo_objetos_globales()
     g::Courier_Log_Resp = new __Courier_Log_Resp();
     // the windows lower layers open (client, place, country)
     registro_abridores();
+    // a simplified declaration's answer on record is finished as the others
+    aplicacion_respuestas_ds() = aplico_respuesta_ds_anotada;
     // the rules on the tables the objects made (declarations); those already
     // in place cost one look-up
     if (g::base_datos && g::base_datos->conectado()) {

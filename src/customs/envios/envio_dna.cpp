@@ -795,39 +795,8 @@ QStringList Tenvio_dna::adeudo_lo_no_guardado(const QString& respuesta, const QS
     return pendientes;
 }
 
-void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
-                                      TListViewEx* lista, const QList<QTreeWidgetItem*>& filas_mensaje)
-{
-    if (!g::Courier_Log_Resp)
-        g::Courier_Log_Resp = new __Courier_Log_Resp();
-    g::Courier_Log_Resp->Clear();
-
-    QList<QTreeWidgetItem*> filas = filas_mensaje;
-    if (filas.isEmpty())
-        for (int i = 0; i < lista->topLevelItemCount(); ++i)
-            filas << lista->topLevelItem(i);
-
-    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
-    if (!respuestas.valida) {
-        // a message that reached the relay may have been registered by
-        // customs although no answer of it came back whole: its waybills owe
-        // a number that only its re-query can give
-        const QString texto = (es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta()) +
-                              QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
-        for (QTreeWidgetItem* fila : filas) {
-            log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
-            fila->setText(colEnvioRespuesta, texto);
-            adeudo_sin_numero(fila, idTransaccion);
-        }
-        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
-                     [&] { return g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
-        en_proceso->setVisible(true);
-        return;
-    }
-
-    g::errores->elimino_errores_anteriores(QStringLiteral("M"), g::manifiesto->id, nro_envio);
-
+// What an answer of the send did so far, entry by entry.
+struct Tenvio_dna::TEnCurso {
     QStringList vistas;
     QSet<QTreeWidgetItem*> atendidas;
     bool hay_en_proceso = false;
@@ -841,11 +810,187 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
     // rows whose entry could not be read for what it says: they stay owed
     QSet<QTreeWidgetItem*> retenidas;
     bool termina_manifiesto = false;
+};
+
+void Tenvio_dna::sin_respuesta_valida(const QString& motivo, const QList<QTreeWidgetItem*>& filas,
+                                      const QString& idTransaccion)
+{
+    // a message that reached the relay may have been registered by customs
+    // although no answer of it came back whole: its waybills owe a number
+    // that only its re-query can give
+    const QString texto = motivo + QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
+    for (QTreeWidgetItem* fila : filas) {
+        log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
+        fila->setText(colEnvioRespuesta, texto);
+        adeudo_sin_numero(fila, idTransaccion);
+    }
+    (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
+                 [&] { return g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
+    en_proceso->setVisible(true);
+}
+
+void Tenvio_dna::entrada_sin_fila(const TRespuestaDna& r, const TReferencias& ref, bool numera,
+                                  const QString& idTransaccion, TEnCurso& e, qsizetype linea_log)
+{
+    if (r.Codigo == QLatin1String("DD13")) {
+        en_proceso->setVisible(true);
+        e.hay_en_proceso = true;
+        g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion);
+        return;
+    }
+    // an entry with a description that no row of the message matches (the
+    // message as a whole refused, or an answer about waybills that were not
+    // sent in it) ends the answer here but for the numbers customs gave,
+    // which are no refusal
+    if (!numera && !r.Descripcion.isEmpty() && e.rechazo.isEmpty())
+        e.rechazo = r.Descripcion;
+    if (!numera)
+        return;
+    // a number for a waybill this message did not carry is never passed
+    // over: owed to that waybill of the manifest when it has none, for the
+    // re-query of this transaction to store
+    int id = 0;
+    int dna = 0;
+    (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de la guia ") + ref.guia, [&] {
+        id = g::conocimiento->doy_id_conoc(g::manifiesto->id, ref.guia, g::manifiesto->tipo_manif);
+        if (id > 0 && g::conocimiento->cargo(id))
+            dna = g::conocimiento->NumeroDNA;
+    });
+    if (id > 0 && dna <= 0)
+        anoto_no_guardada(e.no_guardadas, ref.guia, ref.guia_dna, id, idTransaccion);
+    else
+        e.ajenas << (id > 0 ? texto_numero_ajeno(ref.guia, ref.guia_dna, dna, idTransaccion)
+                            : texto_guia_sin_ubicar(ref.guia + QStringLiteral(" (Dna: ") + QString::number(ref.guia_dna) +
+                                                        QLatin1Char(')'),
+                                                    idTransaccion));
+    log[linea_log] += QStringLiteral(" - ") + texto_dna_no_guardado(ref.guia_dna).mid(3);
+}
+
+void Tenvio_dna::aplico_entrada_fila(const TRespuestaDna& r, const TReferencias& ref, bool numera, QTreeWidgetItem* fila,
+                                     int nro_envio, const QString& idTransaccion, TEnCurso& e, qsizetype linea_log)
+{
+    e.atendidas.insert(fila);
+    __conocimiento& c = *g::conocimiento;
+    // with its child lists: the save below writes them back under this id
+    bool cargada = false;
+    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de la guia ") + ref.guia, [&] {
+            cargada = c.cargo(id_conocimiento(fila));
+            if (cargada && !e.vistas.contains(ref.guia, Qt::CaseInsensitive)) {
+                g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
+                e.vistas << ref.guia;
+            }
+        })) {
+        // what customs answered for it is asked for again
+        anoto_no_guardada(e.no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
+        fila->setText(colEnvioRespuesta, QString::fromLatin1(TEXTO_NO_GUARDADO) +
+                                             (ref.guia_dna > 0 ? texto_dna_no_guardado(ref.guia_dna) : QString()));
+        log[linea_log] += QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
+        return;
+    }
+    if (!cargada) {
+        // gone although it owed: what customs gave it stays owed by its
+        // reference, and the user is told
+        anoto_no_guardada(e.no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
+        fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos") +
+                                             (numera ? texto_dna_no_guardado(ref.guia_dna) : QString()));
+        log[linea_log] += QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
+        return;
+    }
+
+    const TEntradaAplicada aplicada = aplico_entrada_guia(r, ref, c, *g::manifiesto, nro_envio, TModoRespuesta::envio);
+    if (!aplicada.texto.isEmpty())
+        fila->setText(colEnvioRespuesta, aplicada.texto);
+    if (aplicada.no_guardada)
+        anoto_no_guardada(e.no_guardadas, ref.guia, aplicada.dna, c.id, idTransaccion);
+    // what customs said of it is not understood: asked for again
+    if (aplicada.rechazada)
+        e.retenidas.insert(fila);
+    e.termina_manifiesto = e.termina_manifiesto || aplicada.termina_manifiesto;
+    if (aplicada.no_guardada || aplicada.rechazada)
+        log[linea_log] += QStringLiteral(" - ") + aplicada.texto;
+}
+
+void Tenvio_dna::lo_que_queda_adeudado(const QList<QTreeWidgetItem*>& filas, bool hubo_entradas,
+                                       const QString& idTransaccion, TEnCurso& e)
+{
+    // a row the answer said nothing about keeps its state and says why
+    const QString sin_respuesta = !e.rechazo.isEmpty() ? QLatin1String(TEXTO_MENSAJE_RECHAZADO) + e.rechazo
+                                  : e.hay_en_proceso   ? QString::fromLatin1(TEXTO_MENSAJE_EN_PROCESO)
+                                                       : QString::fromLatin1(TEXTO_GUIA_SIN_RESPUESTA);
+    for (QTreeWidgetItem* fila : filas) {
+        if (e.atendidas.contains(fila))
+            continue;
+        if (fila->text(colEnvioRespuesta).isEmpty())
+            fila->setText(colEnvioRespuesta, sin_respuesta);
+        // a message customs is still processing may number what it carried
+        if (e.hay_en_proceso)
+            adeudo_sin_numero(fila, idTransaccion);
+    }
+
+    if (e.termina_manifiesto && !g::base_datos->perdida())
+        cierro_manifiesto(*g::manifiesto);
+
+    if (!e.no_guardadas.isEmpty()) {
+        // the transaction stays in process as one customs has not answered:
+        // its re-query stores what could not be stored here
+        bool registrada = false;
+        if (!g::base_datos->perdida())
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
+                         [&] { return registrada = g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
+        // the numbers are owed to their waybills whatever happened to the
+        // transaction's record: "Mensajes en Proceso" lists it from them too
+        en_proceso->setVisible(true);
+        if (registrada)
+            mensaje_error(texto_transaccion_en_proceso(e.no_guardadas, idTransaccion));
+        else
+            mensaje_error(QStringLiteral("No se pudo guardar la respuesta de DNA en las guias %1 ni registrar la "
+                                         "transaccion %2 en Mensajes en Proceso: los numeros DNA quedan pendientes "
+                                         "en esas guias, consulte la transaccion en Mensajes en Proceso.")
+                              .arg(e.no_guardadas.join(QStringLiteral(", ")), idTransaccion));
+        // not sent again from this window either
+        for (QTreeWidgetItem* fila : filas)
+            for (const QString& guia : std::as_const(e.no_guardadas))
+                if (guia.section(QLatin1Char(' '), 0, 0).compare(fila->text(colEnvioGuia), Qt::CaseInsensitive) == 0)
+                    adeudadas_.insert(fila);
+    }
+    // An answer that speaks of the message settles what it carried: a
+    // waybill it numbered or refused was settled with its entry; one it left
+    // without a number is free to go again. One still in process, one whose
+    // number could not be stored or read, and every waybill of an empty
+    // answer stay owed.
+    if (!e.hay_en_proceso && hubo_entradas && !g::base_datos->perdida())
+        libero_no_numeradas(idTransaccion, filas, e.retenidas);
+    if (!e.ajenas.isEmpty())
+        mensaje_error(e.ajenas.join(QLatin1Char('\n')));
+}
+
+void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                                      TListViewEx* lista, const QList<QTreeWidgetItem*>& filas_mensaje)
+{
+    if (!g::Courier_Log_Resp)
+        g::Courier_Log_Resp = new __Courier_Log_Resp();
+    g::Courier_Log_Resp->Clear();
+
+    QList<QTreeWidgetItem*> filas = filas_mensaje;
+    if (filas.isEmpty())
+        for (int i = 0; i < lista->topLevelItemCount(); ++i)
+            filas << lista->topLevelItem(i);
+
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestasDna& respuestas = leida.respuestas;
+    if (!respuestas.valida) {
+        sin_respuesta_valida(leida.sin_respuesta(), filas, idTransaccion);
+        return;
+    }
+
+    g::errores->elimino_errores_anteriores(QStringLiteral("M"), g::manifiesto->id, nro_envio);
+
+    TEnCurso e;
     for (const TRespuestaDna& r : respuestas.entradas) {
         const TReferencias ref(r);
         const bool numera = r.Codigo == QLatin1String("2472") && ref.prefijo == QLatin1String("G") && ref.guia_dna > 0;
         // after a message-level rejection only the numbers customs gave are read
-        if (!rechazo.isEmpty() && !numera)
+        if (!e.rechazo.isEmpty() && !numera)
             continue;
         log << ref.guia + QStringLiteral(" - ") + r.Descripcion + QStringLiteral(" | ") + r.Ayuda;
         const qsizetype linea_log = log.size() - 1;
@@ -862,143 +1007,21 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
         // kept owed at once, without a failure window per waybill
         if (g::base_datos->perdida()) {
             if (fila) {
-                atendidas.insert(fila);
-                anoto_no_guardada(no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
+                e.atendidas.insert(fila);
+                anoto_no_guardada(e.no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
                 fila->setText(colEnvioRespuesta, QString::fromLatin1(TEXTO_NO_GUARDADO) +
                                                      (numera ? texto_dna_no_guardado(ref.guia_dna) : QString()));
             }
             continue;
         }
-
-        if (!fila) {
-            if (r.Codigo == QLatin1String("DD13")) {
-                en_proceso->setVisible(true);
-                hay_en_proceso = true;
-                g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion);
-                continue;
-            }
-            // an entry with a description that no row of the message matches
-            // (the message as a whole refused, or an answer about waybills
-            // that were not sent in it) ends the answer here but for the
-            // numbers customs gave, which are no refusal
-            if (!numera && !r.Descripcion.isEmpty() && rechazo.isEmpty())
-                rechazo = r.Descripcion;
-            if (numera) {
-                // a number for a waybill this message did not carry is never
-                // passed over: owed to that waybill of the manifest when it
-                // has none, for the re-query of this transaction to store
-                int id = 0;
-                int dna = 0;
-                (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de la guia ") + ref.guia, [&] {
-                    id = g::conocimiento->doy_id_conoc(g::manifiesto->id, ref.guia, g::manifiesto->tipo_manif);
-                    if (id > 0 && g::conocimiento->cargo(id))
-                        dna = g::conocimiento->NumeroDNA;
-                });
-                if (id > 0 && dna <= 0)
-                    anoto_no_guardada(no_guardadas, ref.guia, ref.guia_dna, id, idTransaccion);
-                else
-                    ajenas << (id > 0 ? texto_numero_ajeno(ref.guia, ref.guia_dna, dna, idTransaccion)
-                                      : texto_guia_sin_ubicar(ref.guia + QStringLiteral(" (Dna: ") +
-                                                                  QString::number(ref.guia_dna) + QLatin1Char(')'),
-                                                              idTransaccion));
-                log[linea_log] += QStringLiteral(" - ") + texto_dna_no_guardado(ref.guia_dna).mid(3);
-            }
-            continue;
-        }
-
-        atendidas.insert(fila);
-        __conocimiento& c = *g::conocimiento;
-        // with its child lists: the save below writes them back under this id
-        bool cargada = false;
-        if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de la guia ") + ref.guia, [&] {
-                cargada = c.cargo(id_conocimiento(fila));
-                if (cargada && !vistas.contains(ref.guia, Qt::CaseInsensitive)) {
-                    g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
-                    vistas << ref.guia;
-                }
-            })) {
-            // what customs answered for it is asked for again
-            anoto_no_guardada(no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
-            fila->setText(colEnvioRespuesta, QString::fromLatin1(TEXTO_NO_GUARDADO) +
-                                                 (ref.guia_dna > 0 ? texto_dna_no_guardado(ref.guia_dna) : QString()));
-            log[linea_log] += QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
-            continue;
-        }
-        if (!cargada) {
-            // gone although it owed: what customs gave it stays owed by its
-            // reference, and the user is told
-            anoto_no_guardada(no_guardadas, ref.guia, numera ? ref.guia_dna : 0, id_conocimiento(fila), idTransaccion);
-            fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos") +
-                                                 (numera ? texto_dna_no_guardado(ref.guia_dna) : QString()));
-            log[linea_log] += QStringLiteral(" - ") + fila->text(colEnvioRespuesta);
-            continue;
-        }
-
-        const TEntradaAplicada aplicada =
-            aplico_entrada_guia(r, ref, c, *g::manifiesto, nro_envio, TModoRespuesta::envio);
-        if (!aplicada.texto.isEmpty())
-            fila->setText(colEnvioRespuesta, aplicada.texto);
-        if (aplicada.no_guardada)
-            anoto_no_guardada(no_guardadas, ref.guia, aplicada.dna, c.id, idTransaccion);
-        // what customs said of it is not understood: asked for again
-        if (aplicada.rechazada)
-            retenidas.insert(fila);
-        termina_manifiesto = termina_manifiesto || aplicada.termina_manifiesto;
-        if (aplicada.no_guardada || aplicada.rechazada)
-            log[linea_log] += QStringLiteral(" - ") + aplicada.texto;
-    }
-
-    // a row the answer said nothing about keeps its state and says why
-    const QString sin_respuesta = !rechazo.isEmpty() ? QLatin1String(TEXTO_MENSAJE_RECHAZADO) + rechazo
-                                  : hay_en_proceso   ? QString::fromLatin1(TEXTO_MENSAJE_EN_PROCESO)
-                                                     : QString::fromLatin1(TEXTO_GUIA_SIN_RESPUESTA);
-    for (QTreeWidgetItem* fila : filas) {
-        if (atendidas.contains(fila))
-            continue;
-        if (fila->text(colEnvioRespuesta).isEmpty())
-            fila->setText(colEnvioRespuesta, sin_respuesta);
-        // a message customs is still processing may number what it carried
-        if (hay_en_proceso)
-            adeudo_sin_numero(fila, idTransaccion);
-    }
-
-    if (termina_manifiesto && !g::base_datos->perdida())
-        cierro_manifiesto(*g::manifiesto);
-
-    if (!no_guardadas.isEmpty()) {
-        // the transaction stays in process as one customs has not answered:
-        // its re-query stores what could not be stored here
-        bool registrada = false;
-        if (!g::base_datos->perdida())
-            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
-                         [&] { return registrada = g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
-        // the numbers are owed to their waybills whatever happened to the
-        // transaction's record: "Mensajes en Proceso" lists it from them too
-        en_proceso->setVisible(true);
-        if (registrada)
-            mensaje_error(texto_transaccion_en_proceso(no_guardadas, idTransaccion));
+        if (fila)
+            aplico_entrada_fila(r, ref, numera, fila, nro_envio, idTransaccion, e, linea_log);
         else
-            mensaje_error(QStringLiteral("No se pudo guardar la respuesta de DNA en las guias %1 ni registrar la "
-                                         "transaccion %2 en Mensajes en Proceso: los numeros DNA quedan pendientes "
-                                         "en esas guias, consulte la transaccion en Mensajes en Proceso.")
-                              .arg(no_guardadas.join(QStringLiteral(", ")), idTransaccion));
-        // not sent again from this window either
-        for (QTreeWidgetItem* fila : filas)
-            for (const QString& guia : no_guardadas)
-                if (guia.section(QLatin1Char(' '), 0, 0).compare(fila->text(colEnvioGuia), Qt::CaseInsensitive) == 0)
-                    adeudadas_.insert(fila);
+            entrada_sin_fila(r, ref, numera, idTransaccion, e, linea_log);
     }
-    // An answer that speaks of the message settles what it carried: a
-    // waybill it numbered or refused was settled with its entry; one it left
-    // without a number is free to go again. One still in process, one whose
-    // number could not be stored or read, and every waybill of an empty
-    // answer stay owed.
-    if (!hay_en_proceso && !respuestas.entradas.isEmpty() && !g::base_datos->perdida())
-        libero_no_numeradas(idTransaccion, filas, retenidas);
-    if (!ajenas.isEmpty())
-        mensaje_error(ajenas.join(QLatin1Char('\n')));
+    lo_que_queda_adeudado(filas, !respuestas.entradas.isEmpty(), idTransaccion, e);
 
-    if (rechazo.isEmpty() && g::configuracion->salvar_resp)
+    if (e.rechazo.isEmpty() && g::configuracion->salvar_resp)
         g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
 }
 

@@ -193,6 +193,18 @@ private:
     void adeudo_sin_numero(QTreeWidgetItem* fila, const QString& idTransaccion);
     bool enviando_ = false;
     QSet<QTreeWidgetItem*> adeudadas_;
+
+    // ---- the parts of proceso_respuesta_ws: what the answer did so far,
+    // no customs answer, one entry applied to its row's waybill, an entry no
+    // row holds, and what stays owed at the end
+    struct TEnCurso;
+    void sin_respuesta_valida(const QString& texto, const QList<QTreeWidgetItem*>& filas, const QString& idTransaccion);
+    void aplico_entrada_fila(const TRespuestaDna& r, const TReferencias& ref, bool numera, QTreeWidgetItem* fila,
+                             int nro_envio, const QString& idTransaccion, TEnCurso& e, qsizetype linea_log);
+    void entrada_sin_fila(const TRespuestaDna& r, const TReferencias& ref, bool numera, const QString& idTransaccion,
+                          TEnCurso& e, qsizetype linea_log);
+    void lo_que_queda_adeudado(const QList<QTreeWidgetItem*>& filas, bool hubo_entradas, const QString& idTransaccion,
+                               TEnCurso& e);
 };
 
 

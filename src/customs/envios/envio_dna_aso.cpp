@@ -136,6 +136,19 @@ int busco_asociacion(const QList<TRegistro>& filas, int nro_dna, const QString& 
     return hallada;
 }
 
+int busco_asociacion(const QList<TRegistro>& filas, const TRespuestaDna& r)
+{
+    static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",
+                                         "DOCUMENTOANO", "DOCUMENTOITEM"};
+    for (const char* clave : claves)
+        if (!r.tiene_referencia(QLatin1String(clave)))
+            return -1;
+    return busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
+                            r.referencia(QStringLiteral("DOCUMENTONUMERO")),
+                            r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
+                            r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
+}
+
 namespace {
 
 // What customs' acceptance of the operation does to an association.
@@ -215,6 +228,162 @@ QString texto_aceptacion_asociacion(const QString& operacion)
            QStringLiteral(" aceptada");
 }
 
+namespace {
+
+// What each entry of an associations answer says of its row, read first: a
+// waybill's associations are written together, so every answer of one
+// waybill is stored in one save, with what they owed settled in it.
+struct TDichoAso {
+    int fila;
+    bool acepta;
+    QString texto;
+};
+
+struct TAsociacionesEnCurso {
+    TAsociacionesEnCurso(const QList<TRegistro>& f, const QString& t) : filas(f), idTransaccion(t) {}
+    const QList<TRegistro>& filas;
+    const QString& idTransaccion;
+    // the associations this message carried, owed until their answer is stored
+    QList<TAdeudo> en_el_mensaje;
+    QList<TDichoAso> dichos;
+    QSet<int> nombradas;
+    bool en_proceso = false;
+
+    int fila_de(const TAdeudo& a) const
+    {
+        for (int i = 0; i < filas.size(); ++i)
+            if (filas[i].IdConoc == a.documento && filas[i].Orden == a.orden)
+                return i;
+        return -1;
+    }
+
+    // The record of what the association of `fila` owes after customs
+    // accepted it, its waybill named `guia`.
+    TAdeudo adeudo_de(const TRegistro& fila, const QString& guia) const
+    {
+        TAdeudo a;
+        a.tipo = TTipoAdeudo::asociacion;
+        a.documento = fila.IdConoc;
+        a.orden = fila.Orden;
+        a.idTransaccion = idTransaccion;
+        a.numero = texto_aceptacion_asociacion(fila.Operacion);
+        a.referencia = referencia_asociacion(guia, fila.NroDoc);
+        return a;
+    }
+};
+
+// No customs answer: the message may have been accepted, so what it carried
+// stays owed, to be asked for again.
+void sin_respuesta_asociaciones(const TRespuestaLeida& leida, const TAsociacionesEnCurso& e,
+                                TResultadoAsociaciones& resultado)
+{
+    // a relay that could not be reached says why; an answer that is not
+    // one of customs keeps this window's own words
+    const QString motivo = texto_sin_respuesta();
+    resultado.mensaje = leida.es_xml                                   ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                        : motivo != QLatin1String(TEXTO_SIN_RESPUESTA) ? motivo
+                                                                       : QStringLiteral("No se recibio respuesta Valida desde DNA");
+    if (!e.en_el_mensaje.isEmpty())
+        resultado.mensaje += QStringLiteral(" - ") + texto_respuesta_perdida(e.idTransaccion);
+    for (const TAdeudo& a : std::as_const(e.en_el_mensaje))
+        if (const int i = e.fila_de(a); i >= 0) {
+            resultado.adeudadas << i;
+            resultado.textos[i] = texto_guia_adeudada(a);
+        }
+}
+
+// What stays owed once the answer is read. Refused by customs, or left out
+// of an answer that speaks of the whole message: customs holds nothing of
+// them, and they go again (freed first, so that the saves after may write
+// their waybills' associations). An answer still in process, or empty,
+// keeps what it does not name owed.
+void lo_que_queda_adeudado(const TRespuestasDna& respuestas, const TAsociacionesEnCurso& e,
+                           TResultadoAsociaciones& resultado)
+{
+    if (!e.en_proceso && !respuestas.entradas.isEmpty())
+        for (const TAdeudo& a : std::as_const(e.en_el_mensaje)) {
+            const int i = e.fila_de(a);
+            bool rechazada = false;
+            for (const TDichoAso& d : std::as_const(e.dichos))
+                rechazada = rechazada || (d.fila == i && !d.acepta);
+            if (i >= 0 && e.nombradas.contains(i) && !rechazada)
+                continue;
+            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la asociacion ") + a.referencia, [&] {
+                libero_adeudo(a, rechazada ? QStringLiteral("DNA rechazo la asociacion en la transaccion %1").arg(e.idTransaccion)
+                                           : QStringLiteral("DNA respondio la transaccion %1 sin aceptar la asociacion")
+                                                 .arg(e.idTransaccion));
+            });
+        }
+    else
+        for (const TAdeudo& a : std::as_const(e.en_el_mensaje))
+            if (const int i = e.fila_de(a); i >= 0 && !e.nombradas.contains(i)) {
+                resultado.adeudadas << i;
+                resultado.textos[i] = texto_guia_adeudada(a);
+            }
+}
+
+// The answers of one waybill's associations (`suyos`) stored in one save
+// with what they owed settled, or not at all; an acceptance not stored stays
+// owed.
+void guardo_asociaciones_de_guia(int id, const QList<TDichoAso>& suyos, __conocimiento& c,
+                                 const TAsociacionesEnCurso& e, TResultadoAsociaciones& resultado)
+{
+    const QList<TRegistro>& filas = e.filas;
+    if (!c.cargo(id)) {
+        for (const TDichoAso& d : suyos) {
+            const TRegistro& fila = filas.at(d.fila);
+            resultado.textos[d.fila] = QStringLiteral("No se encontro la guia en la base de datos");
+            // gone with what customs said of it: kept by its reference
+            if (d.acepta && busco_documento(e.en_el_mensaje, TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden)) {
+                const TAdeudo a = e.adeudo_de(fila, QString::number(fila.IdConoc));
+                anoto_adeudo(a);
+                resultado.adeudadas << d.fila;
+                resultado.textos[d.fila] += QStringLiteral(" - ") + texto_guia_adeudada(a);
+            }
+        }
+        return;
+    }
+    QList<TDichoAso> aplicados;
+    for (const TDichoAso& d : suyos) {
+        const TRegistro& fila = filas.at(d.fila);
+        if (fila.Orden < 0 || fila.Orden >= c.Asoc->Count()) {
+            resultado.textos[d.fila] = QStringLiteral("La asociacion ya no esta en la guia: no se guardo la respuesta");
+            continue;
+        }
+        __asociacion* a = c.Asoc->get_item(fila.Orden);
+        if (d.acepta)
+            acepto_asociacion(*a, fila.Operacion);
+        else
+            a->estado = 4;
+        aplicados << d;
+    }
+    if (aplicados.isEmpty())
+        return;
+    // the acceptances are stored with what they owed settled, or not at all
+    const bool guardada = guardo_con_saldo(QLatin1String(kModulo), c, [&] {
+        for (const TDichoAso& d : std::as_const(aplicados))
+            if (d.acepta)
+                cancelo_adeudo(TTipoAdeudo::asociacion, filas.at(d.fila).IdConoc, filas.at(d.fila).Orden);
+    });
+    if (guardada)
+        paso_cumplido("entrada_guardada");
+    for (const TDichoAso& d : std::as_const(aplicados)) {
+        // what customs answered stays in sight; a rejection not stored
+        // goes again with the next send
+        resultado.textos[d.fila] = guardada ? d.texto : QLatin1String(TEXTO_NO_GUARDADO) + QStringLiteral(": ") + d.texto;
+        if (!guardada && d.acepta) {
+            // customs holds the association: it is not sent again until
+            // its acceptance is stored
+            const TAdeudo a = e.adeudo_de(filas.at(d.fila), c.numero);
+            anoto_adeudo(a);
+            resultado.adeudadas << d.fila;
+            resultado.textos[d.fila] += QStringLiteral(" - ") + texto_guia_adeudada(a);
+        }
+    }
+}
+
+} // namespace
+
 TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, const QList<TRegistro>& filas,
                                                      __conocimiento& c, const QString& idTransaccion)
 {
@@ -223,168 +392,43 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
     g::Courier_Log_Resp->Clear();
     TResultadoAsociaciones resultado;
 
-    // the associations this message carried, owed until their answer is stored
-    QList<TAdeudo> en_el_mensaje;
+    TAsociacionesEnCurso e(filas, idTransaccion);
     if (!idTransaccion.isEmpty())
         for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
             if (a.tipo == TTipoAdeudo::asociacion && a.numero.isEmpty() && !a.en_archivo)
-                en_el_mensaje << a;
-    auto fila_de = [&](const TAdeudo& a) {
-        for (int i = 0; i < filas.size(); ++i)
-            if (filas[i].IdConoc == a.documento && filas[i].Orden == a.orden)
-                return i;
-        return -1;
-    };
+                e.en_el_mensaje << a;
 
-    TXmlDoc xml;
-    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
-        // a relay that could not be reached says why; an answer that is not
-        // one of customs keeps this window's own words
-        const QString motivo = texto_sin_respuesta();
-        resultado.mensaje = es_xml                                             ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
-                            : motivo != QLatin1String(TEXTO_SIN_RESPUESTA) ? motivo
-                                                                           : QStringLiteral("No se recibio respuesta Valida desde DNA");
-        // what the message carried may have been accepted: asked for again
-        if (!en_el_mensaje.isEmpty())
-            resultado.mensaje += QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
-        for (const TAdeudo& a : std::as_const(en_el_mensaje))
-            if (const int i = fila_de(a); i >= 0) {
-                resultado.adeudadas << i;
-                resultado.textos[i] = texto_guia_adeudada(a);
-            }
+        sin_respuesta_asociaciones(leida, e, resultado);
         return resultado;
     }
-    static const char* const claves[] = {"CONOCIMIENTONUMEROSECUENCIAL", "DOCUMENTOCODIGO", "DOCUMENTONUMERO",
-                                         "DOCUMENTOANO", "DOCUMENTOITEM"};
-    // What each entry says of its row, read first: a waybill's associations
-    // are written together, so every answer of one waybill is stored in one
-    // save, with what they owed settled in it.
-    struct TDicho {
-        int fila;
-        bool acepta;
-        QString texto;
-    };
-    QList<TDicho> dichos;
-    QSet<int> nombradas;
-    bool en_proceso = false;
     for (const TRespuestaDna& r : respuestas.entradas) {
         if (r.Referencias.isEmpty()) {
             resultado.mensaje = r.Descripcion + QStringLiteral(" - ") + r.Ayuda;
-            en_proceso = r.Codigo.trimmed() == QLatin1String("DD13");
+            e.en_proceso = r.Codigo.trimmed() == QLatin1String("DD13");
             break;
         }
-        bool completa = true;
-        for (const char* clave : claves)
-            completa = completa && r.tiene_referencia(QLatin1String(clave));
-        if (!completa)
-            continue;
-        const int i = busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTONUMERO")),
-                                       r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
+        const int i = busco_asociacion(filas, r);
         if (i < 0)
             continue;
-        nombradas.insert(i);
-        dichos << TDicho{i, r.Codigo == QLatin1String("1450"), r.Descripcion + QLatin1Char(' ') + r.Ayuda};
+        e.nombradas.insert(i);
+        e.dichos << TDichoAso{i, r.Codigo == QLatin1String("1450"), r.Descripcion + QLatin1Char(' ') + r.Ayuda};
     }
-
-    // Refused by customs, or left out of an answer that speaks of the whole
-    // message: customs holds nothing of them, and they go again. Freed first,
-    // so that the saves below may write their waybills' associations.
-    if (!en_proceso && !respuestas.entradas.isEmpty())
-        for (const TAdeudo& a : std::as_const(en_el_mensaje)) {
-            const int i = fila_de(a);
-            bool rechazada = false;
-            for (const TDicho& d : std::as_const(dichos))
-                rechazada = rechazada || (d.fila == i && !d.acepta);
-            if (i >= 0 && nombradas.contains(i) && !rechazada)
-                continue;
-            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la asociacion ") + a.referencia, [&] {
-                libero_adeudo(a, rechazada ? QStringLiteral("DNA rechazo la asociacion en la transaccion %1").arg(idTransaccion)
-                                           : QStringLiteral("DNA respondio la transaccion %1 sin aceptar la asociacion")
-                                                 .arg(idTransaccion));
-            });
-        }
-    else
-        for (const TAdeudo& a : std::as_const(en_el_mensaje))
-            if (const int i = fila_de(a); i >= 0 && !nombradas.contains(i)) {
-                resultado.adeudadas << i;
-                resultado.textos[i] = texto_guia_adeudada(a);
-            }
+    lo_que_queda_adeudado(respuestas, e, resultado);
 
     // one save per waybill, in the order its rows were answered
     QList<int> guias;
-    for (const TDicho& d : std::as_const(dichos))
+    for (const TDichoAso& d : std::as_const(e.dichos))
         if (!guias.contains(filas.at(d.fila).IdConoc))
             guias << filas.at(d.fila).IdConoc;
     for (int id : std::as_const(guias)) {
-        QList<TDicho> suyos;
-        for (const TDicho& d : std::as_const(dichos))
+        QList<TDichoAso> suyos;
+        for (const TDichoAso& d : std::as_const(e.dichos))
             if (filas.at(d.fila).IdConoc == id)
                 suyos << d;
-        auto adeudo_de = [&](const TRegistro& fila, const QString& guia) {
-            TAdeudo a;
-            a.tipo = TTipoAdeudo::asociacion;
-            a.documento = fila.IdConoc;
-            a.orden = fila.Orden;
-            a.idTransaccion = idTransaccion;
-            a.numero = texto_aceptacion_asociacion(fila.Operacion);
-            a.referencia = referencia_asociacion(guia, fila.NroDoc);
-            return a;
-        };
-        if (!c.cargo(id)) {
-            for (const TDicho& d : std::as_const(suyos)) {
-                const TRegistro& fila = filas.at(d.fila);
-                resultado.textos[d.fila] = QStringLiteral("No se encontro la guia en la base de datos");
-                // gone with what customs said of it: kept by its reference
-                if (d.acepta && busco_documento(en_el_mensaje, TTipoAdeudo::asociacion, fila.IdConoc, fila.Orden)) {
-                    const TAdeudo a = adeudo_de(fila, QString::number(fila.IdConoc));
-                    anoto_adeudo(a);
-                    resultado.adeudadas << d.fila;
-                    resultado.textos[d.fila] += QStringLiteral(" - ") + texto_guia_adeudada(a);
-                }
-            }
-            continue;
-        }
-        QList<TDicho> aplicados;
-        for (const TDicho& d : std::as_const(suyos)) {
-            const TRegistro& fila = filas.at(d.fila);
-            if (fila.Orden < 0 || fila.Orden >= c.Asoc->Count()) {
-                resultado.textos[d.fila] = QStringLiteral("La asociacion ya no esta en la guia: no se guardo la respuesta");
-                continue;
-            }
-            __asociacion* a = c.Asoc->get_item(fila.Orden);
-            if (d.acepta)
-                acepto_asociacion(*a, fila.Operacion);
-            else
-                a->estado = 4;
-            aplicados << d;
-        }
-        if (aplicados.isEmpty())
-            continue;
-        // the acceptances are stored with what they owed settled, or not at all
-        const bool guardada = guardo_con_saldo(QLatin1String(kModulo), c, [&] {
-            for (const TDicho& d : std::as_const(aplicados))
-                if (d.acepta)
-                    cancelo_adeudo(TTipoAdeudo::asociacion, filas.at(d.fila).IdConoc, filas.at(d.fila).Orden);
-        });
-        if (guardada)
-            paso_cumplido("entrada_guardada");
-        for (const TDicho& d : std::as_const(aplicados)) {
-            // what customs answered stays in sight; a rejection not stored
-            // goes again with the next send
-            resultado.textos[d.fila] = guardada ? d.texto : QLatin1String(TEXTO_NO_GUARDADO) + QStringLiteral(": ") + d.texto;
-            if (!guardada && d.acepta) {
-                // customs holds the association: it is not sent again until
-                // its acceptance is stored
-                const TAdeudo a = adeudo_de(filas.at(d.fila), c.numero);
-                anoto_adeudo(a);
-                resultado.adeudadas << d.fila;
-                resultado.textos[d.fila] += QStringLiteral(" - ") + texto_guia_adeudada(a);
-            }
-        }
+        guardo_asociaciones_de_guia(id, suyos, c, e, resultado);
     }
     return resultado;
 }
@@ -582,10 +626,7 @@ void Tenvio_dna_aso::adeudo_aceptaciones(const QString& respuesta, const QString
     for (const TRespuestaDna& r : leo_respuestas(respuesta).entradas) {
         if (r.Codigo != QLatin1String("1450"))
             continue;
-        const int i = busco_asociacion(filas, r.referencia(QStringLiteral("CONOCIMIENTONUMEROSECUENCIAL")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTONUMERO")),
-                                       r.referencia(QStringLiteral("DOCUMENTOANO")).trimmed().toInt(),
-                                       r.referencia(QStringLiteral("DOCUMENTOITEM")).trimmed().toInt());
+        const int i = busco_asociacion(filas, r);
         if (i < 0)
             continue;
         TAdeudo a;

@@ -103,6 +103,9 @@ bool guardo_aceptacion_adeudada(__conocimiento& c, const TAdeudo& a, QString& mo
 // document number (compared trimmed), year and item; -1 when none. The
 // document code takes no part in the match.
 int busco_asociacion(const QList<TRegistro>& filas, int nro_dna, const QString& numero, int ano, int item);
+// The row of an answer entry, by its own five references; -1 also when it
+// lacks any of them (an entry is never matched by half its keys).
+int busco_asociacion(const QList<TRegistro>& filas, const TRespuestaDna& r);
 
 // Applies an answer to the associations behind `filas`. Each entry is read
 // with its own five keys; one without all five changes nothing. Code "1450"

@@ -354,39 +354,28 @@ int nro_mensaje_de_transaccion(const QString& idTransaccion)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio, const QString& idTransaccion,
-                                        __manifiesto& m, __conocimiento& c,
-                                        const std::function<void(int, int)>& avance)
+TRespuestaLeida leo_respuesta_dna(const QString& respuesta)
 {
-    asegura_log();
-    g::Courier_Log_Resp->Clear();
-    TResultadoReconsulta resultado;
-
+    TRespuestaLeida r;
     TXmlDoc xml;
-    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
-    if (!respuestas.valida) {
-        resultado.error = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
-        return resultado;
-    }
-    resultado.valida = true;
+    r.es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
+    if (r.es_xml)
+        r.respuestas = leo_respuestas(xml.raiz());
+    return r;
+}
 
-    // the waybills this message owes a number to are found by their id,
-    // wherever they are now, not by their number in the manifest
-    paso_adeudos_de_archivo();
+QString TRespuestaLeida::sin_respuesta() const
+{
+    return es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
+}
+
+namespace {
+
+// What a re-query's answer did so far, entry by entry.
+struct TReconsultaEnCurso {
+    // what the transaction owes its waybills, found by their id wherever
+    // they are now, not by their number in the manifest
     QList<TAdeudo> adeudos;
-    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
-        if (a.tipo == TTipoAdeudo::guia)
-            adeudos << a;
-    auto adeudo_de_guia = [&](const QString& guia) -> const TAdeudo* {
-        for (const TAdeudo& a : adeudos)
-            if (!guia.isEmpty() && a.referencia.compare(guia, Qt::CaseInsensitive) == 0)
-                return &a;
-        return nullptr;
-    };
-
-    g::errores->elimino_errores_anteriores(QStringLiteral("M"), m.id, nro_envio);
-
     QStringList vistas;
     QStringList no_guardadas;
     // numbers whose waybill cannot be found (not owed, not in the manifest)
@@ -399,91 +388,82 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     bool termina_manifiesto = false;
     bool en_proceso = false;
     bool cortada = false;
-    const int total = int(respuestas.entradas.size());
-    for (int i = 0; i < total; ++i) {
-        const TRespuestaDna& r = respuestas.entradas.at(i);
-        if (r.Referencias.isEmpty()) {
-            // a message-level answer: shown, and only the numbers after it
-            // are still read
-            if (!cortada)
-                resultado.informacion = r.Descripcion + QStringLiteral(" - ") + r.Ayuda;
-            cortada = true;
-            continue;
-        }
-        const TReferencias ref(r);
-        const bool numera = r.Codigo == QLatin1String("2472") && ref.prefijo == QLatin1String("G") && ref.guia_dna > 0;
-        if (cortada && !numera)
-            continue;
-        nombradas.insert(ref.guia.toUpper());
-        const TAdeudo* adeudo = adeudo_de_guia(ref.guia);
-        const int id = adeudo                ? adeudo->documento
-                       : ref.guia.isEmpty() ? 0
-                                            : c.doy_id_conoc(m.id, ref.guia, m.tipo_manif);
-        if (id > 0 && c.cargo(id)) {
-            // only in the waybill the record names: its key and its number
-            if (adeudo && c.numero.trimmed().compare(adeudo->referencia, Qt::CaseInsensitive) != 0) {
-                cambiadas << QStringLiteral("%1 (la guia de esa clave es ahora %2)").arg(nombre_adeudo(*adeudo), c.numero);
-                sin_guardar.insert(ref.guia.toUpper());
-            } else if (adeudo && numera && !adeudo->numero.isEmpty() &&
-                       adeudo->numero != QString::number(ref.guia_dna)) {
-                // customs answers another number than the one it gave: both
-                // are named, and the user decides
-                resultado.otro_numero << qMakePair(*adeudo, ref.guia_dna);
-                sin_guardar.insert(ref.guia.toUpper());
-            } else if (numera && c.NumeroDNA > 0 && c.NumeroDNA != ref.guia_dna) {
-                // a number stored is never replaced unasked
-                resultado.otro_guardado << qMakePair(numero_guardado(c, idTransaccion), ref.guia_dna);
-                sin_guardar.insert(ref.guia.toUpper());
-            } else {
-                ++resultado.aplicadas;
-                if (!vistas.contains(ref.guia, Qt::CaseInsensitive)) {
-                    g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
-                    vistas << ref.guia;
-                }
-                const TEntradaAplicada aplicada =
-                    aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
-                if (aplicada.no_guardada) {
-                    anoto_no_guardada(no_guardadas, ref.guia, aplicada.dna, c.id, idTransaccion);
-                    sin_guardar.insert(ref.guia.toUpper());
-                }
-                termina_manifiesto = termina_manifiesto || aplicada.termina_manifiesto;
-            }
-        } else if (adeudo || numera) {
-            // a number customs gave is never passed over: it stays owed to
-            // the waybill it was owed to, and the user is told
-            if (adeudo && numera) {
-                TAdeudo a = *adeudo;
-                a.numero = QString::number(ref.guia_dna);
-                anoto_adeudo(a);
-            }
-            anoto_no_guardada(sin_ubicar, ref.guia, numera ? ref.guia_dna : adeudo->numero.toInt(), 0, QString());
-            sin_guardar.insert(ref.guia.toUpper());
-        } else if (r.Codigo == QLatin1String("DD13")) {
-            en_proceso = true;
-        }
-        if (avance)
-            avance(i + 1, total);
+
+    const TAdeudo* adeudo_de_guia(const QString& guia) const
+    {
+        for (const TAdeudo& a : adeudos)
+            if (!guia.isEmpty() && a.referencia.compare(guia, Qt::CaseInsensitive) == 0)
+                return &a;
+        return nullptr;
     }
-    if (en_proceso)
-        resultado.error = QStringLiteral("Mensaje aun en Proceso");
-    if (termina_manifiesto)
-        cierro_manifiesto(m);
+};
 
-    if (!cortada && g::configuracion && g::configuracion->salvar_resp)
-        g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
+// One entry of a re-query's answer applied to the waybill it names: owed by
+// the transaction, or found by its number in the manifest.
+void aplico_entrada_reconsulta(const TRespuestaDna& r, const TReferencias& ref, bool numera, int nro_envio,
+                               const QString& idTransaccion, __manifiesto& m, __conocimiento& c,
+                               TReconsultaEnCurso& e, TResultadoReconsulta& resultado)
+{
+    e.nombradas.insert(ref.guia.toUpper());
+    const TAdeudo* adeudo = e.adeudo_de_guia(ref.guia);
+    const int id = adeudo                ? adeudo->documento
+                   : ref.guia.isEmpty() ? 0
+                                        : c.doy_id_conoc(m.id, ref.guia, m.tipo_manif);
+    if (id > 0 && c.cargo(id)) {
+        // only in the waybill the record names: its key and its number
+        if (adeudo && c.numero.trimmed().compare(adeudo->referencia, Qt::CaseInsensitive) != 0) {
+            e.cambiadas << QStringLiteral("%1 (la guia de esa clave es ahora %2)").arg(nombre_adeudo(*adeudo), c.numero);
+            e.sin_guardar.insert(ref.guia.toUpper());
+        } else if (adeudo && numera && !adeudo->numero.isEmpty() && adeudo->numero != QString::number(ref.guia_dna)) {
+            // customs answers another number than the one it gave: both
+            // are named, and the user decides
+            resultado.otro_numero << qMakePair(*adeudo, ref.guia_dna);
+            e.sin_guardar.insert(ref.guia.toUpper());
+        } else if (numera && c.NumeroDNA > 0 && c.NumeroDNA != ref.guia_dna) {
+            // a number stored is never replaced unasked
+            resultado.otro_guardado << qMakePair(numero_guardado(c, idTransaccion), ref.guia_dna);
+            e.sin_guardar.insert(ref.guia.toUpper());
+        } else {
+            ++resultado.aplicadas;
+            if (!e.vistas.contains(ref.guia, Qt::CaseInsensitive)) {
+                g::errores->elimino_errores_anteriores(QStringLiteral("G"), c.id, nro_envio);
+                e.vistas << ref.guia;
+            }
+            const TEntradaAplicada aplicada = aplico_entrada_guia(r, ref, c, m, nro_envio, TModoRespuesta::reconsulta);
+            if (aplicada.no_guardada) {
+                anoto_no_guardada(e.no_guardadas, ref.guia, aplicada.dna, c.id, idTransaccion);
+                e.sin_guardar.insert(ref.guia.toUpper());
+            }
+            e.termina_manifiesto = e.termina_manifiesto || aplicada.termina_manifiesto;
+        }
+    } else if (adeudo || numera) {
+        // a number customs gave is never passed over: it stays owed to
+        // the waybill it was owed to, and the user is told
+        if (adeudo && numera) {
+            TAdeudo a = *adeudo;
+            a.numero = QString::number(ref.guia_dna);
+            anoto_adeudo(a);
+        }
+        anoto_no_guardada(e.sin_ubicar, ref.guia, numera ? ref.guia_dna : adeudo->numero.toInt(), 0, QString());
+        e.sin_guardar.insert(ref.guia.toUpper());
+    } else if (r.Codigo == QLatin1String("DD13")) {
+        e.en_proceso = true;
+    }
+}
 
-    // A waybill this message may have numbered (its first answer was lost)
-    // that a whole answer does not name was not numbered by it: it is free to
-    // be sent again. One the answer names, or a number known, stays owed
-    // until it is stored; an empty answer, or one that does not speak of the
-    // message, frees nothing.
-    QStringList liberadas;
-    QStringList pendientes;
-    const bool entera = !cortada && !en_proceso && !respuestas.entradas.isEmpty();
+// What stays owed once a whole re-query's answer is applied. A waybill this
+// message may have numbered (its first answer was lost) that a whole answer
+// does not name was not numbered by it: it is free to be sent again
+// (`liberadas`). One the answer names, or a number known, stays owed until it
+// is stored (`pendientes`); an empty answer, or one that does not speak of
+// the message, frees nothing.
+void lo_que_queda_adeudado(const QString& idTransaccion, bool entera, const TReconsultaEnCurso& e,
+                           QStringList& liberadas, QStringList& pendientes, TResultadoReconsulta& resultado)
+{
     for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
-        if (a.tipo != TTipoAdeudo::guia || sin_guardar.contains(a.referencia.toUpper()))
+        if (a.tipo != TTipoAdeudo::guia || e.sin_guardar.contains(a.referencia.toUpper()))
             continue;
-        if (a.numero.isEmpty() && !nombradas.contains(a.referencia.toUpper()) && entera) {
+        if (a.numero.isEmpty() && !e.nombradas.contains(a.referencia.toUpper()) && entera) {
             if (guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la guia ") + a.referencia, [&] {
                     libero_adeudo(a, QStringLiteral("DNA respondio la transaccion %1 sin numerar la guia").arg(idTransaccion));
                 })) {
@@ -492,19 +472,25 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
             }
         }
         pendientes << nombre_adeudo(a);
-        if (!en_proceso && !nombradas.contains(a.referencia.toUpper()))
+        if (!e.en_proceso && !e.nombradas.contains(a.referencia.toUpper()))
             resultado.sin_resolver << a;
     }
+}
+
+// Everything the user is told of a re-query, one notice a line.
+QString avisos_reconsulta(const QString& idTransaccion, const TReconsultaEnCurso& e, const QStringList& liberadas,
+                          const QStringList& pendientes, const TResultadoReconsulta& resultado)
+{
     QStringList avisos;
     if (!resultado.error.isEmpty())
         avisos << resultado.error;
     // the answer of a waybill that could not be stored is asked for again:
     // its customs number is only in that answer
-    if (!no_guardadas.isEmpty())
-        avisos << texto_transaccion_en_proceso(no_guardadas, idTransaccion);
-    for (const QString& guia : sin_ubicar)
+    if (!e.no_guardadas.isEmpty())
+        avisos << texto_transaccion_en_proceso(e.no_guardadas, idTransaccion);
+    for (const QString& guia : e.sin_ubicar)
         avisos << texto_guia_sin_ubicar(guia, idTransaccion);
-    for (const QString& guia : cambiadas)
+    for (const QString& guia : e.cambiadas)
         avisos << QStringLiteral("No se guardo el numero de %1 de la transaccion %2: queda pendiente.")
                       .arg(guia, idTransaccion);
     for (const auto& [a, otro] : std::as_const(resultado.otro_guardado))
@@ -522,9 +508,70 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     if (!liberadas.isEmpty())
         avisos << QStringLiteral("DNA no numero en la transaccion %1 las guias %2: quedan para enviar.")
                       .arg(idTransaccion, liberadas.join(QStringLiteral(", ")));
-    resultado.error = avisos.join(QLatin1Char('\n'));
-    if (no_guardadas.isEmpty() && sin_ubicar.isEmpty() && pendientes.isEmpty() && cambiadas.isEmpty() &&
-        resultado.otro_numero.isEmpty() && resultado.otro_guardado.isEmpty() && !cortada && (resultado.aplicadas > 0 || !liberadas.isEmpty())) {
+    return avisos.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio, const QString& idTransaccion,
+                                        __manifiesto& m, __conocimiento& c,
+                                        const std::function<void(int, int)>& avance)
+{
+    asegura_log();
+    g::Courier_Log_Resp->Clear();
+    TResultadoReconsulta resultado;
+
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestasDna& respuestas = leida.respuestas;
+    if (!respuestas.valida) {
+        resultado.error = leida.sin_respuesta();
+        return resultado;
+    }
+    resultado.valida = true;
+
+    TReconsultaEnCurso e;
+    paso_adeudos_de_archivo();
+    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
+        if (a.tipo == TTipoAdeudo::guia)
+            e.adeudos << a;
+
+    g::errores->elimino_errores_anteriores(QStringLiteral("M"), m.id, nro_envio);
+
+    const int total = int(respuestas.entradas.size());
+    for (int i = 0; i < total; ++i) {
+        const TRespuestaDna& r = respuestas.entradas.at(i);
+        if (r.Referencias.isEmpty()) {
+            // a message-level answer: shown, and only the numbers after it
+            // are still read
+            if (!e.cortada)
+                resultado.informacion = r.Descripcion + QStringLiteral(" - ") + r.Ayuda;
+            e.cortada = true;
+            continue;
+        }
+        const TReferencias ref(r);
+        const bool numera = r.Codigo == QLatin1String("2472") && ref.prefijo == QLatin1String("G") && ref.guia_dna > 0;
+        if (e.cortada && !numera)
+            continue;
+        aplico_entrada_reconsulta(r, ref, numera, nro_envio, idTransaccion, m, c, e, resultado);
+        if (avance)
+            avance(i + 1, total);
+    }
+    if (e.en_proceso)
+        resultado.error = QStringLiteral("Mensaje aun en Proceso");
+    if (e.termina_manifiesto)
+        cierro_manifiesto(m);
+
+    if (!e.cortada && g::configuracion && g::configuracion->salvar_resp)
+        g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
+
+    QStringList liberadas;
+    QStringList pendientes;
+    lo_que_queda_adeudado(idTransaccion, !e.cortada && !e.en_proceso && !respuestas.entradas.isEmpty(), e, liberadas,
+                          pendientes, resultado);
+    resultado.error = avisos_reconsulta(idTransaccion, e, liberadas, pendientes, resultado);
+    if (e.no_guardadas.isEmpty() && e.sin_ubicar.isEmpty() && pendientes.isEmpty() && e.cambiadas.isEmpty() &&
+        resultado.otro_numero.isEmpty() && resultado.otro_guardado.isEmpty() && !e.cortada &&
+        (resultado.aplicadas > 0 || !liberadas.isEmpty())) {
         m.elimino_transaccion(idTransaccion);
         resultado.resuelta = true;
     }

@@ -137,6 +137,18 @@ QString texto_adeudos_pendientes(const QStringList& guias, const QString& idTran
 // digit.
 int nro_mensaje_de_transaccion(const QString& idTransaccion);
 
+// An answer as it came, read: its entries, and whether it was XML at all.
+struct TRespuestaLeida {
+    TRespuestasDna respuestas;
+    bool es_xml = false;
+    // Why it is no customs answer, for the user: TEXTO_SIN_RESPUESTAS for
+    // XML without "Respuestas", otherwise what the relay said
+    // (texto_sin_respuesta).
+    QString sin_respuesta() const;
+};
+// The one reading of a customs answer every sender and re-query shares.
+TRespuestaLeida leo_respuesta_dna(const QString& respuesta);
+
 // ---- the re-query of a message in process
 
 struct TResultadoReconsulta {

@@ -61,6 +61,12 @@ QString aplico_respuesta_guias_anotada(const QString& respuesta, const QString& 
 
 } // namespace
 
+std::function<QString(const QString&, const QString&)>& aplicacion_respuestas_ds()
+{
+    static std::function<QString(const QString&, const QString&)> aplicacion;
+    return aplicacion;
+}
+
 QString termino_respuestas_anotadas(__conocimiento& c)
 {
     QStringList dichos;
@@ -71,9 +77,10 @@ QString termino_respuestas_anotadas(__conocimiento& c)
         }))
         return {};
     for (const TRespuestaDnaAnotada& r : std::as_const(anotadas)) {
-        // a simplified declaration's answer is brought back by sending the
-        // same transaction again: its record is done once nothing is owed
-        if (r.tipo == TTipoAdeudo::simplificada) {
+        // without its declarations' part a simplified declaration's answer
+        // is brought back by sending the same transaction again: its record
+        // is done once nothing is owed
+        if (r.tipo == TTipoAdeudo::simplificada && !aplicacion_respuestas_ds()) {
             (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
                 if (adeudos_de_transaccion(r.idTransaccion).isEmpty())
                     marco_respuesta_aplicada(r);
@@ -85,6 +92,7 @@ QString termino_respuestas_anotadas(__conocimiento& c)
                     QStringLiteral("Error al guardar la respuesta de DNA de la transaccion ") + r.idTransaccion, [&] {
                         hecho = r.tipo == TTipoAdeudo::dex        ? aplico_respuesta_dex_anotada(r.respuesta, r.idTransaccion)
                                 : r.tipo == TTipoAdeudo::asociacion ? aplico_respuesta_asociaciones_anotada(r.respuesta, r.idTransaccion, c)
+                                : r.tipo == TTipoAdeudo::simplificada ? aplicacion_respuestas_ds()(r.respuesta, r.idTransaccion)
                                                                     : aplico_respuesta_guias_anotada(r.respuesta, r.idTransaccion, c);
                         marco_respuesta_aplicada(r);
                     }))

@@ -5,6 +5,7 @@
 #include "XmlDoc.h"
 
 #include <QDialog>
+#include <functional>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -31,6 +32,12 @@ class __DEX;
 // "Mensajes en Proceso" finish what the send began. What was stored, for the
 // user; "" when nothing. Never raises.
 QString termino_respuestas_anotadas(__conocimiento& c);
+// How termino_respuestas_anotadas applies a simplified declaration's recorded
+// answer (respuesta, transaction; what it did, raising when not stored). The
+// declarations sit above this module: the program fills it at start-up.
+// Empty, such an answer waits for its declaration's next send, which asks
+// customs for the same transaction again.
+std::function<QString(const QString&, const QString&)>& aplicacion_respuestas_ds();
 
 class TFrmEnProceso : public QDialog {
     Q_OBJECT

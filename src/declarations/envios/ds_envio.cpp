@@ -96,6 +96,75 @@ QString aplico_respuesta_ms(const TRespuestaDna& r, __ds_cabezal& ds, __dss_erro
     return texto;
 }
 
+TRespuestaMsAplicada aplico_respuestas_ms(const TRespuestasDna& respuestas, __ds_cabezal& ds, __dss_errores& errores,
+                                          const QString& usuario)
+{
+    // the customs number of this declaration's answer only
+    int nro_ds = 0;
+    const QDate hoy = QDate::currentDate();
+    TRespuestaMsAplicada r;
+    // The whole answer is stored with what the declaration owed settled, or
+    // none of it: it then keeps its transaction, and sending it again asks
+    // customs for the same answer (its record on this station finishes it
+    // first).
+    try {
+        TTransaccion transaccion(g::base_datos);
+        bool en_proceso = false;
+        bool resuelta = false;
+        for (const TRespuestaDna& e : respuestas.entradas) {
+            const QString t = aplico_respuesta_ms(e, ds, errores, nro_ds, usuario, hoy);
+            if (!t.isEmpty())
+                r.texto = t;
+            const QString codigo = e.Codigo.trimmed();
+            en_proceso = en_proceso || codigo == QLatin1String("DD13");
+            resuelta = resuelta || e.Tipo.trimmed() == QLatin1String("S") || codigo == QLatin1String("2598") ||
+                       codigo == QLatin1String("3225") || (codigo == QLatin1String("2599") && nro_ds > 0);
+            paso_cumplido("entrada_guardada");
+        }
+        if (resuelta && !en_proceso)
+            cancelo_adeudo(TTipoAdeudo::simplificada, ds.Id);
+        transaccion.commit();
+        r.guardada = true;
+    } catch (const std::exception& e) {
+        // what failed was said where it failed; the row says what follows
+        const QString que = r.texto.startsWith(QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA))
+                                ? r.texto
+                                : QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + QString::fromUtf8(e.what());
+        r.texto = que + QStringLiteral(" - la declaracion queda pendiente: al enviarla de nuevo se consulta la misma "
+                                       "transaccion ") + ds.idtransaccion;
+    }
+    return r;
+}
+
+QString aplico_respuesta_ds_anotada(const QString& respuesta, const QString& idTransaccion)
+{
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestasDna& respuestas = leida.respuestas;
+    QStringList dichos;
+    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
+        if (a.tipo != TTipoAdeudo::simplificada)
+            continue;
+        // only the declaration that still waits for this transaction's answer
+        __ds_cabezal ds(g::base_datos);
+        if (!ds.Cargo(a.documento) || ds.idtransaccion.trimmed() != a.idTransaccion.trimmed())
+            continue;
+        if (!respuestas.valida) {
+            dichos << QStringLiteral("%1: %2 - la declaracion queda pendiente: al enviarla de nuevo se consulta la misma "
+                                     "transaccion")
+                          .arg(ds.numero, leida.es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                                                       : QString::fromLatin1(TEXTO_SIN_RESPUESTA));
+            continue;
+        }
+        __dss_errores errores(g::base_datos);
+        const TRespuestaMsAplicada r = aplico_respuestas_ms(respuestas, ds, errores, QString());
+        if (!r.guardada)
+            throw EDatabaseError(QStringLiteral("la declaracion %1: %2").arg(ds.numero, r.texto));
+        errores.salvo();
+        dichos << QStringLiteral("%1: %2").arg(ds.numero, r.texto);
+    }
+    return dichos.join(QLatin1Char('\n'));
+}
+
 // ---------------------------------------------------------------- the window
 
 Tdsenviows::Tdsenviows(__ds_cabezal& ds, __dss_errores& errores, QWidget* parent)
@@ -498,12 +567,12 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
 
 void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respuesta)
 {
-    const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
-        QString t = es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
+        QString t = leida.sin_respuesta();
         const int http = g::SoapDNA->httpRes;
-        if (!es_xml && http != 200)
+        if (!leida.es_xml && http != 200)
             // the relay's own failure already names its status
             t += t != QLatin1String(TEXTO_SIN_RESPUESTA) ? QString()
                  : http == 0                              ? QStringLiteral(" (sin conexion)")
@@ -512,37 +581,7 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
         fila->setToolTip(colMsResultado, t);
         return;
     }
-    // the customs number of this declaration's answer only
-    int nro_ds = 0;
-    const QDate hoy = QDate::currentDate();
-    QString ultimo;
-    // The whole answer is stored with what the declaration owed settled, or
-    // none of it: it then keeps its transaction, and sending it again asks
-    // customs for the same answer.
-    try {
-        TTransaccion transaccion(g::base_datos);
-        bool en_proceso = false;
-        bool resuelta = false;
-        for (const TRespuestaDna& r : respuestas.entradas) {
-            const QString t = aplico_respuesta_ms(r, ds_, errores_, nro_ds, Usuario, hoy);
-            if (!t.isEmpty())
-                ultimo = t;
-            const QString codigo = r.Codigo.trimmed();
-            en_proceso = en_proceso || codigo == QLatin1String("DD13");
-            resuelta = resuelta || r.Tipo.trimmed() == QLatin1String("S") || codigo == QLatin1String("2598") ||
-                       codigo == QLatin1String("3225") || (codigo == QLatin1String("2599") && nro_ds > 0);
-        }
-        if (resuelta && !en_proceso)
-            cancelo_adeudo(TTipoAdeudo::simplificada, ds_.Id);
-        transaccion.commit();
-    } catch (const std::exception& e) {
-        // what failed was said where it failed; the row says what follows
-        const QString que = ultimo.startsWith(QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA))
-                                ? ultimo
-                                : QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + QString::fromUtf8(e.what());
-        ultimo = que + QStringLiteral(" - la declaracion queda pendiente: al enviarla de nuevo se consulta la misma "
-                                      "transaccion ") + ds_.idtransaccion;
-    }
+    const QString ultimo = aplico_respuestas_ms(respuestas, ds_, errores_, Usuario).texto;
     fila->setText(colMsResultado, ultimo);
     fila->setToolTip(colMsResultado, ultimo);
     // the row tells what the declaration holds now

@@ -49,6 +49,23 @@ inline constexpr char PREGUNTA_MS_QUITAR[] = "¿Seguro/a que quiere quitar de la
 QString aplico_respuesta_ms(const TRespuestaDna& r, __ds_cabezal& ds, __dss_errores& errores, int& nro_ds,
                             const QString& usuario, const QDate& hoy);
 
+struct TRespuestasDna;
+// A whole answer applied to the declaration loaded in `ds`, with what it owed
+// settled (its record cleared once customs answered for good), in one
+// transaction: all or nothing. `guardada` false when nothing of it was
+// stored: the declaration then keeps its transaction and stays owed.
+struct TRespuestaMsAplicada {
+    QString texto;
+    bool guardada = false;
+};
+TRespuestaMsAplicada aplico_respuestas_ms(const TRespuestasDna& respuestas, __ds_cabezal& ds, __dss_errores& errores,
+                                          const QString& usuario);
+// A recorded answer of a simplified declaration's message applied to the
+// declaration its transaction still owes, as its send would have; what it
+// did, for the user ("" when nothing is owed). Raises when it could not be
+// stored (its record then stays to be finished).
+QString aplico_respuesta_ds_anotada(const QString& respuesta, const QString& idTransaccion);
+
 class Tdsenviows : public QDialog {
     Q_OBJECT
 public:

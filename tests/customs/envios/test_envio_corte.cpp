@@ -12,6 +12,9 @@
 #include "envio_dna_aso.h"
 #include "cou_conoc_listas.h"
 #include "cou_numeracion.h"
+#include "cou_transportistas.h"
+#include "ds_envio.h"
+#include "ds_envio_comun.h"
 #include "ob_dex.h"
 #include "seguimiento_comun.h"
 #include "tablas.h"
@@ -34,6 +37,7 @@ namespace {
 const QString kCourier = QStringLiteral("/soap/ascourier.exe");
 const QString kDex = QStringLiteral("/soap/asDex.exe");
 const QString kManif = QStringLiteral("/soap/asManif.exe");
+const QString kMs = QStringLiteral("/soap/asMS.exe");
 
 EntradaDna dex_aceptada(const QString& guia, int numero, int anio)
 {
@@ -90,20 +94,105 @@ protected:
     pid_t envio_en_hijo(const char* paso = nullptr, int veces = 1)
     {
         return en_otro_inicio([&] {
-            if (paso) {
-                const std::string buscado = paso;
-                auto cuenta = std::make_shared<int>(0);
-                observador_de_pasos() = [buscado, veces, cuenta](const char* llegado) {
-                    if (buscado == llegado && ++*cuenta == veces)
-                        raise(SIGKILL);
-                };
-            }
+            if (paso)
+                muero_en(paso, veces);
             Tenvio_dna w;
             if (!w.cargoform(id_manif))
                 _exit(91);
             w.MarcarTodos1Click();
             w.enviowsClick();
         });
+    }
+
+    // `envio` in another start that dies (SIGKILL) at the `veces`-th time it
+    // reaches step `paso`; checks that it died there.
+    void muere_en(const char* paso, int veces, const std::function<void()>& envio)
+    {
+        EXPECT_EQ(espero(en_otro_inicio([&] {
+                      muero_en(paso, veces);
+                      envio();
+                  })),
+                  128 + SIGKILL);
+    }
+
+    // `envio` in another start killed by the test once its post reached the
+    // relay (the relay answers nothing meanwhile: `colgar`), `llegados`
+    // counting the posts (at most 60 s).
+    void muere_esperando(const std::function<void()>& envio, const std::function<qsizetype()>& llegados)
+    {
+        const qsizetype antes = llegados();
+        const pid_t hijo = en_otro_inicio(envio);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (llegados() == antes && reloj.elapsed() < 60000)
+            QThread::msleep(20);
+        EXPECT_GT(llegados(), antes);
+        kill(hijo, SIGKILL);
+        EXPECT_EQ(espero(hijo), 128 + SIGKILL);
+    }
+
+    // PostgreSQL ends every session of the station but the test's own the
+    // `veces`-th time the send reaches `paso` (as a server lost would).
+    void corto_la_base_en(const char* paso, int veces = 1)
+    {
+        corte_ = otra_conexion();
+        auto llegadas = std::make_shared<int>(0);
+        observador_de_pasos() = [this, paso, veces, llegadas](const char* llegado) {
+            if (qstrcmp(llegado, paso) != 0 || ++*llegadas != veces)
+                return;
+            TQndQuery q(corte_.get());
+            ejecuto_sentencia(q, {"select pg_terminate_backend(pid) from pg_stat_activity where "
+                                  "datname=current_database() and pid<>pg_backend_pid()"});
+        };
+    }
+
+    // A new start of this station, with the server back.
+    void nuevo_inicio()
+    {
+        observador_de_pasos() = nullptr;
+        corte_.reset();
+        destruyo_objetos_globales();
+        db = otra_conexion();
+        g::base_datos = db.get();
+        creo_objetos_globales();
+    }
+
+    // What this station's file of owed numbers holds.
+    static QString archivo_de_adeudos()
+    {
+        QFile f(archivo_adeudos());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll());
+    }
+
+    // "Procesar" in "Mensajes en Proceso" on the row of `transaccion`; what
+    // the window said (the texts and answers it asks for given before).
+    QStringList proceso_en_proceso(const QString& transaccion)
+    {
+        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+        w.cargo_form();
+        QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
+        EXPECT_NE(fila, nullptr) << transaccion.toStdString() << ": " << textos_columna(w.lista).join(", ").toStdString();
+        if (!fila)
+            return {};
+        clic_fila(w.lista, fila);
+        QTest::mouseClick(w.procesar, Qt::LeftButton);
+        QStringList r;
+        for (const Mensajes::Mostrado& m : Mensajes::mostrados())
+            r << m.texto;
+        return r;
+    }
+
+    // A new export declaration DEX-<n> (waybill G-DEX-<n>) to send; its code.
+    int declaracion(int n)
+    {
+        __DEX d(db.get());
+        d.inicializo();
+        d.Nombre = QStringLiteral("DEX-%1").arg(n);
+        d.NumeroGuia = QStringLiteral("G-DEX-%1").arg(n);
+        d.Operacion = "A";
+        d.salvo();
+        return d.codigo;
     }
 
     // The child's end: killed by the signal, or ended by itself.
@@ -231,15 +320,7 @@ protected:
         if (!es_postgres())
             GTEST_SKIP() << "un servidor que corta la conexion de la estacion es de PostgreSQL";
         relay->numera(kCourier);
-        auto otra = otra_conexion();
-        int llegadas = 0;
-        observador_de_pasos() = [&](const char* llegado) {
-            if (qstrcmp(llegado, paso) != 0 || ++llegadas != veces)
-                return;
-            TQndQuery q(otra.get());
-            ejecuto_sentencia(q, {"select pg_terminate_backend(pid) from pg_stat_activity where "
-                                  "datname=current_database() and pid<>pg_backend_pid()"});
-        };
+        corto_la_base_en(paso, veces);
         {
             Mensajes::proximo_texto(kClaveCert);
             Tenvio_dna w;
@@ -256,16 +337,10 @@ protected:
         EXPECT_EQ(dichos.filter("quedan pendientes").size(), 1) << dichos.join(" | ").toStdString();
         EXPECT_TRUE(dichos.filter("quedan pendientes").value(0).contains(transaccion)) << dichos.join(" | ").toStdString();
         // what the table could not take is in this station's file, with its number
-        QFile f(archivo_adeudos());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString archivo = QString::fromUtf8(f.readAll());
+        const QString archivo = archivo_de_adeudos();
         EXPECT_TRUE(archivo.contains(transaccion + "\t9000")) << archivo.toStdString();
 
-        // a new start of this station, with the server back
-        destruyo_objetos_globales();
-        db = otra_conexion();
-        g::base_datos = db.get();
-        creo_objetos_globales();
+        nuevo_inicio();
         EXPECT_TRUE(g::manifiesto->cargo(id_manif));
         // the answer was on record when the server went: it is stored from there
         reconsulto(transaccion, qstrcmp(paso, "entrada_guardada") == 0);
@@ -287,16 +362,7 @@ protected:
     // Two new export declarations, numbered 501 and 502 by customs' answer.
     QList<int> dos_declaraciones()
     {
-        QList<int> r;
-        for (int i = 1; i <= 2; ++i) {
-            __DEX d(db.get());
-            d.inicializo();
-            d.Nombre = QStringLiteral("DEX-%1").arg(i);
-            d.NumeroGuia = QStringLiteral("G-DEX-%1").arg(i);
-            d.Operacion = "A";
-            d.salvo();
-            r << d.codigo;
-        }
+        const QList<int> r{declaracion(1), declaracion(2)};
         const int anio = QDate::currentDate().year();
         relay->respuesta(kDex, 200, respuesta_dna({dex_aceptada("G-DEX-1", 501, anio), dex_aceptada("G-DEX-2", 502, anio)}));
         return r;
@@ -370,11 +436,7 @@ protected:
     void declaraciones_muertas_en(const char* paso, int veces, int guardadas)
     {
         const QList<int> dex = dos_declaraciones();
-        EXPECT_EQ(espero(en_otro_inicio([&] {
-                      muero_en(paso, veces);
-                      envio_declaraciones();
-                  })),
-                  128 + SIGKILL);
+        muere_en(paso, veces, [] { envio_declaraciones(); });
         ASSERT_EQ(posts(kDex).size(), 1);
         EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='D' and aplicada=''"), 1);
         int numeradas = 0;
@@ -408,11 +470,7 @@ protected:
     void asociaciones_muertas_en(const char* paso, int veces, int guardadas)
     {
         const QList<int> ids = dos_asociaciones();
-        EXPECT_EQ(espero(en_otro_inicio([&] {
-                      muero_en(paso, veces);
-                      envio_asociaciones();
-                  })),
-                  128 + SIGKILL);
+        muere_en(paso, veces, [this] { envio_asociaciones(); });
         ASSERT_EQ(posts(kManif).size(), 1);
         EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='A' and aplicada=''"), 1);
         int aceptadas = 0;
@@ -439,7 +497,62 @@ protected:
         EXPECT_EQ(posts(kManif).size(), 1);
     }
 
+    // A simplified declaration of the send window's declarant, numbered 1234
+    // by customs' answer; its id.
+    int simplificada()
+    {
+        __configuracion& c = *g::configuracion;
+        c.cargo();
+        c.declarante = kDeclarante;
+        c.salvo();
+        grabo_ini(QString(), "DS", "DECLARANTEENVIO", QString());
+        g::transportista->salvo("TRANSPORTES DEL ESTE", "215555550011", "TE");
+        __ds_cabezal& d = *g::ds_cabezal;
+        lleno_simplificada(d, "MS-1");
+        EXPECT_TRUE(d.Salvo());
+        relay->respuesta(kMs, 200, respuesta_dna({{"A", "2599", "Numerado", "", {{"NRO_DS", "1234"}}}}));
+        return d.Id;
+    }
+
+    // The simplified declarations send window sends every declaration listed.
+    static void envio_simplificadas()
+    {
+        Tdsenviows w(*g::ds_cabezal, *g::dss_errores);
+        w.MarcarTodos1Click();
+        w.BitBtn1Click();
+    }
+
+    // A simplified declaration's message killed at `paso`: nothing of the
+    // answer stored (its storing is one transaction), the answer on record,
+    // and the next start stores the number from it, once, without sending the
+    // declaration again.
+    void simplificada_muerta_en(const char* paso)
+    {
+        const int id = simplificada();
+        muere_en(paso, 1, [] { envio_simplificadas(); });
+        ASSERT_EQ(posts(kMs).size(), 1);
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where tipo='S' and aplicada=''"), 1);
+        EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 0);
+        const auto a = doy_adeudo(TTipoAdeudo::simplificada, id);
+        ASSERT_TRUE(a);
+
+        const QStringList dichos = abro_en_proceso();
+        EXPECT_EQ(dichos.filter("Se guardo la respuesta de DNA a la transaccion " + a->idTransaccion).size(), 1)
+            << dichos.join(" | ").toStdString();
+        EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(id)), 1234);
+        EXPECT_EQ(entero(QStringLiteral("select estado from ds000001 where id=%1").arg(id)), 3);
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::simplificada, id));
+        EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA where aplicada=''"), 0);
+        // nothing is sent again
+        Mensajes::limpio();
+        Mensajes::proximo_texto(kClaveCert);
+        envio_simplificadas();
+        EXPECT_EQ(posts(kMs).size(), 1);
+    }
+
     QList<int> guias;
+    // the test's own connection that ends the station's (corto_la_base_en)
+    std::unique_ptr<DBConn> corte_;
 };
 KORVANDA_MOTORES(CorteEnvio);
 
@@ -561,29 +674,11 @@ TEST_P(CorteEnvio, LaBaseSePierdeEnMedioDeLaRespuesta)
 // number customs gave is stored from "Mensajes en Proceso" once known.
 TEST_P(CorteEnvio, UnaDeclaracionMuertaEsperandoQuedaPendienteYNoSeReenvia)
 {
-    __DEX d(db.get());
-    d.inicializo();
-    d.Nombre = "DEX-1";
-    d.NumeroGuia = "G-DEX-1";
-    d.Operacion = "A";
-    d.salvo();
-    const QString kDex = QStringLiteral("/soap/asDex.exe");
+    const int codigo = declaracion(1);
     relay->colgar(kDex);
-    const pid_t hijo = en_otro_inicio([] {
-        TFormEnvioDexDna w(*g::DEX);
-        if (!w.cargo_form(1))
-            _exit(91);
-        w.MercarTodos1Click();
-        w.btnWebClick();
-    });
-    QElapsedTimer reloj;
-    reloj.start();
-    while (posts(kDex).isEmpty() && reloj.elapsed() < 60000)
-        QThread::msleep(20);
+    muere_esperando([] { envio_declaraciones(); }, [this] { return posts(kDex).size(); });
     ASSERT_EQ(posts(kDex).size(), 1);
-    kill(hijo, SIGKILL);
-    EXPECT_EQ(espero(hijo), 128 + SIGKILL);
-    const auto a = doy_adeudo(TTipoAdeudo::dex, d.codigo);
+    const auto a = doy_adeudo(TTipoAdeudo::dex, codigo);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->numero, "");
     // every send window holds it back
@@ -601,18 +696,13 @@ TEST_P(CorteEnvio, UnaDeclaracionMuertaEsperandoQuedaPendienteYNoSeReenvia)
     }
     // "Mensajes en Proceso" lists it; the number typed from customs' records
     // settles it, and no other is taken
-    ejecuto_como_respuesta(TTipoAdeudo::dex, d.codigo,
+    ejecuto_como_respuesta(TTipoAdeudo::dex, codigo,
                            QStringLiteral("update DEX00001 set declaracionnumero=311, declaracionano=%1 where codigo=%2")
                                .arg(QDate::currentDate().year())
-                               .arg(d.codigo));
+                               .arg(codigo));
     Mensajes::limpio();
-    TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
-    w.cargo_form();
-    QTreeWidgetItem* fila = fila_con(w.lista, a->idTransaccion);
-    ASSERT_NE(fila, nullptr);
-    clic_fila(w.lista, fila);
-    QTest::mouseClick(w.procesar, Qt::LeftButton);
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, d.codigo));
+    proceso_en_proceso(a->idTransaccion);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, codigo));
 }
 
 // Export declarations and associations killed with customs' answer on
@@ -639,6 +729,16 @@ TEST_P(CorteEnvio, AsociacionesMuertasGuardandoLaRespuesta)
     asociaciones_muertas_en("entrada_guardada", 1, 1);
 }
 
+TEST_P(CorteEnvio, SimplificadaMuertaConLaRespuestaAnotada)
+{
+    simplificada_muerta_en("respuesta_anotada");
+}
+
+TEST_P(CorteEnvio, SimplificadaMuertaGuardandoLaRespuesta)
+{
+    simplificada_muerta_en("entrada_guardada");
+}
+
 // Killed while the answer is awaited: no answer on record. "Procesar" asks
 // customs nothing, says that the answer did not arrive and that customs may
 // have given a number or accepted the association, releases nothing, and
@@ -651,16 +751,8 @@ TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegis
     relay->colgar(kDex);
     relay->colgar(kManif);
     for (const auto& envio : std::initializer_list<std::function<void()>>{[] { envio_declaraciones(); },
-                                                                         [this] { envio_asociaciones(); }}) {
-        const int antes = peticiones_relay();
-        const pid_t hijo = en_otro_inicio(envio);
-        QElapsedTimer reloj;
-        reloj.start();
-        while (peticiones_relay() == antes && reloj.elapsed() < 60000)
-            QThread::msleep(20);
-        kill(hijo, SIGKILL);
-        EXPECT_EQ(espero(hijo), 128 + SIGKILL);
-    }
+                                                                         [this] { envio_asociaciones(); }})
+        muere_esperando(envio, [this] { return peticiones_relay(); });
     ASSERT_EQ(posts(kDex).size(), 1);
     ASSERT_EQ(posts(kManif).size(), 1);
     EXPECT_EQ(entero("select count(*) from RESPUESTAS_DNA"), 0);
@@ -668,20 +760,6 @@ TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegis
     const QString tx_aso = doy_adeudo(TTipoAdeudo::asociacion, asos.at(0))->idTransaccion;
     const int anio = QDate::currentDate().year();
 
-    auto proceso = [&](const QString& transaccion) {
-        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
-        w.cargo_form();
-        QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
-        EXPECT_NE(fila, nullptr) << transaccion.toStdString();
-        if (!fila)
-            return QStringList();
-        clic_fila(w.lista, fila);
-        QTest::mouseClick(w.procesar, Qt::LeftButton);
-        QStringList r;
-        for (const Mensajes::Mostrado& m : Mensajes::mostrados())
-            r << m.texto;
-        return r;
-    };
     // nothing typed, then a number out of form, then the numbers customs gave
     const struct {
         QStringList tecleados;
@@ -696,7 +774,7 @@ TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegis
         Mensajes::limpio();
         for (const QString& t : c.tecleados)
             Mensajes::proximo_texto(t);
-        const QStringList dichos = proceso(tx_dex);
+        const QStringList dichos = proceso_en_proceso(tx_dex);
         if (c.dicho)
             EXPECT_EQ(dichos.filter("Siguen pendientes").filter(QString::fromUtf8(c.dicho)).size(), 1)
                 << dichos.join(" | ").toStdString();
@@ -719,7 +797,7 @@ TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegis
     // an association: not "changed", not released; accepted only when the
     // clerk says customs accepted it
     Mensajes::limpio();
-    QStringList dichos = proceso(tx_aso);
+    QStringList dichos = proceso_en_proceso(tx_aso);
     EXPECT_EQ(dichos.filter("Siguen pendientes")
                   .filter("no llego la respuesta de DNA: DNA pudo haber aceptado la asociacion")
                   .size(),
@@ -732,7 +810,7 @@ TEST_P(CorteEnvio, SinRespuestaProcesarDiceLoQueNoSabeYGuardaLoQueElUsuarioRegis
     Mensajes::limpio();
     Mensajes::proxima_respuesta(true);
     Mensajes::proxima_respuesta(true);
-    proceso(tx_aso);
+    proceso_en_proceso(tx_aso);
     for (int id : asos) {
         EXPECT_FALSE(doy_adeudo(TTipoAdeudo::asociacion, id)) << id;
         EXPECT_TRUE(leo(id)->Asoc->get_item(0)->numerado) << id;
@@ -754,30 +832,17 @@ TEST_P(CorteEnvio, LaBaseSePierdeAlLlegarLaRespuestaDeDeclaraciones)
     if (!es_postgres())
         GTEST_SKIP() << "un servidor que corta la conexion de la estacion es de PostgreSQL";
     const QList<int> dex = dos_declaraciones();
-    auto otra = otra_conexion();
-    observador_de_pasos() = [&](const char* llegado) {
-        if (qstrcmp(llegado, "respuesta_recibida") != 0)
-            return;
-        TQndQuery q(otra.get());
-        ejecuto_sentencia(q, {"select pg_terminate_backend(pid) from pg_stat_activity where "
-                              "datname=current_database() and pid<>pg_backend_pid()"});
-    };
+    corto_la_base_en("respuesta_recibida");
     Mensajes::proximo_texto(kClaveCert);
     envio_declaraciones();
     observador_de_pasos() = nullptr;
     ASSERT_EQ(posts(kDex).size(), 1);
-    QFile f(archivo_adeudos());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString archivo = QString::fromUtf8(f.readAll());
+    const QString archivo = archivo_de_adeudos();
     const int anio = QDate::currentDate().year();
     EXPECT_TRUE(archivo.contains(QStringLiteral("\t501/%1\t").arg(anio))) << archivo.toStdString();
     EXPECT_TRUE(archivo.contains(QStringLiteral("\t502/%1\t").arg(anio))) << archivo.toStdString();
 
-    // a new start of this station, with the server back
-    destruyo_objetos_globales();
-    db = otra_conexion();
-    g::base_datos = db.get();
-    creo_objetos_globales();
+    nuevo_inicio();
     Mensajes::limpio();
     TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
     w.cargo_form();
@@ -831,13 +896,7 @@ TEST_P(CorteEnvio, UnaVentanaViejaNoEnviaLasGuiasQueOtraEstacionEnvio)
 // the window listed it, it is not sent again (with an empty operation).
 TEST_P(CorteEnvio, UnaVentanaViejaNoEnviaLaDeclaracionQueOtraEstacionNumero)
 {
-    __DEX d(db.get());
-    d.inicializo();
-    d.Nombre = "DEX-2";
-    d.NumeroGuia = "G-DEX-2";
-    d.Operacion = "A";
-    d.salvo();
-    const QString kDex = QStringLiteral("/soap/asDex.exe");
+    const int codigo = declaracion(2);
     relay->colgar(kDex);
     TFormEnvioDexDna vieja(*g::DEX);
     ASSERT_TRUE(vieja.cargo_form(1));
@@ -849,7 +908,7 @@ TEST_P(CorteEnvio, UnaVentanaViejaNoEnviaLaDeclaracionQueOtraEstacionNumero)
         ejecuto_sentencia(q, {QStringLiteral("update DEX00001 set declaracionnumero=412, declaracionano=%1, operacion='' "
                                              "where codigo=%2")
                                   .arg(QDate::currentDate().year())
-                                  .arg(d.codigo)});
+                                  .arg(codigo)});
     }
     Mensajes::limpio();
     Mensajes::proximo_texto(kClaveCert);
@@ -857,8 +916,8 @@ TEST_P(CorteEnvio, UnaVentanaViejaNoEnviaLaDeclaracionQueOtraEstacionNumero)
     EXPECT_TRUE(posts(kDex).isEmpty());
     const QStringList dichos = Mensajes::textos();
     ASSERT_EQ(dichos.filter("No se enviaron DEX-2: ").size(), 1) << dichos.join(" | ").toStdString();
-    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, d.codigo));
-    EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(d.codigo)), 412);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, codigo));
+    EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(codigo)), 412);
 }
 
 // What a document owed is cleared in the very transaction that stores its
@@ -866,12 +925,7 @@ TEST_P(CorteEnvio, UnaVentanaViejaNoEnviaLaDeclaracionQueOtraEstacionNumero)
 // transaction), whatever the path that stores it.
 TEST_P(CorteEnvio, UnGuardadoRechazadoNoBorraLoQueSeDebe)
 {
-    __DEX d(db.get());
-    d.inicializo();
-    d.Nombre = "DEX-3";
-    d.NumeroGuia = "G-DEX-3";
-    d.Operacion = "A";
-    d.salvo();
+    const int codigo = declaracion(3);
     const QString anio = QString::number(QDate::currentDate().year());
     struct Caso {
         const char* nombre;
@@ -884,7 +938,7 @@ TEST_P(CorteEnvio, UnGuardadoRechazadoNoBorraLoQueSeDebe)
     __DEX dex(db.get());
     __conocimiento c(db.get(), false);
     const QList<Caso> casos{
-        {"declaracion", TTipoAdeudo::dex, d.codigo, "311/" + anio, "DEX00001",
+        {"declaracion", TTipoAdeudo::dex, codigo, "311/" + anio, "DEX00001",
          [&](const TAdeudo& a, QString& motivo) { return guardo_numero_adeudado_dex(dex, a, motivo); }},
         {"guia", TTipoAdeudo::guia, guias.at(0), "900777", "CONOCIMIENTOS",
          [&](const TAdeudo& a, QString& motivo) { return guardo_otro_numero(c, a, 900778, motivo); }},
@@ -937,16 +991,11 @@ TEST_P(CorteEnvio, UnaReconsultaConOtrosNumerosNoReemplazaSinPreguntar)
     relay->respuesta(kCourier, 200, respuesta_dna({entrada("G001", 903101), entrada("G002", 903102)}));
     auto proceso = [&](bool reemplazo) {
         Mensajes::limpio();
-        TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
-        w.cargo_form();
-        QTreeWidgetItem* fila = fila_con(w.lista, transaccion);
-        ASSERT_NE(fila, nullptr);
-        clic_fila(w.lista, fila);
         Mensajes::proximo_texto(kClaveCert);
         // G002's question (it owes another number), then G001's
         Mensajes::proxima_respuesta(true);
         Mensajes::proxima_respuesta(reemplazo);
-        QTest::mouseClick(w.procesar, Qt::LeftButton);
+        proceso_en_proceso(transaccion);
     };
 
     proceso(false);
