@@ -169,18 +169,36 @@ MotorSqlite::~MotorSqlite()
     }
 }
 
+namespace {
+std::mutex g_al_abrir_mutex;
+QStringList g_al_abrir;
+} // namespace
+
+void MotorSqlite::fijo_sentencias_al_abrir(const QStringList& sentencias)
+{
+    const std::lock_guard<std::mutex> cerrado(g_al_abrir_mutex);
+    g_al_abrir = sentencias;
+}
+
 void MotorSqlite::doy_funciones(sqlite3* db)
 {
     // the rules kept by the database's triggers refuse through this function,
     // with a message they compose (SQLite's own RAISE takes only fixed text)
     sqlite3_create_function(db, FUNCION_RECHAZO, 1, SQLITE_UTF8 | SQLITE_INNOCUOUS, nullptr, &MotorSqlite::rechazo,
                             nullptr, nullptr);
+    QStringList sentencias;
+    {
+        const std::lock_guard<std::mutex> cerrado(g_al_abrir_mutex);
+        sentencias = g_al_abrir;
+    }
+    for (const QString& sql : std::as_const(sentencias))
+        sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
 }
 
 void MotorSqlite::rechazo(sqlite3_context* contexto, int, sqlite3_value** valores)
 {
     const auto* texto = reinterpret_cast<const char*>(sqlite3_value_text(valores[0]));
-    sqlite3_result_error(contexto, texto ? texto : "Regla de la base de datos", -1);
+    sqlite3_result_error(contexto, texto ? texto : TEXTO_REGLA_FIJA, -1);
     // after the text: setting the text would reset the code
     sqlite3_result_error_code(contexto, SQLITE_CONSTRAINT_FUNCTION);
 }
@@ -195,7 +213,10 @@ EDatabaseError MotorSqlite::error(const QString& contexto) const
     // other failure (a NOT NULL, a CHECK) carries its own extended code.
     if (extendido == SQLITE_CONSTRAINT_PRIMARYKEY || extendido == SQLITE_CONSTRAINT_UNIQUE)
         return EDatabaseError(texto, QStringLiteral("23000"), SQLITE_CONSTRAINT);
-    if (extendido == SQLITE_CONSTRAINT_FUNCTION)
+    // a rule's refusal: composed by the program's function, or the fixed text
+    // of the rule in the file where the connection lacks the program's own
+    if (extendido == SQLITE_CONSTRAINT_FUNCTION ||
+        (extendido == SQLITE_CONSTRAINT_TRIGGER && texto.startsWith(QLatin1String(TEXTO_REGLA_FIJA))))
         return EDatabaseError(texto, QLatin1String(SQLSTATE_REGLA), extendido);
     return EDatabaseError(texto, QStringLiteral("HY000"), extendido);
 }

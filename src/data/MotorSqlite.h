@@ -34,6 +34,10 @@ struct OrigenSqlite {
 // ODBC data-source configuration (odbc.ini of the user, then of the system).
 OrigenSqlite lee_origen_sqlite(const QString& alias);
 
+// How a rule's fixed refusal begins: the text of a rule kept in the file,
+// which any program on it reads (see FUNCION_RECHAZO for the program's own).
+inline constexpr char TEXTO_REGLA_FIJA[] = "Regla de la base de datos";
+
 class MotorSqlite {
 public:
     // Opens the file; raises EDatabaseError with a clear message when it is
@@ -49,6 +53,10 @@ public:
     // FUNCION_RECHAZO): every connection that writes the program's tables
     // needs them, its own and a tool's.
     static void doy_funciones(sqlite3* db);
+    // Statements every connection opened from now on runs once it has the
+    // functions (the rules' texts for the user, made by the layer that knows
+    // the rules); one that fails (a table not made yet) is passed over.
+    static void fijo_sentencias_al_abrir(const QStringList& sentencias);
 
     // The main files of every database open in this process, as the engine
     // names them: a file a user chooses is checked against them (and their

@@ -500,6 +500,8 @@ QString texto_bloqueo(const TPasoArchivo& p)
         .arg(archivo_adeudos(), p.motivo.isEmpty() ? QStringLiteral("sin conexion") : p.motivo);
 }
 
+} // namespace
+
 QString usuario_actual()
 {
     QString u = qEnvironmentVariable("USER");
@@ -507,6 +509,8 @@ QString usuario_actual()
         u = QDir::home().dirName();
     return (u + QLatin1Char('@') + QSysInfo::machineHostName()).left(largo_usuario);
 }
+
+namespace {
 
 void anoto_liberado(TQndQuery& q, const TAdeudo& adeudo, const QString& motivo)
 {

@@ -169,6 +169,10 @@ QString archivo_adeudos();
 // is and read once the part before it is moved.
 inline constexpr qint64 kTopeArchivoAdeudos = qint64(4) << 20;
 
+// Who is at work, as the records of owed and changed numbers name them
+// ("user@station").
+QString usuario_actual();
+
 // ---- texts
 
 // "Dna: <numero>", or TEXTO_RESPUESTA_PENDIENTE when the number is not known.

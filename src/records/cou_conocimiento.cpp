@@ -1,5 +1,6 @@
 #include "cou_conocimiento.h"
 
+#include "cou_reglas.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "catalogo_comun.h"
@@ -322,12 +323,12 @@ int __conocimiento::salvo()
     return salvo_en(TModoGuardado::edicion);
 }
 
-int __conocimiento::salvo_respuesta()
+int __conocimiento::salvo_respuesta(const QString& motivo)
 {
-    return salvo_en(TModoGuardado::respuesta);
+    return salvo_en(TModoGuardado::respuesta, motivo);
 }
 
-int __conocimiento::salvo_en(TModoGuardado modo)
+int __conocimiento::salvo_en(TModoGuardado modo, const QString& motivo)
 {
     if (quito_espacios_numero())
         numero.remove(QLatin1Char(' '));
@@ -364,6 +365,11 @@ int __conocimiento::salvo_en(TModoGuardado modo)
             id = nuevo;
             en_curso = &q;
         }
+        // only an answer writes the number, and what the message carried
+        // while it owes
+        std::optional<TEscrituraDna> respuesta;
+        if (modo == TModoGuardado::respuesta)
+            respuesta.emplace(db_, TTipoAdeudo::guia, id, motivo.isEmpty() ? QString::fromLatin1(kMotivoRespuesta) : motivo);
         TGuardadoCopia guardado(copia_, {QStringLiteral("CONOCIMIENTOS"), QStringLiteral("id"), id, QStringLiteral("la guía ") + numero},
                                 valores_guardados(), modo);
         guardado.compruebo(q, [this](const QString& tabla) { return firma_guardada(tabla); });
@@ -388,6 +394,8 @@ int __conocimiento::salvo_en(TModoGuardado modo)
             lista("CONOC_VUCE", "idCono", *vuces);
         }
         guardado.releo(q);
+        if (respuesta)
+            respuesta->cierro();
         transaccion.commit();
         guardado.confirmo();
     } catch (const std::exception& e) {

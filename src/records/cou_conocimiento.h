@@ -124,8 +124,13 @@ public:
     // The id when stored, 0 when not.
     [[nodiscard]] int salvo();
     // The save of the paths that store customs' answers: as salvo, and it may
-    // change the customs number and the numbered mark.
-    [[nodiscard]] int salvo_respuesta();
+    // change the customs number and the numbered mark, and the rows its
+    // message carried while it owes (see TEscrituraDna); a change of its
+    // number is kept with `motivo` (by default customs' answer).
+    [[nodiscard]] int salvo_respuesta(const QString& motivo = {});
+    // The stored columns and child lists (their names) the record changed
+    // since it was loaded.
+    QStringList cambiadas() const { return copia_.cambiadas(valores_guardados()); }
     // State 9, to send: the next save writes it even when it was 9 already,
     // so that a waybill another station sent or numbered meanwhile is not
     // taken for one still waiting (customs' group stops that save).
@@ -231,7 +236,7 @@ private:
     // the stored fields from the current row of a "select * from CONOCIMIENTOS"
     void leo_cabezal(const TQndQuery& q);
     void creo_indices();
-    int salvo_en(TModoGuardado modo);
+    int salvo_en(TModoGuardado modo, const QString& motivo = {});
     // A child list's rows as stored now (read again by its own loader).
     QString firma_guardada(const QString& tabla) const;
     // the copy of what was loaded, once the waybill is

@@ -1,5 +1,6 @@
 #include "ob_dex.h"
 
+#include "cou_reglas.h"
 #include "ArchivoElegido.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
@@ -400,12 +401,12 @@ void __DEX::salvo()
     salvo_en(TModoGuardado::edicion);
 }
 
-void __DEX::salvo_respuesta()
+void __DEX::salvo_respuesta(const QString& motivo)
 {
-    salvo_en(TModoGuardado::respuesta);
+    salvo_en(TModoGuardado::respuesta, motivo);
 }
 
-void __DEX::salvo_en(TModoGuardado modo)
+void __DEX::salvo_en(TModoGuardado modo, const QString& motivo)
 {
     const QString fecha_anterior = fechacreado;
     bool reservado = false;
@@ -422,6 +423,10 @@ void __DEX::salvo_en(TModoGuardado modo)
     anchos_->ancho(QString()); // read now, before the transaction
     try {
         TTransaccion t(cons.Database);
+        std::optional<TEscrituraDna> respuesta;
+        if (modo == TModoGuardado::respuesta)
+            respuesta.emplace(cons.Database, TTipoAdeudo::dex, codigo,
+                              motivo.isEmpty() ? QString::fromLatin1(kMotivoRespuesta) : motivo);
         TGuardadoCopia guardado(copia_, {QStringLiteral("DEX00001"), QStringLiteral("codigo"), codigo, QStringLiteral("la declaración ") + Nombre},
                                 valores_guardados(), modo);
         guardado.compruebo(cons, [this](const QString& tabla) { return firma_guardada(tabla); });
@@ -431,6 +436,8 @@ void __DEX::salvo_en(TModoGuardado modo)
         if (guardado.escribe(QStringLiteral("DEX00003")))
             Sacas.Salvo(cons, codigo);
         guardado.releo(cons);
+        if (respuesta)
+            respuesta->cierro();
         t.commit();
         guardado.confirmo();
     } catch (...) {

@@ -162,7 +162,9 @@ public:
     void salvo();
     // The save of the paths that store customs' answers, and of a number
     // customs gave that the user types (checked for its form by the window).
-    void salvo_respuesta();
+    // A change of its number is kept with `motivo` (by default customs'
+    // answer), see TEscrituraDna.
+    void salvo_respuesta(const QString& motivo = {});
     TValoresGuardados valores_guardados();
     // The three deletes in one transaction.
     void elimino();
@@ -199,7 +201,7 @@ public:
     void cargoDexSegunMercaderia(QTreeWidget* lista, const QString& codigoMercaderia);
 
 private:
-    void salvo_en(TModoGuardado modo);
+    void salvo_en(TModoGuardado modo, const QString& motivo = {});
     void tomo_copia();
     QString firma_guardada(const QString& tabla);
     TCopiaCargada copia_;

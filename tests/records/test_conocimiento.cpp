@@ -751,7 +751,13 @@ TEST_P(ConocimientoTest, LaGuiaLeidaEnLoteSeCargaAntesDeGuardarse)
     lleno(*c, 7, "G-1", 1);
     const int id = c->salvo();
     ASSERT_GT(id, 0);
-    ejecuto("update CONOCIMIENTOS set NumeroDNA=777001 where id=" + QString::number(id));
+    {
+        // customs' answer, stored by another station
+        __conocimiento otro(db.get(), false);
+        ASSERT_TRUE(otro.cargo(id));
+        otro.NumeroDNA = 777001;
+        ASSERT_EQ(otro.salvo_respuesta(), id);
+    }
     {
         TLectorConocimientos lector(db.get(), "manifiesto=7");
         ASSERT_TRUE(lector.siguiente(*c));

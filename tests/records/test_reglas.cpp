@@ -6,9 +6,12 @@
 #include "cou_adeudos.h"
 #include "cou_conocimiento.h"
 #include "cou_guias_elegidas.h"
+#include "MotorSqlite.h"
 #include "cou_reglas.h"
 #include "ob_dex.h"
 #include "tablas_prueba.h"
+
+#include <sqlite3.h>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -72,12 +75,12 @@ TEST_P(ReglasTest, UnaGuiaQueDebeOTieneNumeroNoSeBorraNiSaleDeSuManifiesto)
     const Caso casos[] = {
         {"delete from CONOCIMIENTOS where id=1",
          "No se puede eliminar la guia G-1: tiene un numero DNA pendiente (respuesta pendiente, transaccion "
-         "AB120000000101). Consulte la transaccion en Mensajes en Proceso para guardar ese numero."},
+         "AB120000000101). Espere la respuesta de DNA y intentelo de nuevo."},
         {"delete from CONOCIMIENTOS where id=2",
          "No se puede eliminar la guia G-2: esta numerada en DNA con el numero 777001. Una guia numerada se da de baja "
          "con \"Eliminar\", que envia su baja a DNA."},
         {"update CONOCIMIENTOS set manifiesto=0 where id=1", "No se puede sacar de su manifiesto la guia G-1: tiene"},
-        {"update CONOCIMIENTOS set manifiesto=0, numerodna=0 where id=2",
+        {"update CONOCIMIENTOS set manifiesto=0 where id=2",
          "No se puede sacar de su manifiesto la guia G-2: esta numerada en DNA con el numero 777001."},
         {"update CONOCIMIENTOS set padre=3 where id=2", "No se puede agrupar la guia G-2"},
         {"update CONOCIMIENTOS set padre=3 where id=1", "No se puede agrupar la guia G-1"},
@@ -101,7 +104,7 @@ TEST_P(ReglasTest, UnaGuiaQueDebeOTieneNumeroNoSeBorraNiSaleDeSuManifiesto)
     EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 777001);
 
     // what answers and edits of other fields do goes through
-    for (const char* sql : {"update CONOCIMIENTOS set numerodna=123456, numerado=1, estado=3, tipo_registro='' where id=1",
+    for (const char* sql : {"update CONOCIMIENTOS set numerado=1, estado=3, tipo_registro='' where id=1",
                             "update CONOCIMIENTOS set observacion='VER', cantEncomiendas=2 where id=1",
                             "update CONOCIMIENTOS set TelefonoCons='099 123' where id=2",
                             "update CONOCIMIENTOS set numero='G-2B', tipo_registro='M', estado=9 where id=2",
@@ -113,6 +116,8 @@ TEST_P(ReglasTest, LaReglaValeParaOtraEstacionYParaLasAsociaciones)
 {
     auto otra = otra_conexion();
     EXPECT_TRUE(rechazo("delete from CONOCIMIENTOS where id=1", otra.get()).startsWith("No se puede eliminar la guia G-1"));
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, operacion) values (3, 0, 1, '12344', '')");
+    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, operacion) values (3, 1, 1, '12345', 'A')");
     // a waybill one of whose associations owes the acceptance of its operation
     TAdeudo a;
     a.tipo = TTipoAdeudo::asociacion;
@@ -123,12 +128,10 @@ TEST_P(ReglasTest, LaReglaValeParaOtraEstacionYParaLasAsociaciones)
     a.referencia = "G-3 - 12345";
     ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
     // its associations are not rewritten while one of them owes
-    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, operacion) values (3, 0, 1, '12344', '')");
-    ejecuto("insert into CONOC_ASOC (idcono, orden, tipo_doc, num_doc, operacion) values (3, 1, 1, '12345', 'A')");
-    EXPECT_EQ(rechazo("delete from CONOC_ASOC where idcono=3"),
-              "No se pueden cambiar ni quitar las asociaciones de la guia G-3: la asociacion 12345 (linea 2) espera la "
-              "respuesta de DNA (Alta aceptada, transaccion AB120000000102). Consulte la transaccion en Mensajes en "
-              "Proceso.");
+    const QString quito = rechazo("delete from CONOC_ASOC where idcono=3");
+    EXPECT_TRUE(quito.startsWith("No se pueden cambiar") && quito.contains("de la guia G-3: la asociacion") &&
+                quito.contains("12345") && quito.contains("transaccion AB120000000102"))
+        << quito.toStdString();
     EXPECT_EQ(entero("select count(*) from CONOC_ASOC where idcono=3"), 2);
     // a save of the waybill that leaves them as they are goes through
     __conocimiento c(db.get(), false);
@@ -138,8 +141,7 @@ TEST_P(ReglasTest, LaReglaValeParaOtraEstacionYParaLasAsociaciones)
     EXPECT_EQ(valor("select TelefonoCons from CONOCIMIENTOS where id=3"), "099 000 000");
     EXPECT_EQ(rechazo("delete from CONOCIMIENTOS where id=3", otra.get()),
               "No se puede eliminar la guia G-3: la asociacion G-3 - 12345 tiene un numero DNA pendiente (Dna: Alta "
-              "aceptada, transaccion AB120000000102). Consulte la transaccion en Mensajes en Proceso para guardar ese "
-              "numero.");
+              "aceptada, transaccion AB120000000102). Resuelvalo en Mensajes en Proceso, donde espera ese numero.");
 }
 
 TEST_P(ReglasTest, UnaDeclaracionQueDebeOTieneNumeroNoSeBorraNiCambiaSuGuia)
@@ -166,7 +168,13 @@ TEST_P(ReglasTest, UnaDeclaracionQueDebeOTieneNumeroNoSeBorraNiCambiaSuGuia)
     EXPECT_TRUE(rechazo("update DEX00001 set operacion='B' where codigo=11")
                     .startsWith("No se puede cambiar la operacion pendiente de la declaracion DEX 11"));
     // its answer: numbered, the operation cleared
-    EXPECT_EQ(rechazo("update DEX00001 set declaracionnumero=5, declaracionano=2026, operacion='' where codigo=11"), "");
+    {
+        TTransaccion t(db.get());
+        TEscrituraDna respuesta(db.get(), TTipoAdeudo::dex, 11, "respuesta de DNA");
+        EXPECT_EQ(rechazo("update DEX00001 set declaracionnumero=5, declaracionano=2026, operacion='' where codigo=11"), "");
+        respuesta.cierro();
+        t.commit();
+    }
     EXPECT_EQ(entero("select count(*) from DEX00001"), 2);
 }
 
@@ -207,8 +215,310 @@ TEST_P(ReglasTest, UnComandoSobreVariasGuiasQueTopaConLaReglaNoGuardaNada)
     EXPECT_EQ(valor("select master from CONOCIMIENTOS where id=1"), "M1");
     EXPECT_EQ(Mensajes::textos(),
               QStringList({"No se puede cambiar el master de la guia G-1: tiene un numero DNA pendiente (respuesta "
-                           "pendiente, transaccion AB120000000101). Consulte la transaccion en Mensajes en Proceso para "
-                           "guardar ese numero.",
+                           "pendiente, transaccion AB120000000101). Espere la respuesta de DNA y intentelo de nuevo.",
                            "Asignar master: no se pudo grabar la guia G-1. No se cambio ninguna de las guias "
                            "seleccionadas."}));
+}
+
+// What a waybill's message carried (goods, payments, images, VUCE lines,
+// associations) stays as customs received it while the waybill owes its
+// number: no insert, change or delete of those rows, whatever statement asks;
+// the rows of a waybill that owes nothing, and the answer being stored, pass.
+TEST_P(ReglasTest, LoQueLlevoElMensajeNoCambiaMientrasEsperaLaRespuesta)
+{
+    // declaration 11 owes its number, 13 owes nothing
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(11, 'DEX 11', 'G-11', 0, 0, 'A')");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(13, 'DEX 13', 'G-13', 0, 0, 'A')");
+    TAdeudo a;
+    a.tipo = TTipoAdeudo::dex;
+    a.documento = 11;
+    a.idTransaccion = "AB120000000103";
+    a.referencia = "DEX 11";
+    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+
+    struct Hija {
+        const char* tabla;
+        const char* columnas; // the document's key first
+        const char* que;
+        TTipoAdeudo tipo;
+        int debe, libre; // the document that owes, one that owes nothing
+        const char* documento;
+        const char* transaccion;
+    };
+    const Hija hijas[] = {
+        {"CONOC_MERCADERIAS", "idCono, orden, descripcion", "las mercaderias", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"PARTIDAS_ARANC", "idConoc, Orden, partida", "las partidas arancelarias", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"CONOC_PAGOS", "idCono, orden, tarjeta", "los pagos", TTipoAdeudo::guia, 1, 3, "la guia G-1", "AB120000000101"},
+        {"CONOC_IMAGENES", "idCono, secuencial, numero", "las imagenes", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"CONOC_VUCE", "idCono, linea, numero", "los certificados VUCE", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"CONOC_ASOC", "idcono, orden, num_doc", "las asociaciones", TTipoAdeudo::guia, 1, 3, "la guia G-1",
+         "AB120000000101"},
+        {"DEX00002", "codigo, orden, descripcion", "las mercaderias", TTipoAdeudo::dex, 11, 13, "la declaracion DEX 11",
+         "AB120000000103"},
+        {"DEX00003", "codigo, orden, idsaca", "las sacas", TTipoAdeudo::dex, 11, 13, "la declaracion DEX 11",
+         "AB120000000103"},
+    };
+    for (const Hija& h : hijas) {
+        SCOPED_TRACE(h.tabla);
+        const QString tabla = QString::fromLatin1(h.tabla);
+        const QString columnas = QString::fromLatin1(h.columnas);
+        const QString clave = columnas.section(',', 0, 0);
+        const QString texto = columnas.section(", ", 2, 2);
+        const QString debe = QString::number(h.debe);
+        const QString libre = QString::number(h.libre);
+        ejecuto(QStringLiteral("insert into %1 (%2) values (%3, 0, '1005')").arg(tabla, columnas, libre));
+        // what the message carried, there before it went out
+        ejecuto_como_respuesta(h.tipo, h.debe, QStringLiteral("insert into %1 (%2) values (%3, 0, '1001')").arg(tabla, columnas, debe));
+        const QString refusal = QStringLiteral("No se pueden cambiar %1 de %2: tiene un numero DNA pendiente (respuesta "
+                                               "pendiente, transaccion %3). Lo que su mensaje llevo a DNA queda como se "
+                                               "envio hasta guardar su respuesta. Espere la respuesta de DNA y guarde de "
+                                               "nuevo.")
+                                    .arg(QLatin1String(h.que), QLatin1String(h.documento), QLatin1String(h.transaccion));
+        for (const QString& sql :
+             {QStringLiteral("insert into %1 (%2) values (%3, 1, '1002')").arg(tabla, columnas, debe),
+              QStringLiteral("update %1 set %2='1003' where %3=%4").arg(tabla, texto, clave, debe),
+              QStringLiteral("update %1 set %2=%3 where %2=%4").arg(tabla, clave, debe, libre),
+              QStringLiteral("delete from %1 where %2=%3").arg(tabla, clave, debe),
+              // a copy of another document's rows into it
+              QStringLiteral("insert into %1 (%2) select %3, 7, %4 from %1 where %5=%6")
+                  .arg(tabla, columnas, debe, texto, clave, libre)}) {
+            EXPECT_EQ(rechazo(sql), refusal) << sql.toStdString();
+        }
+        EXPECT_EQ(valor(QStringLiteral("select %1 from %2 where %3=%4").arg(texto, tabla, clave, debe)), "1001");
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from %1 where %2=%3").arg(tabla, clave, debe)), 1);
+        // a document that owes nothing changes as the office wishes
+        EXPECT_EQ(rechazo(QStringLiteral("update %1 set %2='1002' where %3=%4").arg(tabla, texto, clave, libre)), "");
+        EXPECT_EQ(rechazo(QStringLiteral("delete from %1 where %2=%3").arg(tabla, clave, libre)), "");
+        // the answer being stored writes them (a payment's numbered mark)
+        ejecuto_como_respuesta(h.tipo, h.debe, QStringLiteral("update %1 set %2='1004' where %3=%4").arg(tabla, texto, clave, debe));
+        EXPECT_EQ(valor(QStringLiteral("select %1 from %2 where %3=%4").arg(texto, tabla, clave, debe)), "1004");
+        EXPECT_EQ(entero("select count(*) from ESCRITURAS_DNA"), 0);
+    }
+    // once the answer settled what it owed, they are the office's again
+    cancelo_adeudo(TTipoAdeudo::guia, 1);
+    cancelo_adeudo(TTipoAdeudo::dex, 11);
+    EXPECT_EQ(rechazo("delete from CONOC_PAGOS where idCono=1"), "");
+    EXPECT_EQ(rechazo("delete from DEX00002 where codigo=11"), "");
+}
+
+// The save of the waybill window, on a waybill that owes its number: a goods
+// line's description or a card's digits changed is refused whole; the
+// office's own note and parcel count are still saved.
+TEST_P(ReglasTest, LaGuiaQueEsperaSuNumeroNoGuardaOtrasMercaderiasNiPagos)
+{
+    {
+        TTransaccion t(db.get());
+        TEscrituraDna respuesta(db.get(), TTipoAdeudo::guia, 1, "prueba");
+        ejecuto("insert into CONOC_MERCADERIAS (idCono, orden, idMercaderia, descripcion) values (1, 0, '0001', 'ROPA')");
+        ejecuto("insert into CONOC_PAGOS (idCono, orden, formaPago, emisor, tarjeta) values (1, 0, 'V', '1', '4321')");
+        respuesta.cierro();
+        t.commit();
+    }
+    Mensajes::limpio();
+    for (const int caso : {0, 1}) {
+        __conocimiento c(db.get(), false);
+        ASSERT_TRUE(c.cargo(1));
+        ASSERT_EQ(c.mercaderias->count(), 1);
+        ASSERT_EQ(c.pagos->count(), 1);
+        if (caso == 0)
+            c.mercaderias->get_item(0)->descripcion = "LIBROS";
+        else
+            c.pagos->get_item(0)->tarjeta = "9999";
+        EXPECT_EQ(c.salvo(), 0);
+    }
+    EXPECT_EQ(valor("select descripcion from CONOC_MERCADERIAS where idCono=1"), "ROPA");
+    EXPECT_EQ(valor("select tarjeta from CONOC_PAGOS where idCono=1"), "4321");
+    ASSERT_FALSE(Mensajes::textos().isEmpty());
+    EXPECT_TRUE(Mensajes::textos().join("\n").contains("No se pueden cambiar los pagos de la guia G-1"))
+        << Mensajes::textos().join("\n").toStdString();
+    __conocimiento c(db.get(), false);
+    ASSERT_TRUE(c.cargo(1));
+    c.observacion = "LLAMAR ANTES";
+    c.cantEncomiendas = 3;
+    EXPECT_EQ(c.salvo(), 1);
+    EXPECT_EQ(valor("select observacion from CONOCIMIENTOS where id=1"), "LLAMAR ANTES");
+}
+
+// A customs number changes only by customs' answer or the user's recorded
+// choice: plain statements neither clear nor replace it, nor give an owed
+// document one, on any kind of document; a numbered simplified declaration is
+// not deleted. What an answer writes passes, and is kept with the number
+// before, who and why.
+TEST_P(ReglasTest, UnNumeroDeDnaCambiaSoloConLaRespuestaYQuedaAnotado)
+{
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(11, 'DEX 11', 'G-11', 0, 0, 'A')");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(12, 'DEX 12', 'G-12', 102, 2024, '')");
+    {
+        // the simplified declarations' table, as its object makes it
+        TQndQuery q(db.get());
+        if (!pruebo_consulta(q, {"select id from ds000001 where 1=0"})) {
+            ejecuto("create table ds000001 (id integer, Numero varchar(30), NombreDcl varchar(100), DS integer, idtransaccion varchar(20))");
+            aseguro_reglas_adeudos(q);
+        }
+    }
+    ejecuto("insert into ds000001 (id, Numero, NombreDcl, DS, idtransaccion) values (21, 'DS-21', 'D', 0, "
+            "'AB120000000104')");
+    ejecuto("insert into ds000001 (id, Numero, NombreDcl, DS) values (22, 'DS-22', 'D', 4455)");
+    debe(TTipoAdeudo::dex, 11, "AB120000000103", "", "DEX 11");
+    debe(TTipoAdeudo::simplificada, 21, "AB120000000104", "", "DS-21");
+    struct Caso {
+        const char* sql;
+        const char* mensaje;
+    };
+    const Caso casos[] = {
+        {"update CONOCIMIENTOS set numerodna=0 where id=2", "No se puede cambiar el numero DNA de la guia G-2 (777001 a 0): "
+                                                           "Un numero que dio DNA cambia solo con su respuesta"},
+        {"update CONOCIMIENTOS set numerodna=777002 where id=2", "No se puede cambiar el numero DNA de la guia G-2 (777001 a 777002)"},
+        {"update CONOCIMIENTOS set numerodna=5 where id=1",
+         "No se puede cambiar el numero DNA de la guia G-1 (0 a 5): tiene un numero DNA pendiente (respuesta pendiente"},
+        {"update DEX00001 set declaracionnumero=0, declaracionano=0 where codigo=12",
+         "No se puede cambiar el Nro Dex de la declaracion DEX 12 (102/2024 a 0/0)"},
+        {"update DEX00001 set declaracionano=2025 where codigo=12", "No se puede cambiar el Nro Dex de la declaracion DEX 12"},
+        {"update DEX00001 set declaracionnumero=9, declaracionano=2026 where codigo=11",
+         "No se puede cambiar el Nro Dex de la declaracion DEX 11 (0/0 a 9/2026): tiene un numero DNA pendiente"},
+        {"update ds000001 set DS=0 where id=22", "No se puede cambiar el numero DNA de la declaracion simplificada DS-22 (4455 a 0)"},
+        {"update ds000001 set DS=77 where id=21",
+         "No se puede cambiar el numero DNA de la declaracion simplificada DS-21 (0 a 77): su mensaje espera"},
+        {"delete from ds000001 where id=22",
+         "No se puede eliminar la declaracion simplificada DS-22: esta numerada en DNA con el numero 4455."},
+        // the transaction its owed record names, cleared or replaced
+        {"update ds000001 set idtransaccion='' where id=21",
+         "No se puede cambiar la transaccion de la declaracion simplificada DS-21: su mensaje de la transaccion "
+         "AB120000000104 espera la respuesta de DNA. Espere la respuesta de DNA y intentelo de nuevo."},
+        {"update ds000001 set idtransaccion='AB120000000999' where id=21",
+         "No se puede cambiar la transaccion de la declaracion simplificada DS-21"},
+    };
+    for (const Caso& c : casos) {
+        const QString m = rechazo(QString::fromUtf8(c.sql));
+        EXPECT_TRUE(m.startsWith(QString::fromUtf8(c.mensaje))) << c.sql << "\n -> " << m.toStdString();
+    }
+    EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 777001);
+    EXPECT_EQ(entero("select declaracionnumero from DEX00001 where codigo=12"), 102);
+    EXPECT_EQ(entero("select DS from ds000001 where id=22"), 4455);
+    // a number given to a document that owes nothing and held none is no change
+    EXPECT_EQ(rechazo("update CONOCIMIENTOS set numerodna=31 where id=3"), "");
+    EXPECT_EQ(entero("select count(*) from CAMBIOS_NUMERO_DNA"), 0);
+
+    // what the answers write
+    struct Respuesta {
+        TTipoAdeudo tipo;
+        int documento;
+        const char* sql;
+        const char* anterior;
+        const char* nuevo;
+    };
+    const Respuesta respuestas[] = {
+        {TTipoAdeudo::guia, 1, "update CONOCIMIENTOS set numerodna=123456, numerado=1 where id=1", "0", "123456"},
+        {TTipoAdeudo::guia, 2, "update CONOCIMIENTOS set numerodna=0, numerado=0 where id=2", "777001", "0"},
+        {TTipoAdeudo::dex, 11, "update DEX00001 set declaracionnumero=9, declaracionano=2026 where codigo=11", "0/0", "9/2026"},
+        {TTipoAdeudo::simplificada, 21, "update ds000001 set DS=77 where id=21", "0", "77"},
+    };
+    for (const Respuesta& r : respuestas) {
+        SCOPED_TRACE(r.sql);
+        TTransaccion t(db.get());
+        TEscrituraDna respuesta(db.get(), r.tipo, r.documento, "respuesta de DNA");
+        EXPECT_EQ(rechazo(QString::fromUtf8(r.sql)), "");
+        respuesta.cierro();
+        t.commit();
+        EXPECT_EQ(valor(QStringLiteral("select anterior || '>' || nuevo || '|' || coalesce(idtransaccion, '') || '|' || "
+                                       "motivo from CAMBIOS_NUMERO_DNA where tipo='%1' and documento=%2")
+                            .arg(QLatin1Char(char(r.tipo)))
+                            .arg(r.documento)),
+                  QStringLiteral("%1>%2|%3|respuesta de DNA")
+                      .arg(QLatin1String(r.anterior), QLatin1String(r.nuevo),
+                           QLatin1String(r.documento == 1    ? "AB120000000101"
+                                         : r.documento == 11 ? "AB120000000103"
+                                         : r.documento == 21 ? "AB120000000104"
+                                                             : "")));
+        EXPECT_FALSE(valor(QStringLiteral("select usuario from CAMBIOS_NUMERO_DNA where documento=%1").arg(r.documento)).isEmpty());
+    }
+    // its number cleared by customs' answer, the waybill is the office's again
+    EXPECT_EQ(rechazo("delete from CONOCIMIENTOS where id=2"), "");
+}
+
+// Another program on the SQLite file (without the program's function, as an
+// older version of it or sqlite3 in a terminal): rows that owe and hold
+// nothing change and go; what a rule keeps is refused with the rule's fixed
+// text.
+TEST_P(ReglasTest, OtroProgramaSobreElArchivoCambiaLoQueNingunaReglaGuarda)
+{
+    if (es_postgres())
+        GTEST_SKIP() << "only a file has other programs without the program's function";
+    const QString archivo = QString::fromUtf8(sqlite3_db_filename(db->sqlite()->db(), "main"));
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(archivo.toUtf8().constData(), &otro, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(otro, 5000);
+    auto corro = [&](const char* sql) {
+        char* error = nullptr;
+        QString r;
+        if (sqlite3_exec(otro, sql, nullptr, nullptr, &error) != SQLITE_OK)
+            r = QString::fromUtf8(error ? error : "error");
+        sqlite3_free(error);
+        return r;
+    };
+    ejecuto("insert into CONOC_PAGOS (idCono, orden, tarjeta) values (3, 0, '1111')");
+    EXPECT_EQ(corro("update CONOCIMIENTOS set NombreCons='OTRO' where id=3"), "");
+    EXPECT_EQ(corro("update CONOC_PAGOS set tarjeta='2222' where idCono=3"), "");
+    EXPECT_EQ(corro("insert into CONOC_MERCADERIAS (idCono, orden, descripcion) values (3, 0, 'X')"), "");
+    EXPECT_EQ(corro("delete from CONOC_PAGOS where idCono=3"), "");
+    EXPECT_EQ(corro("delete from CONOCIMIENTOS where id=3"), "");
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=3"), 0);
+    for (const char* sql : {"update CONOCIMIENTOS set NombreCons='OTRO' where id=1", "delete from CONOCIMIENTOS where id=2",
+                            "update CONOCIMIENTOS set numerodna=0 where id=2",
+                            "insert into CONOC_PAGOS (idCono, orden, tarjeta) values (1, 0, '1111')"})
+        EXPECT_TRUE(corro(sql).startsWith(TEXTO_REGLA_FIJA)) << sql;
+    sqlite3_close(otro);
+    EXPECT_EQ(valor("select NombreCons from CONOCIMIENTOS where id=1"), "");
+    EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 777001);
+}
+
+// The rules carry their version: an office whose rules are older gets them
+// replaced at the next start; one whose rules a newer program made keeps them.
+TEST_P(ReglasTest, LasReglasDeUnaVersionAnteriorSeReemplazan)
+{
+    // the rule as an older program left it: it let any number be cleared
+    auto vieja = [&](int version) {
+        if (es_postgres())
+            ejecuto("create or replace function KV_CONOCIMIENTOS_BN() returns trigger language plpgsql as $v$ begin "
+                    "return new; end $v$");
+        else {
+            ejecuto("drop trigger KV_CONOCIMIENTOS_BN");
+            ejecuto("create trigger KV_CONOCIMIENTOS_BN before update on CONOCIMIENTOS for each row when 0 begin "
+                    "select raise(abort, 'vieja'); end");
+            // and the program that made it gave its connections no texts
+            ejecuto("drop trigger temp.KV_CONOCIMIENTOS_BN_T");
+        }
+        ejecuto("delete from REGLAS_DNA");
+        ejecuto(QStringLiteral("insert into REGLAS_DNA (version) values (%1)").arg(version));
+    };
+    vieja(kVersionReglas + 1);
+    {
+        TQndQuery q(db.get());
+        aseguro_reglas_adeudos(q);
+    }
+    auto otra = otra_conexion();
+    // a newer program's rules stay as it made them
+    EXPECT_EQ(entero("select version from REGLAS_DNA"), kVersionReglas + 1);
+    if (es_postgres())
+        EXPECT_EQ(rechazo("update CONOCIMIENTOS set numerodna=5 where id=3", otra.get()), "");
+    vieja(kVersionReglas - 1);
+    {
+        TQndQuery q(db.get());
+        aseguro_reglas_adeudos(q);
+    }
+    EXPECT_EQ(entero("select version from REGLAS_DNA"), kVersionReglas);
+    EXPECT_EQ(entero("select count(*) from REGLAS_DNA"), 1);
+    if (!es_postgres())
+        EXPECT_FALSE(valor("select sql from sqlite_master where name='KV_CONOCIMIENTOS_BN'").contains("vieja"));
+    EXPECT_TRUE(rechazo("update CONOCIMIENTOS set numerodna=0 where id=2", otra_conexion().get())
+                    .startsWith("No se puede cambiar el numero DNA de la guia G-2"));
+    EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 777001);
 }

@@ -149,6 +149,15 @@ void BaseDePrueba::ejecuto(const QString& sql)
     q.ExecSQL();
 }
 
+void BaseDePrueba::ejecuto_como_respuesta(TTipoAdeudo tipo, int documento, const QString& sql)
+{
+    TTransaccion transaccion(db.get());
+    TEscrituraDna respuesta(db.get(), tipo, documento, QStringLiteral("prueba"));
+    ejecuto(sql);
+    respuesta.cierro();
+    transaccion.commit();
+}
+
 QString BaseDePrueba::valor(const QString& sql)
 {
     TQndQuery q(db.get());
@@ -195,9 +204,15 @@ void BaseDePrueba::vacio_guias()
 {
     ejecuto(QStringLiteral("delete from ADEUDOS_DNA"));
     // the rules are taken away while the test's own rows go, and come back
-    for (const char* regla : {"KV_CONOCIMIENTOS_BD", "KV_CONOCIMIENTOS_BU"})
-        ejecuto(es_postgres() ? QStringLiteral("drop trigger if exists %1 on CONOCIMIENTOS").arg(QLatin1String(regla))
-                              : QStringLiteral("drop trigger if exists %1").arg(QLatin1String(regla)));
+    for (const char* regla : {"KV_CONOCIMIENTOS_BD", "KV_CONOCIMIENTOS_BU", "KV_CONOCIMIENTOS_BN"}) {
+        if (es_postgres()) {
+            ejecuto(QStringLiteral("drop trigger if exists %1 on CONOCIMIENTOS").arg(QLatin1String(regla)));
+        } else {
+            // the file's rule and this connection's own
+            ejecuto(QStringLiteral("drop trigger if exists main.%1").arg(QLatin1String(regla)));
+            ejecuto(QStringLiteral("drop trigger if exists temp.%1_T").arg(QLatin1String(regla)));
+        }
+    }
     ejecuto(QStringLiteral("delete from CONOCIMIENTOS"));
     TQndQuery q(db.get());
     aseguro_reglas_adeudos(q);

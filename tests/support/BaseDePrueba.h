@@ -44,6 +44,10 @@ protected:
     bool es_postgres() const { return GetParam() == Motor::PostgreSQL; }
     // Runs one statement; raises on failure.
     void ejecuto(const QString& sql);
+    // Runs `sql` as customs' answer for document `documento` of kind `tipo`
+    // is stored (TEscrituraDna, in a transaction of its own): the state a
+    // program of before the rules, or an answer, leaves; raises on failure.
+    void ejecuto_como_respuesta(TTipoAdeudo tipo, int documento, const QString& sql);
     // First column of the first row, as text ("" when no row).
     QString valor(const QString& sql);
     int entero(const QString& sql) { return valor(sql).toInt(); }

@@ -20,6 +20,7 @@
 #include "obj_Monedas.h"
 #include "obj_Paises.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -617,13 +618,16 @@ void TfrmConocimiento::BitBtn1Click()
     }
     // Customs holds a waybill whose message is on its way as the message
     // carried it: nothing typed here is stored until its answer is, and the
-    // clerk learns when to save again (or where its number waits).
+    // clerk learns when to save again (or where its number waits). The
+    // office's own note is not customs': it is saved.
     std::optional<TAdeudo> debe;
     if (conocimiento_.id > 0
         && !guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al leer el numero DNA pendiente de la guia"),
                    [&] { debe = doy_adeudo(TTipoAdeudo::guia, conocimiento_.id); }))
         return;
-    if (debe) {
+    static const QStringList kDeLaOficina{QStringLiteral("observacion")};
+    const QStringList cambiadas = conocimiento_.cambiadas();
+    if (debe && !std::all_of(cambiadas.cbegin(), cambiadas.cend(), [](const QString& c) { return kDeLaOficina.contains(c); })) {
         mensaje_error(texto_rechazo_adeudo(QStringLiteral("No se guardaron los cambios de"),
                                            QStringLiteral("la guia ") + debe->referencia, *debe));
         return;

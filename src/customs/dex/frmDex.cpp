@@ -599,7 +599,9 @@ void TfrmDex::btnAceptarClick()
                 reemplazado.referencia = dex_.Nombre;
                 libero_adeudo(reemplazado, motivo_cambio);
             }
-            tecleado ? dex_.salvo_respuesta() : dex_.salvo();
+            tecleado ? dex_.salvo_respuesta(motivo_cambio.isEmpty() ? QStringLiteral("Nro Dex ingresado por el usuario en la declaracion")
+                                                                 : motivo_cambio)
+                     : dex_.salvo();
             transaccion.commit();
         }))
         return;

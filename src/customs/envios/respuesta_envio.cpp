@@ -622,19 +622,19 @@ bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString
                                                "decision del usuario")
                                     .arg(numero)
                                     .arg(a.numero);
-    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { libero_adeudo(a, hecho); })) {
+    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { libero_adeudo(a, hecho); }, hecho)) {
         motivo = QStringLiteral("no se pudo guardar");
         return false;
     }
     return true;
 }
 
-bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo)
+bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo, const QString& motivo)
 {
     return guardo(modulo, QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
         TTransaccion transaccion(g::base_datos);
         saldo();
-        if (c.salvo_respuesta() <= 0)
+        if (c.salvo_respuesta(motivo) <= 0)
             return false;
         transaccion.commit();
         return true;

@@ -194,8 +194,10 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
 // Stores what an answer did to waybill `c` (loaded) together with what it
 // settles of its owed records (`saldo`, run first inside the same
 // transaction): both or neither. Failures go to the save guard under
-// `modulo`; true when stored.
-bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo);
+// `modulo`; true when stored. A change of its number is kept with `motivo`
+// (by default customs' answer).
+bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo,
+                      const QString& motivo = {});
 
 // The user's way out for an owed waybill: `numero` (customs' number now, or
 // the one owed) stored in the waybill the record names, as a numbering, and

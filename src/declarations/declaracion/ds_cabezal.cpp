@@ -1,5 +1,6 @@
 #include "ds_cabezal.h"
 
+#include "cou_reglas.h"
 #include "Funciones_Generales.h"
 #include "ListViewEx.h"
 #include "catalogo_comun.h"
@@ -514,12 +515,12 @@ bool __ds_cabezal::Salvo()
     return salvo_en(TModoGuardado::edicion);
 }
 
-bool __ds_cabezal::salvo_respuesta()
+bool __ds_cabezal::salvo_respuesta(const QString& motivo)
 {
-    return salvo_en(TModoGuardado::respuesta);
+    return salvo_en(TModoGuardado::respuesta, motivo);
 }
 
-bool __ds_cabezal::salvo_en(TModoGuardado modo)
+bool __ds_cabezal::salvo_en(TModoGuardado modo, const QString& motivo)
 {
     const int id_anterior = Id;
     TQndQuery* en_curso = &Cons;
@@ -535,6 +536,10 @@ bool __ds_cabezal::salvo_en(TModoGuardado modo)
             Id = nuevo;
             en_curso = &Cons;
         }
+        std::optional<TEscrituraDna> respuesta;
+        if (modo == TModoGuardado::respuesta)
+            respuesta.emplace(db_, TTipoAdeudo::simplificada, Id,
+                              motivo.isEmpty() ? QString::fromLatin1(kMotivoRespuesta) : motivo);
         TGuardadoCopia guardado(copia_, {QStringLiteral("ds000001"), QStringLiteral("Id"), Id,
                                          QStringLiteral("la declaración simplificada ") + numero},
                                 valores_guardados(), modo);
@@ -552,6 +557,8 @@ bool __ds_cabezal::salvo_en(TModoGuardado modo)
             documentos->salvo(Id);
         en_curso = &Cons;
         guardado.releo(Cons);
+        if (respuesta)
+            respuesta->cierro();
         transaccion.commit();
         guardado.confirmo();
     } catch (const std::exception& e) {
@@ -611,6 +618,7 @@ void __ds_cabezal::numerar_ds(int id, int nro_ds, const QString& usuario, const 
         anchos_ = std::make_unique<TAnchosColumnas>(QStringLiteral("ds000001"), db_);
     {
         TTransaccion transaccion(db_);
+        TEscrituraDna respuesta(db_, TTipoAdeudo::simplificada, id, QString::fromLatin1(kMotivoRespuesta));
         ejecuto_sentencia(Cons, {QStringLiteral(" Update ds000001 set DS=") + n(nro_ds) + coma,
                                  QStringLiteral("Numerado=") + Cons.StrQuoted(texto_fecha_ds(fecha)) + coma,
                                  QStringLiteral("AnoEnv=") + n(AnoEnv) + coma, QStringLiteral("NroEnv=") + n(NroEnv) + coma,
@@ -618,6 +626,7 @@ void __ds_cabezal::numerar_ds(int id, int nro_ds, const QString& usuario, const 
                                  QStringLiteral("usuario=") + Cons.StrQuoted(anchos_->corto(QStringLiteral("usuario"), usuario)) + coma,
                                  QStringLiteral("idtransaccion=") + Cons.StrQuoted(QString()), QStringLiteral("Where id=") + n(id)});
         lineas->marcoTodasSinTipoReg(id);
+        respuesta.cierro();
         transaccion.commit();
     }
     // The header in memory follows, or its next save would write the old

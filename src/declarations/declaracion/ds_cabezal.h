@@ -45,7 +45,9 @@ public:
     bool Salvo();
     // The save of the paths that store customs' answers: it may change the
     // number and the numbering date.
-    bool salvo_respuesta();
+    // A change of its number is kept with `motivo` (by default customs'
+    // answer), see TEscrituraDna.
+    bool salvo_respuesta(const QString& motivo = {});
     // The state the declaration is sent with: its next save writes it even
     // when it was that already, so that a declaration numbered or answered
     // meanwhile elsewhere is not marked over.
@@ -168,7 +170,7 @@ private:
     void lleno_fechas_ingreso();
     void copio_contenedores_asoc();
     void amplio_nombres();
-    bool salvo_en(TModoGuardado modo);
+    bool salvo_en(TModoGuardado modo, const QString& motivo = {});
     void tomo_copia();
     QString firma_guardada(const QString& tabla);
     // the copy follows `columnas`, stored by a statement of their own

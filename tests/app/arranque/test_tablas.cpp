@@ -289,7 +289,12 @@ TEST_P(Esquema, ElPaso44DejaUnaFilaPorDocumentoYCreaLasReglas)
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 2);
     EXPECT_ANY_THROW(ejecuto("insert into ADEUDOS_DNA (tipo, documento, orden, idtransaccion) values ('D', 3, 0, 'X')"));
     try {
-        ejecuto("delete from CONOCIMIENTOS where id=7");
+        // a connection of the program opened after the start tells the
+        // document (one opened before reads the file's fixed text)
+        auto despues = otra_conexion();
+        TQndQuery q(despues.get());
+        q.SQL << "delete from CONOCIMIENTOS where id=7";
+        q.ExecSQL();
         ADD_FAILURE() << "se borro una guia que debe su numero";
     } catch (const EDatabaseError& e) {
         EXPECT_TRUE(e.es_regla_de_datos());

@@ -53,10 +53,12 @@ void guia_completa(PrincipalPrueba& p, int id, int manif, const QString& numero,
     // A row of that id left by an earlier case is written over: a key once
     // handed out may not come back after its row is deleted.
     TQndQuery q(g::base_datos);
-    if (abro_consulta(q, {"select id from CONOCIMIENTOS where id=" + QString::number(id)}))
+    const bool escrita = abro_consulta(q, {"select id from CONOCIMIENTOS where id=" + QString::number(id)});
+    if (escrita)
         c.id = id;
     q.Close();
-    ASSERT_NE(c.salvo(), 0);
+    // its number as customs' answer would leave it
+    ASSERT_NE(escrita ? c.salvo_respuesta() : c.salvo(), 0);
     ASSERT_EQ(c.id, id);
 }
 
@@ -734,6 +736,16 @@ TEST_P(Conocimiento, UnaGuiaQueEsperaSuNumeroNoSeCambiaDesdeSuVentana)
         EXPECT_EQ(campo(1, "numero"), guia);
         EXPECT_EQ(campo(1, "TelefonoCons"), telefono);
         EXPECT_EQ(campo_tecleado->text(), c.numero_guia ? "OTRO-123" : "099 123 456");
+    }
+    // the office's own note is no part of the message: saved while it owes
+    {
+        TfrmConocimiento& w = ventana(1);
+        escribo(w.txtObservaciones, "LLAMAR ANTES");
+        Mensajes::limpio();
+        acepto(w);
+        EXPECT_FALSE(w.isVisible()) << Mensajes::textos().join('\n').toStdString();
+        EXPECT_EQ(campo(1, "observacion"), "LLAMAR ANTES");
+        EXPECT_EQ(campo(1, "TelefonoCons"), telefono);
     }
     // once its answer is stored, the same fix goes
     ejecuto("delete from ADEUDOS_DNA");

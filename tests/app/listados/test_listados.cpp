@@ -454,8 +454,7 @@ TEST_P(Listados, ConvertirEnHNoTocaUnaGuiaQueEsperaSuNumero)
     convierto_declaradas({"H1", "H2"}, {}, [&](TfrmVerificarEnviosH& v) {
         EXPECT_EQ(imagen_fila(v.lista->topLevelItem(1)), hNoCambiada);
         EXPECT_TRUE(Mensajes::textos().contains("No se puede cambiar el tipo de envio de la guia H2: tiene un numero DNA "
-                                                "pendiente (respuesta pendiente, transaccion AB120000000093). Consulte la "
-                                                "transaccion en Mensajes en Proceso para guardar ese numero."))
+                                                "pendiente (respuesta pendiente, transaccion AB120000000093). Espere la respuesta de DNA y intentelo de nuevo."))
             << Mensajes::textos().join('\n').toStdString();
         EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=2"), 2);
         EXPECT_EQ(entero("select TipoEnvio from CONOCIMIENTOS where id=1"), 9);

@@ -330,6 +330,24 @@ TEST_P(Verificacion, UnaGuiaQueEsperaSuNumeroNoSeEliminaPorFaltarEnLaPlanilla)
         << avisos().join("\n").toStdString();
 }
 
+// What a waybill's message carried stays while it is on its way: the same
+// workbook run again with a payment for it adds none, and the user reads why.
+TEST_P(Verificacion, UnaGuiaQueEsperaSuNumeroNoRecibePagosDeLaPlanilla)
+{
+    Mensajes::proxima_respuesta(true);
+    verifico(libro({fila("100", 1, "KG")}, false, "primera.xlsx"));
+    const int id = id_de("AB100");
+    ASSERT_GT(id, 0);
+    debe(TTipoAdeudo::guia, id, "AB120000000093", "", "AB100");
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    verifico(libro({fila("100", 1, "KG", {{"BI", "V"}, {"BJ", "1"}, {"BK", "4321"}})}, false, "segunda.xlsx"));
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from CONOC_PAGOS where idCono=%1").arg(id)), 0);
+    EXPECT_TRUE(avisos().join("\n").contains("No se pueden cambiar los pagos de la guia AB100: tiene un numero DNA "
+                                              "pendiente (respuesta pendiente, transaccion AB120000000093)"))
+        << avisos().join("\n").toStdString();
+}
+
 TEST_P(Verificacion, LosTextosCortadosSeListanAlTerminar)
 {
     Mensajes::limpio();

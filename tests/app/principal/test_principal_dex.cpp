@@ -142,8 +142,7 @@ TEST_P(PrincipalDex, EliminarNoTocaUnaDeclaracionQueEsperaSuNumero)
     EXPECT_EQ(Mensajes::textos(),
               QStringList({"Confirma Eliminacion de Declaracion de Exportacion Courier?",
                            "No se puede eliminar la declaracion NUE: tiene un numero DNA pendiente (respuesta pendiente, "
-                           "transaccion AB120000000091). Consulte la transaccion en Mensajes en Proceso para guardar ese "
-                           "numero."}));
+                           "transaccion AB120000000091). Espere la respuesta de DNA y intentelo de nuevo."}));
     EXPECT_EQ(entero("select count(*) from DEX00001 where codigo=" + QString::number(nueva)), 1);
 
     Mensajes::limpio();

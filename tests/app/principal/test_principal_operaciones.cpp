@@ -707,7 +707,7 @@ TEST_P(PrincipalOperaciones, NingunComandoCambiaUnaGuiaQueEsperaSuRespuesta)
     manifiesto(1, 0, "AA100", "20240301", 2);
     ejecuto("insert into CLIENTES (codigo,nombre,direccion,tipodoc,numero,telefono) values (77,'NUEVO DUENO','RAMBLA 1',2,'3456789','099')");
     const QString pendiente = "la guia D1: tiene un numero DNA pendiente (respuesta pendiente, transaccion "
-                              "AB120000000058). Consulte la transaccion en Mensajes en Proceso para guardar ese numero.";
+                              "AB120000000058). Espere la respuesta de DNA y intentelo de nuevo.";
     const struct {
         const char* caso;
         QStringList ruta;

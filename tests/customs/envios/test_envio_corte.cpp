@@ -696,9 +696,10 @@ TEST_P(CorteEnvio, UnaDeclaracionMuertaEsperandoQuedaPendienteYNoSeReenvia)
     }
     // "Mensajes en Proceso" lists it; the number typed from customs' records
     // settles it, and no other is taken
-    ejecuto(QStringLiteral("update DEX00001 set declaracionnumero=311, declaracionano=%1 where codigo=%2")
-                .arg(QDate::currentDate().year())
-                .arg(codigo));
+    ejecuto_como_respuesta(TTipoAdeudo::dex, codigo,
+                           QStringLiteral("update DEX00001 set declaracionnumero=311, declaracionano=%1 where codigo=%2")
+                               .arg(QDate::currentDate().year())
+                               .arg(codigo));
     Mensajes::limpio();
     proceso_en_proceso(a->idTransaccion);
     EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, codigo));
@@ -979,7 +980,8 @@ TEST_P(CorteEnvio, UnaReconsultaConOtrosNumerosNoReemplazaSinPreguntar)
     const int n1 = leo(g1)->NumeroDNA;
     ASSERT_GT(n1, 0);
     // the save of G002's number failed: it owes the number of the first answer
-    ejecuto(QStringLiteral("update CONOCIMIENTOS set numerodna=0, numerado=0, estado=9 where id=%1").arg(g2));
+    ejecuto_como_respuesta(TTipoAdeudo::guia, g2,
+                           QStringLiteral("update CONOCIMIENTOS set numerodna=0, numerado=0, estado=9 where id=%1").arg(g2));
     adeudo_guia(g2, transaccion, QString::number(n1 + 1), "G002");
     ASSERT_TRUE(g::manifiesto->agrego_en_proceso(id_manif, transaccion));
     auto entrada = [](const QString& guia, int dna) {

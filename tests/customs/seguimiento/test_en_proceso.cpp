@@ -248,7 +248,9 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
     EXPECT_EQ(w->lista->topLevelItemCount(), 1);
 
     // a number typed that customs could not have given is not taken
-    ejecuto("update DEX00001 set declaracionnumero=103, declaracionano=24 where codigo=" + QString::number(sin_numero));
+    // typed in the declaration by a program of before
+    ejecuto_como_respuesta(TTipoAdeudo::dex, sin_numero,
+                           "update DEX00001 set declaracionnumero=103, declaracionano=24 where codigo=" + QString::number(sin_numero));
     Mensajes::limpio();
     {
         auto w2 = ventana();
@@ -264,7 +266,8 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
         EXPECT_TRUE(doy_adeudo(TTipoAdeudo::dex, sin_numero).has_value());
     }
     // its number typed in the declaration: the record is cleared, the transaction goes
-    ejecuto("update DEX00001 set declaracionnumero=103, declaracionano=2024 where codigo=" + QString::number(sin_numero));
+    ejecuto_como_respuesta(TTipoAdeudo::dex, sin_numero,
+                           "update DEX00001 set declaracionnumero=103, declaracionano=2024 where codigo=" + QString::number(sin_numero));
     Mensajes::limpio();
     auto otra = ventana();
     clic_fila(otra->lista, otra->lista->topLevelItem(0));

@@ -927,6 +927,12 @@ TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
+        // the earlier case's declaration, its number taken away as only an
+        // answer may
+        for (int antes = entero("select min(id) from ds000001 where DS > 0"); antes > 0;
+             antes = entero("select min(id) from ds000001 where DS > 0"))
+            ejecuto_como_respuesta(TTipoAdeudo::simplificada, antes,
+                                   "update ds000001 set DS=0 where id=" + QString::number(antes));
         ejecuto("delete from ds000001");
         nueva();
         int id = 0;
