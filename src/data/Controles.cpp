@@ -487,6 +487,19 @@ bool hay_cambios(const QWidget* ventana)
     return g && g->cambio();
 }
 
+QList<const QWidget*> campos_cambiados(const QWidget* ventana)
+{
+    const TFoto ahora = foto_de(ventana);
+    const TGuardaCambios* g = guarda_de(ventana);
+    if (!g)
+        return ahora.keys();
+    QList<const QWidget*> r;
+    for (auto it = ahora.cbegin(); it != ahora.cend(); ++it)
+        if (g->foto().value(it.key()) != it.value())
+            r << it.key();
+    return r;
+}
+
 void recargo_con(QDialog* ventana, std::function<bool()> recarga)
 {
     cuido_cambios(ventana, nullptr);

@@ -98,6 +98,9 @@ void cuido_cambios(QDialog* ventana, QAbstractButton* guardar);
 void marco_sin_cambios(QWidget* ventana);
 // Whether the window shows something other than what it started with.
 bool hay_cambios(const QWidget* ventana);
+// The fields that show something other than what the window started with
+// (every field when the window is not guarded).
+QList<const QWidget*> campos_cambiados(const QWidget* ventana);
 // How a guarded window loads its record again as stored and shows it (the
 // record's loader, then cargo_form); false when it could not. With it, a save
 // refused because another station changed the record offers "Recargar".

@@ -191,15 +191,6 @@ void TCopiaCargada::tomo(int clave, const TValoresGuardados& valores)
         valores_.insert(v.clave, v.valor);
 }
 
-QStringList TCopiaCargada::cambiadas(const TValoresGuardados& ahora) const
-{
-    QStringList r;
-    for (const TValorGuardado& v : ahora.valores())
-        if (!cargada() || valores_.value(v.clave) != v.valor)
-            r << v.clave;
-    return r;
-}
-
 void TCopiaCargada::tomo_fila(int clave, const TValoresGuardados& valores)
 {
     if (clave_ != clave || clave == 0)

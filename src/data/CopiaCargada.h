@@ -27,7 +27,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <stdexcept>
 
@@ -146,9 +145,6 @@ public:
     // them again nor takes them for another station's change. `fila` is the
     // current row of a reading of the record's row made after that statement.
     void anoto_guardadas(const TValoresGuardados& valores, const QStringList& claves, const TQndQuery& fila);
-    // The values of `ahora` (their keys) other than as loaded; every one when
-    // nothing is loaded.
-    QStringList cambiadas(const TValoresGuardados& ahora) const;
     int clave() const { return clave_; }
     bool cargada() const { return clave_ != 0; }
 

@@ -128,9 +128,6 @@ public:
     // message carried while it owes (see TEscrituraDna); a change of its
     // number is kept with `motivo` (by default customs' answer).
     [[nodiscard]] int salvo_respuesta(const QString& motivo = {});
-    // The stored columns and child lists (their names) the record changed
-    // since it was loaded.
-    QStringList cambiadas() const { return copia_.cambiadas(valores_guardados()); }
     // State 9, to send: the next save writes it even when it was 9 already,
     // so that a waybill another station sent or numbered meanwhile is not
     // taken for one still waiting (customs' group stops that save).

@@ -625,16 +625,23 @@ void TfrmConocimiento::BitBtn1Click()
         && !guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al leer el numero DNA pendiente de la guia"),
                    [&] { debe = doy_adeudo(TTipoAdeudo::guia, conocimiento_.id); }))
         return;
-    static const QStringList kDeLaOficina{QStringLiteral("observacion")};
-    const QStringList cambiadas = conocimiento_.cambiadas();
-    if (debe && !std::all_of(cambiadas.cbegin(), cambiadas.cend(), [](const QString& c) { return kDeLaOficina.contains(c); })) {
+    const QList<const QWidget*> tecleados = campos_cambiados(this);
+    if (debe && !std::all_of(tecleados.cbegin(), tecleados.cend(), [this](const QWidget* w) { return w == txtObservaciones; })) {
         mensaje_error(texto_rechazo_adeudo(QStringLiteral("No se guardaron los cambios de"),
                                            QStringLiteral("la guia ") + debe->referencia, *debe));
         return;
     }
-    // a store that fails keeps the window open with what was typed
-    if (!guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al intentar salvar el conocimiento"),
-                [&] { return conocimiento_.salvo(); }))
+    // a store that fails keeps the window open with what was typed; of an
+    // owed waybill, only its note, over the waybill as stored
+    if (!guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al intentar salvar el conocimiento"), [&] {
+            if (!debe)
+                return conocimiento_.salvo();
+            __conocimiento guardada(g::base_datos, false);
+            if (!guardada.cargo(conocimiento_.id))
+                return 0;
+            guardada.observacion = conocimiento_.observacion;
+            return guardada.salvo();
+        }))
         return;
     if (banderas.modificado_manif)
         (void)guardo(QStringLiteral("TfrmConocimiento"), QStringLiteral("Error al marcar el manifiesto para enviar"),

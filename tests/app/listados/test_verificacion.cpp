@@ -428,7 +428,7 @@ TEST_P(Verificacion, CadaMonedaSePideUnaVezPorCorrida)
     EXPECT_EQ(s.peticiones().size(), 2);
     // the rate that did not read is named once, with its currency
     EXPECT_EQ(avisos(), QStringList({"No se pudo leer la cotizacion de BRL: sus valores quedan sin convertir.\n"
-                                     "El servidor " + s.host() + " respondio algo que no se puede leer (no es una cotizacion).\n"
+                                     "El servidor " + s.host() + " respondio algo que no se puede leer (no es un documento XML).\n"
                                      "Intente de nuevo mas tarde; si se repite, avise al soporte del programa.",
                                      "Verificacion terminada: 6 guias creadas, 0 filas agregadas a guias existentes, 0 "
                                      "guias dadas de baja en DNA y 0 guias eliminadas."}));
