@@ -238,7 +238,8 @@ QString ultimo_fallo_envio(const QString& clave)
     return i < 0 ? QString() : l.mid(i);
 }
 
-TEsperaCancelable::TEsperaCancelable(QWidget* ventana, QPushButton* cancelar)
+TEsperaCancelable::TEsperaCancelable(QWidget* ventana, QPushButton* cancelar, THttpsClient* cliente)
+    : cliente_(cliente ? cliente : g::SoapDNA ? g::SoapDNA->pag.get() : nullptr)
 {
     if (ventana) {
         for (QWidget* w : ventana->findChildren<QWidget*>()) {
@@ -253,25 +254,27 @@ TEsperaCancelable::TEsperaCancelable(QWidget* ventana, QPushButton* cancelar)
     }
     if (cancelar)
         cancelar->setEnabled(true);
-    if (g::SoapDNA)
-        g::SoapDNA->pag->Cancelable = true;
+    if (cliente_)
+        cliente_->Cancelable = true;
 }
 
 TEsperaCancelable::~TEsperaCancelable()
 {
-    if (g::SoapDNA)
-        g::SoapDNA->pag->Cancelable = false;
+    if (cliente_)
+        cliente_->Cancelable = false;
     for (QWidget* w : std::as_const(apagados_))
         w->setEnabled(true);
 }
 
-bool detengo_envio(bool enviando, bool& cancelado)
+bool detengo_envio(bool enviando, bool& cancelado, THttpsClient* cliente)
 {
     if (!enviando)
         return false;
     if (!cancelado) {
         cancelado = true;
-        if (g::SoapDNA)
+        if (cliente)
+            cliente->Cancelar();
+        else if (g::SoapDNA)
             g::SoapDNA->pag->Cancelar();
     }
     return true;
