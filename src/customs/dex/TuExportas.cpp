@@ -448,9 +448,13 @@ void TfrmTuExportasEnviar::termino_envio()
         if (TFinDocumento(fin) != TFinDocumento::numerado)
             lineas << QStringLiteral("DUA %1/%2 - ").arg(c->dua).arg(c->anoDua) + causa;
     }
-    // the headers the cancel left behind
-    for (qsizetype i = fines_.size(); i < listaTuExportas.size(); ++i)
-        resumen.cuento(TFinDocumento::no_enviado, QStringLiteral("Envio cancelado por el usuario"));
+    // the headers the cancel left behind, which their rows say too
+    const QString cancelado = QStringLiteral("No se envio: envio cancelado por el usuario");
+    for (qsizetype i = fines_.size(); i < listaTuExportas.size(); ++i) {
+        resumen.cuento(TFinDocumento::no_enviado, cancelado);
+        for (QTreeWidgetItem* f : std::as_const(listaTuExportas[i].filas))
+            f->setText(colTeObservaciones, cancelado);
+    }
     muestro_fin_envio(resumen, QStringLiteral("DUA"), false, nullptr, fin_envio, &log, QStringLiteral("tu_exportas"),
                       lineas);
 }

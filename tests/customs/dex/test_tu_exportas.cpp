@@ -358,7 +358,7 @@ TEST_P(TuExportas, EnviarALaWebSeDetieneConCancelarYDiceQueFueDelMensaje)
         EXPECT_EQ(posts(*servicios, camino_web).size(), 1);
         const QString causa = "Envio cancelado por el usuario esperando la respuesta de " + servicios->host();
         EXPECT_EQ(fila_con(w->lista, "T1", colTeTrac)->text(colTeObservaciones), causa);
-        EXPECT_EQ(fila_con(w->lista, "T2", colTeTrac)->text(colTeObservaciones), "");
+        EXPECT_EQ(fila_con(w->lista, "T2", colTeTrac)->text(colTeObservaciones), "No se envio: envio cancelado por el usuario");
         EXPECT_EQ(estado_de(a), QString::number(teAEnviar));
         EXPECT_EQ(estado_de(b), QString::number(teAEnviar));
         const QString fin = "Envio con fallas (2 DUA): 0 numerados, 1 pendiente de respuesta (pudo llegar a DNA), 1 sin "
