@@ -39,6 +39,18 @@ namespace {
 
 const QString kModulo = QStringLiteral("TfrmTuExportas");
 
+// While a header's post waits: which one goes, and how to stop it.
+void muestro_espera(QLabel* fin, const Cabezal& c, qsizetype n, qsizetype de)
+{
+    fin->setStyleSheet(QString());
+    fin->setText(QStringLiteral("Enviando el DUA %1/%2 (%3 de %4)... \"Cancelar\" o Escape lo detienen.")
+                     .arg(c.dua)
+                     .arg(c.anoDua)
+                     .arg(n)
+                     .arg(de));
+    fin->setVisible(true);
+}
+
 void menu_de_lista(QTreeWidget* lista, QMenu* menu)
 {
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -394,6 +406,7 @@ void TfrmTuExportasEnviar::btnEnviarAduanaClick()
         }
         QString respuesta;
         {
+            muestro_espera(fin_envio, c, fines_.size() + 1, listaTuExportas.size());
             const TEsperaCancelable espera(this, BitBtn2);
             respuesta = envio_firmado(*g::configuracion, QStringLiteral("ASODUACERT"), firmado, depuro,
                                       QStringLiteral("EnvioTuExportas.xml"), QStringLiteral("RespTuExportad.xml"));
@@ -487,6 +500,7 @@ void TfrmTuExportasEnviar::btnEnviarWebClick()
             guardo_copia_depuracion(QStringLiteral("EnvioTuExportas.xml"), firmado);
         QString respuesta;
         {
+            muestro_espera(fin_envio, c, fines_.size() + 1, listaTuExportas.size());
             const TEsperaCancelable espera(this, BitBtn2, &cliente);
             respuesta = cliente.PostFile(url, a_latin1(firmado), QStringLiteral("DUA.XML"));
         }

@@ -348,6 +348,8 @@ TEST_P(TuExportas, EnviarALaWebSeDetieneConCancelarYDiceQueFueDelMensaje)
             detenido = true;
             EXPECT_FALSE(w->btnEnviarWeb->isEnabled());
             EXPECT_TRUE(w->BitBtn2->isEnabled());
+            EXPECT_TRUE(w->fin_envio->isVisible());
+            EXPECT_EQ(w->fin_envio->text(), "Enviando el DUA 10/2024 (1 de 2)... \"Cancelar\" o Escape lo detienen.");
             c.detengo(*w);
         });
         reloj.start(50);
