@@ -94,8 +94,11 @@ QString TResumenEnvio::texto(const QString& documentos, bool femenino) const
                                       : QStringLiteral(" pendientes de respuesta (pudieron llegar a DNA)"));
     if (no_enviados > 0)
         partes << QString::number(no_enviados) + QStringLiteral(" sin enviar");
-    QString t = kMarcaFallo + (total() > 0 ? de : QString()) + QStringLiteral(": ") +
-                partes.join(QStringLiteral(", ")) + QLatin1Char('.');
+    // no document counted (a re-query of a transaction that owes none): the
+    // counts would only say "0"
+    QString t = kMarcaFallo + (total() > 0 ? de + QStringLiteral(": ") + partes.join(QStringLiteral(", "))
+                                           : QStringLiteral(": no se numero nada")) +
+                QLatin1Char('.');
     if (!causa.isEmpty())
         t += QStringLiteral(" Causa: ") + causa + (causa.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
     // said once: a cause that already names where it is mended needs no more
