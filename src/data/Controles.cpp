@@ -397,6 +397,8 @@ public:
     bool cambio() const { return foto_de(ventana_) != foto_; }
     const TFoto& foto() const { return foto_; }
     std::function<bool()> recarga;
+    // the names besides the window's own its saves report failures under
+    QStringList tambien;
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override
@@ -500,17 +502,20 @@ QList<const QWidget*> campos_cambiados(const QWidget* ventana)
     return r;
 }
 
-void recargo_con(QDialog* ventana, std::function<bool()> recarga)
+void recargo_con(QDialog* ventana, std::function<bool()> recarga, const QStringList& tambien)
 {
     cuido_cambios(ventana, nullptr);
-    guarda_de(ventana)->recarga = std::move(recarga);
+    TGuardaCambios* g = guarda_de(ventana);
+    g->recarga = std::move(recarga);
+    g->tambien = tambien;
 }
 
 QWidget* ventana_recargable(const QString& nombre)
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == nombre && w->isVisible())
-            if (const TGuardaCambios* g = guarda_de(w); g && g->recarga)
+        if (w->isVisible())
+            if (const TGuardaCambios* g = guarda_de(w);
+                g && g->recarga && (w->objectName() == nombre || g->tambien.contains(nombre)))
                 return w;
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QStyle>
 #include <QWidget>
 #include <functional>
@@ -102,10 +103,14 @@ bool hay_cambios(const QWidget* ventana);
 // (every field when the window is not guarded).
 QList<const QWidget*> campos_cambiados(const QWidget* ventana);
 // How a guarded window loads its record again as stored and shows it (the
-// record's loader, then cargo_form); false when it could not. With it, a save
-// refused because another station changed the record offers "Recargar".
-void recargo_con(QDialog* ventana, std::function<bool()> recarga);
-// The shown window of that name that can load its record again; null if none.
+// record's loader, then cargo_form); false when it could not (a record not
+// stored yet). With it, a save refused because another station changed the
+// record offers "Recargar". The refusal finds the window by the name its
+// failure is reported under: the window's own, or one of `tambien`, the
+// names of records that report their own failures ("cou_conocimiento").
+void recargo_con(QDialog* ventana, std::function<bool()> recarga, const QStringList& tambien = {});
+// The shown window that can load its record again and whose failures are
+// reported under that name; null if none.
 QWidget* ventana_recargable(const QString& nombre);
 // Loads the window's record again as stored, then puts back each field the
 // clerk had changed where the other station left the stored value as it was

@@ -128,7 +128,7 @@ void BaseDePrueba::SetUp()
     TDBParameters p;
     p.Alias = alias;
     p.Tipo = TDBAccess::BDFireDac;
-    ASSERT_TRUE(db->Connect(p)) << "no se pudo conectar a " << alias.toStdString();
+    ASSERT_TRUE(db->Connect(p)) << "no se pudo conectar a " << alias.toStdString() << ": " << db->UltimoError.toStdString();
     g::base_datos = db.get();
     g::parametros_bd = p;
 }

@@ -116,6 +116,17 @@ TfrmConocimiento::TfrmConocimiento(__conocimiento& c, __manifiesto& m, QWidget* 
     FormCreate();
     // what the clerk types here is not lost to Escape or the close button
     cuido_cambios(this, BitBtn1);
+    // after another station's change the clerk goes on from what it stored;
+    // the waybill's save reports its own failure
+    recargo_con(
+        this,
+        [this] {
+            if (conocimiento_.id <= 0 || !conocimiento_.cargo(conocimiento_.id))
+                return false;
+            cargo_form();
+            return true;
+        },
+        {QStringLiteral("cou_conocimiento")});
 }
 
 // The customs number and the buttons, at the bottom.

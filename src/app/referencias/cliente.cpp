@@ -57,6 +57,13 @@ Tcliente::Tcliente(__cliente& cliente, __tipo_doc& tipos, QWidget* parent)
     FormCreate();
     // what the clerk types here is not lost to Escape or the close button
     cuido_cambios(this, btnAceptar);
+    // after another station's change the clerk goes on from what it stored
+    recargo_con(this, [this] {
+        if (cliente_.id == 0 || !cliente_.cargo(cliente_.id))
+            return false;
+        cargo_form();
+        return true;
+    });
 }
 
 void Tcliente::creo_controles()

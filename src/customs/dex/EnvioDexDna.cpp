@@ -592,9 +592,15 @@ void TFormEnvioDexDna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
                               : cancelado_     ? QStringLiteral("Envio cancelado por el usuario")
                                                : QStringLiteral("No se envio");
         resumen.cuento(fin, causa, fin == TFinDocumento::rechazado ? QString() : donde_relay_);
-        if (fin != TFinDocumento::numerado)
-            lineas << fila->text(colDexNombre) + QStringLiteral(" - ") + causa;
+        if (fin == TFinDocumento::numerado)
+            continue;
+        lineas << fila->text(colDexNombre) + QStringLiteral(" - ") + causa;
+        // what did not go never shows the mark of a declaration ready to go:
+        // refused, the error's; not sent or owed, the warning's
+        if (imagen_fila(fila) == 0)
+            fijo_imagen_fila(fila, fin == TFinDocumento::rechazado ? 1 : 2);
     }
+    pinto_imagenes(Lista, imagenes_resultado());
     muestro_fin_envio(resumen, QStringLiteral("declaraciones"), true, nullptr, fin_envio, &log,
                       QStringLiteral("envio_dex_%1").arg(TipoEnvio), lineas);
 }

@@ -39,6 +39,18 @@ namespace {
 
 const QString kModulo = QStringLiteral("TfrmTuExportas");
 
+// While a header's post waits: which one goes, and how to stop it.
+void muestro_espera(QLabel* fin, const Cabezal& c, qsizetype n, qsizetype de)
+{
+    fin->setStyleSheet(QString());
+    fin->setText(QStringLiteral("Enviando el DUA %1/%2 (%3 de %4)... \"Cancelar\" o Escape lo detienen.")
+                     .arg(c.dua)
+                     .arg(c.anoDua)
+                     .arg(n)
+                     .arg(de));
+    fin->setVisible(true);
+}
+
 void menu_de_lista(QTreeWidget* lista, QMenu* menu)
 {
     lista->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -394,6 +406,7 @@ void TfrmTuExportasEnviar::btnEnviarAduanaClick()
         }
         QString respuesta;
         {
+            muestro_espera(fin_envio, c, fines_.size() + 1, listaTuExportas.size());
             const TEsperaCancelable espera(this, BitBtn2);
             respuesta = envio_firmado(*g::configuracion, QStringLiteral("ASODUACERT"), firmado, depuro,
                                       QStringLiteral("EnvioTuExportas.xml"), QStringLiteral("RespTuExportad.xml"));
@@ -411,7 +424,7 @@ void TfrmTuExportasEnviar::btnEnviarAduanaClick()
 
 void TfrmTuExportasEnviar::reject()
 {
-    if (!detengo_envio(enviando_, cancelado_))
+    if (!detengo_envio(enviando_, cancelado_, web_))
         QDialog::reject();
 }
 
@@ -448,9 +461,13 @@ void TfrmTuExportasEnviar::termino_envio()
         if (TFinDocumento(fin) != TFinDocumento::numerado)
             lineas << QStringLiteral("DUA %1/%2 - ").arg(c->dua).arg(c->anoDua) + causa;
     }
-    // the headers the cancel left behind
-    for (qsizetype i = fines_.size(); i < listaTuExportas.size(); ++i)
-        resumen.cuento(TFinDocumento::no_enviado, QStringLiteral("Envio cancelado por el usuario"));
+    // the headers the cancel left behind, which their rows say too
+    const QString cancelado = QStringLiteral("No se envio: envio cancelado por el usuario");
+    for (qsizetype i = fines_.size(); i < listaTuExportas.size(); ++i) {
+        resumen.cuento(TFinDocumento::no_enviado, cancelado);
+        for (QTreeWidgetItem* f : std::as_const(listaTuExportas[i].filas))
+            f->setText(colTeObservaciones, cancelado);
+    }
     muestro_fin_envio(resumen, QStringLiteral("DUA"), false, nullptr, fin_envio, &log, QStringLiteral("tu_exportas"),
                       lineas);
 }
@@ -465,10 +482,15 @@ void TfrmTuExportasEnviar::btnEnviarWebClick()
     THttpsClient cliente;
     const QString url = servicio(QStringLiteral("http"), QStringLiteral("/ws/wsAsoDuaCert.exe"));
     agrupo_marcadas();
+    enviando_ = true;
+    cancelado_ = false;
+    web_ = &cliente;
     fines_.clear();
     donde_relay_.clear();
     fin_envio->setVisible(false);
     for (const Cabezal& c : std::as_const(listaTuExportas)) {
+        if (cancelado_)
+            break;
         const QString firmado = firmo_cabezal(c);
         if (firmado.isEmpty()) {
             anoto_fin(c, QString(), true);
@@ -476,14 +498,32 @@ void TfrmTuExportasEnviar::btnEnviarWebClick()
         }
         if (depuro)
             guardo_copia_depuracion(QStringLiteral("EnvioTuExportas.xml"), firmado);
-        QString respuesta = cliente.PostFile(url, a_latin1(firmado), QStringLiteral("DUA.XML"));
+        QString respuesta;
+        {
+            muestro_espera(fin_envio, c, fines_.size() + 1, listaTuExportas.size());
+            const TEsperaCancelable espera(this, BitBtn2, &cliente);
+            respuesta = cliente.PostFile(url, a_latin1(firmado), QStringLiteral("DUA.XML"));
+        }
         // an error page of the service is no answer
-        const QString falla = falla_servicio(cliente);
+        QString falla = falla_servicio(cliente).simplified();
         if (!falla.isEmpty())
             respuesta.clear();
-        proceso_respuesta(respuesta, c, falla.simplified());
-        anoto_fin(c, respuesta, !falla.isEmpty() && !cliente.respuesta_perdida());
+        const bool perdida = cliente.respuesta_perdida();
+        const bool cancelada = cliente.UltimaFalla() == TFallaHttp::Cancelada;
+        if (cancelada)
+            falla = perdida ? QStringLiteral("Envio cancelado por el usuario esperando la respuesta de ") + doy_host_servicios()
+                            : QStringLiteral("Envio cancelado por el usuario antes de llegar a ") + doy_host_servicios();
+        // the service may have taken what it did not answer: the entry stays
+        // "A Enviar", and only sending it again brings its answer
+        if (donde_relay_.isEmpty() && (perdida || cancelada))
+            donde_relay_ = perdida ? QStringLiteral("El servicio pudo recibirlo; el DUA sigue A Enviar: envielo de nuevo "
+                                                    "para tener su respuesta")
+                                   : QStringLiteral("No salio nada: envielo de nuevo");
+        proceso_respuesta(respuesta, c, falla);
+        anoto_fin(c, respuesta, !falla.isEmpty() && !perdida);
     }
+    web_ = nullptr;
+    enviando_ = false;
     termino_envio();
     btnEnviarAduana->setEnabled(true);
 }

@@ -22,6 +22,7 @@ class QTreeWidgetItem;
 
 namespace korvanda {
 
+class THttpsClient;
 class TListViewEx;
 class __tuExportas;
 struct TRespuestaDna;
@@ -123,6 +124,9 @@ private:
     void termino_envio();
     bool enviando_ = false;
     bool cancelado_ = false;
+    // the client of the upload to the web service while it runs (the relay's
+    // has its own); null otherwise
+    THttpsClient* web_ = nullptr;
     QList<QPair<const Cabezal*, int>> fines_;
     QString donde_relay_;
     void creo_filtros();

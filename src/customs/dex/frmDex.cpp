@@ -102,6 +102,13 @@ TfrmDex::TfrmDex(__DEX& dex, __cliente& cliente, QWidget* parent) : QDialog(pare
         g::bultos->cargo_combo_nombre(tipobultos, false);
     // what the clerk types here is not lost to Escape or the close button
     cuido_cambios(this, btnAceptar);
+    // after another station's change the clerk goes on from what it stored
+    recargo_con(this, [this] {
+        if (dex_.codigo <= 0 || !dex_.cargo(dex_.codigo))
+            return false;
+        cargo_form();
+        return true;
+    });
 }
 
 void TfrmDex::creo_aviso_unidades()

@@ -94,8 +94,11 @@ QString TResumenEnvio::texto(const QString& documentos, bool femenino) const
                                       : QStringLiteral(" pendientes de respuesta (pudieron llegar a DNA)"));
     if (no_enviados > 0)
         partes << QString::number(no_enviados) + QStringLiteral(" sin enviar");
-    QString t = kMarcaFallo + (total() > 0 ? de : QString()) + QStringLiteral(": ") +
-                partes.join(QStringLiteral(", ")) + QLatin1Char('.');
+    // no document counted (a re-query of a transaction that owes none): the
+    // counts would only say "0"
+    QString t = kMarcaFallo + (total() > 0 ? de + QStringLiteral(": ") + partes.join(QStringLiteral(", "))
+                                           : QStringLiteral(": no se numero nada")) +
+                QLatin1Char('.');
     if (!causa.isEmpty())
         t += QStringLiteral(" Causa: ") + causa + (causa.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
     // said once: a cause that already names where it is mended needs no more
@@ -232,7 +235,8 @@ QString ultimo_fallo_envio(const QString& clave)
     return i < 0 ? QString() : l.mid(i);
 }
 
-TEsperaCancelable::TEsperaCancelable(QWidget* ventana, QPushButton* cancelar)
+TEsperaCancelable::TEsperaCancelable(QWidget* ventana, QPushButton* cancelar, THttpsClient* cliente)
+    : cliente_(cliente ? cliente : g::SoapDNA ? g::SoapDNA->pag.get() : nullptr)
 {
     if (ventana) {
         for (QWidget* w : ventana->findChildren<QWidget*>()) {
@@ -247,25 +251,27 @@ TEsperaCancelable::TEsperaCancelable(QWidget* ventana, QPushButton* cancelar)
     }
     if (cancelar)
         cancelar->setEnabled(true);
-    if (g::SoapDNA)
-        g::SoapDNA->pag->Cancelable = true;
+    if (cliente_)
+        cliente_->Cancelable = true;
 }
 
 TEsperaCancelable::~TEsperaCancelable()
 {
-    if (g::SoapDNA)
-        g::SoapDNA->pag->Cancelable = false;
+    if (cliente_)
+        cliente_->Cancelable = false;
     for (QWidget* w : std::as_const(apagados_))
         w->setEnabled(true);
 }
 
-bool detengo_envio(bool enviando, bool& cancelado)
+bool detengo_envio(bool enviando, bool& cancelado, THttpsClient* cliente)
 {
     if (!enviando)
         return false;
     if (!cancelado) {
         cancelado = true;
-        if (g::SoapDNA)
+        if (cliente)
+            cliente->Cancelar();
+        else if (g::SoapDNA)
             g::SoapDNA->pag->Cancelar();
     }
     return true;

@@ -17,6 +17,8 @@ class QWidget;
 
 namespace korvanda {
 
+class THttpsClient;
+
 enum class TFinDocumento { numerado, rechazado, adeudado, no_enviado };
 
 struct TResumenEnvio {
@@ -80,24 +82,27 @@ QString ultimo_fallo_envio(const QString& clave);
 // The folder of those files (the tests empty it).
 QString carpeta_log_envio();
 
-// While a send waits for the relay: every control of `ventana` but `cancelar`
-// is off and the relay's client handles the user's input, so a click on
-// "Cancelar" reaches it (cancelo_envio); all comes back as it was at the end.
+// While a send waits for the relay (or for `cliente`, the client of a post
+// to another service): every control of `ventana` but `cancelar` is off and
+// the client handles the user's input, so a click on "Cancelar" reaches it
+// (detengo_envio); all comes back as it was at the end.
 class TEsperaCancelable {
 public:
-    TEsperaCancelable(QWidget* ventana, QPushButton* cancelar);
+    TEsperaCancelable(QWidget* ventana, QPushButton* cancelar, THttpsClient* cliente = nullptr);
     ~TEsperaCancelable();
     TEsperaCancelable(const TEsperaCancelable&) = delete;
     TEsperaCancelable& operator=(const TEsperaCancelable&) = delete;
 
 private:
     QList<QWidget*> apagados_;
+    THttpsClient* cliente_;
 };
 
 // "Cancelar" (or Escape, or the window's close) while the window's send runs
-// (`enviando`): the post that waits stops at once, the first time only, and the
-// send goes no further (`cancelado`, the window's flag); true, the window stays
-// to tell what became of the message. False when no send runs: it may close.
-bool detengo_envio(bool enviando, bool& cancelado);
+// (`enviando`): the post that waits (the relay's, or `cliente`'s) stops at
+// once, the first time only, and the send goes no further (`cancelado`, the
+// window's flag); true, the window stays to tell what became of the message.
+// False when no send runs: it may close.
+bool detengo_envio(bool enviando, bool& cancelado, THttpsClient* cliente = nullptr);
 
 } // namespace korvanda

@@ -109,6 +109,17 @@ TDS::TDS(__ds_cabezal& ds, QWidget* parent) : QDialog(parent), ds_(ds)
     resize(1180, 680);
     // what the clerk types here is not lost to Escape or the close button
     cuido_cambios(this, botonOk);
+    // after another station's change the clerk goes on from what it stored;
+    // the declaration's save reports its own failure
+    recargo_con(
+        this,
+        [this] {
+            if (ds_.Id <= 0 || !ds_.Cargo(ds_.Id))
+                return false;
+            cargo_form(restaura_);
+            return true;
+        },
+        {QStringLiteral("ds_cabezal")});
 }
 
 void TDS::creo_cabezal(QGridLayout* gr)
@@ -463,6 +474,7 @@ QList<int> TDS::lineas_elegidas() const
 
 void TDS::cargo_form(bool restaura)
 {
+    restaura_ = restaura;
     if (g::ds_declarantes)
         g::ds_declarantes->cargo_combo(declarante);
     const QString fijado = leo_valor_programa(QStringLiteral("CLIPMSDECLARANTE"));

@@ -154,6 +154,9 @@ private:
     // empty when the window holds them as stored.
     QString cambio_de_adeudada(const TAdeudo& a) const;
     __ds_cabezal& ds_;
+    // how the window was loaded (a sent declaration restored to be stored
+    // again): a reload keeps it
+    bool restaura_ = false;
 };
 
 } // namespace korvanda

@@ -344,8 +344,12 @@ TEST_P(Esquema, TrasUnPasoElProgramaTerminaCuandoCorreElBucleDeEventos)
     ASSERT_EQ(arranco(t), 0);
     EXPECT_EQ(version(), 31);
     // the quit was queued, so start-up went on to the end; the loop ends at once
-    // (the timer only keeps a broken build from hanging the test run)
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(99); });
+    // (the timer only keeps a broken build from hanging the test run, and ends
+    // with the test: a stray exit in a later test would end every loop of it)
+    QTimer tope;
+    tope.setSingleShot(true);
+    QObject::connect(&tope, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    tope.start(60000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 

@@ -1062,6 +1062,37 @@ TEST_P(Conocimiento, AlrededorDeAgregarYModificar)
 
 } // namespace
 
+// Refused over another station's change, the clerk reloads instead of
+// retyping: the field only the clerk changed keeps what was typed, the one
+// only the other station changed shows what it stored, and where both
+// changed it the window shows what is stored and a message gives both. The
+// next "Aceptar" stores on top of the other station's change.
+TEST_P(Conocimiento, RecargarConservaLoPropioYMuestraLoDeAmbos)
+{
+    guia_completa(*this, 1, 7, "G1", 9, 0);
+    TfrmConocimiento& w = ventana(1);
+    otro_puesto("update CONOCIMIENTOS set TelefonoCons='091 000 000', observacion='VER' where id=1");
+    escribo(w.TelefonoCons, "099 555 555");
+    escribo(w.master, "MAWB-2");
+    Mensajes::limpio();
+    Mensajes::proximo_boton("Recargar");
+    acepto(w);
+    ASSERT_TRUE(w.isVisible());
+    compruebo_rechazo_ajeno("la guía G1", QString::fromUtf8("Teléfono del consignatario (era vacío, ahora «091 000 000»)"));
+    ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
+    EXPECT_EQ(Mensajes::textos().at(1),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
+                                "Telefono: usted escribió «099 555 555»; el otro puesto guardó «091 000 000»"));
+    EXPECT_EQ(w.TelefonoCons->text(), "091 000 000");
+    EXPECT_EQ(w.txtObservaciones->text(), "VER");
+    EXPECT_EQ(w.master->text(), "MAWB-2");
+    Mensajes::limpio();
+    acepto(w);
+    EXPECT_FALSE(w.isVisible()) << Mensajes::textos().join('|').toStdString();
+    compruebo_columnas("CONOCIMIENTOS", "id=1", {"TelefonoCons=091 000 000", "observacion=VER", "master=MAWB-2", "estado=9"});
+}
+
 // With the window open, another station stores in the waybill: "Aceptar"
 // writes what the clerk changed and never the window's copy over what that
 // station stored. A change to what the clerk changed, or to customs' group

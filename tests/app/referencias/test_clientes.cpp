@@ -215,6 +215,41 @@ TEST_P(Clientes, OtroPuestoGuardaConLaVentanaAbierta)
     }
 }
 
+// Refused over another station's change, the clerk reloads instead of
+// retyping: the field only the clerk changed keeps what was typed, the one
+// only the other station changed shows what it stored, and where both
+// changed it the window shows what is stored and a message gives both. The
+// next "Aceptar" stores on top of the other station's change.
+TEST_P(Clientes, RecargarConservaLoPropioYMuestraLoDeAmbos)
+{
+    cliente(2, QStringLiteral("LUIS GOMEZ"), QStringLiteral("22222222"), 2, QStringLiteral("AV ITALIA 1"), QStringLiteral("099 123"));
+    ASSERT_TRUE(g::cliente->cargo(2));
+    Tcliente v(*g::cliente, *g::tipo_doc);
+    v.cargo_form();
+    activo(v);
+    otro_puesto(QStringLiteral("update CLIENTES set direccion='OTRA 1', telefono='091 000' where codigo=2"));
+    escribo(v.edtDireccion, QStringLiteral("RAMBLA 9"));
+    escribo(v.txtCorreo, QStringLiteral("luis@correo.uy"));
+    Mensajes::limpio();
+    Mensajes::proximo_boton("Recargar");
+    QTest::mouseClick(v.btnAceptar, Qt::LeftButton);
+    ASSERT_TRUE(v.isVisible());
+    compruebo_rechazo_ajeno(QStringLiteral("el cliente LUIS GOMEZ"), QString::fromUtf8("Dirección (era «AV ITALIA 1», ahora «OTRA 1»)"));
+    ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
+    EXPECT_EQ(Mensajes::textos().at(1),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
+                                "Direccion: usted escribió «RAMBLA 9»; el otro puesto guardó «OTRA 1»"));
+    EXPECT_EQ(v.edtDireccion->text(), "OTRA 1");
+    EXPECT_EQ(v.telefono->text(), "091 000");
+    EXPECT_EQ(v.txtCorreo->text(), "luis@correo.uy");
+    Mensajes::limpio();
+    QTest::mouseClick(v.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+    compruebo_columnas(QStringLiteral("CLIENTES"), QStringLiteral("codigo=2"),
+                       {"direccion=OTRA 1", "telefono=091 000", "mail=luis@correo.uy", "nombre=LUIS GOMEZ"});
+}
+
 TEST_P(Clientes, NuevoPreseleccionaTipo4YFechaInvertida)
 {
     auto v = abro_cliente_nuevo();

@@ -210,6 +210,11 @@ TEST_P(EnvioDex, SinUnEnvioPorGuiaUnMensajeConLasTresYCadaRespuestaEnSuFila)
     EXPECT_EQ(fila_con(w->Lista, "G2")->text(colDexRespuesta), "Peso invalido - Revise el peso");
     EXPECT_EQ(fila_con(w->Lista, "G3")->text(colDexRespuesta), "Eliminacion Aceptada");
     EXPECT_EQ(fila_con(w->Lista, "G9")->text(colDexRespuesta), "");
+    // the refused one shows the error's mark; the accepted and the one not
+    // ticked keep theirs
+    EXPECT_EQ(imagen_fila(fila_con(w->Lista, "G2")), 1);
+    EXPECT_EQ(imagen_fila(fila_con(w->Lista, "G3")), 0);
+    EXPECT_EQ(imagen_fila(fila_con(w->Lista, "G9")), 0);
     EXPECT_EQ(leo(a)->Operacion, "A");
     EXPECT_EQ(leo(a)->DeclaracionNumero, 0);
     EXPECT_EQ(leo(b)->Operacion, "A");
@@ -480,6 +485,8 @@ TEST_P(EnvioDex, UnEnvioFallidoLoDiceLaFilaYLaVentana)
         EXPECT_TRUE(w->isVisible());
         const QString texto = fila_con(w->Lista, guia)->text(colDexRespuesta);
         EXPECT_TRUE(texto.startsWith(c.causa)) << texto.toStdString();
+        // no mark of a declaration ready to go on one that did not go
+        EXPECT_EQ(imagen_fila(fila_con(w->Lista, guia)), 2);
         const QString fin = w->fin_envio->text();
         EXPECT_TRUE(w->fin_envio->isVisible());
         // where to mend it is said once, by the cause when it names it

@@ -16,11 +16,13 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -308,6 +310,73 @@ TEST_P(TuExportas, EnviarALaWebSubeCadaCabezalUnaVez)
     EXPECT_EQ(fila_con(w->lista, "T3", colTeTrac)->text(colTeObservaciones),
               "El servidor " + servicios->host() + " fallo al atender el pedido (respuesta HTTP 500). El problema esta en "
               "el servidor, no en este equipo. Intente de nuevo mas tarde; si se repite, avise al soporte del programa.");
+}
+
+// A service that never answers holds the upload until the clerk stops it:
+// "Cancelar", Escape or the window's close stop the waiting post at once and
+// the send goes no further; the window stays to say what became of each DUA
+// (the one posted may have been received and stays "A Enviar", the next was
+// never sent), and the failure is in its log when it opens again.
+TEST_P(TuExportas, EnviarALaWebSeDetieneConCancelarYDiceQueFueDelMensaje)
+{
+    preparo_certificado();
+    preparo_servicios();
+    const QString camino_web = "/ws/wsAsoDuaCert.exe";
+    servicios->colgar(camino_web);
+    const struct {
+        const char* como;
+        std::function<void(TfrmTuExportasEnviar&)> detengo;
+    } casos[] = {
+        {"Cancelar", [](TfrmTuExportasEnviar& w) { QTest::mouseClick(w.BitBtn2, Qt::LeftButton); }},
+        {"Escape", [](TfrmTuExportasEnviar& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"cierre", [](TfrmTuExportasEnviar& w) { w.close(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.como);
+        ejecuto("delete from tuExportasLineas");
+        ejecuto("delete from tuExportasCabezal");
+        servicios->olvido_peticiones();
+        const int a = entrada(10, {{"T1", 1}});
+        const int b = entrada(20, {{"T2", 1}});
+        auto w = ventana();
+        // stopped once the service holds the first post, whatever the machine's pace
+        QTimer reloj;
+        bool detenido = false;
+        QObject::connect(&reloj, &QTimer::timeout, [&] {
+            if (detenido || posts(*servicios, camino_web).isEmpty())
+                return;
+            detenido = true;
+            EXPECT_FALSE(w->btnEnviarWeb->isEnabled());
+            EXPECT_TRUE(w->BitBtn2->isEnabled());
+            EXPECT_TRUE(w->fin_envio->isVisible());
+            EXPECT_EQ(w->fin_envio->text(), "Enviando el DUA 10/2024 (1 de 2)... \"Cancelar\" o Escape lo detienen.");
+            c.detengo(*w);
+        });
+        reloj.start(50);
+        QTest::mouseClick(w->btnEnviarWeb, Qt::LeftButton);
+        reloj.stop();
+        ASSERT_TRUE(detenido) << w->fin_envio->text().toStdString();
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(posts(*servicios, camino_web).size(), 1);
+        const QString causa = "Envio cancelado por el usuario esperando la respuesta de " + servicios->host();
+        EXPECT_EQ(fila_con(w->lista, "T1", colTeTrac)->text(colTeObservaciones), causa);
+        EXPECT_EQ(fila_con(w->lista, "T2", colTeTrac)->text(colTeObservaciones), "No se envio: envio cancelado por el usuario");
+        EXPECT_EQ(estado_de(a), QString::number(teAEnviar));
+        EXPECT_EQ(estado_de(b), QString::number(teAEnviar));
+        const QString fin = "Envio con fallas (2 DUA): 0 numerados, 1 pendiente de respuesta (pudo llegar a DNA), 1 sin "
+                            "enviar. Causa: " + causa + ". El servicio pudo recibirlo; el DUA sigue A Enviar: envielo de "
+                            "nuevo para tener su respuesta.";
+        EXPECT_EQ(w->fin_envio->text(), fin);
+        EXPECT_TRUE(w->fin_envio->isVisible());
+        EXPECT_TRUE(w->btnEnviarWeb->isEnabled());
+        ASSERT_FALSE(w->log.isEmpty());
+        EXPECT_TRUE(w->log.last().endsWith(" - " + fin)) << w->log.last().toStdString();
+        // the window closes once nothing waits
+        w->BitBtn2->click();
+        EXPECT_FALSE(w->isVisible());
+        auto otra = ventana();
+        EXPECT_EQ(otra->fin_envio->text(), "Ultimo envio: " + fin);
+    }
 }
 
 TEST_P(TuExportas, AgregarDesdeLaListaYEliminarUnaLineaTecleada)

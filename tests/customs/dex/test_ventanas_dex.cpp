@@ -533,6 +533,43 @@ TEST_P(VentanasDex, OtroPuestoGuardaConLaVentanaAbierta)
     }
 }
 
+// Refused over another station's change, the clerk reloads instead of
+// retyping: the field only the clerk changed keeps what was typed, the one
+// only the other station changed shows what it stored, and where both
+// changed it the window shows what is stored and a message gives both. The
+// next "Aceptar" stores on top of the other station's change.
+TEST_P(VentanasDex, RecargarConservaLoPropioYMuestraLoDeAmbos)
+{
+    const int cod = declaracion("G-8", 0, 0);
+    __DEX& dex = *g::DEX;
+    ASSERT_TRUE(dex.cargo(cod));
+    TfrmDex w(dex, *g::cliente);
+    w.cargo_form();
+    muestro(w);
+    otro_puesto(QStringLiteral("update DEX00001 set destinatariotelefono='091', destinatariodireccion='OTRA 1' where codigo=%1")
+                    .arg(cod));
+    w.telefonodest->setText("099 555");
+    w.guia->setText("G-8B");
+    Mensajes::limpio();
+    Mensajes::proximo_boton("Recargar");
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    ASSERT_TRUE(w.isVisible());
+    compruebo_rechazo_ajeno("la declaración G-8", QString::fromUtf8("Teléfono del destinatario (era vacío, ahora «091»)"));
+    ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join('|').toStdString();
+    EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
+    EXPECT_EQ(Mensajes::textos().at(1),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
+                                "Telefono: usted escribió «099 555»; el otro puesto guardó «091»"));
+    EXPECT_EQ(w.telefonodest->text(), "091");
+    EXPECT_EQ(w.direcciondest->text(), "OTRA 1");
+    EXPECT_EQ(w.guia->text(), "G-8B");
+    Mensajes::limpio();
+    QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join('|').toStdString();
+    compruebo_columnas("DEX00001", "codigo=" + QString::number(cod),
+                       {"destinatariotelefono=091", "destinatariodireccion=OTRA 1", "numeroguia=G-8B"});
+}
+
 // The number customs gave, typed when its answer was lost, is checked for its
 // form before anything is stored, and stored as customs' answer would store
 // it; a number the declaration holds is never taken away from here.

@@ -444,6 +444,9 @@ TEST_P(EnProceso, LoQueNoEsRespuestaNoCambiaNadaYLaTransaccionSigue)
     EXPECT_TRUE(avisos().first().startsWith("Sin respuesta del relay ")) << avisos().first().toStdString();
     EXPECT_TRUE(avisos().first().contains("el servidor rechazo la conexion")) << avisos().first().toStdString();
     EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+    // the window's end says nothing was numbered, why and where to mend it
+    EXPECT_EQ(w->fin_envio->text(), "Envio con fallas: no se numero nada. Causa: " + avisos().first() +
+                                        ". Revise Configuracion > Envios a DNA > Servidor.");
 }
 
 // A number after a message-level answer is stored all the same; the

@@ -964,6 +964,52 @@ TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
     }
 }
 
+// Refused over another station's change, the clerk reloads instead of
+// retyping: the field only the clerk changed keeps what was typed, the one
+// only the other station changed shows what it stored, and where both
+// changed it the window shows what is stored and a message gives both. The
+// next "Aceptar" stores on top of the other station's change.
+TEST_P(VentanaDs, RecargarConservaLoPropioYMuestraLoDeAmbos)
+{
+    nueva();
+    int id = 0;
+    {
+        TDS v(c());
+        v.cargo_form(false);
+        muestro(v);
+        completo(v);
+        aceptar(v);
+        ASSERT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+        id = c().Id;
+    }
+    ASSERT_TRUE(c().Cargo(id));
+    TDS w(c());
+    w.cargo_form(false);
+    muestro(w);
+    otro_puesto(QStringLiteral("update ds000001 set ManDes='XYZ', MatSemi='SEMI 1' where id=%1").arg(id));
+    w.manifiesto->setText(QStringLiteral("SAL999"));
+    w.fecha_manif->setText(QStringLiteral("02/05/2024"));
+    Mensajes::limpio();
+    Mensajes::proximo_boton("Recargar");
+    aceptar(w);
+    ASSERT_TRUE(w.isVisible());
+    compruebo_rechazo_ajeno(QStringLiteral("la declaración simplificada MS-100"),
+                            QString::fromUtf8("Manifiesto de destino (era «SAL123», ahora «XYZ»)"));
+    ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
+    EXPECT_EQ(Mensajes::textos().at(1),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
+                                "Manifiesto Salida: usted escribió «SAL999»; el otro puesto guardó «XYZ»"));
+    EXPECT_EQ(w.manifiesto->text(), QStringLiteral("XYZ"));
+    EXPECT_EQ(w.fecha_manif->text(), QStringLiteral("02/05/2024"));
+    EXPECT_EQ(w.msemi->text(), QStringLiteral("SEMI 1"));
+    Mensajes::limpio();
+    aceptar(w);
+    EXPECT_EQ(w.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+    compruebo_columnas(QStringLiteral("ds000001"), QStringLiteral("id=") + QString::number(id),
+                       {"ManDes=XYZ", "FechaManDes=20240502", "MatSemi=SEMI 1"});
+}
+
 KORVANDA_MOTORES(VentanaDs);
 
 } // namespace korvanda::prueba
