@@ -24,6 +24,9 @@
 #               its bench/ must be this tree's as well
 #     KORVANDA_PG_PORT (env.sh) names the PostgreSQL server; without it only
 #               SQLite is measured
+#     KORVANDA_BENCH_CARPETA  where the SQLite files go (e.g. /dev/shm/bench:
+#               the processor's work alone; on a busy disk the syncs of each
+#               commit scatter the SQLite figures by several times)
 #
 # How long: the side build of the older head ~15 min the first time at -j2
 # (ccache makes later ones a few minutes); then each turn ~6 min with the
