@@ -90,8 +90,9 @@ for ((v = 1; v <= vueltas; ++v)); do
 done
 
 # FILA <engine> <path> <with rules> <without> <C API> <C API without>
+# (read in the C locale: env.sh sets one whose decimal mark is a comma)
 # RAZON <engine> 1 proceso: <one> guias/s 4 procesos: <four> guias/s ...
-awk -v antes="$ANTES" -v guias="$guias" '
+LC_ALL=C awk -v antes="$ANTES" -v guias="$guias" '
   function mejor(a, k, v) { if (v > 0 && (!(k in a) || v < a[k])) a[k] = v }
   function mayor(a, k, v) { if (!(k in a) || v > a[k]) a[k] = v }
   function r(a, b) { return (a > 0 && b > 0) ? sprintf("%.2f×", a / b) : "–" }
