@@ -29,13 +29,14 @@
 #               commit scatter the SQLite figures by several times)
 #
 # How long: the side build of the older head ~15 min the first time at -j2
-# (ccache makes later ones a few minutes); then each turn ~6 min with the
-# defaults on an idle 8-core machine (bench_escrituras ~2 min and
-# bench_estaciones ~1 min per build), so ~12 min for the default 2 turns.
-# GUIAS=300 PASADAS=2 and 1 turn give a rough table in ~3 min. A MEDIO build
-# adds half as much again. On a loaded machine everything takes longer and
-# single figures scatter by 2x: read the best of several turns, not one.
-#
+# (ccache makes later ones a few minutes); an existing side build is reused.
+# Measured on a busy 8-core machine (load 11-16): GUIAS=500 PASADAS=2 and the
+# default 2 turns took 17 min on disk and 13 min with the SQLite files on a
+# tmpfs, with a MEDIO build (three builds; two take two thirds of that); the
+# defaults (1000 records, 3 passes) take about twice as long. Single figures
+# scatter by up to 2x on a loaded machine: read the best of several turns.
+# Leave the script unchanged while it runs: bash reads it as it goes.
+
 # The table: ms per record of each write path (best of all passes) before
 # the rules, now, now on the same database with the triggers dropped (the
 # rule's own cost is now / without), the sqlite3 C API (libpq on PostgreSQL)
