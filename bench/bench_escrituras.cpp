@@ -2,7 +2,8 @@
 // waybills with six lines each (three goods, three tariff lines) per pass, on
 // SQLite and (when KORVANDA_PG_PORT names a server) on PostgreSQL: a new
 // waybill, its load, a save that changed nothing, a save of one changed
-// field, its delete. Each is measured on a database with the rules (the
+// field, its delete; and as many export declarations (three goods, one bag),
+// new and with one field changed. Each is measured on a database with the rules (the
 // triggers the program makes) and on the same database without them, for
 // what the rules themselves cost; on SQLite each also against the floor: the
 // sqlite3 C API (on PostgreSQL libpq, where the benchmarks are built with it)
@@ -21,6 +22,7 @@
 #include "QndQuery.h"
 #include "bench_comun.h"
 #include "cou_conocimiento.h"
+#include "ob_dex.h"
 #include "tablas.h"
 
 #include <QCoreApplication>
@@ -87,6 +89,29 @@ void lleno(__conocimiento& c, int i)
     }
 }
 
+void lleno_dex(__DEX& d, int i)
+{
+    d.inicializo();
+    d.Nombre = QStringLiteral("DEX %1").arg(i);
+    d.NumeroGuia = QStringLiteral("HAWB %1").arg(i);
+    d.Remitente = 1;
+    d.PaisDestinoMercaderia = 840;
+    d.DestinatarioNombre = QStringLiteral("Destinatario O'Hara & Peña");
+    d.DestinatarioDireccion = QStringLiteral("1200 Brickell Ave, Miami");
+    d.PesoBruto = 4.5;
+    d.Bultos = 1;
+    d.TipoBulto = QStringLiteral("CJ");
+    for (int f = 0; f < 3; ++f) {
+        auto* m = d.Mercaderias.add();
+        m->TipoMercaderia = QStringLiteral("G");
+        m->Descripcion = QStringLiteral("Mercadería %1").arg(f);
+        m->Cantidad = f + 1;
+        m->Moneda = 840;
+        m->Valor = 10.5 * (f + 1);
+    }
+    d.Sacas.add()->idSaca = QStringLiteral("SACA %1").arg(i);
+}
+
 // ms per waybill of each path, best of the passes
 using Tiempos = std::map<std::string, double>;
 void anoto(Tiempos& t, const std::string& camino, double total_ms)
@@ -148,6 +173,38 @@ bool paso_programa(DBConn* db, Tiempos& t)
         if (!c.baja(id))
             return false;
     anoto(t, "baja", ms(t0));
+
+    // an export declaration: new, then one field changed
+    __DEX d(db);
+    std::vector<int> codigos;
+    codigos.reserve(size_t(guias));
+    try {
+        t0 = reloj::now();
+        for (int i = 0; i < guias; ++i) {
+            lleno_dex(d, i);
+            d.salvo();
+            codigos.push_back(d.codigo);
+        }
+        anoto(t, "dex_nueva", ms(t0));
+        total = 0;
+        vez = 0;
+        for (int codigo : codigos) {
+            if (!d.cargo(codigo))
+                return false;
+            d.DestinatarioNombre = QStringLiteral("Otro destinatario %1").arg(++vez);
+            const auto t1 = reloj::now();
+            d.salvo();
+            total += ms(t1);
+        }
+        anoto(t, "dex_un_campo", total);
+        for (int codigo : codigos) {
+            d.codigo = codigo;
+            d.elimino();
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "declaracion: %s\n", e.what());
+        return false;
+    }
     return true;
 }
 
@@ -334,6 +391,77 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
         p.exec("commit");
     }
     anoto(t, "baja", ms(t0));
+
+    // an export declaration: its key reserved in a transaction of its own, as
+    // the program reserves it, then its row and lines; one field changed
+    __DEX d(programa);
+    lleno_dex(d, 0);
+    QList<TValorGuardado> columnas_dex;
+    std::string asignaciones_dex;
+    const TValoresGuardados guardados_dex = d.valores_guardados();
+    for (const TValorGuardado& v : guardados_dex.valores())
+        if (!v.lista) {
+            columnas_dex << v;
+            asignaciones_dex += (asignaciones_dex.empty() ? "" : ",") + v.clave.toStdString() + "=?";
+        }
+    sqlite3_stmt* clave_dex = p.preparo("insert into DEX00001 (codigo) select max(coalesce(max(codigo),0), coalesce((select "
+                                        "ultima from CLAVES_DADAS where tabla='DEX00001'),0))+1 from DEX00001");
+    sqlite3_stmt* dada_dex = p.preparo("insert into CLAVES_DADAS (tabla, ultima) values ('DEX00001',?) on conflict(tabla) do "
+                                       "update set ultima=excluded.ultima");
+    sqlite3_stmt* fila_dex = p.preparo("update DEX00001 set " + asignaciones_dex + " where codigo=?");
+    sqlite3_stmt* mercaderia_dex = p.preparo("insert into DEX00002 (codigo,orden,tipomercaderia,descripcion,cantidad,unidad,"
+                                             "moneda,valor) values(?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* saca_dex = p.preparo("insert into DEX00003 (codigo,orden,idsaca) values(?,?,?)");
+    sqlite3_stmt* campo_dex = p.preparo("update DEX00001 set destinatarionombre=? where codigo=?");
+    std::vector<qint64> codigos;
+    t0 = reloj::now();
+    for (int i = 0; i < guias; ++i) {
+        p.exec("begin immediate");
+        p.corro(clave_dex);
+        const qint64 codigo = sqlite3_last_insert_rowid(p.db);
+        sqlite3_bind_int64(dada_dex, 1, codigo);
+        p.corro(dada_dex);
+        p.exec("commit");
+        p.exec("begin immediate");
+        int k = 0;
+        for (const TValorGuardado& v : columnas_dex)
+            enlazo_literal(fila_dex, ++k, v.valor);
+        sqlite3_bind_int64(fila_dex, ++k, codigo);
+        p.corro(fila_dex);
+        for (int f = 0; f < 3; ++f) {
+            k = 0;
+            sqlite3_bind_int64(mercaderia_dex, ++k, codigo);
+            sqlite3_bind_int(mercaderia_dex, ++k, f);
+            texto(mercaderia_dex, ++k, QStringLiteral("G"));
+            texto(mercaderia_dex, ++k, QStringLiteral("Mercadería %1").arg(f));
+            sqlite3_bind_double(mercaderia_dex, ++k, f + 1);
+            sqlite3_bind_int(mercaderia_dex, ++k, 0);
+            sqlite3_bind_int(mercaderia_dex, ++k, 840);
+            sqlite3_bind_double(mercaderia_dex, ++k, 10.5 * (f + 1));
+            p.corro(mercaderia_dex);
+        }
+        sqlite3_bind_int64(saca_dex, 1, codigo);
+        sqlite3_bind_int(saca_dex, 2, 0);
+        texto(saca_dex, 3, QStringLiteral("SACA %1").arg(i));
+        p.corro(saca_dex);
+        p.exec("commit");
+        codigos.push_back(codigo);
+    }
+    anoto(t, "dex_nueva", ms(t0));
+    t0 = reloj::now();
+    vez = 0;
+    for (qint64 codigo : codigos) {
+        p.exec("begin immediate");
+        texto(campo_dex, 1, QStringLiteral("Otro destinatario %1").arg(++vez));
+        sqlite3_bind_int64(campo_dex, 2, codigo);
+        p.corro(campo_dex);
+        p.exec("commit");
+    }
+    anoto(t, "dex_un_campo", ms(t0));
+    p.exec("begin immediate");
+    for (const char* tabla : {"DEX00001", "DEX00002", "DEX00003"})
+        p.exec((std::string("delete from ") + tabla).c_str());
+    p.exec("commit");
 }
 #endif
 
@@ -485,6 +613,70 @@ void paso_piso_pg(const QString& base, DBConn* programa, Tiempos& t)
         p.exec("commit");
     }
     anoto(t, "baja", ms(t0));
+
+    // an export declaration, as on SQLite
+    __DEX d(programa);
+    lleno_dex(d, 0);
+    std::vector<QByteArray> textos_dex;
+    std::string asignaciones_dex;
+    const TValoresGuardados guardados_dex = d.valores_guardados();
+    for (const TValorGuardado& v : guardados_dex.valores()) {
+        if (v.lista)
+            continue;
+        QString t = v.valor;
+        if (t.startsWith(QLatin1Char('\''))) {
+            t = t.mid(1, t.size() - 2);
+            t.replace(QLatin1String("''"), QLatin1String("'"));
+        }
+        textos_dex.push_back(t.toUtf8());
+        asignaciones_dex += (asignaciones_dex.empty() ? "" : ",") + v.clave.toStdString() + "=$" + std::to_string(textos_dex.size());
+    }
+    const std::string clave_dex = p.preparo(
+        "INSERT INTO DEX00001 (codigo) SELECT CASE WHEN s.v >= m.x THEN s.v ELSE setval('korvanda_dex00001_codigo', m.x) END "
+        "FROM (SELECT nextval('korvanda_dex00001_codigo') AS v) s, (SELECT COALESCE(MAX(codigo), 0) + 1 AS x FROM DEX00001) m "
+        "ON CONFLICT DO NOTHING RETURNING codigo",
+        0);
+    const std::string fila_dex =
+        p.preparo("update DEX00001 set " + asignaciones_dex + " where codigo=$" + std::to_string(textos_dex.size() + 1), 0);
+    const std::string mercaderia_dex = p.preparo(
+        "insert into DEX00002 (codigo,orden,tipomercaderia,descripcion,cantidad,unidad,moneda,valor) values($1,$2,$3,$4,$5,$6,$7,$8)", 0);
+    const std::string saca_dex = p.preparo("insert into DEX00003 (codigo,orden,idsaca) values($1,$2,$3)", 0);
+    const std::string campo_dex = p.preparo("update DEX00001 set destinatarionombre=$1 where codigo=$2", 0);
+    std::vector<qint64> codigos;
+    t0 = reloj::now();
+    for (int i = 0; i < guias; ++i) {
+        const qint64 codigo = p.corro(clave_dex, {});
+        const std::string sc = std::to_string(codigo);
+        p.exec("begin");
+        std::vector<const char*> v;
+        for (const QByteArray& x : textos_dex)
+            v.push_back(x.constData());
+        v.push_back(sc.c_str());
+        p.corro(fila_dex, v);
+        for (int f = 0; f < 3; ++f) {
+            const std::string orden = std::to_string(f), cantidad = std::to_string(f + 1),
+                              valor = std::to_string(10.5 * (f + 1));
+            const QByteArray desc = QStringLiteral("Mercadería %1").arg(f).toUtf8();
+            p.corro(mercaderia_dex, {sc.c_str(), orden.c_str(), "G", desc.constData(), cantidad.c_str(), "0", "840", valor.c_str()});
+        }
+        const QByteArray saca = QStringLiteral("SACA %1").arg(i).toUtf8();
+        p.corro(saca_dex, {sc.c_str(), "0", saca.constData()});
+        p.exec("commit");
+        codigos.push_back(codigo);
+    }
+    anoto(t, "dex_nueva", ms(t0));
+    t0 = reloj::now();
+    vez = 0;
+    for (qint64 codigo : codigos) {
+        const std::string sc = std::to_string(codigo);
+        const QByteArray nombre = QStringLiteral("Otro destinatario %1").arg(++vez).toUtf8();
+        p.exec("begin");
+        p.corro(campo_dex, {nombre.constData(), sc.c_str()});
+        p.exec("commit");
+    }
+    anoto(t, "dex_un_campo", ms(t0));
+    for (const char* tabla : {"DEX00001", "DEX00002", "DEX00003"})
+        p.exec((std::string("delete from ") + tabla).c_str());
 }
 #endif
 
@@ -506,7 +698,7 @@ void quito_reglas(DBConn* db)
         bench::ejecuto(db, QStringLiteral("drop trigger ") + nombre + (db->sqlite() ? QString() : QStringLiteral(" on ") + tabla));
 }
 
-const char* const caminos[] = {"nueva", "carga", "sin_cambios", "un_campo", "baja"};
+const char* const caminos[] = {"nueva", "carga", "sin_cambios", "un_campo", "baja", "dex_nueva", "dex_un_campo"};
 
 void imprimo(const char* motor, const Tiempos& con, const Tiempos& sin, const Tiempos& piso, const Tiempos& piso_sin)
 {
@@ -521,6 +713,14 @@ void imprimo(const char* motor, const Tiempos& con, const Tiempos& sin, const Ti
         const double a = v(con), b = v(sin), p = v(piso), ps = v(piso_sin);
         std::printf("%-12s %10.3f %10.3f %7.2fx %10.3f %10.3f %11.2fx\n", c, a, b, b > 0 ? a / b : 0.0, p, ps,
                     p > 0 ? a / p : 0.0);
+    }
+    // the same figures a line each, for bench/lado_a_lado.sh's table
+    for (const char* c : caminos) {
+        auto v = [c](const Tiempos& t) {
+            const auto it = t.find(c);
+            return it == t.end() ? 0.0 : it->second;
+        };
+        std::printf("FILA %s %s %.4f %.4f %.4f %.4f\n", motor, c, v(con), v(sin), v(piso), v(piso_sin));
     }
     std::fflush(stdout);
 }

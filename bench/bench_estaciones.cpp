@@ -25,7 +25,9 @@ using bench::conecto;
 
 namespace {
 
-const QString carpeta = QStringLiteral(KORVANDA_BENCH_DIR);
+// KORVANDA_BENCH_CARPETA moves the SQLite file (to a tmpfs: the processor's
+// work alone, without the disk's syncs at each commit)
+const QString carpeta = qEnvironmentVariable("KORVANDA_BENCH_CARPETA", QStringLiteral(KORVANDA_BENCH_DIR));
 constexpr int guias = 1000;
 
 // One station: `cuantas` new waybills with three rows in each list.

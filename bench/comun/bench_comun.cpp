@@ -188,7 +188,11 @@ sqlite3* abro_para_llenar(const QString& archivo)
 {
     sqlite3* db = nullptr;
     compruebo(sqlite3_open(archivo.toUtf8().constData(), &db), db);
-    MotorSqlite::doy_funciones(db);
+    // a head before the rules has no functions to give (the benchmarks build on it, for figures side by side)
+    [db]<class M = MotorSqlite>() {
+        if constexpr (requires { M::doy_funciones(db); })
+            M::doy_funciones(db);
+    }();
     return db;
 }
 
