@@ -249,8 +249,13 @@ QString TGuardadoCopia::donde() const
     return QStringLiteral("where ") + fila_.columna_clave + QLatin1Char('=') + QString::number(fila_.clave);
 }
 
+TGuardadoCopia::~TGuardadoCopia() = default;
+
 void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const QString& lista)>& firma_guardada)
 {
+    // nothing but this save's statements runs until its commit
+    if (!lote_ && q.Database)
+        lote_ = std::make_unique<TLoteEscrituras>(q.Database);
     if (todo_ || escritos_.isEmpty())
         return;
     const QList<TValorGuardado>& v = ahora_.valores();

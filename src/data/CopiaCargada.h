@@ -28,12 +28,14 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace korvanda {
 
 class TField;
 class TQndQuery;
+class TLoteEscrituras;
 
 // A save refused because the stored record is not what the one in memory was
 // loaded from, or because it would change what only customs' answer changes.
@@ -183,6 +185,7 @@ struct TFilaGuardada {
 class TGuardadoCopia {
 public:
     TGuardadoCopia(TCopiaCargada& copia, TFilaGuardada fila, TValoresGuardados ahora, TModoGuardado modo);
+    ~TGuardadoCopia();
     // True when this save writes the value `clave` (a column or a list).
     bool escribe(const QString& clave) const;
     // True when it writes nothing at all.
@@ -190,7 +193,8 @@ public:
     // Reads the stored row held (abro_retenida) on `q`'s connection and
     // raises ECambioAjeno, naming them, when it is gone or another station
     // changed what this save writes; `firma_guardada` gives a list's rows as
-    // now stored (the list read again by the record's own loader).
+    // now stored (the list read again by the record's own loader). From here
+    // to the commit the save's writes go as one batch (TLoteEscrituras).
     void compruebo(TQndQuery& q, const std::function<QString(const QString& lista)>& firma_guardada);
     // The UPDATE of the columns this save writes; none when it writes none.
     void escribo_fila(TQndQuery& q);
@@ -210,6 +214,7 @@ private:
     // the positions in ahora_ of the values written
     QList<int> escritos_;
     QHash<QString, TValorLeido> releida_;
+    std::unique_ptr<TLoteEscrituras> lote_;
 };
 
 } // namespace korvanda

@@ -296,6 +296,7 @@ bool DBConn::conecto_sqlite(const QString& archivo, const QString& alias)
 void DBConn::Disconnect()
 {
     secuencias_.clear();
+    diferidas_.clear();
     if (sqlite_) {
         // statements are finalized before the database is closed
         for (TQndQuery* q : consultas_)
@@ -349,6 +350,8 @@ void DBConn::begin()
 
 void DBConn::termino_transaccion(SQLSMALLINT como)
 {
+    // a held write never outlives its transaction
+    diferidas_.clear();
     if (sqlite_) {
         profundidad_ = 0;
         anulada_ = false;
@@ -379,12 +382,96 @@ void DBConn::commit()
         return;
     if (--profundidad_ > 0)
         return;
+    if (!anulada_ && !diferidas_.isEmpty()) {
+        try {
+            envio_diferidas();
+        } catch (const EDatabaseError&) {
+            // refused as the write itself would have been (a rule's refusal keeps its code)
+            try {
+                termino_transaccion(SQL_ROLLBACK);
+            } catch (const EDatabaseError&) {
+            }
+            throw;
+        }
+    }
     if (anulada_) {
         const EDatabaseError error = error_anulada();
         termino_transaccion(SQL_ROLLBACK);
         throw error;
     }
     termino_transaccion(SQL_COMMIT);
+}
+
+bool DBConn::difiero(const QString& sql)
+{
+    if (lotes_ == 0 || profundidad_ == 0 || anulada_ || sqlite_ || dbc_ == SQL_NULL_HDBC
+        || TipoMotor != QLatin1String("POSTGRESQL"))
+        return false;
+    // a write that gives no rows: its only answer is whether it failed
+    const QStringView t = QStringView(sql).trimmed();
+    const bool escritura = t.startsWith(QLatin1String("insert"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("update"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("delete"), Qt::CaseInsensitive);
+    if (!escritura || t.contains(QLatin1String("returning"), Qt::CaseInsensitive))
+        return false;
+    diferidas_ << t.toString();
+    return true;
+}
+
+QString DBConn::tomo_diferidas()
+{
+    if (diferidas_.isEmpty())
+        return {};
+    QString t = diferidas_.join(QStringLiteral(";\r\n"));
+    diferidas_.clear();
+    return t;
+}
+
+void DBConn::envio_diferidas()
+{
+    if (diferidas_.isEmpty())
+        return;
+    const QString lote = tomo_diferidas();
+    const std::u16string w = a_sqlw(lote);
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st)))
+        throw error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo crear la consulta"));
+    SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+    while (SQL_SUCCEEDED(r))
+        r = SQLMoreResults(st);
+    if (r != SQL_NO_DATA) {
+        EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        anulo(e.Message);
+        // as a statement sent with them names them (ejecuto_tras_diferidas)
+        if (!e.es_regla_de_datos())
+            e = EDatabaseError(e.Message + QStringLiteral("\nEnviada con: ") + lote, e.SqlState, e.CodigoNativo);
+        throw e;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+TLoteEscrituras::TLoteEscrituras(DBConn* db) : db_(db), excepciones_(std::uncaught_exceptions())
+{
+    ++db_->lotes_;
+}
+
+TLoteEscrituras::~TLoteEscrituras()
+{
+    if (--db_->lotes_ > 0 || db_->diferidas_.isEmpty())
+        return;
+    if (std::uncaught_exceptions() > excepciones_) {
+        // the save failed before they went: its transaction must not keep
+        // what came before them without them
+        db_->diferidas_.clear();
+        db_->anulo(QStringLiteral("el guardado no terminó"));
+        return;
+    }
+    try {
+        db_->envio_diferidas();
+    } catch (const EDatabaseError&) {
+        // voided: the transaction's commit says why
+    }
 }
 
 EDatabaseError DBConn::error_anulada() const

@@ -111,6 +111,13 @@ public:
     // so the operation ends at the first one instead of at its commit.
     void compruebo_vigente() const;
 
+    // The writes held back by a batch (TLoteEscrituras), joined into the text
+    // of one round trip, which the next statement sent on this connection
+    // carries before its own; empty when none is held.
+    QString tomo_diferidas();
+    // Sends the held writes on their own (before a commit, or a count).
+    void envio_diferidas();
+
     // The ODBC connection; null on an SQLite data source, which is opened
     // through sqlite3 itself (sqlite()).
     SQLHDBC handle() const { return dbc_; }
@@ -120,6 +127,9 @@ public:
 
 private:
     friend class TQndQuery;
+    friend class TLoteEscrituras;
+    // True when `sql` is held back for the batch instead of being sent now.
+    bool difiero(const QString& sql);
     void alta_consulta(TQndQuery* q);
     void baja_consulta(TQndQuery* q);
     bool conecto(const QString& cadena);
@@ -135,6 +145,30 @@ private:
     std::vector<TQndQuery*> consultas_;
     // the key sequences known to exist on this connection's database
     QSet<QString> secuencias_;
+    // open batches (TLoteEscrituras) and the writes they hold
+    int lotes_ = 0;
+    QStringList diferidas_;
+};
+
+// A batch of a save's writes on a server reached over the network: while one
+// is open inside a transaction, an INSERT, UPDATE or DELETE that gives no rows
+// is held, and sent in one round trip with the next statement sent (or just
+// before the commit), not in one round trip each: a new waybill with its lines
+// is three round trips, not sixteen. A held write that fails fails the
+// statement it went with, and voids the transaction (its commit is refused),
+// as a failure of its own would have. Only for a run of statements with
+// nothing but the database's work between them (a record's save): nothing
+// outside the database must happen while a write is held. On SQLite (no
+// round trips) nothing is held.
+class TLoteEscrituras {
+public:
+    explicit TLoteEscrituras(DBConn* db);
+    ~TLoteEscrituras();
+    TLoteEscrituras(const TLoteEscrituras&) = delete;
+    TLoteEscrituras& operator=(const TLoteEscrituras&) = delete;
+private:
+    DBConn* db_;
+    int excepciones_;
 };
 
 // Begins a transaction on construction and rolls it back on destruction unless

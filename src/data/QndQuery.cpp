@@ -162,6 +162,39 @@ static void ejecuto(SQLHSTMT st, const QString& sql)
     }
 }
 
+// Runs `sql` after the writes the connection held back (TLoteEscrituras), in
+// one round trip, and leaves `st` on the result of `sql` itself (`filas`: the
+// first one with columns). A failure of either voids the transaction: the
+// held writes are undone with the statement, and must not be taken as done.
+static void ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, bool filas)
+{
+    const QString previas = db->tomo_diferidas();
+    if (previas.isEmpty()) {
+        ejecuto(st, sql);
+        return;
+    }
+    const std::u16string w = a_sqlw(previas + QStringLiteral(";\r\n") + sql);
+    SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+    for (;;) {
+        if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+            EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+            db->anulo(e.Message);
+            // the server does not say which of them failed: all are named, for
+            // whoever mends it (a rule's refusal is the user's, as it stands)
+            if (!e.es_regla_de_datos())
+                e = EDatabaseError(e.Message + QStringLiteral("\nEnviada con: ") + previas, e.SqlState, e.CodigoNativo);
+            throw e;
+        }
+        SQLSMALLINT columnas = 0;
+        if (filas && SQL_SUCCEEDED(r) && SQL_SUCCEEDED(SQLNumResultCols(st, &columnas)) && columnas > 0)
+            return;
+        r = SQLMoreResults(st);
+        if (r == SQL_NO_DATA)
+            return;
+    }
+}
+
 static void tipo_de_columna(TField& f, SQLSMALLINT tipo)
 {
     switch (tipo) {
@@ -224,7 +257,7 @@ void TQndQuery::setActive(bool valor)
     }
 
     SQLHSTMT st = nuevo_stmt(Database);
-    ejecuto(st, texto());
+    ejecuto_tras_diferidas(Database, st, texto(), true);
     stmt_ = st;
 
     SQLSMALLINT columnas = 0;
@@ -582,8 +615,10 @@ void TQndQuery::ejecuto_en_motor(const QString& t)
         motor->ejecuto(t);
         return;
     }
+    if (Database->difiero(t))
+        return;
     SQLHSTMT st = nuevo_stmt(Database);
-    ejecuto(st, t);
+    ejecuto_tras_diferidas(Database, st, t, false);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
@@ -598,6 +633,12 @@ int TQndQuery::RecordCount()
         return campos[0].AsInteger();
     }
     SQLHSTMT st = nuevo_stmt(Database);
+    try {
+        Database->envio_diferidas();
+    } catch (const EDatabaseError&) {
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        throw;
+    }
     ejecuto(st, sentencia_cuenta(texto()));
     qint64 n = 0;
     SQLLEN ind = 0;

@@ -632,6 +632,8 @@ bool __conocimiento::baja(int cod)
 {
     try {
         TTransaccion transaccion(db_);
+        // the row and its lists go in one round trip
+        TLoteEscrituras lote(db_);
         ejecuto_sentencia(*cons, {QStringLiteral("delete from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
         borro_hijos(*cons, cod);
         transaccion.commit();

@@ -476,6 +476,7 @@ TRevisionNumeroDex reviso_numero_dex(const QString& numero, const QString& anio,
 void __DEX::elimino()
 {
     TTransaccion t(cons.Database);
+    TLoteEscrituras lote(cons.Database);
     for (const char* tabla : {"DEX00001", "DEX00002", "DEX00003"})
         ejecuto_sentencia(cons, {QStringLiteral("delete from ") + QLatin1String(tabla), QStringLiteral("where codigo=") + n(codigo)});
     t.commit();

@@ -381,6 +381,61 @@ TEST_P(TransaccionTest, UnGuardadoAnidadoQueFallaAnulaLaTransaccion)
     EXPECT_EQ(visibles_desde_otra(), 2);
 }
 
+// A save's writes in a batch (one round trip on a server): on both engines
+// they are read back in their order inside the transaction and stored at the
+// commit; a write the database refuses fails the reading that carries it, or
+// the commit, with the refusal's own error, and nothing of the transaction is
+// stored, even when that reading's failure is caught.
+TEST_P(TransaccionTest, UnLoteDeEscriturasGuardaEnOrdenYFallaComoCadaUna)
+{
+    {
+        TTransaccion t(db.get());
+        TLoteEscrituras lote(db.get());
+        ejecuto("insert into T values (1)");
+        ejecuto("update T set x = 2 where x = 1");
+        ejecuto("delete from T where x = 9");
+        ejecuto("insert into T values (3)");
+        EXPECT_EQ(entero("select sum(x) from T"), 5);
+        ejecuto("insert into T values (4)");
+        t.commit();
+    }
+    EXPECT_FALSE(db->en_transaccion());
+    EXPECT_EQ(visibles_desde_otra(), 3);
+
+    rechazo_en("T", "update", "old.x = 2");
+    enum class Lleva { lectura, commit, sonda };
+    const struct {
+        const char* caso;
+        Lleva lleva;
+    } casos[] = {{"refused on the way to a reading", Lleva::lectura},
+                 {"refused at the commit", Lleva::commit},
+                 {"a probe that catches the reading's failure", Lleva::sonda}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        try {
+            TTransaccion t(db.get());
+            TLoteEscrituras lote(db.get());
+            ejecuto("insert into T values (10)");
+            ejecuto("update T set x = 20 where x = 2");
+            ejecuto("insert into T values (11)");
+            if (c.lleva == Lleva::sonda) {
+                TQndQuery q(db.get());
+                EXPECT_FALSE(pruebo_consulta(q, {"select * from T"}));
+            } else if (c.lleva == Lleva::lectura) {
+                entero("select count(*) from T");
+                ADD_FAILURE() << "la lectura siguio sin la fila que fallo";
+            }
+            t.commit();
+            ADD_FAILURE() << "la transaccion guardo sin la fila que fallo";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains("fila bloqueada")) << e.what();
+        }
+        EXPECT_FALSE(db->en_transaccion());
+        EXPECT_EQ(entero("select count(*) from T"), 3);
+        EXPECT_EQ(visibles_desde_otra(), 3);
+    }
+}
+
 // A save that began its own transaction without a transaction object and
 // failed half-way leaves the connection at the guard as it found it: what it
 // wrote is rolled back and the next save commits, on both engines. Inside
