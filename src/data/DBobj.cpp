@@ -380,20 +380,21 @@ void DBConn::commit()
 {
     if (profundidad_ == 0)
         return;
-    if (--profundidad_ > 0)
-        return;
+    // an inner transaction (one record's save inside a command over many)
+    // sends its held writes too: a write refused fails the save that made
+    // it, and is told with that record, not with whatever statement comes next
     if (!anulada_ && !diferidas_.isEmpty()) {
         try {
             envio_diferidas();
         } catch (const EDatabaseError&) {
-            // refused as the write itself would have been (a rule's refusal keeps its code)
-            try {
-                termino_transaccion(SQL_ROLLBACK);
-            } catch (const EDatabaseError&) {
-            }
+            // refused as the write itself would have been (a rule's refusal
+            // keeps its code); the outer transaction is voided by it
+            rollback();
             throw;
         }
     }
+    if (--profundidad_ > 0)
+        return;
     if (anulada_) {
         const EDatabaseError error = error_anulada();
         termino_transaccion(SQL_ROLLBACK);

@@ -152,11 +152,13 @@ private:
 
 // A batch of a save's writes on a server reached over the network: while one
 // is open inside a transaction, an INSERT, UPDATE or DELETE that gives no rows
-// is held, and sent in one round trip with the next statement sent (or just
-// before the commit), not in one round trip each: a new waybill with its lines
-// is three round trips, not sixteen. A held write that fails fails the
-// statement it went with, and voids the transaction (its commit is refused),
-// as a failure of its own would have. Only for a run of statements with
+// is held, and sent in one round trip with the next statement sent (or at
+// the commit of the transaction it was made in, an inner one included), not
+// in one round trip each: a new waybill with its lines is three round trips,
+// not sixteen. A held write that fails fails the statement it went with, or
+// that commit, and voids the transaction (its commit is refused), as a
+// failure of its own would have: the record whose save made it is the one
+// that fails, even inside a command over many records. Only for a run of statements with
 // nothing but the database's work between them (a record's save): nothing
 // outside the database must happen while a write is held. On SQLite (no
 // round trips) nothing is held.

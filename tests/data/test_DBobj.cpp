@@ -434,6 +434,31 @@ TEST_P(TransaccionTest, UnLoteDeEscriturasGuardaEnOrdenYFallaComoCadaUna)
         EXPECT_EQ(entero("select count(*) from T"), 3);
         EXPECT_EQ(visibles_desde_otra(), 3);
     }
+
+    // one record's save inside a command over many: its refused write fails
+    // its own commit, where the record is named, not the next record's
+    // statement; and the command stores nothing
+    bool fallo_el_suyo = false;
+    try {
+        TTransaccion comando(db.get());
+        ejecuto("insert into T values (12)");
+        try {
+            TTransaccion guardado(db.get());
+            TLoteEscrituras lote(db.get());
+            ejecuto("update T set x = 20 where x = 2");
+            guardado.commit();
+        } catch (const EDatabaseError& e) {
+            fallo_el_suyo = true;
+            EXPECT_TRUE(e.Message.contains("fila bloqueada")) << e.what();
+        }
+        EXPECT_TRUE(db->en_transaccion());
+        comando.commit();
+        ADD_FAILURE() << "el comando guardo sin el guardado que fallo";
+    } catch (const EDatabaseError&) {
+    }
+    EXPECT_TRUE(fallo_el_suyo) << "el guardado rechazado no fallo en su propio commit";
+    EXPECT_FALSE(db->en_transaccion());
+    EXPECT_EQ(visibles_desde_otra(), 3);
 }
 
 // A save that began its own transaction without a transaction object and
