@@ -30,10 +30,6 @@ struct TRegla {
     QString anoto = {};
 };
 
-// Texts a rule of the file may raise (a fixed one: SQLite takes no other)
-// begin so, for the program to know them for the rule's refusal.
-constexpr const char* kPrefijoFijo = TEXTO_REGLA_FIJA;
-
 QString texto(const QString& campo)
 {
     return QStringLiteral("COALESCE(") + campo + QStringLiteral(",'')");
@@ -404,7 +400,7 @@ QStringList sentencias_regla(const TRegla& g, bool postgres)
     }
     const QString hace = g.anoto.isEmpty()
                              ? QStringLiteral("SELECT RAISE(ABORT, ") +
-                                   escapo(QLatin1String(kPrefijoFijo) + QStringLiteral(" (") + nombre + QStringLiteral("): ") + g.fijo) +
+                                   escapo(QLatin1String(TEXTO_REGLA_FIJA) + QStringLiteral(" (") + nombre + QStringLiteral("): ") + g.fijo) +
                                    QLatin1Char(')')
                              : g.anoto;
     return {QStringLiteral("DROP TRIGGER IF EXISTS main.") + nombre,
