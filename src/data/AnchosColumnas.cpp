@@ -16,6 +16,7 @@ void TAnchosColumnas::leo() const
     if (!db_ || leido_en_ == db_)
         return;
     anchos_.clear();
+    por_nombre_.clear();
     leido_en_ = db_;
     TQndQuery q(db_);
     q.SQL << QStringLiteral("select * from ") + tabla_ << QStringLiteral("where 1 = 0");
@@ -38,7 +39,14 @@ void TAnchosColumnas::leo() const
 int TAnchosColumnas::ancho(const QString& columna) const
 {
     leo();
-    return anchos_.value(columna.toUpper(), 0);
+    if (const auto it = por_nombre_.constFind(columna); it != por_nombre_.constEnd())
+        return *it;
+    const int n = anchos_.value(columna.toUpper(), 0);
+    // a table read for nothing (no connection, a missing table) is read
+    // again later: what it answers now is not kept
+    if (leido_en_)
+        por_nombre_.insert(columna, n);
+    return n;
 }
 
 QString TAnchosColumnas::corto(const QString& columna, const QString& texto) const

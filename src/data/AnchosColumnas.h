@@ -31,6 +31,9 @@ private:
     DBConn* db_ = nullptr;
     mutable DBConn* leido_en_ = nullptr;
     mutable QHash<QString, int> anchos_;
+    // the same, by each name as the callers write it: a save asks every
+    // column's width, and a name is upper-cased once, not at every save
+    mutable QHash<QString, int> por_nombre_;
 };
 
 // A text cut to its column on its way into the database.

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace korvanda {
 
@@ -95,8 +98,30 @@ int MotorSqlite::vacio_registro(void* motor, sqlite3* db, const char* base, int 
     return SQLITE_OK;
 }
 
+namespace {
+// Every write to a table with rules runs in a statement journal the library
+// allocates at the statement's first page and frees at its end (64 KiB at a
+// time). The C library gave that top of its heap back to the system at each
+// free and asked for it again at the next statement, a round of system calls
+// and page faults at every INSERT and UPDATE of a save (about a twentieth of
+// a new waybill's time). The heap keeps what a process has used, up to a bound.
+void conservo_memoria_del_motor()
+{
+#ifdef __GLIBC__
+    static std::once_flag una_vez;
+    std::call_once(una_vez, [] {
+        mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+        // fixing one bound ends the library's own growth of the other: a
+        // block this large or more is still given back as soon as it is freed
+        mallopt(M_MMAP_THRESHOLD, 2 * 1024 * 1024);
+    });
+#endif
+}
+} // namespace
+
 std::unique_ptr<MotorSqlite> MotorSqlite::abro(const OrigenSqlite& origen)
 {
+    conservo_memoria_del_motor();
     if (origen.archivo.isEmpty())
         throw EDatabaseError(QStringLiteral("El origen de datos no indica la base de datos (Database)"));
     const QFileInfo info(origen.archivo);
@@ -162,6 +187,7 @@ MotorSqlite::~MotorSqlite()
     for (sqlite3_stmt* st : std::as_const(cache_))
         sqlite3_finalize(st);
     cache_.clear();
+    descripciones_.clear();
     if (db_) {
         if (!sqlite3_get_autocommit(db_))
             sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
@@ -468,16 +494,23 @@ void MotorSqlite::devuelvo(const QString& sql, sqlite3_stmt* st)
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (cache_.contains(sql)) {
-        sqlite3_finalize(st);
+        finalizo(st);
         return;
     }
     if (cache_.size() >= tope_cache) {
         for (sqlite3_stmt* viejo : std::as_const(cache_))
-            sqlite3_finalize(viejo);
+            finalizo(viejo);
         cache_.clear();
     }
     cache_.insert(sql, st);
 }
+
+void MotorSqlite::finalizo(sqlite3_stmt* st)
+{
+    descripciones_.erase(st);
+    sqlite3_finalize(st);
+}
+
 
 void MotorSqlite::ejecuto_preparada(sqlite3_stmt* st)
 {
@@ -513,10 +546,10 @@ void MotorSqlite::ejecuto(const QString& sql)
     try {
         ejecuto_preparada(st);
     } catch (...) {
-        sqlite3_finalize(st);
+        finalizo(st);
         throw;
     }
-    sqlite3_finalize(st);
+    finalizo(st);
     // the rest is walked where it lies: a long script is never copied again
     // after each of its statements
     const char* cola = resto.constData();
@@ -666,6 +699,26 @@ QDateTime fecha_juliana(double jd)
 
 } // namespace
 
+const std::shared_ptr<const DescripcionSqlite>& MotorSqlite::descripcion(sqlite3_stmt* st)
+{
+    const int compilada = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    std::shared_ptr<const DescripcionSqlite>& d = descripciones_[st];
+    if (d && d->compilada == compilada && int(d->campos.size()) == sqlite3_column_count(st))
+        return d;
+    auto nueva = std::make_shared<DescripcionSqlite>();
+    nueva->compilada = compilada;
+    const int n = sqlite3_column_count(st);
+    nueva->campos.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        TField& f = nueva->campos[size_t(i)];
+        f.FieldName = QString::fromUtf8(sqlite3_column_name(st, i));
+        tipo_declarado(f, sqlite3_column_decltype(st, i));
+        nueva->indice.insert(f.FieldName.toUpper(), i); // a repeated name: the last column wins
+    }
+    d = std::move(nueva);
+    return d;
+}
+
 CursorSqlite::CursorSqlite(MotorSqlite* motor, const QString& sql) : motor_(motor)
 {
     QByteArray resto;
@@ -695,19 +748,18 @@ void CursorSqlite::suelto()
     if (st_ && guardar_)
         motor_->devuelvo(sql_, st_);
     else if (st_)
-        sqlite3_finalize(st_);
+        motor_->finalizo(st_);
     st_ = nullptr;
 }
 
 void CursorSqlite::describo(std::vector<TField>& campos) const
 {
-    const int n = sqlite3_column_count(st_);
-    campos.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        TField& f = campos[size_t(i)];
-        f.FieldName = QString::fromUtf8(sqlite3_column_name(st_, i));
-        tipo_declarado(f, sqlite3_column_decltype(st_, i));
-    }
+    campos = descripcion()->campos;
+}
+
+const std::shared_ptr<const DescripcionSqlite>& CursorSqlite::descripcion() const
+{
+    return motor_->descripcion(st_);
 }
 
 bool CursorSqlite::leo(std::vector<TField>& campos)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -22,6 +23,20 @@ namespace korvanda {
 
 class EDatabaseError;
 class TField;
+
+// The columns of a prepared statement's result: their names and types, and
+// the upper-cased name of each with its position (a repeated name: the last
+// column). Kept with the statement while it lives, so that a statement run
+// again is not described again: a row of 44 columns took longer to describe
+// than to read.
+struct DescripcionSqlite {
+    std::vector<TField> campos;
+    QHash<QString, int> indice;
+    // the engine's count of the statement's compilations when it was
+    // described: a change of the schema compiles it again, and its columns
+    // are described again
+    int compilada = 0;
+};
 
 // The settings of an SQLite data source in the ODBC configuration.
 struct OrigenSqlite {
@@ -89,8 +104,12 @@ public:
     qint64 transacciones_terminadas = 0;
 
 private:
+    friend class CursorSqlite;
     MotorSqlite() = default;
     void ejecuto_preparada(sqlite3_stmt* st);
+    // a statement and its description go together
+    void finalizo(sqlite3_stmt* st);
+    const std::shared_ptr<const DescripcionSqlite>& descripcion(sqlite3_stmt* st);
     static int espero_escritor(void* motor, int veces);
     static int vacio_registro(void* motor, sqlite3* db, const char* base, int paginas);
     static void rechazo(sqlite3_context* contexto, int cantidad, sqlite3_value** valores);
@@ -101,6 +120,8 @@ private:
     std::chrono::steady_clock::time_point esperando_desde_;
     // text -> prepared statement not in use
     QHash<QString, sqlite3_stmt*> cache_;
+    // the result's columns of each statement described, while it lives
+    std::unordered_map<sqlite3_stmt*, std::shared_ptr<const DescripcionSqlite>> descripciones_;
 };
 
 // One open result of a statement, read forward. The statement has run when
@@ -131,6 +152,9 @@ public:
 
     // The columns' names and types.
     void describo(std::vector<TField>& campos) const;
+    // The same, with each upper-cased name's position, as the statement keeps
+    // them from one run to the next.
+    const std::shared_ptr<const DescripcionSqlite>& descripcion() const;
     // The next row into the fields; false when there is none.
     bool leo(std::vector<TField>& campos);
 

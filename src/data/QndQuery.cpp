@@ -239,6 +239,10 @@ void TQndQuery::setActive(bool valor)
     libero();
     campos_.clear();
     indice_.clear();
+    // the names asked of a statement's columns hold for its next run
+    // (but under DBF, which reads a name cut short: its names are never kept)
+    if (descripcion_ && !pedidos_.empty())
+        pedidos_de_antes_ = std::move(pedidos_);
     pedidos_.clear();
     siguiente_ = 0;
     if (!valor)
@@ -246,9 +250,14 @@ void TQndQuery::setActive(bool valor)
 
     if (MotorSqlite* motor = motor_sqlite(Database)) {
         cursor_ = std::make_unique<CursorSqlite>(motor, texto());
-        cursor_->describo(campos_);
-        for (size_t i = 0; i < campos_.size(); ++i)
-            indice_.insert(campos_[i].FieldName.toUpper(), int(i)); // a repeated name: the last column wins
+        const std::shared_ptr<const DescripcionSqlite>& d = cursor_->descripcion();
+        campos_ = d->campos;
+        indice_ = d->indice;
+        if (d == descripcion_ && Driver != QLatin1String("DBF"))
+            pedidos_ = std::move(pedidos_de_antes_);
+        else
+            descripcion_ = d;
+        pedidos_de_antes_.clear();
         activa_ = true;
         eof_ = campos_.empty();
         if (!eof_)
@@ -432,7 +441,7 @@ int TQndQuery::busco_indice(QAnyStringView nombre) const
     const int i = resuelvo_nombre(nombre);
     // a caller that makes up names without end is answered, never remembered
     constexpr size_t maximo = 512;
-    if (n < maximo) {
+    if (n < maximo && Driver != QLatin1String("DBF")) {
         pedidos_.push_back({nombre.toString(), i});
         siguiente_ = n + 1;
     }
@@ -465,9 +474,12 @@ namespace {
 // quotes and outside parentheses, so that a column ORDEN, a literal 'BORDER'
 // or the ORDER BY of a sub-select are never taken for the statement's own.
 struct Superficie {
+    // the words are seen where they stand in the text (which outlives this):
+    // the statements the program writes all day are judged without a copy
     struct Palabra {
-        QString texto; // upper case
+        QStringView texto;
         qsizetype pos;
+        bool es(QLatin1StringView w) const { return texto.compare(w, Qt::CaseInsensitive) == 0; }
     };
     std::vector<Palabra> palabras;
     std::vector<qsizetype> comas;
@@ -504,7 +516,7 @@ struct Superficie {
                 qsizetype j = i;
                 while (j < t.size() && (t.at(j).isLetterOrNumber() || t.at(j) == QLatin1Char('_'))) ++j;
                 if (nivel == 0)
-                    palabras.push_back({t.mid(i, j - i).toUpper(), i});
+                    palabras.push_back({QStringView(t).mid(i, j - i), i});
                 i = j;
             } else {
                 if (c == QLatin1Char(',') && nivel == 0)
@@ -519,8 +531,7 @@ struct Superficie {
     qsizetype busco(QLatin1StringView w1, QLatin1StringView w2 = {}) const
     {
         for (size_t k = 0; k < palabras.size(); ++k)
-            if (palabras[k].texto == w1
-                && (w2.isEmpty() || (k + 1 < palabras.size() && palabras[k + 1].texto == w2)))
+            if (palabras[k].es(w1) && (w2.isEmpty() || (k + 1 < palabras.size() && palabras[k + 1].es(w2))))
                 return palabras[k].pos;
         return -1;
     }
@@ -546,8 +557,8 @@ bool update_sin_where(const QString& t)
         bool primera = true, es_update = false, hay_where = false;
         for (; k < s.palabras.size() && s.palabras[k].pos < fin; ++k) {
             if (primera)
-                es_update = s.palabras[k].texto == QLatin1String("UPDATE");
-            else if (s.palabras[k].texto == QLatin1String("WHERE"))
+                es_update = s.palabras[k].es(QLatin1StringView("UPDATE"));
+            else if (s.palabras[k].es(QLatin1StringView("WHERE")))
                 hay_where = true;
             primera = false;
         }
@@ -595,8 +606,8 @@ QString TQndQuery::sentencia_cuenta(const QString& texto)
         || s.busco(QLatin1StringView("EXCEPT")) >= 0;
     QString expresion = QStringLiteral("*");
     // DISTINCT counts only as the select list's own, right after SELECT
-    if (!derivada && s.palabras.size() >= 2 && s.palabras[0].texto == QLatin1String("SELECT")
-        && s.palabras[1].texto == QLatin1String("DISTINCT") && desde > s.palabras[1].pos) {
+    if (!derivada && s.palabras.size() >= 2 && s.palabras[0].es(QLatin1StringView("SELECT"))
+        && s.palabras[1].es(QLatin1StringView("DISTINCT")) && desde > s.palabras[1].pos) {
         const qsizetype d = s.palabras[1].pos;
         expresion = t.mid(d, desde - d).trimmed();
         // count(DISTINCT a, b) and count(DISTINCT *) are no SQL

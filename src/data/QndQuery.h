@@ -14,6 +14,7 @@
 namespace korvanda {
 
 class CursorSqlite;
+struct DescripcionSqlite;
 
 enum class TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftFloat, ftDateTime };
 
@@ -133,6 +134,11 @@ private:
         int indice;
     };
     mutable std::vector<NombrePedido> pedidos_;
+    // On SQLite: the columns of the statement last opened, and the names
+    // asked of them while it was, kept for its next run (a record loaded
+    // again asks the same names of the same columns).
+    std::shared_ptr<const DescripcionSqlite> descripcion_;
+    std::vector<NombrePedido> pedidos_de_antes_;
     mutable size_t siguiente_ = 0;
     std::vector<char16_t> buffer_;
 };
