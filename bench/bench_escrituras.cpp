@@ -259,11 +259,34 @@ const char* const hijas[][2] = {{"PARTIDAS_ARANC", "idConoc"}, {"CONOC_MERCADERI
 // program takes it, its row, its six lines), the load of its row and lists,
 // the update of one field, the delete of its row and lists; each in its own
 // transaction as the program's.
+// The temporary triggers of an SQLite connection (the rules as the program's
+// connections tell them, made at every open), dropped when its file has none:
+// on the database without rules the connection must carry none either, or
+// the rule's cost is measured on both sides.
+void quito_temporales(sqlite3* db)
+{
+    sqlite3_stmt* cuenta = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from sqlite_master where type='trigger'", -1, &cuenta, nullptr);
+    const bool archivo_con_reglas = sqlite3_step(cuenta) == SQLITE_ROW && sqlite3_column_int(cuenta, 0) > 0;
+    sqlite3_finalize(cuenta);
+    if (archivo_con_reglas)
+        return;
+    std::vector<std::string> nombres;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select name from sqlite_temp_master where type='trigger'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        nombres.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string& n : nombres)
+        sqlite3_exec(db, ("drop trigger temp." + n).c_str(), nullptr, nullptr, nullptr);
+}
+
 void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
 {
     Piso p;
     p.db = bench::abro_para_llenar(archivo);
     sqlite3_busy_timeout(p.db, 5000);
+    quito_temporales(p.db);
     // what the program's save of a new waybill stores
     __conocimiento c(programa, true);
     lleno(c, 0);
@@ -696,6 +719,9 @@ void quito_reglas(DBConn* db)
     q.Close();
     for (const auto& [nombre, tabla] : disparadores)
         bench::ejecuto(db, QStringLiteral("drop trigger ") + nombre + (db->sqlite() ? QString() : QStringLiteral(" on ") + tabla));
+    // and the copies the program's connection made of them at its open
+    if (db->sqlite())
+        quito_temporales(db->sqlite()->db());
 }
 
 const char* const caminos[] = {"nueva", "carga", "sin_cambios", "un_campo", "baja", "dex_nueva", "dex_un_campo"};
