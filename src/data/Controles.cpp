@@ -571,27 +571,27 @@ bool recargo_conservando(QWidget* ventana)
     if (!g || !g->recarga)
         return false;
     const TFoto cargado = g->foto();
+    const QList<const QWidget*> cambiados = campos_cambiados(ventana);
     const TFoto mio = foto_de(ventana);
     if (!g->recarga())
         return false;
     const TFoto guardado = foto_de(ventana);
     g->marco();
     QStringList ambos, perdidos;
-    for (auto it = mio.cbegin(); it != mio.cend(); ++it) {
-        const QString antes = cargado.value(it.key());
-        if (it.value() == antes)
-            continue; // not the clerk's change
-        const QString suyo = guardado.value(it.key());
-        auto* campo = const_cast<QWidget*>(it.key());
+    for (const QWidget* w : cambiados) {
+        const QString antes = cargado.value(w);
+        const QString escrito = mio.value(w);
+        const QString suyo = guardado.value(w);
+        auto* campo = const_cast<QWidget*>(w);
         const QString nombre = nombre_de_campo(campo, ventana);
-        if (suyo == antes || suyo == it.value()) {
-            if (!pongo_valor(campo, it.value()))
+        if (suyo == antes || suyo == escrito) {
+            if (!pongo_valor(campo, escrito))
                 perdidos << nombre;
             continue;
         }
         // both changed it: the field shows what is stored, the message both
         ambos << QStringLiteral("%1: usted escribió %2; el otro puesto guardó %3")
-                     .arg(nombre, como_valor(it.value()), como_valor(suyo));
+                     .arg(nombre, como_valor(escrito), como_valor(suyo));
     }
     QString aviso;
     if (!ambos.isEmpty())
