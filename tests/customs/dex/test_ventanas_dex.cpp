@@ -430,7 +430,7 @@ TEST_P(VentanasDex, CanalVacioOPaginaDeErrorNoCambianNada)
             EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
         } else {
             ASSERT_EQ(Mensajes::textos().size(), 1);
-            EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se pudo consultar el canal de 1 declaracion(es); quedan sin "
+            EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se pudo consultar el canal de 1 declaración; queda sin "
                                                          "canal.\nEl servidor "))
                 << Mensajes::textos()[0].toStdString();
             EXPECT_TRUE(Mensajes::textos()[0].contains("(respuesta HTTP 500)"));
