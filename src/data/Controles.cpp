@@ -563,6 +563,21 @@ QString como_valor(const QString& v)
 {
     return v.trimmed().isEmpty() ? QStringLiteral("vacío") : QStringLiteral("«%1»").arg(v.trimmed());
 }
+
+// A line of the reload's message that reads whole: a message box wraps a
+// long line at its spaces, which cut a value in two ("«OTRA" and "1»"), so
+// its spaces are ones no line breaks at and the box grows to hold the line.
+// A value longer than a line of the box ends in "…"; a text of several lines
+// reads as one.
+QString linea_entera(const QString& que, const QString& valor)
+{
+    constexpr qsizetype kLargoValor = 60;
+    QString v = valor.simplified();
+    if (v.size() > kLargoValor)
+        v = v.left(kLargoValor - 1).trimmed() + QChar(0x2026);
+    QString linea = QStringLiteral("    ") + que + QStringLiteral(": ") + como_valor(v);
+    return linea.replace(QLatin1Char(' '), QChar(0xA0));
+}
 } // namespace
 
 bool recargo_conservando(QWidget* ventana)
@@ -571,31 +586,32 @@ bool recargo_conservando(QWidget* ventana)
     if (!g || !g->recarga)
         return false;
     const TFoto cargado = g->foto();
+    const QList<const QWidget*> cambiados = campos_cambiados(ventana);
     const TFoto mio = foto_de(ventana);
     if (!g->recarga())
         return false;
     const TFoto guardado = foto_de(ventana);
     g->marco();
     QStringList ambos, perdidos;
-    for (auto it = mio.cbegin(); it != mio.cend(); ++it) {
-        const QString antes = cargado.value(it.key());
-        if (it.value() == antes)
-            continue; // not the clerk's change
-        const QString suyo = guardado.value(it.key());
-        auto* campo = const_cast<QWidget*>(it.key());
+    for (const QWidget* w : cambiados) {
+        const QString antes = cargado.value(w);
+        const QString escrito = mio.value(w);
+        const QString suyo = guardado.value(w);
+        auto* campo = const_cast<QWidget*>(w);
         const QString nombre = nombre_de_campo(campo, ventana);
-        if (suyo == antes || suyo == it.value()) {
-            if (!pongo_valor(campo, it.value()))
+        if (suyo == antes || suyo == escrito) {
+            if (!pongo_valor(campo, escrito))
                 perdidos << nombre;
             continue;
         }
-        // both changed it: the field shows what is stored, the message both
-        ambos << QStringLiteral("%1: usted escribió %2; el otro puesto guardó %3")
-                     .arg(nombre, como_valor(it.value()), como_valor(suyo));
+        // both changed it: the field shows what is stored, the message both,
+        // the field's name on a line and each value on one of its own
+        ambos << nombre + QLatin1Char(':') << linea_entera(QStringLiteral("usted escribió"), escrito)
+              << linea_entera(QStringLiteral("el otro puesto guardó"), suyo);
     }
     QString aviso;
     if (!ambos.isEmpty())
-        aviso = QStringLiteral("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n")
+        aviso = QStringLiteral("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto.\n")
                 + ambos.join(QLatin1Char('\n'));
     if (!perdidos.isEmpty())
         aviso += (aviso.isEmpty() ? QString() : QStringLiteral("\n"))

@@ -115,7 +115,8 @@ QWidget* ventana_recargable(const QString& nombre);
 // Loads the window's record again as stored, then puts back each field the
 // clerk had changed where the other station left the stored value as it was
 // loaded; where both changed a field, it shows the stored value and a message
-// names the field with both values. What is stored becomes the start. False
+// names the field with both values, each value on a line no wrapping breaks
+// (a very long one ends in "…"). What is stored becomes the start. False
 // when the window cannot reload.
 bool recargo_conservando(QWidget* ventana);
 

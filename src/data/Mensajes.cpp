@@ -180,6 +180,14 @@ int muestro_caja(QMessageBox::Icon icono, const QString& titulo, const QString& 
 }
 } // namespace
 
+QString cantidad_de(qint64 n, const QString& singular, const QString& plural)
+{
+    const QString& forma = n == 1 ? singular : plural;
+    const QString numero = QString::number(n);
+    return forma.contains(QLatin1String("%1")) ? QString(forma).replace(QLatin1String("%1"), numero)
+                                               : numero + QLatin1Char(' ') + forma;
+}
+
 void Mensajes::automatico(bool activo)
 {
     forzado_automatico = activo;

@@ -13,6 +13,13 @@
 
 namespace korvanda {
 
+// A count told with what it counts: singular for exactly one, plural
+// otherwise ("1 guia", "0 guias", "3 guias"). `singular` and `plural` are
+// the words that follow the number; a phrase where the number goes elsewhere,
+// or whose verb agrees with it, holds "%1" in its place ("Se proceso %1
+// actualizacion" / "Se procesaron %1 actualizaciones").
+QString cantidad_de(qint64 n, const QString& singular, const QString& plural);
+
 class Mensajes {
 public:
     enum class Tipo { Error, Informacion, Confirmacion, ErrorSistema, Entrada, Aviso, Carpeta, Archivo };

@@ -3,6 +3,7 @@
 #include "ArchivosSalida.h"
 #include "DBobj.h"
 #include "Funciones_Generales.h"
+#include "Mensajes.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
 
@@ -493,10 +494,10 @@ bool ya_saldado(TQndQuery& q, const TAdeudo& a, QHash<QString, bool>& tablas)
 
 QString texto_bloqueo(const TPasoArchivo& p)
 {
-    return QStringLiteral("Hay %1 numeros DNA guardados solo en el archivo %2 de este puesto, que la base de datos no "
+    return QStringLiteral("Hay %1 solo en el archivo %2 de este puesto, que la base de datos no "
                           "tomo todavia (%3). No se envia nada a DNA desde este puesto hasta que pasen a la base de "
                           "datos: se intentara de nuevo al abrir cada envio.")
-        .arg(p.quedan)
+        .arg(cantidad_de(p.quedan, QStringLiteral("numero DNA guardado"), QStringLiteral("numeros DNA guardados")))
         .arg(archivo_adeudos(), p.motivo.isEmpty() ? QStringLiteral("sin conexion") : p.motivo);
 }
 

@@ -7,6 +7,7 @@
 #include "cou_configuracion.h"
 #include "cou_manifiesto.h"
 #include "cou_vistas.h"
+#include "Mensajes.h"
 #include "ob_dex.h"
 
 #include <QComboBox>
@@ -961,7 +962,7 @@ void __conocimiento::cargoListaDeConocimientos(QTreeWidget* lista, int tipoEnvio
         cons->Close();
         filas.paso_a(lista);
     }
-    const QStringList textos{QString::number(cantidad) + QStringLiteral(" Guias listadas"),
+    const QStringList textos{cantidad_de(cantidad, QStringLiteral("Guia listada"), QStringLiteral("Guias listadas")),
                              QStringLiteral("Suma de peso: ") + numero_para_mostrar(peso, 3),
                              QStringLiteral("Suma de valor FOB: ") + numero_para_mostrar(fob, 2),
                              QStringLiteral("Suma de valor Flete: ") + numero_para_mostrar(flete, 2)};

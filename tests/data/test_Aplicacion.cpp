@@ -175,11 +175,14 @@ TEST_P(Aplicacion, UnaFallaDePinturaTemporizadorOCapaSeDiceUnaVezDespues)
             return QWidget::event(e);
         }
     };
+    // the program tells a failure of its own once, and the other engine's
+    // run of this test in the same process had its own failures
+    const QString motor = es_postgres() ? QStringLiteral("_pg") : QStringLiteral("_sqlite");
     Fallida w;
-    w.setObjectName("fallida");
+    w.setObjectName("fallida" + motor);
     w.resize(80, 40);
     QTimer reloj;
-    reloj.setObjectName("reloj_prueba");
+    reloj.setObjectName("reloj_prueba" + motor);
     QObject::connect(&reloj, &QTimer::timeout, [] { throw std::runtime_error("no se pudo medir"); });
     struct Caso {
         const char* que;
@@ -208,7 +211,7 @@ TEST_P(Aplicacion, UnaFallaDePinturaTemporizadorOCapaSeDiceUnaVezDespues)
     // a timer that really ticks, failing at every tick
     Mensajes::limpio();
     QTimer tictac;
-    tictac.setObjectName("tictac");
+    tictac.setObjectName("tictac" + motor);
     int ticks = 0;
     QObject::connect(&tictac, &QTimer::timeout, [&ticks] {
         ++ticks;

@@ -391,6 +391,80 @@ TEST(Controles, GuardaOfreceGuardarDescartarOSeguirYRecuerdaLoCargado)
     EXPECT_TRUE(Mensajes::textos().isEmpty());
 }
 
+// Where the clerk and another station both changed a field, the reload's
+// message gives the field's name on a line and each value on a line of its
+// own whose spaces no wrapping breaks at; a value too long for a line ends in
+// "…", one of several lines reads as one. On screen the box is as wide as its
+// longest line: no value is cut in two.
+TEST(Controles, RecargaDaCadaValorEnteroEnSuLinea)
+{
+    QDialog v;
+    auto* capa = new QVBoxLayout(&v);
+    auto* direccion = new QLineEdit(&v);
+    auto* nota = new QPlainTextEdit(&v);
+    capa->addWidget(etiqueta(&v, "&Direccion:", direccion));
+    capa->addWidget(direccion);
+    capa->addWidget(etiqueta(&v, "&Nota:", nota));
+    capa->addWidget(nota);
+    const QString larga = QString("PALABRA ").repeated(12).trimmed(); // 95 characters
+    QString guardada_direccion = "AV ITALIA 1", guardada_nota = "VER";
+    recargo_con(&v, [&] {
+        direccion->setText(guardada_direccion);
+        nota->setPlainText(guardada_nota);
+        return true;
+    });
+    direccion->setText(guardada_direccion);
+    nota->setPlainText(guardada_nota);
+    v.show();
+    QTest::keyClicks(direccion, " ESQ RAMBLA");
+    nota->setPlainText(larga);
+    guardada_direccion = "OTRA CALLE 1";
+    guardada_nota = "LINEA UNO\nLINEA DOS";
+
+    struct EnPantalla {
+        EnPantalla() { Mensajes::automatico(false); }
+        ~EnPantalla() { Mensajes::automatico(true); }
+    } en_pantalla;
+    Mensajes::limpio();
+    prueba::RespondoVentana caja("caja_mensaje", [](QDialog* d) {
+        const auto* texto = d->findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(texto, nullptr);
+        for (const QString& linea : texto->text().split('\n'))
+            if (linea.startsWith(QChar(0xA0)))
+                EXPECT_LE(texto->fontMetrics().horizontalAdvance(linea), texto->contentsRect().width())
+                    << linea.toStdString();
+        d->accept();
+    });
+    ASSERT_TRUE(recargo_conservando(&v));
+    EXPECT_TRUE(caja.abrio());
+    EXPECT_EQ(direccion->text(), "OTRA CALLE 1");
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    const QString aviso = Mensajes::textos().first();
+    const QStringList lineas = aviso.split('\n');
+    ASSERT_EQ(lineas.size(), 7) << aviso.toStdString();
+    for (int i : {2, 3, 5, 6})
+        EXPECT_FALSE(lineas.at(i).contains(' ')) << "a line no wrapping breaks: " << lineas.at(i).toStdString();
+    auto entera = [](QString linea) { return linea.replace(' ', QChar(0xA0)); };
+    const QString corta = larga.left(59).trimmed() + QChar(0x2026);
+    // the fields in the window's order or the other: each with its two lines
+    const QStringList esperadas = {
+        QString("Direccion:"),
+        entera("    usted escribió: «AV ITALIA 1 ESQ RAMBLA»"),
+        entera("    el otro puesto guardó: «OTRA CALLE 1»"),
+        QString("Nota:"),
+        entera("    usted escribió: «" + corta + "»"),
+        entera("    el otro puesto guardó: «LINEA UNO LINEA DOS»"),
+    };
+    EXPECT_EQ(lineas.first(),
+              "Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto.");
+    const qsizetype d = lineas.indexOf("Direccion:");
+    const qsizetype o = lineas.indexOf("Nota:");
+    ASSERT_GE(d, 1);
+    ASSERT_GE(o, 1);
+    EXPECT_EQ(lineas.mid(d, 3), esperadas.mid(0, 3));
+    EXPECT_EQ(lineas.mid(o, 3), esperadas.mid(3, 3));
+}
+
 // A tax-number field refuses what its kind does not take as it is typed; a
 // number stored before with letters can still be mended key by key; a field
 // changed to another kind takes that kind's.

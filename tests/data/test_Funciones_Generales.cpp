@@ -583,6 +583,33 @@ TEST(Mensajes, RespuestasPorAdelantado)
     EXPECT_EQ(Mensajes::mostrados()[2].tipo, Mensajes::Tipo::Confirmacion);
 }
 
+// One document is said in singular, any other count (none included) in
+// plural, with the number where the phrase puts it.
+TEST(Mensajes, CantidadEnSingularSoloParaUno)
+{
+    struct Caso {
+        qint64 n;
+        const char* singular;
+        const char* plural;
+        const char* dicho;
+    };
+    const Caso casos[] = {
+        {1, "declaración", "declaraciones", "1 declaración"},
+        {0, "declaración", "declaraciones", "0 declaraciones"},
+        {2, "guia", "guias", "2 guias"},
+        {-1, "guia", "guias", "-1 guias"},
+        {1000000, "guia", "guias", "1000000 guias"},
+        {1, "Guia listada", "Guias listadas", "1 Guia listada"},
+        {1, "Se proceso %1 actualizacion", "Se procesaron %1 actualizaciones", "Se proceso 1 actualizacion"},
+        {3, "Se proceso %1 actualizacion", "Se procesaron %1 actualizaciones", "Se procesaron 3 actualizaciones"},
+        // a placeholder left for the caller's own arg stays
+        {1, "%1 guia (%2)", "%1 guias (%2)", "1 guia (%2)"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(cantidad_de(c.n, QString::fromUtf8(c.singular), QString::fromUtf8(c.plural)), QString::fromUtf8(c.dicho))
+            << c.n << " " << c.singular;
+}
+
 // A box sets its text beside its icon, as the platform's own boxes do: no
 // empty band between them, and the text takes the box's width (no narrow
 // column on the right), short or long, whatever the box's title.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 #include <atomic>
 #include <unistd.h>
@@ -58,6 +59,39 @@ void registro_origen(const QString& nombre, const QStringList& lineas)
     for (const QString& l : lineas)
         s << l << "\n";
     s << "\n";
+}
+
+// The section of data source `nombre` taken out of the private odbc.ini.
+// unixODBC stops finding the sections of a file that has grown to a few
+// hundred of them: a program that runs every test in one process would lose
+// its new databases from then on, so each goes with its database.
+static void quito_origen(const QString& nombre)
+{
+    const QString ini = QString::fromLocal8Bit(qgetenv("ODBCINI"));
+    QFile f(ini);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    f.close();
+    const QString cabecera = QLatin1Char('[') + nombre + QLatin1Char(']');
+    QStringList quedan;
+    bool dentro = false;
+    for (const QString& l : lineas) {
+        if (l.startsWith(QLatin1Char('[')))
+            dentro = l.trimmed() == cabecera;
+        if (!dentro)
+            quedan << l;
+    }
+    if (quedan.size() == lineas.size())
+        return;
+    QSaveFile nuevo(ini);
+    if (!nuevo.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw std::runtime_error("no se pudo escribir odbc.ini");
+    // every line ends, so that the next section appended starts a line of its own
+    for (const QString& l : std::as_const(quedan))
+        nuevo.write((l + QLatin1Char('\n')).toUtf8());
+    if (!nuevo.commit())
+        throw std::runtime_error("no se pudo escribir odbc.ini");
 }
 
 static std::atomic<int> contador{0};
@@ -116,6 +150,7 @@ void borro_base(Motor motor, const QString& alias)
         } catch (...) {
         }
     }
+    quito_origen(alias);
 }
 
 void BaseDePrueba::SetUp()

@@ -34,6 +34,8 @@ QString carpeta_vacia(const QString& prefijo);
 void registro_origen(const QString& nombre, const QStringList& lineas);
 // A new empty database of the engine, registered under a new alias.
 QString creo_base(Motor motor);
+// The database dropped (PostgreSQL's; a SQLite file stays in the test's
+// folder) and its data source taken out of odbc.ini.
 void borro_base(Motor motor, const QString& alias);
 
 class BaseDePrueba : public ::testing::TestWithParam<Motor> {

@@ -6,6 +6,7 @@
 #include "BaseDePrueba.h"
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
+#include "MotorSqlite.h"
 #include "PageBuffer.h"
 #include "Registro.h"
 
@@ -51,6 +52,14 @@ class SinPlantillasAjenas : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { QDir(korvanda::carpeta_plantillas()).removeRecursively(); }
 };
 
+// The statements a database's rules give every SQLite connection opened
+// after them (temporary triggers that refuse what the rules refuse) belong
+// to that test's database: the next test opens one of its own, perhaps of a
+// version before the rules, whose start must change what they would refuse.
+class SinReglasAjenas : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { korvanda::MotorSqlite::fijo_sentencias_al_abrir({}); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,6 +90,7 @@ int main(int argc, char** argv)
 
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new SinPlantillasAjenas);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SinReglasAjenas);
     const int r = RUN_ALL_TESTS();
     // a passing process leaves nothing behind
     if (r == 0)

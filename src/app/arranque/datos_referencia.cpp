@@ -3,6 +3,7 @@
 #include "ArchivoElegido.h"
 #include "DBobj.h"
 #include "Funciones_Generales.h"
+#include "Mensajes.h"
 #include "QndQuery.h"
 #include "tablas.h"
 
@@ -161,8 +162,8 @@ QStringList valores_de_linea(const QString& nombre_mostrado, const TablaReferenc
     if (cuantos < 0)
         fallo_linea(nombre_mostrado, n, QStringLiteral("faltan las comillas que cierran un campo"));
     if (cuantos != posicion.size())
-        fallo_linea(nombre_mostrado, n, QStringLiteral("tiene ") + QString::number(cuantos) + QStringLiteral(" campos y la cabecera ")
-                                            + QString::number(posicion.size()));
+        fallo_linea(nombre_mostrado, n, QStringLiteral("tiene ") + cantidad_de(cuantos, QStringLiteral("campo"), QStringLiteral("campos"))
+                                            + QStringLiteral(" y la cabecera ") + QString::number(posicion.size()));
     QStringList valores;
     for (qsizetype k = 0; k < qsizetype(tabla.columnas.size()); ++k) {
         const Columna& col = tabla.columnas[size_t(k)];
@@ -177,7 +178,8 @@ QStringList valores_de_linea(const QString& nombre_mostrado, const TablaReferenc
             v = QString::number(entero);
         } else if (v.size() > col.ancho) {
             fallo_linea(nombre_mostrado, n, QStringLiteral("\"") + QLatin1String(col.nombre) + QStringLiteral("\" tiene ")
-                                                + QString::number(v.size()) + QStringLiteral(" caracteres y admite ")
+                                                + cantidad_de(v.size(), QStringLiteral("caracter"), QStringLiteral("caracteres"))
+                                                + QStringLiteral(" y admite ")
                                                 + QString::number(col.ancho));
         } else if (const QString m = caracter_no_aceptado(QStringLiteral("\"%1\"").arg(QLatin1String(col.nombre)), v);
                    !m.isEmpty()) {

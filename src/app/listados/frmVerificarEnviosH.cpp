@@ -6,6 +6,7 @@
 #include "HttpsClientX.h"
 #include "ImagenesFilas.h"
 #include "ListViewEx.h"
+#include "Mensajes.h"
 #include "QndQuery.h"
 #include "cou_conocimiento.h"
 
@@ -224,7 +225,8 @@ void TfrmVerificarEnviosH::btnConsultarClick()
     espera.cierro();
     btnConvertir->setEnabled(encontrada);
     if (sin_respuesta > 0)
-        mensaje_informacion(QStringLiteral("Proceso finalizado. %1 guia(s) quedaron sin verificar.\n").arg(sin_respuesta)
+        mensaje_informacion(cantidad_de(sin_respuesta, QStringLiteral("Proceso finalizado. %1 guia quedo sin verificar.\n"),
+                                        QStringLiteral("Proceso finalizado. %1 guias quedaron sin verificar.\n"))
                             + respuesta_ilegible(QStringLiteral("ni S ni N")));
     else
         mensaje_informacion(QStringLiteral("Proceso finalizado"));

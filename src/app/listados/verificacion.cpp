@@ -6,6 +6,7 @@
 #include "Funciones_Web.h"
 #include "HttpsClientX.h"
 #include "LectorPlanilla.h"
+#include "Mensajes.h"
 #include "QndQuery.h"
 #include "XmlDoc.h"
 #include "cg_lugares.h"
@@ -435,16 +436,19 @@ TResultadoVerificacion TVerificacion::ejecuto(int id_manif, const QList<TFilaVer
         for (const TAusente& a : ausentes)
             numeradas += a.numerada ? 1 : 0;
         QString pregunta =
-            QStringLiteral("%1 guias del manifiesto no estan en la planilla: %2 numeradas se daran de baja en DNA y %3 "
-                           "sin numerar se eliminaran.")
-                .arg(ausentes.size())
-                .arg(numeradas)
-                .arg(ausentes.size() - numeradas);
+            cantidad_de(ausentes.size(), QStringLiteral("%1 guia del manifiesto no esta en la planilla: "),
+                        QStringLiteral("%1 guias del manifiesto no estan en la planilla: "))
+            + cantidad_de(numeradas, QStringLiteral("%1 numerada se dara de baja en DNA y "),
+                          QStringLiteral("%1 numeradas se daran de baja en DNA y "))
+            + cantidad_de(ausentes.size() - numeradas, QStringLiteral("%1 sin numerar se eliminara."),
+                          QStringLiteral("%1 sin numerar se eliminaran."));
         if (!esperan.isEmpty())
-            pregunta += QStringLiteral("\nQuedan como estan, porque tienen un numero DNA pendiente, %1 guias que "
-                                       "tampoco estan en la planilla: %2.")
-                            .arg(esperan.size())
-                            .arg(enumero_cortado(esperan));
+            pregunta += cantidad_de(esperan.size(),
+                                    QStringLiteral("\nQueda como esta, porque tiene un numero DNA pendiente, %1 guia que "
+                                                   "tampoco esta en la planilla: "),
+                                    QStringLiteral("\nQuedan como estan, porque tienen un numero DNA pendiente, %1 guias que "
+                                                   "tampoco estan en la planilla: "))
+                        + enumero_cortado(esperan) + QLatin1Char('.');
         if (!mensaje_confirmacion(pregunta + QStringLiteral(" ¿Continua?"))) {
             res_.cancelado = true;
             return res_;
@@ -525,20 +529,24 @@ QString texto_resultado(const TResultadoVerificacion& r)
 {
     if (r.cancelado)
         return QStringLiteral("Verificacion cancelada: no se cambio ninguna guia del manifiesto.");
-    QString texto = QStringLiteral("Verificacion terminada: %1 guias creadas, %2 filas agregadas a guias existentes, %3 "
-                                   "guias dadas de baja en DNA y %4 guias eliminadas.")
-                        .arg(r.creadas)
-                        .arg(r.modificadas)
-                        .arg(r.retiradas)
-                        .arg(r.borradas);
+    QString texto = QStringLiteral("Verificacion terminada: %1, %2, %3 y %4.")
+                        .arg(cantidad_de(r.creadas, QStringLiteral("guia creada"), QStringLiteral("guias creadas")),
+                             cantidad_de(r.modificadas, QStringLiteral("fila agregada a guias existentes"),
+                                         QStringLiteral("filas agregadas a guias existentes")),
+                             cantidad_de(r.retiradas, QStringLiteral("guia dada de baja en DNA"),
+                                         QStringLiteral("guias dadas de baja en DNA")),
+                             cantidad_de(r.borradas, QStringLiteral("guia eliminada"), QStringLiteral("guias eliminadas")));
     if (!r.filas_sin_guardar.isEmpty())
-        texto += QStringLiteral("\n%1 filas de la planilla no se guardaron: %2.")
-                     .arg(r.filas_sin_guardar.size())
-                     .arg(r.filas_sin_guardar.join(QStringLiteral("; ")));
+        texto += QLatin1Char('\n')
+                 + cantidad_de(r.filas_sin_guardar.size(), QStringLiteral("fila de la planilla no se guardo: "),
+                               QStringLiteral("filas de la planilla no se guardaron: "))
+                 + r.filas_sin_guardar.join(QStringLiteral("; ")) + QLatin1Char('.');
     if (!r.guias_sin_cambiar.isEmpty())
-        texto += QStringLiteral("\n%1 guias que no estan en la planilla quedaron como estaban: %2.")
-                     .arg(r.guias_sin_cambiar.size())
-                     .arg(r.guias_sin_cambiar.join(QStringLiteral("; ")));
+        texto += QLatin1Char('\n')
+                 + cantidad_de(r.guias_sin_cambiar.size(),
+                               QStringLiteral("guia que no esta en la planilla quedo como estaba: "),
+                               QStringLiteral("guias que no estan en la planilla quedaron como estaban: "))
+                 + r.guias_sin_cambiar.join(QStringLiteral("; ")) + QLatin1Char('.');
     if (r.manifiesto_sin_marcar)
         texto += QStringLiteral("\nEl manifiesto no quedo marcado para enviar a DNA: marquelo con \"Marcar como...\" > "
                                 "\"A enviar a DNA\".");

@@ -11,6 +11,7 @@
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
 #include "ListViewEx.h"
+#include "Mensajes.h"
 #include "QndQuery.h"
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
@@ -1053,7 +1054,7 @@ int TPrincipal::actualizo_online()
     QString falla;
     for (int n = actual + 1; n <= ultima; ++n) {
         fijo_panel(1, QStringLiteral("Procesando ") + QString::number(n - actual) + QStringLiteral(" de ")
-                          + QString::number(pendientes) + QStringLiteral(" actualizaciones"));
+                          + cantidad_de(pendientes, QStringLiteral("actualizacion"), QStringLiteral("actualizaciones")));
         repaint();
         // painted, but no click may start anything while scripts run
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -1073,7 +1074,8 @@ int TPrincipal::actualizo_online()
         barra_verif->setValue(hechas);
     }
     barra_verif->hide();
-    const QString hecho = QStringLiteral("Se procesaron ") + QString::number(hechas) + QStringLiteral(" actualizaciones");
+    const QString hecho = cantidad_de(hechas, QStringLiteral("Se proceso %1 actualizacion"),
+                                     QStringLiteral("Se procesaron %1 actualizaciones"));
     if (falla.isEmpty())
         fijo_panel(1, hecho);
     else

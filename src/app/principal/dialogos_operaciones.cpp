@@ -46,6 +46,7 @@ Tasigno_master::Tasigno_master(QWidget* parent) : QDialog(parent)
     fijo_tamano(this);
     setTabOrder(master, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
+    cuido_cambios(this, BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -513,8 +513,8 @@ static void informo_descarga_plantillas(const TDescargaPlantillas& r)
                             + mientras);
         return;
     }
-    const QString cuantas = r.guardadas.size() == 1 ? QStringLiteral("Se descargó 1 plantilla HTML")
-                                                    : QStringLiteral("Se descargaron %1 plantillas HTML").arg(r.guardadas.size());
+    const QString cuantas = cantidad_de(r.guardadas.size(), QStringLiteral("Se descargó %1 plantilla HTML"),
+                                        QStringLiteral("Se descargaron %1 plantillas HTML"));
     QString texto = cuantas + QStringLiteral(" en %1:\n").arg(donde) + r.guardadas.join(QLatin1Char('\n'));
     if (!r.fallidas.isEmpty())
         texto += QStringLiteral("\n\n") + fallidas;

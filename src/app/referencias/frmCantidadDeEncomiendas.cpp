@@ -4,6 +4,7 @@
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
 #include "ListViewEx.h"
+#include "Mensajes.h"
 #include "PageBuffer.h"
 #include "PlanillaCalculo.h"
 #include "cou_cliente.h"
@@ -141,7 +142,9 @@ void TfrmCantidadDeEncomiendas::btnActualizarClick()
     barra->setValue(0);
     // one word for the whole list, not a box per client
     if (fallidas > 0)
-        mensaje_error(QStringLiteral("No se pudo verificar la cantidad de encomiendas de %1 de %2 clientes.\n").arg(fallidas).arg(n)
+        mensaje_error(QStringLiteral("No se pudo verificar la cantidad de encomiendas de %1 de %2.\n")
+                          .arg(fallidas)
+                          .arg(cantidad_de(n, QStringLiteral("cliente"), QStringLiteral("clientes")))
                       + ultimo_motivo);
 }
 

@@ -49,6 +49,7 @@ Tref_monedas::Tref_monedas(Tmonedas& monedas_obj, QWidget* parent) : QDialog(par
     setMinimumWidth(380);
     connect(monedas, &QComboBox::currentIndexChanged, this, &Tref_monedas::monedasChange);
     connect(btnAceptar, &QPushButton::clicked, this, &Tref_monedas::btnAceptarClick);
+    cuido_cambios(this, btnAceptar);
 }
 
 void Tref_monedas::cargo_form()
@@ -99,6 +100,7 @@ Tref_pesos::Tref_pesos(__cou_tipo_cambio& tipos, QWidget* parent) : QDialog(pare
     setMinimumWidth(300);
     cod->installEventFilter(this);
     connect(btnAceptar, &QPushButton::clicked, this, &Tref_pesos::btnAceptarClick);
+    cuido_cambios(this, btnAceptar);
 }
 
 bool Tref_pesos::eventFilter(QObject* objeto, QEvent* evento)

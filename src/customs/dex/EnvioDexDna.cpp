@@ -601,7 +601,7 @@ void TFormEnvioDexDna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
             fijo_imagen_fila(fila, fin == TFinDocumento::rechazado ? 1 : 2);
     }
     pinto_imagenes(Lista, imagenes_resultado());
-    muestro_fin_envio(resumen, QStringLiteral("declaraciones"), true, nullptr, fin_envio, &log,
+    muestro_fin_envio(resumen, QStringLiteral("declaración"), QStringLiteral("declaraciones"), true, nullptr, fin_envio, &log,
                       QStringLiteral("envio_dex_%1").arg(TipoEnvio), lineas);
 }
 

@@ -468,7 +468,7 @@ void TfrmTuExportasEnviar::termino_envio()
         for (QTreeWidgetItem* f : std::as_const(listaTuExportas[i].filas))
             f->setText(colTeObservaciones, cancelado);
     }
-    muestro_fin_envio(resumen, QStringLiteral("DUA"), false, nullptr, fin_envio, &log, QStringLiteral("tu_exportas"),
+    muestro_fin_envio(resumen, QStringLiteral("DUA"), QStringLiteral("DUA"), false, nullptr, fin_envio, &log, QStringLiteral("tu_exportas"),
                       lineas);
 }
 

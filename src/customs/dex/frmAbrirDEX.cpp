@@ -5,6 +5,7 @@
 #include "Funciones_Web.h"
 #include "HttpsClientX.h"
 #include "ListViewEx.h"
+#include "Mensajes.h"
 #include "PageBuffer.h"
 #include "ob_dex.h"
 
@@ -218,7 +219,8 @@ void TfrmAbrirDEX::btnCanalesClick()
                                      "en ellas:\n") +
                       rechazados.join(QLatin1Char('\n')));
     if (fallidas > 0)
-        mensaje_error(QStringLiteral("No se pudo consultar el canal de %1 declaracion(es); quedan sin canal.\n").arg(fallidas)
+        mensaje_error(cantidad_de(fallidas, QStringLiteral("No se pudo consultar el canal de %1 declaración; queda sin canal.\n"),
+                                  QStringLiteral("No se pudo consultar el canal de %1 declaraciones; quedan sin canal.\n"))
                       + ultima_falla);
 }
 

@@ -569,9 +569,9 @@ void Tenvio_dna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
     }
     resumen.anoto_causa(parada);
     pinto();
-    muestro_fin_envio(resumen, QStringLiteral("guias"), true, bar, fin_envio, &log, clave_log(), lineas);
+    muestro_fin_envio(resumen, QStringLiteral("guia"), QStringLiteral("guias"), true, bar, fin_envio, &log, clave_log(), lineas);
     // the line under the bar is short: the whole of it is above
-    estado(resumen.conteo(QStringLiteral("guias")));
+    estado(resumen.conteo(QStringLiteral("guia"), QStringLiteral("guias")));
 }
 
 Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, const QList<QTreeWidgetItem*>& filas, int i,

@@ -549,7 +549,7 @@ void Tenvio_dna_aso::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
             lineas << fila->text(colAsoGuia) + QStringLiteral(" ") + fila->text(colAsoNumero) + QStringLiteral(" - ") +
                           (texto.isEmpty() ? QStringLiteral("No se envio") : texto);
     }
-    muestro_fin_envio(resumen, QStringLiteral("asociaciones"), true, nullptr, fin_envio, &log, clave_log(), lineas);
+    muestro_fin_envio(resumen, QStringLiteral("asociación"), QStringLiteral("asociaciones"), true, nullptr, fin_envio, &log, clave_log(), lineas);
 }
 
 void Tenvio_dna_aso::creo_menu()

@@ -3,6 +3,7 @@
 #include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "HttpsClientX.h"
+#include "Mensajes.h"
 #include "UtilSoapDNA.h"
 #include "respuesta_envio.h"
 
@@ -74,13 +75,13 @@ void TResumenEnvio::anoto_causa(const QString& texto, const QString& donde_corre
         donde = donde_corregir;
 }
 
-QString TResumenEnvio::texto(const QString& documentos, bool femenino) const
+QString TResumenEnvio::texto(const QString& documento, const QString& documentos, bool femenino) const
 {
-    const QChar genero = femenino ? QLatin1Char('a') : QLatin1Char('o');
     auto cuenta = [&](int n, const QString& raiz) {
-        return QString::number(n) + QLatin1Char(' ') + raiz + genero + (n == 1 ? QString() : QStringLiteral("s"));
+        return femenino ? cantidad_de(n, raiz + QLatin1Char('a'), raiz + QStringLiteral("as"))
+                        : cantidad_de(n, raiz + QLatin1Char('o'), raiz + QStringLiteral("os"));
     };
-    const QString de = QStringLiteral(" (%1 %2)").arg(total()).arg(documentos);
+    const QString de = QStringLiteral(" (") + cantidad_de(total(), documento, documentos) + QLatin1Char(')');
     if (sin_fallas())
         return total() == 0 ? QStringLiteral("Proceso finalizado: no se envio nada")
                             : QStringLiteral("Proceso finalizado") + de + QStringLiteral(": ") +
@@ -89,9 +90,8 @@ QString TResumenEnvio::texto(const QString& documentos, bool femenino) const
     if (rechazados > 0)
         partes << cuenta(rechazados, QStringLiteral("rechazad"));
     if (adeudados > 0)
-        partes << QString::number(adeudados) +
-                      (adeudados == 1 ? QStringLiteral(" pendiente de respuesta (pudo llegar a DNA)")
-                                      : QStringLiteral(" pendientes de respuesta (pudieron llegar a DNA)"));
+        partes << cantidad_de(adeudados, QStringLiteral("pendiente de respuesta (pudo llegar a DNA)"),
+                              QStringLiteral("pendientes de respuesta (pudieron llegar a DNA)"));
     if (no_enviados > 0)
         partes << QString::number(no_enviados) + QStringLiteral(" sin enviar");
     // no document counted (a re-query of a transaction that owes none): the
@@ -108,9 +108,9 @@ QString TResumenEnvio::texto(const QString& documentos, bool femenino) const
     return t;
 }
 
-QString TResumenEnvio::conteo(const QString& documentos, bool femenino) const
+QString TResumenEnvio::conteo(const QString& documento, const QString& documentos, bool femenino) const
 {
-    const QString t = texto(documentos, femenino);
+    const QString t = texto(documento, documentos, femenino);
     const qsizetype causa_en = t.indexOf(QLatin1String(" Causa: "));
     return causa_en < 0 ? t : t.left(causa_en);
 }
@@ -147,10 +147,10 @@ QString donde_corregir_envio()
     }
 }
 
-QString muestro_fin_envio(const TResumenEnvio& resumen, const QString& documentos, bool femenino, QProgressBar* bar,
-                          QLabel* fin, QStringList* log, const QString& clave, const QStringList& lineas)
+QString muestro_fin_envio(const TResumenEnvio& resumen, const QString& documento, const QString& documentos, bool femenino,
+                          QProgressBar* bar, QLabel* fin, QStringList* log, const QString& clave, const QStringList& lineas)
 {
-    const QString texto = resumen.texto(documentos, femenino);
+    const QString texto = resumen.texto(documento, documentos, femenino);
     if (bar) {
         const int total = resumen.total();
         const int respondidos = resumen.numerados + resumen.rechazados;

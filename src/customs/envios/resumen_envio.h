@@ -44,11 +44,12 @@ struct TResumenEnvio {
     bool sin_fallas() const { return rechazados == 0 && adeudados == 0 && no_enviados == 0 && causa.isEmpty(); }
     // "Proceso finalizado (3 guias): 3 numeradas" when everything went; else
     // "Envio con fallas (5 guias): 0 numeradas, ..." with every other count
-    // that is not zero, the cause and where to mend it. `documentos` names
-    // them in plural ("guias"), `femenino` their gender.
-    QString texto(const QString& documentos, bool femenino = true) const;
+    // that is not zero, the cause and where to mend it. `documento` and
+    // `documentos` name one and several ("guia", "guias"), `femenino` their
+    // gender.
+    QString texto(const QString& documento, const QString& documentos, bool femenino = true) const;
     // Its counts alone (the first sentence), for a status line.
-    QString conteo(const QString& documentos, bool femenino = true) const;
+    QString conteo(const QString& documento, const QString& documentos, bool femenino = true) const;
 };
 
 // Where the last relay post's failure is mended: the relay's server in the
@@ -63,7 +64,8 @@ QString donde_corregir_envio();
 // A summary of a failure is added to `log` (whose lines of the failed
 // documents the window wrote as they failed) and kept under `clave`
 // (anoto_log_envio) after those lines (`lineas`).
-QString muestro_fin_envio(const TResumenEnvio& resumen, const QString& documentos, bool femenino, QProgressBar* bar,
+QString muestro_fin_envio(const TResumenEnvio& resumen, const QString& documento, const QString& documentos, bool femenino,
+                          QProgressBar* bar,
                           QLabel* fin, QStringList* log, const QString& clave, const QStringList& lineas = {});
 
 // The label a send window shows its end in: wrapped, hidden until a send ends

@@ -51,7 +51,8 @@ QString aplico_respuesta_guias_anotada(const QString& respuesta, const QString& 
         proceso_reconsulta(respuesta, nro_mensaje_de_transaccion(idTransaccion), idTransaccion, m, c);
     QStringList dichos;
     if (r.aplicadas > 0)
-        dichos << QStringLiteral("%1 entradas guardadas en el manifiesto %2").arg(r.aplicadas).arg(m.numero_manif);
+        dichos << cantidad_de(r.aplicadas, QStringLiteral("entrada guardada"), QStringLiteral("entradas guardadas"))
+                      + QStringLiteral(" en el manifiesto ") + m.numero_manif;
     if (!r.informacion.isEmpty())
         dichos << r.informacion;
     if (!r.error.isEmpty())
@@ -424,7 +425,7 @@ void TFrmEnProceso::termino_reconsulta(const QString& transaccion, int antes, co
     QStringList lineas;
     if (!resumen.sin_fallas())
         lineas << transaccion + QStringLiteral(" - ") + causa;
-    muestro_fin_envio(resumen, QStringLiteral("guias"), true, nullptr, fin_envio, &log, QStringLiteral("en_proceso"),
+    muestro_fin_envio(resumen, QStringLiteral("guia"), QStringLiteral("guias"), true, nullptr, fin_envio, &log, QStringLiteral("en_proceso"),
                       lineas);
 }
 

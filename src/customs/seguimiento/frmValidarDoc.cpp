@@ -5,6 +5,7 @@
 #include "HttpsClientX.h"
 #include "ImagenesFilas.h"
 #include "ListViewEx.h"
+#include "Mensajes.h"
 #include "QndQuery.h"
 #include "UtilSoapDNA.h"
 #include "cou_cliente.h"
@@ -450,7 +451,8 @@ void TfrmValidarDoc::btnEncomiendasClick()
     }
     espera.cierro();
     if (fallidas > 0)
-        mensaje_error(QStringLiteral("No se pudo verificar la cantidad de encomiendas de %1 guia(s).\n").arg(fallidas)
+        mensaje_error(QStringLiteral("No se pudo verificar la cantidad de encomiendas de %1.\n")
+                          .arg(cantidad_de(fallidas, QStringLiteral("guia"), QStringLiteral("guias")))
                       + ultimo_motivo);
 }
 

@@ -9,6 +9,7 @@
 #include "cou_dae.h"
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
+#include "Mensajes.h"
 #include "respuesta_envio.h"
 
 #include <QApplication>
@@ -274,26 +275,32 @@ void Tproceso_actualiz::FormActivate()
                               "No se actualizo ningun conocimiento."));
         return;
     }
-    QString texto = QStringLiteral("Se actualizaron ") + QString::number(r.actualizados) +
-                    QStringLiteral(" concimientos numerados....");
+    QString texto = cantidad_de(r.actualizados, QStringLiteral("Se actualizo %1 conocimiento numerado...."),
+                                QStringLiteral("Se actualizaron %1 concimientos numerados...."));
     if (r.sin_numero > 0)
-        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos sin numero DNA valido.").arg(r.sin_numero);
+        texto += cantidad_de(r.sin_numero, QStringLiteral("\nNo se cambio %1 conocimiento sin numero DNA valido."),
+                             QStringLiteral("\nNo se cambiaron %1 conocimientos sin numero DNA valido."));
     if (r.fuera_del_manifiesto > 0)
-        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos que no estan en el manifiesto.")
-                     .arg(r.fuera_del_manifiesto);
+        texto += cantidad_de(r.fuera_del_manifiesto,
+                             QStringLiteral("\nNo se cambio %1 conocimiento que no esta en el manifiesto."),
+                             QStringLiteral("\nNo se cambiaron %1 conocimientos que no estan en el manifiesto."));
     if (!r.no_guardadas.isEmpty())
-        texto += QStringLiteral("\nNo se pudieron guardar %1 conocimientos (%2): vuelva a actualizar el manifiesto.")
-                     .arg(r.no_guardadas.size())
-                     .arg(r.no_guardadas.join(QStringLiteral(", ")));
+        texto += cantidad_de(r.no_guardadas.size(), QStringLiteral("\nNo se pudo guardar %1 conocimiento"),
+                             QStringLiteral("\nNo se pudieron guardar %1 conocimientos"))
+                 + QStringLiteral(" (%1): vuelva a actualizar el manifiesto.").arg(r.no_guardadas.join(QStringLiteral(", ")));
     if (!r.otro_numero.isEmpty())
-        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos que tienen pendiente otro numero DNA (%2): "
-                                "consultelos en Mensajes en Proceso.")
-                     .arg(r.otro_numero.size())
+        texto += cantidad_de(r.otro_numero.size(),
+                             QStringLiteral("\nNo se cambio %1 conocimiento que tiene pendiente otro numero DNA (%2): "
+                                            "consultelo en Mensajes en Proceso."),
+                             QStringLiteral("\nNo se cambiaron %1 conocimientos que tienen pendiente otro numero DNA (%2): "
+                                            "consultelos en Mensajes en Proceso."))
                      .arg(r.otro_numero.join(QStringLiteral(", ")));
     if (!r.adeudadas.isEmpty())
-        texto += QStringLiteral("\nNo se cambiaron %1 conocimientos con un numero DNA pendiente (%2): consultelos en "
-                                "Mensajes en Proceso.")
-                     .arg(r.adeudadas.size())
+        texto += cantidad_de(r.adeudadas.size(),
+                             QStringLiteral("\nNo se cambio %1 conocimiento con un numero DNA pendiente (%2): consultelo "
+                                            "en Mensajes en Proceso."),
+                             QStringLiteral("\nNo se cambiaron %1 conocimientos con un numero DNA pendiente (%2): "
+                                            "consultelos en Mensajes en Proceso."))
                      .arg(r.adeudadas.join(QStringLiteral(", ")));
     if (r.manifiesto_no_guardado)
         texto += QStringLiteral("\nNo se pudo guardar el estado del manifiesto %1: vuelva a actualizar el manifiesto.")

@@ -456,7 +456,7 @@ void Tdsenviows::termino_envio(const QList<QTreeWidgetItem*>& filas)
         if (fin != TFinDocumento::numerado)
             lineas << fila->text(colMsNumero) + QStringLiteral(" - ") + texto;
     }
-    muestro_fin_envio(resumen, QStringLiteral("declaraciones"), true, barra, fin_envio, &log,
+    muestro_fin_envio(resumen, QStringLiteral("declaración"), QStringLiteral("declaraciones"), true, barra, fin_envio, &log,
                       QStringLiteral("ds_envio"), lineas);
 }
 

@@ -228,6 +228,7 @@ void Tds_frmGNManif::creo_controles()
     connect(SpeedButton2, &QToolButton::clicked, this, &Tds_frmGNManif::SpeedButton2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tds_frmGNManif::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    cuido_cambios(this, BitBtn1);
 }
 
 void Tds_frmGNManif::creo_disposicion()

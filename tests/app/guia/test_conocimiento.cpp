@@ -1081,9 +1081,12 @@ TEST_P(Conocimiento, RecargarConservaLoPropioYMuestraLoDeAmbos)
     compruebo_rechazo_ajeno("la guía G1", QString::fromUtf8("Teléfono del consignatario (era vacío, ahora «091 000 000»)"));
     ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join('|').toStdString();
     EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
-    EXPECT_EQ(Mensajes::textos().at(1),
-              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
-                                "Telefono: usted escribió «099 555 555»; el otro puesto guardó «091 000 000»"));
+    // each value on a line of its own, whose spaces no wrapping breaks at
+    EXPECT_EQ(QString(Mensajes::textos().at(1)).replace(QChar(0xA0), ' '),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto.\n"
+                                "Telefono:\n"
+                                "    usted escribió: «099 555 555»\n"
+                                "    el otro puesto guardó: «091 000 000»"));
     EXPECT_EQ(w.TelefonoCons->text(), "091 000 000");
     EXPECT_EQ(w.txtObservaciones->text(), "VER");
     EXPECT_EQ(w.master->text(), "MAWB-2");

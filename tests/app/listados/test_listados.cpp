@@ -173,7 +173,7 @@ TEST_P(Listados, ListadoDeGuias)
         QTest::mouseClick(v.btnBuscar, Qt::LeftButton);
         EXPECT_EQ(textos_columna(v.lista, 2), QStringList{"G1"});
         EXPECT_EQ(textos_columna(v.lista, 0), QStringList{"M15"});
-        EXPECT_TRUE(v.paneles[0]->text().contains("1 Guias listadas"));
+        EXPECT_TRUE(v.paneles[0]->text().contains("1 Guia listada"));
 
         // EXPORT: only the export send types valid today
         v.cmbTipo->setCurrentIndex(1);
@@ -371,7 +371,7 @@ TEST_P(Listados, ChequeoDeEnviosH)
         EXPECT_GE(reloj.elapsed(), 2000);
         // an answer that is neither yes nor no is named, never left "Consultando..."
         ASSERT_EQ(Mensajes::textos().size(), 1);
-        EXPECT_TRUE(Mensajes::textos()[0].startsWith("Proceso finalizado. 1 guia(s) quedaron sin verificar.\nEl servidor "))
+        EXPECT_TRUE(Mensajes::textos()[0].startsWith("Proceso finalizado. 1 guia quedo sin verificar.\nEl servidor "))
             << Mensajes::textos()[0].toStdString();
         EXPECT_TRUE(Mensajes::textos()[0].contains("respondio algo que no se puede leer (ni S ni N)"));
         EXPECT_EQ(s.peticiones().size(), 3);

@@ -141,10 +141,10 @@ TEST_P(Verificacion, ReconciliaXlsxYXls)
         Mensajes::limpio();
         Mensajes::proxima_respuesta(true); // withdraw AB200, delete AB300
         verifico(archivo);
-        EXPECT_EQ(avisos(), QStringList({"2 guias del manifiesto no estan en la planilla: 1 numeradas se daran de baja "
-                                         "en DNA y 1 sin numerar se eliminaran. ¿Continua?",
-                                         "Verificacion terminada: 3 guias creadas, 1 filas agregadas a guias existentes, "
-                                         "1 guias dadas de baja en DNA y 1 guias eliminadas."}));
+        EXPECT_EQ(avisos(), QStringList({"2 guias del manifiesto no estan en la planilla: 1 numerada se dara de baja "
+                                         "en DNA y 1 sin numerar se eliminara. ¿Continua?",
+                                         "Verificacion terminada: 3 guias creadas, 1 fila agregada a guias existentes, "
+                                         "1 guia dada de baja en DNA y 1 guia eliminada."}));
         // new waybills and a withdrawal to send: the manifest is to send
         EXPECT_EQ(entero("select estado from MANIFIESTOS where id=1"), 2);
 
@@ -229,7 +229,7 @@ TEST_P(Verificacion, LibroVacioOAjenoNoCambiaNada)
     Mensajes::limpio();
     Mensajes::proxima_respuesta(false);
     verifico(uno);
-    EXPECT_EQ(avisos(), QStringList({"1 guias del manifiesto no estan en la planilla: 1 numeradas se daran de baja en DNA "
+    EXPECT_EQ(avisos(), QStringList({"1 guia del manifiesto no esta en la planilla: 1 numerada se dara de baja en DNA "
                                      "y 0 sin numerar se eliminaran. ¿Continua?",
                                      "Verificacion cancelada: no se cambio ninguna guia del manifiesto."}));
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
@@ -282,8 +282,8 @@ TEST_P(Verificacion, LoQueNoSeGuardaSeCuentaYSeNombraAlTerminar)
     EXPECT_EQ(sistema, 5) << avisos().join("\n").toStdString();
     ASSERT_FALSE(avisos().isEmpty());
     EXPECT_EQ(avisos().last(),
-              "Verificacion terminada: 1 guias creadas, 0 filas agregadas a guias existentes, 0 guias dadas de baja en DNA "
-              "y 1 guias eliminadas.\n"
+              "Verificacion terminada: 1 guia creada, 0 filas agregadas a guias existentes, 0 guias dadas de baja en DNA "
+              "y 1 guia eliminada.\n"
               "2 filas de la planilla no se guardaron: Fila 3, guia AB300; Fila 4, guia AB400.\n"
               "2 guias que no estan en la planilla quedaron como estaban: AB200 (no se dio de baja en DNA); AB500 (no se "
               "elimino).\n"
@@ -314,13 +314,13 @@ TEST_P(Verificacion, UnaGuiaQueEsperaSuNumeroNoSeEliminaPorFaltarEnLaPlanilla)
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id=600"), 0);
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA"), 3);
     EXPECT_EQ(avisos(),
-              QStringList({"1 guias del manifiesto no estan en la planilla: 0 numeradas se daran de baja en DNA y 1 sin "
-                           "numerar se eliminaran.\nQuedan como estan, porque tienen un numero DNA pendiente, 3 guias que "
+              QStringList({"1 guia del manifiesto no esta en la planilla: 0 numeradas se daran de baja en DNA y 1 sin "
+                           "numerar se eliminara.\nQuedan como estan, porque tienen un numero DNA pendiente, 3 guias que "
                            "tampoco estan en la planilla: AB500 (respuesta pendiente, transaccion AB120000000092); AB510 "
                            "(Dna: 4455, transaccion AB120000000092); AB520 (respuesta pendiente, transaccion "
                            "AB120000000093). ¿Continua?",
-                           "Verificacion terminada: 1 guias creadas, 0 filas agregadas a guias existentes, 0 guias dadas "
-                           "de baja en DNA y 1 guias eliminadas.\n"
+                           "Verificacion terminada: 1 guia creada, 0 filas agregadas a guias existentes, 0 guias dadas "
+                           "de baja en DNA y 1 guia eliminada.\n"
                            "3 guias que no estan en la planilla quedaron como estaban: AB500 (tiene un numero DNA "
                            "pendiente, respuesta pendiente, transaccion AB120000000092. Espere la respuesta de Aduana y "
                            "verifique de nuevo.); AB510 (tiene un numero DNA pendiente, Dna: 4455, transaccion "
@@ -448,6 +448,6 @@ TEST_P(Verificacion, UnaFilaSinMonedaNoPideCotizacion)
     EXPECT_EQ(s.peticiones().size(), 0);
     EXPECT_NEAR(campo("AB800", "ValorFOB").toDouble(), 100.0, 0.001);
     EXPECT_EQ(campo("AB800", "TipoEnvio").toInt(), g::tipos_envio->tipo_envio(100.0, 0, 0, QDate::currentDate()));
-    EXPECT_EQ(avisos(), QStringList({"Verificacion terminada: 1 guias creadas, 0 filas agregadas a guias existentes, 0 "
+    EXPECT_EQ(avisos(), QStringList({"Verificacion terminada: 1 guia creada, 0 filas agregadas a guias existentes, 0 "
                                      "guias dadas de baja en DNA y 0 guias eliminadas."}));
 }

@@ -1033,8 +1033,10 @@ TEST_P(Manifiestos, RecargarConservaLoPropioYMuestraLoDeAmbos)
         {"la respuesta de otro puesto lo numera", "update MANIFIESTOS set numerado=1, estado=3, operacion='' where id=5",
          "CAMBIO DE AERONAVE", {}, {"numerado=1", "observacion=CAMBIO DE AERONAVE"}},
         {"los dos la observacion", "update MANIFIESTOS set observacion='OTRA', destino='AR EZE' where id=5", "OTRA",
-         {QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
-                            "Observaciones: usted escribió «CAMBIO DE AERONAVE»; el otro puesto guardó «OTRA»")},
+         {QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto.\n"
+                            "Observaciones:\n"
+                            "    usted escribió: «CAMBIO DE AERONAVE»\n"
+                            "    el otro puesto guardó: «OTRA»")},
          {"observacion=OTRA", "destino=AR EZE"}},
     };
     for (const auto& c : casos) {
@@ -1051,7 +1053,11 @@ TEST_P(Manifiestos, RecargarConservaLoPropioYMuestraLoDeAmbos)
         compruebo_rechazo_ajeno("el manifiesto AA1234", "");
         ASSERT_FALSE(Mensajes::mostrados().isEmpty());
         EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
-        EXPECT_EQ(Mensajes::textos().mid(1), c.avisos);
+        // the spaces of a value's line are ones no wrapping breaks at
+        QStringList avisos = Mensajes::textos().mid(1);
+        for (QString& a : avisos)
+            a.replace(QChar(0xA0), ' ');
+        EXPECT_EQ(avisos, c.avisos);
         EXPECT_EQ(v->observa->text(), c.observa);
         Mensajes::limpio();
         acepto(*v);

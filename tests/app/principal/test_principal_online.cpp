@@ -93,7 +93,7 @@ TEST_P(PrincipalEnLinea, LineaQueFallaYGuionQueNoLlega)
     EXPECT_EQ(contador(), 6);
     EXPECT_EQ(filas(), QList<int>({61, 62}));
     // the script that did not come is named, with why
-    EXPECT_TRUE(w.panel(1).startsWith("Se procesaron 1 actualizaciones; la 7 no se pudo descargar: El servicio no existe "
+    EXPECT_TRUE(w.panel(1).startsWith("Se proceso 1 actualizacion; la 7 no se pudo descargar: El servicio no existe "
                                       "en el servidor "))
         << w.panel(1).toStdString();
     EXPECT_EQ(pedidos(), QList<int>({6, 7}));
@@ -192,7 +192,7 @@ TEST_P(PrincipalEnLinea, UnUpdateSinWhereSeRechaza)
     ASSERT_EQ(mostrados.size(), 1);
     EXPECT_EQ(mostrados.first().tipo, Mensajes::Tipo::ErrorSistema);
     EXPECT_TRUE(mostrados.first().texto.contains("update ONLINE_PRUEBA set n=5")) << mostrados.first().texto.toStdString();
-    EXPECT_EQ(w.panel(1), "Se procesaron 1 actualizaciones");
+    EXPECT_EQ(w.panel(1), "Se proceso 1 actualizacion");
 }
 
 TEST_P(PrincipalEnLinea, ContadorSinFilaEnConfig01)

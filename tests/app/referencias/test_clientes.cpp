@@ -237,9 +237,12 @@ TEST_P(Clientes, RecargarConservaLoPropioYMuestraLoDeAmbos)
     compruebo_rechazo_ajeno(QStringLiteral("el cliente LUIS GOMEZ"), QString::fromUtf8("Dirección (era «AV ITALIA 1», ahora «OTRA 1»)"));
     ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join('|').toStdString();
     EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
-    EXPECT_EQ(Mensajes::textos().at(1),
-              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
-                                "Direccion: usted escribió «RAMBLA 9»; el otro puesto guardó «OTRA 1»"));
+    // each value on a line of its own, whose spaces no wrapping breaks at
+    EXPECT_EQ(QString(Mensajes::textos().at(1)).replace(QChar(0xA0), ' '),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto.\n"
+                                "Direccion:\n"
+                                "    usted escribió: «RAMBLA 9»\n"
+                                "    el otro puesto guardó: «OTRA 1»"));
     EXPECT_EQ(v.edtDireccion->text(), "OTRA 1");
     EXPECT_EQ(v.telefono->text(), "091 000");
     EXPECT_EQ(v.txtCorreo->text(), "luis@correo.uy");

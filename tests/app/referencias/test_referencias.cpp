@@ -164,6 +164,36 @@ TEST_P(Referencias, CodigoExternoDeMoneda)
     EXPECT_EQ(g::monedas->doy_codigo_por_externo(QStringLiteral("EUR X9")), 902);
 }
 
+// A code or a coefficient typed is work: Escape asks, the default keeps it
+// in the window, "Descartar" closes without storing.
+TEST_P(Referencias, LoEscritoEnMonedasYPesosNoSePierdeConEscape)
+{
+    Tref_monedas monedas(*g::monedas);
+    monedas.cargo_form();
+    Tref_pesos pesos(*g::cou_tipo_cambio);
+    const QList<std::pair<QDialog*, std::function<QLineEdit*()>>> ventanas = {
+        {&monedas, [&] { elijo(monedas.monedas, QStringLiteral("EURO")); return monedas.codigo; }},
+        {&pesos, [&] { return pesos.cod; }},
+    };
+    for (const auto& [v, campo_de] : ventanas) {
+        SCOPED_TRACE(v->windowTitle().toStdString());
+        activo(*v);
+        QLineEdit* campo = campo_de();
+        escribo(campo, QStringLiteral("QQ1"));
+        Mensajes::limpio();
+        QTest::keyClick(campo, Qt::Key_Escape);
+        EXPECT_TRUE(v->isVisible());
+        EXPECT_EQ(campo->text(), "QQ1");
+        ASSERT_EQ(Mensajes::mostrados().size(), 1);
+        EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Guardar", "Descartar", "Seguir editando"}));
+        Mensajes::proximo_boton(QStringLiteral("Descartar"));
+        QTest::keyClick(campo, Qt::Key_Escape);
+        EXPECT_FALSE(v->isVisible());
+        EXPECT_EQ(v->result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(valor(QStringLiteral("select count(*) from MONEDAS where CodExterno='QQ1'")), "0");
+}
+
 TEST_P(Referencias, CoeficienteDePeso)
 {
     g::cou_tipo_cambio->grabo_coef_peso(QStringLiteral("KG"), 2.2046226);

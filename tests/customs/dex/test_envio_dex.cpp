@@ -490,7 +490,7 @@ TEST_P(EnvioDex, UnEnvioFallidoLoDiceLaFilaYLaVentana)
         const QString fin = w->fin_envio->text();
         EXPECT_TRUE(w->fin_envio->isVisible());
         // where to mend it is said once, by the cause when it names it
-        EXPECT_EQ(fin, "Envio con fallas (1 declaraciones): " + c.conteo + " Causa: " + texto + "." +
+        EXPECT_EQ(fin, "Envio con fallas (1 declaración): " + c.conteo + " Causa: " + texto + "." +
                            (c.donde.isEmpty() ? QString() : " " + c.donde));
         EXPECT_EQ(leo(a)->Operacion, "A");
         // what never left goes again with the next send; what may have

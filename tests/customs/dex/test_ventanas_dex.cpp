@@ -430,7 +430,7 @@ TEST_P(VentanasDex, CanalVacioOPaginaDeErrorNoCambianNada)
             EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join("|").toStdString();
         } else {
             ASSERT_EQ(Mensajes::textos().size(), 1);
-            EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se pudo consultar el canal de 1 declaracion(es); quedan sin "
+            EXPECT_TRUE(Mensajes::textos()[0].startsWith("No se pudo consultar el canal de 1 declaración; queda sin "
                                                          "canal.\nEl servidor "))
                 << Mensajes::textos()[0].toStdString();
             EXPECT_TRUE(Mensajes::textos()[0].contains("(respuesta HTTP 500)"));
@@ -557,9 +557,12 @@ TEST_P(VentanasDex, RecargarConservaLoPropioYMuestraLoDeAmbos)
     compruebo_rechazo_ajeno("la declaración G-8", QString::fromUtf8("Teléfono del destinatario (era vacío, ahora «091»)"));
     ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join('|').toStdString();
     EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
-    EXPECT_EQ(Mensajes::textos().at(1),
-              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
-                                "Telefono: usted escribió «099 555»; el otro puesto guardó «091»"));
+    // each value on a line of its own, whose spaces no wrapping breaks at
+    EXPECT_EQ(QString(Mensajes::textos().at(1)).replace(QChar(0xA0), ' '),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto.\n"
+                                "Telefono:\n"
+                                "    usted escribió: «099 555»\n"
+                                "    el otro puesto guardó: «091»"));
     EXPECT_EQ(w.telefonodest->text(), "091");
     EXPECT_EQ(w.direcciondest->text(), "OTRA 1");
     EXPECT_EQ(w.guia->text(), "G-8B");

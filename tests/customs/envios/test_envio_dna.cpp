@@ -971,7 +971,7 @@ TEST_P(EnvioDna, SinPoderRegistrarElMensajeEnProcesoElNumeroQuedaAdeudado)
             auto otra = std::make_unique<Tenvio_dna>();
             EXPECT_FALSE(otra->cargoform(id_manif));
             ASSERT_EQ(Mensajes::textos().size(), 1);
-            EXPECT_TRUE(Mensajes::textos().first().startsWith("Hay 1 numeros DNA guardados solo en el archivo " +
+            EXPECT_TRUE(Mensajes::textos().first().startsWith("Hay 1 numero DNA guardado solo en el archivo " +
                                                               archivo_adeudos()))
                 << Mensajes::textos().first().toStdString();
         } else {

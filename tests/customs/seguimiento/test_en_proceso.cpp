@@ -762,11 +762,11 @@ TEST_P(ActualizoManifiesto, UnaGuiaAdeudadaSoloTomaElNumeroQueDebe)
     EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, anulada));
     const QString texto = w->status->text();
     EXPECT_TRUE(texto.startsWith("Se actualizaron 2 concimientos numerados....")) << texto.toStdString();
-    EXPECT_TRUE(texto.contains("No se cambiaron 1 conocimientos que tienen pendiente otro numero DNA (G003 (pendiente: "
-                               "7003, servicio: 6003)): consultelos en Mensajes en Proceso."))
+    EXPECT_TRUE(texto.contains("No se cambio 1 conocimiento que tiene pendiente otro numero DNA (G003 (pendiente: "
+                               "7003, servicio: 6003)): consultelo en Mensajes en Proceso."))
         << texto.toStdString();
-    EXPECT_TRUE(texto.contains("No se cambiaron 1 conocimientos con un numero DNA pendiente (G004 (respuesta pendiente)): "
-                               "consultelos en Mensajes en Proceso."))
+    EXPECT_TRUE(texto.contains("No se cambio 1 conocimiento con un numero DNA pendiente (G004 (respuesta pendiente)): "
+                               "consultelo en Mensajes en Proceso."))
         << texto.toStdString();
 }
 
@@ -781,8 +781,8 @@ TEST_P(ActualizoManifiesto, UnaGuiaQueNoSeGuardaSeNombraYElManifiestoSigueAEnvia
     EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 2);
     {
         auto w = abro();
-        EXPECT_EQ(w->status->text(), "Se actualizaron 1 concimientos numerados....\nNo se pudieron guardar 1 "
-                                     "conocimientos (G002): vuelva a actualizar el manifiesto.");
+        EXPECT_EQ(w->status->text(), "Se actualizo 1 conocimiento numerado....\nNo se pudo guardar 1 "
+                                     "conocimiento (G002): vuelva a actualizar el manifiesto.");
     }
     ASSERT_FALSE(avisos().isEmpty());
     EXPECT_EQ(leo(a)->NumeroDNA, 5001);
@@ -793,7 +793,7 @@ TEST_P(ActualizoManifiesto, UnaGuiaQueNoSeGuardaSeNombraYElManifiestoSigueAEnvia
     quito_rechazo("CONOCIMIENTOS", "update");
     Mensajes::limpio();
     auto w = abro();
-    EXPECT_EQ(w->status->text(), "Se actualizaron 1 concimientos numerados....");
+    EXPECT_EQ(w->status->text(), "Se actualizo 1 conocimiento numerado....");
     EXPECT_EQ(leo(b)->NumeroDNA, 5002);
     EXPECT_EQ(leo(b)->estado, 3);
     EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
@@ -812,7 +812,7 @@ TEST_P(ActualizoManifiesto, ElManifiestoQueNoSeGuardaSeNombraYOtraActualizacionL
                          datos({{kRucSeg, "S", "ACT", "G001", "5001"}, {kRucSeg, "S", "ACT", "G002", "5002"}}));
     {
         auto w = abro();
-        EXPECT_EQ(w->status->text(), "Se actualizaron 1 concimientos numerados....\nNo se pudo guardar el estado del "
+        EXPECT_EQ(w->status->text(), "Se actualizo 1 conocimiento numerado....\nNo se pudo guardar el estado del "
                                      "manifiesto 1234: vuelva a actualizar el manifiesto.");
     }
     ASSERT_EQ(avisos().size(), 1); // the error window of the refused save

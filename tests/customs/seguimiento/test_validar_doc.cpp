@@ -284,7 +284,7 @@ TEST_P(ValidarDoc, CantidadDeEncomiendas)
     EXPECT_EQ(p["consulta"].toObject()["ano"].toString(), ano);
     // the two failures, told once with the last one's cause
     ASSERT_FALSE(Mensajes::textos().isEmpty());
-    EXPECT_TRUE(Mensajes::textos().last().startsWith("No se pudo verificar la cantidad de encomiendas de 2 guia(s).\nEl servidor "
+    EXPECT_TRUE(Mensajes::textos().last().startsWith("No se pudo verificar la cantidad de encomiendas de 2 guias.\nEl servidor "
                                                      + servicios->host() + " fallo al atender el pedido (respuesta HTTP 500)."))
         << Mensajes::textos().last().toStdString();
     EXPECT_TRUE(w->lista->topLevelItem(2)->toolTip(5).contains("no es una cantidad"));

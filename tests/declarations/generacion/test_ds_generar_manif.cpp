@@ -598,6 +598,14 @@ TEST_P(DialogoManif, TecladoTabEnterYEscape)
     muestro(e);
     completo(e);
     e.nro_manif->setFocus();
+    // what was typed is not lost to the key: Escape asks, and goes only when
+    // the clerk throws it away
+    Mensajes::limpio();
+    QTest::keyClick(e.nro_manif, Qt::Key_Escape);
+    EXPECT_TRUE(e.isVisible());
+    ASSERT_EQ(Mensajes::mostrados().size(), 1);
+    EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Guardar", "Descartar", "Seguir editando"}));
+    Mensajes::proximo_boton("Descartar");
     QTest::keyClick(e.nro_manif, Qt::Key_Escape);
     EXPECT_EQ(e.result(), QDialog::Rejected);
     EXPECT_FALSE(e.isVisible());

@@ -997,9 +997,12 @@ TEST_P(VentanaDs, RecargarConservaLoPropioYMuestraLoDeAmbos)
                             QString::fromUtf8("Manifiesto de destino (era «SAL123», ahora «XYZ»)"));
     ASSERT_EQ(Mensajes::mostrados().size(), 2) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
     EXPECT_EQ(Mensajes::mostrados().first().botones, QStringList({"Recargar", "Seguir editando"}));
-    EXPECT_EQ(Mensajes::textos().at(1),
-              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto:\n"
-                                "Manifiesto Salida: usted escribió «SAL999»; el otro puesto guardó «XYZ»"));
+    // each value on a line of its own, whose spaces no wrapping breaks at
+    EXPECT_EQ(QString(Mensajes::textos().at(1)).replace(QChar(0xA0), ' '),
+              QString::fromUtf8("Otro puesto también cambió lo que usted cambió; se muestra lo que guardó el otro puesto.\n"
+                                "Manifiesto Salida:\n"
+                                "    usted escribió: «SAL999»\n"
+                                "    el otro puesto guardó: «XYZ»"));
     EXPECT_EQ(w.manifiesto->text(), QStringLiteral("XYZ"));
     EXPECT_EQ(w.fecha_manif->text(), QStringLiteral("02/05/2024"));
     EXPECT_EQ(w.msemi->text(), QStringLiteral("SEMI 1"));
