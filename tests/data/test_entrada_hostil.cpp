@@ -375,6 +375,8 @@ TEST(EntradaHostil, LosEspaciosDeNombresYLaProfundidadTienenTope)
     };
     const Caso casos[] = {
         {"250 por 250", espacios_anidados(250, 250), espacios},
+        // within the depth: the bound of the declarations alone stops it
+        {"120 por 250 y 20.000 nombres", espacios_anidados(120, 250, 20000), espacios},
         {"uno mas que el tope en dos elementos", espacios_anidados(2, 129, 1), espacios},
         {"justo el tope", espacios_anidados(64, 4), nullptr},
         {"129 anidados", anidados(129), profundidad},
@@ -939,6 +941,8 @@ TEST_F(LibrosHostiles, UnaParteEnOtraCodificacionOConMilesDeEspaciosSeRechaza)
         {"IBM037", "ibm037", "codificación IBM037, que no se acepta"},
         {"UTF-7", "utf7", "codificación UTF-7, que no se acepta"},
         {"250 por 250 espacios", "espacios", "declara más de 256 espacios de nombres a la vez"},
+        // within the depth: the bound of the declarations alone stops it
+        {"120 por 250 espacios y 20.000 nombres", "espacios120", "declara más de 256 espacios de nombres a la vez"},
         {"200 anidados", "anidados", "anida más de 128 elementos"},
     };
     for (const auto& c : casos) {
@@ -960,10 +964,11 @@ if forma == "ibm037":
 elif forma == "utf7":
     cuerpo = hoja.replace("<", "+ADw-").replace(">", "+AD4-").replace("=", "+AD0-").replace('"', "+ACI-")
     datos = ('<?xml version="1.0" encoding="UTF-7"?>' + cuerpo).encode()
-elif forma == "espacios":
-    abre = "".join("<e%d %s>" % (l, " ".join('xmlns:p%d_%d="urn:%d:%d"' % (l, p, l, p) for p in range(250))) for l in range(250))
-    cierra = "".join("</e%d>" % l for l in reversed(range(250)))
-    datos = ('<worksheet %s><sheetData>%s%s%s</sheetData></worksheet>' % (ns, abre, '<p0_0:c/>' * 2000, cierra)).encode()
+elif forma.startswith("espacios"):
+    niveles, nombres = (120, 20000) if forma == "espacios120" else (250, 2000)
+    abre = "".join("<e%d %s>" % (l, " ".join('xmlns:p%d_%d="urn:%d:%d"' % (l, p, l, p) for p in range(250))) for l in range(niveles))
+    cierra = "".join("</e%d>" % l for l in reversed(range(niveles)))
+    datos = ('<worksheet %s><sheetData>%s%s%s</sheetData></worksheet>' % (ns, abre, '<p0_0:x p0_0:a="1"/>' * nombres, cierra)).encode()
 else:
     datos = ('<worksheet %s><sheetData>%s%s</sheetData></worksheet>' % (ns, "<row>" * 200, "</row>" * 200)).encode()
 z.writestr("xl/worksheets/sheet1.xml", datos)
@@ -1757,6 +1762,39 @@ TEST(CatalogosHostiles, UnNombreQueSeMuestraComoOtraCosaSeRechaza)
             }
         });
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
+}
+
+// A name typed or brought from outside is held to one check: a character
+// that does not show as itself (a format character, a no-break space) is
+// named with its position wherever it stands, in a name of three letters or
+// of a million, in time and memory that grow with the name alone; shown, it
+// reads as its code.
+TEST(CatalogosHostiles, UnCaracterInvisibleSeNombraDondeEsteEnUnNombre)
+{
+    const char32_t invisibles[] = {0x200B, 0x200D, 0xFEFF, 0x00AD, 0xE0041, 0xE007F, 0x00A0, 0x202F, 0x2007, 0x2060, 0x061C};
+    for (const char32_t c : invisibles) {
+        const int r = en_hijo_con_tope(std::size_t(64) << 20, [&] {
+            // (fromUcs4 would take a leading U+FEFF for a byte-order mark)
+            const auto unidades = QChar::fromUcs4(c);
+            const QString letra = QStringView(unidades).toString();
+            const struct {
+                QString nombre;
+                qsizetype posicion;
+            } casos[] = {
+                {letra + QStringLiteral("ANA"), 1},
+                {QStringLiteral("ANA") + letra + QStringLiteral("MARIA"), 4},
+                {QStringLiteral("ANA") + letra, 4},
+                {QString(1000000, QLatin1Char('A')) + letra, 1000001},
+            };
+            for (const auto& k : casos)
+                if (!caracter_no_aceptado(QStringLiteral("El nombre"), k.nombre)
+                         .contains(QStringLiteral("(%1) en la posicion %2").arg(nombre_caracter(c)).arg(k.posicion)))
+                    return 1;
+            const QString codigo = QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+            return caracteres_visibles(QStringLiteral("ANA") + letra) == QStringLiteral("ANA") + codigo ? 0 : 2;
+        });
+        EXPECT_EQ(r, 0) << "U+" << std::hex << uint(c) << ": " << que_paso(r);
     }
 }
 

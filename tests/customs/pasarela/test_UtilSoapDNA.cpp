@@ -566,6 +566,8 @@ TEST(SoapDNA, UnaRespuestaHostilSeRechazaEnElHiloDeLaVentanaEnMenosDeUnSegundo)
         {"IBM037 de 45.000 atributos", declarado_en("IBM037", en_ebcdic, 45000), "declara la codificación IBM037, que no se acepta"},
         {"UTF-7 de 45.000 atributos", declarado_en("UTF-7", en_utf7, 45000), "declara la codificación UTF-7, que no se acepta"},
         {"250 por 250 espacios de nombres", espacios_anidados(250, 250), "declara más de 256 espacios de nombres a la vez"},
+        {"120 por 250 espacios de nombres y 20.000 nombres", espacios_anidados(120, 250, 20000),
+         "declara más de 256 espacios de nombres a la vez"},
         {"200.000 atributos", declarado_en("UTF-8", igual, 200000), "atributos"},
     };
     for (const auto& c : casos) {
