@@ -73,6 +73,10 @@ static QString causa_servicio(const THttpsClient& cliente)
 TEsperaDescarga::TEsperaDescarga(QWidget* ventana, const QString& que, int segundos)
     : que_(que), segundos_(qMax(1, segundos)), inicio_ms_(QDateTime::currentMSecsSinceEpoch())
 {
+    // a run without windows (a tool, the gateway alone) keeps the total time
+    // and has no bar to show
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
     barra_ = new QProgressDialog(QStringLiteral("Descargando %1...").arg(que), QStringLiteral("Cancelar"), 0, 0, ventana);
     barra_->setObjectName(QStringLiteral("espera_descarga"));
     barra_->setWindowTitle(ventana ? ventana->window()->windowTitle() : que);

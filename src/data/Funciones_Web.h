@@ -65,8 +65,9 @@ using TAvanceDescarga = std::function<bool(int hechas, int total)>;
 //
 // Made over a window, it shows a progress bar titled as the window, reading
 // "Descargando <que>...", whose Cancelar stops the request waiting at once;
-// while it is up the clerk can click nothing else of the program. Made with
-// an `avance` function instead, no bar is shown and the function decides.
+// while it is up the clerk can click nothing else of the program (a run
+// without windows has no bar, and the total time all the same). Made with an
+// `avance` function instead, no bar is shown and the function decides.
 class TEsperaDescarga {
 public:
     // `que` names the service in the bar and in motivo(): "las plantillas
