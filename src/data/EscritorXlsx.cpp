@@ -281,6 +281,17 @@ void TEscritorXlsx::Cierro()
                                  .toStdString());
     QFile::setPermissions(temporal_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                          QFileDevice::ReadOther);
+    // its bytes reach the disk before its name does: renamed first, a power
+    // cut could leave the name over an empty or partial workbook
+    const int propio = ::open(QFile::encodeName(temporal_).constData(), O_RDONLY | O_CLOEXEC);
+    const bool asentado = propio >= 0 && ::fsync(propio) == 0;
+    const int fallo = errno;
+    if (propio >= 0)
+        ::close(propio);
+    if (!asentado)
+        throw EErrorPlanilla(
+            QStringLiteral("No se pudo asentar %1 en el disco: %2").arg(archivo_, QString::fromLocal8Bit(std::strerror(fallo)))
+                .toStdString());
     if (std::rename(QFile::encodeName(temporal_).constData(), QFile::encodeName(archivo_).constData()) != 0)
         throw EErrorPlanilla(
             QStringLiteral("No se pudo reemplazar %1: %2").arg(archivo_, QString::fromLocal8Bit(std::strerror(errno)))

@@ -73,6 +73,10 @@ static QString causa_servicio(const THttpsClient& cliente)
 TEsperaDescarga::TEsperaDescarga(QWidget* ventana, const QString& que, int segundos)
     : que_(que), segundos_(qMax(1, segundos)), inicio_ms_(QDateTime::currentMSecsSinceEpoch())
 {
+    // a run without windows (a tool, the gateway alone) keeps the total time
+    // and has no bar to show
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
     barra_ = new QProgressDialog(QStringLiteral("Descargando %1...").arg(que), QStringLiteral("Cancelar"), 0, 0, ventana);
     barra_->setObjectName(QStringLiteral("espera_descarga"));
     barra_->setWindowTitle(ventana ? ventana->window()->windowTitle() : que);
@@ -161,19 +165,30 @@ QString TEsperaDescarga::motivo(const THttpsClient& cliente) const
     return falla_servicio(cliente);
 }
 
+bool TEsperaDescarga::pido(THttpsClient& cliente, const std::function<void()>& pedido)
+{
+    // a client kept for other requests (a window's, the relay's) gets its
+    // own time and progress back after this one
+    struct TDevuelvo {
+        THttpsClient& c;
+        int tiempo;
+        std::function<bool(qint64)> progreso;
+        ~TDevuelvo()
+        {
+            c.TiempoTotal = tiempo;
+            c.Progreso = std::move(progreso);
+        }
+    } devuelvo{cliente, cliente.TiempoTotal, cliente.Progreso};
+    if (!preparo(cliente))
+        return false;
+    pedido();
+    return cliente.exito() && !cancelada_;
+}
+
 bool TEsperaDescarga::descargo(THttpsClient& cliente, const QString& url, QByteArray& salida)
 {
     salida.clear();
-    // a client kept for other requests (a window's, the run's) gets its own
-    // time and progress back after this one
-    const int tiempo = cliente.TiempoTotal;
-    auto progreso = cliente.Progreso;
-    if (!preparo(cliente))
-        return false;
-    cliente.Get(url, salida);
-    cliente.TiempoTotal = tiempo;
-    cliente.Progreso = std::move(progreso);
-    return cliente.exito() && !cancelada_;
+    return pido(cliente, [&] { cliente.Get(url, salida); });
 }
 
 // A GET of a download: within `espera` when the caller has one (a list of

@@ -65,8 +65,9 @@ using TAvanceDescarga = std::function<bool(int hechas, int total)>;
 //
 // Made over a window, it shows a progress bar titled as the window, reading
 // "Descargando <que>...", whose Cancelar stops the request waiting at once;
-// while it is up the clerk can click nothing else of the program. Made with
-// an `avance` function instead, no bar is shown and the function decides.
+// while it is up the clerk can click nothing else of the program (a run
+// without windows has no bar, and the total time all the same). Made with an
+// `avance` function instead, no bar is shown and the function decides.
 class TEsperaDescarga {
 public:
     // `que` names the service in the bar and in motivo(): "las plantillas
@@ -81,9 +82,12 @@ public:
     // asked, once it was cancelled or its time is up. The client keeps the
     // time it was given: it is the download's own.
     bool preparo(THttpsClient& cliente);
-    // preparo() and a GET of `url`: true when an answer of status 200
-    // arrived, its body in `salida`; else motivo() says why. The client's
-    // own time and progress are as before afterwards.
+    // preparo() and `pedido`, one request of `cliente` (a post to a signer,
+    // to the relay): true when an answer of status 200 arrived; else
+    // motivo() says why. The client's own time and progress are as before
+    // afterwards. Nothing is asked once cancelled or out of time.
+    bool pido(THttpsClient& cliente, const std::function<void()>& pedido);
+    // pido() a GET of `url`, its body in `salida`.
     bool descargo(THttpsClient& cliente, const QString& url, QByteArray& salida);
     // `hechas` parts of `total` are done; false once cancelled.
     bool avance(int hechas, int total);

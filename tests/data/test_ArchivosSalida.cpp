@@ -1,11 +1,13 @@
 #include "ArchivosSalida.h"
 #include "BaseDePrueba.h"
+#include "EscritorXlsx.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <dlfcn.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -61,33 +63,55 @@ namespace {
 
 // A file written whole replaces the old one for good only once the folder
 // that names it reached the disk: the file's bytes are synced before the
-// rename, and the folder after it, holding the new name alone.
+// rename, and the folder after it, holding the new name alone. So with every
+// writer of whole files: a print-out's page and a workbook.
 TEST(ArchivosSalidaTest, LaCarpetaSeSincronizaDespuesDelCambioDeNombre)
 {
-    const QString carpeta = QFileInfo(prueba::carpeta_vacia(QStringLiteral("sincronia"))).canonicalFilePath();
-    vigilado = QDir(carpeta).filePath(QStringLiteral("Cou.Manifiesto.html"));
-    QString error;
-    ASSERT_TRUE(escribo_entero(vigilado, "viejo", error)) << error.toStdString();
+    const struct {
+        const char* que;
+        const char* nombre;
+        std::function<void(const QString& archivo, const QString& texto)> escribo;
+    } casos[] = {
+        {"pagina", "Cou.Manifiesto.html",
+         [](const QString& archivo, const QString& texto) {
+             QString error;
+             ASSERT_TRUE(escribo_entero(archivo, texto.toLatin1(), error)) << error.toStdString();
+         }},
+        {"libro", "Lista.xlsx",
+         [](const QString& archivo, const QString& texto) {
+             TEscritorXlsx libro(archivo);
+             libro.Texto(libro.AgregoHoja(QStringLiteral("Hoja")), 0, 0, texto, {});
+             libro.Cierro();
+         }},
+    };
+    for (const auto& c : casos) {
+        const QString carpeta = QFileInfo(prueba::carpeta_vacia(QStringLiteral("sincronia_") + QLatin1String(c.que))).canonicalFilePath();
+        vigilado = QDir(carpeta).filePath(QLatin1String(c.nombre));
+        c.escribo(vigilado, QStringLiteral("viejo"));
 
-    sincronias.clear();
-    escucho = true;
-    const bool ok = escribo_entero(vigilado, "nuevo", error);
-    escucho = false;
-    ASSERT_TRUE(ok) << error.toStdString();
+        sincronias.clear();
+        escucho = true;
+        c.escribo(vigilado, QStringLiteral("nuevo"));
+        escucho = false;
+        QFile escrito(vigilado);
+        ASSERT_TRUE(escrito.open(QIODevice::ReadOnly)) << c.que;
+        const QByteArray nuevo = escrito.readAll();
 
-    std::vector<Sincronia> de_la_carpeta;
-    for (const Sincronia& s : sincronias)
-        if (s.camino == carpeta || QFileInfo(s.camino).absolutePath() == carpeta)
-            de_la_carpeta.push_back(s);
-    ASSERT_EQ(de_la_carpeta.size(), 2u);
-    // the temporary file's bytes first, under its own name beside the old file
-    EXPECT_FALSE(de_la_carpeta[0].carpeta);
-    EXPECT_NE(QFileInfo(de_la_carpeta[0].camino).fileName(), QStringLiteral("Cou.Manifiesto.html"));
-    // then the folder, once the new file holds the name and the temporary is gone
-    EXPECT_TRUE(de_la_carpeta[1].carpeta);
-    EXPECT_EQ(de_la_carpeta[1].camino, carpeta);
-    EXPECT_EQ(de_la_carpeta[1].entradas, QStringList{QStringLiteral("Cou.Manifiesto.html")});
-    EXPECT_EQ(de_la_carpeta[1].contenido, QByteArray("nuevo"));
+        std::vector<Sincronia> de_la_carpeta;
+        for (const Sincronia& s : sincronias)
+            if (s.camino == carpeta || QFileInfo(s.camino).absolutePath() == carpeta)
+                de_la_carpeta.push_back(s);
+        ASSERT_EQ(de_la_carpeta.size(), 2u) << c.que;
+        // the temporary file's bytes first, under its own name beside the old file
+        EXPECT_FALSE(de_la_carpeta[0].carpeta) << c.que;
+        EXPECT_NE(QFileInfo(de_la_carpeta[0].camino).fileName(), QLatin1String(c.nombre)) << c.que;
+        // then the folder, once the new file holds the name and the temporary is gone
+        EXPECT_TRUE(de_la_carpeta[1].carpeta) << c.que;
+        EXPECT_EQ(de_la_carpeta[1].camino, carpeta) << c.que;
+        EXPECT_EQ(de_la_carpeta[1].entradas, QStringList{QLatin1String(c.nombre)}) << c.que;
+        EXPECT_FALSE(nuevo.isEmpty()) << c.que;
+        EXPECT_EQ(de_la_carpeta[1].contenido, nuevo) << c.que;
+    }
 }
 
 } // namespace

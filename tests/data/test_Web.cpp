@@ -509,20 +509,6 @@ TEST_F(WebSeguro, LaDescargaDePlantillasTieneUnTiempoTotalYSeCancela)
     EXPECT_EQ(leo(carpeta + "/Cou.Guia.html"), QByteArray("guia vieja"));
 }
 
-namespace {
-
-// The bar of a download that keeps the clerk waiting, found among the
-// windows (it is modal to the whole program).
-QProgressDialog* barra_descarga()
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* b = qobject_cast<QProgressDialog*>(w); b && b->objectName() == QLatin1String("espera_descarga"))
-            return b;
-    return nullptr;
-}
-
-} // namespace
-
 // Every download the clerk waits for (TEsperaDescarga) has one total time
 // for all its requests and a bar whose Cancelar stops it at once, and says
 // which service it was. A service that drips a byte now and then ends at the

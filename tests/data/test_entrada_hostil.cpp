@@ -18,6 +18,7 @@
 #include "TopeMemoria.h"
 #include "Unzip.h"
 #include "XmlDoc.h"
+#include "XmlHostil.h"
 #include "Codificacion.h"
 #include "datos_referencia.h"
 #include "libro_prueba.h"
@@ -296,80 +297,6 @@ TEST(EntradaHostil, LasEtiquetasSeMidenPorPartes)
 
 // ------------------------------------------------ encodings and namespaces
 
-namespace {
-
-// ASCII as IBM037 (EBCDIC) writes it: letters, digits and the markup's signs.
-QByteArray en_ebcdic(const QByteArray& ascii)
-{
-    QByteArray r;
-    r.reserve(ascii.size());
-    for (const char c : ascii) {
-        if (c >= 'a' && c <= 'i') r += char(0x81 + (c - 'a'));
-        else if (c >= 'j' && c <= 'r') r += char(0x91 + (c - 'j'));
-        else if (c >= 's' && c <= 'z') r += char(0xA2 + (c - 's'));
-        else if (c >= 'A' && c <= 'I') r += char(0xC1 + (c - 'A'));
-        else if (c >= 'J' && c <= 'R') r += char(0xD1 + (c - 'J'));
-        else if (c >= 'S' && c <= 'Z') r += char(0xE2 + (c - 'S'));
-        else if (c >= '0' && c <= '9') r += char(0xF0 + (c - '0'));
-        else {
-            static const char signos[] = "<>=\"/ ?.-:";
-            static const unsigned char ebcdic[] = {0x4C, 0x6E, 0x7E, 0x7F, 0x61, 0x40, 0x6F, 0x4B, 0x60, 0x7A};
-            r += char(ebcdic[std::strchr(signos, c) - signos]);
-        }
-    }
-    return r;
-}
-
-// As UTF-7 may write it: every sign of markup in base64 ("<" is "+ADw-").
-QByteArray en_utf7(const QByteArray& texto)
-{
-    QByteArray ascii = texto;
-    return ascii.replace("<", "+ADw-").replace(">", "+AD4-").replace("=", "+AD0-").replace("\"", "+ACI-");
-}
-
-// A relay answer of one element with `n` attributes, whose declaration
-// (ASCII, as the parser reads it first) names `codificacion` and whose body
-// `escribo` writes in it.
-QByteArray declarado_en(const char* codificacion, QByteArray (*escribo)(const QByteArray&), int n)
-{
-    QByteArray cuerpo = "<RespuestaDAE><Respuestas><Respuesta";
-    for (int i = 0; i < n; ++i)
-        cuerpo += " a" + QByteArray::number(i) + "=\"1\"";
-    cuerpo += "><Codigo>1</Codigo></Respuesta></Respuestas></RespuestaDAE>";
-    return "<?xml version=\"1.0\" encoding=\"" + QByteArray(codificacion) + "\"?>" + escribo(cuerpo);
-}
-
-QByteArray igual(const QByteArray& b)
-{
-    return b;
-}
-
-// `niveles` elements one inside another, each declaring `por_nivel` prefixes,
-// and then prefixed names looked up through all of them.
-QByteArray espacios_anidados(int niveles, int por_nivel, int nombres = 2000)
-{
-    QByteArray r = "<RespuestaDAE>";
-    for (int l = 0; l < niveles; ++l) {
-        r += "<e";
-        for (int p = 0; p < por_nivel; ++p)
-            r += " xmlns:p" + QByteArray::number(l) + "_" + QByteArray::number(p) + "=\"urn:" + QByteArray::number(l) +
-                 ":" + QByteArray::number(p) + "\"";
-        r += ">";
-    }
-    for (int i = 0; i < nombres; ++i)
-        r += "<p0_0:Respuesta p0_0:a=\"1\"/>";
-    for (int l = 0; l < niveles; ++l)
-        r += "</e>";
-    return r + "</RespuestaDAE>";
-}
-
-QByteArray anidados(int niveles)
-{
-    return QByteArray("<e>").repeated(niveles) + QByteArray("</e>").repeated(niveles);
-}
-
-} // namespace
-
 // The encoding is decided before the parser reads a byte, from the mark or
 // the declaration, among the ones our documents come in, and libxml2 is told
 // it: a document declared in EBCDIC or UTF-7 hid every "<", "=" and quote from
@@ -448,6 +375,8 @@ TEST(EntradaHostil, LosEspaciosDeNombresYLaProfundidadTienenTope)
     };
     const Caso casos[] = {
         {"250 por 250", espacios_anidados(250, 250), espacios},
+        // within the depth: the bound of the declarations alone stops it
+        {"120 por 250 y 20.000 nombres", espacios_anidados(120, 250, 20000), espacios},
         {"uno mas que el tope en dos elementos", espacios_anidados(2, 129, 1), espacios},
         {"justo el tope", espacios_anidados(64, 4), nullptr},
         {"129 anidados", anidados(129), profundidad},
@@ -1012,6 +941,8 @@ TEST_F(LibrosHostiles, UnaParteEnOtraCodificacionOConMilesDeEspaciosSeRechaza)
         {"IBM037", "ibm037", "codificación IBM037, que no se acepta"},
         {"UTF-7", "utf7", "codificación UTF-7, que no se acepta"},
         {"250 por 250 espacios", "espacios", "declara más de 256 espacios de nombres a la vez"},
+        // within the depth: the bound of the declarations alone stops it
+        {"120 por 250 espacios y 20.000 nombres", "espacios120", "declara más de 256 espacios de nombres a la vez"},
         {"200 anidados", "anidados", "anida más de 128 elementos"},
     };
     for (const auto& c : casos) {
@@ -1033,10 +964,11 @@ if forma == "ibm037":
 elif forma == "utf7":
     cuerpo = hoja.replace("<", "+ADw-").replace(">", "+AD4-").replace("=", "+AD0-").replace('"', "+ACI-")
     datos = ('<?xml version="1.0" encoding="UTF-7"?>' + cuerpo).encode()
-elif forma == "espacios":
-    abre = "".join("<e%d %s>" % (l, " ".join('xmlns:p%d_%d="urn:%d:%d"' % (l, p, l, p) for p in range(250))) for l in range(250))
-    cierra = "".join("</e%d>" % l for l in reversed(range(250)))
-    datos = ('<worksheet %s><sheetData>%s%s%s</sheetData></worksheet>' % (ns, abre, '<p0_0:c/>' * 2000, cierra)).encode()
+elif forma.startswith("espacios"):
+    niveles, nombres = (120, 20000) if forma == "espacios120" else (250, 2000)
+    abre = "".join("<e%d %s>" % (l, " ".join('xmlns:p%d_%d="urn:%d:%d"' % (l, p, l, p) for p in range(250))) for l in range(niveles))
+    cierra = "".join("</e%d>" % l for l in reversed(range(niveles)))
+    datos = ('<worksheet %s><sheetData>%s%s%s</sheetData></worksheet>' % (ns, abre, '<p0_0:x p0_0:a="1"/>' * nombres, cierra)).encode()
 else:
     datos = ('<worksheet %s><sheetData>%s%s</sheetData></worksheet>' % (ns, "<row>" * 200, "</row>" * 200)).encode()
 z.writestr("xl/worksheets/sheet1.xml", datos)
@@ -1830,6 +1762,39 @@ TEST(CatalogosHostiles, UnNombreQueSeMuestraComoOtraCosaSeRechaza)
             }
         });
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
+    }
+}
+
+// A name typed or brought from outside is held to one check: a character
+// that does not show as itself (a format character, a no-break space) is
+// named with its position wherever it stands, in a name of three letters or
+// of a million, in time and memory that grow with the name alone; shown, it
+// reads as its code.
+TEST(CatalogosHostiles, UnCaracterInvisibleSeNombraDondeEsteEnUnNombre)
+{
+    const char32_t invisibles[] = {0x200B, 0x200D, 0xFEFF, 0x00AD, 0xE0041, 0xE007F, 0x00A0, 0x202F, 0x2007, 0x2060, 0x061C};
+    for (const char32_t c : invisibles) {
+        const int r = en_hijo_con_tope(std::size_t(64) << 20, [&] {
+            // (fromUcs4 would take a leading U+FEFF for a byte-order mark)
+            const auto unidades = QChar::fromUcs4(c);
+            const QString letra = QStringView(unidades).toString();
+            const struct {
+                QString nombre;
+                qsizetype posicion;
+            } casos[] = {
+                {letra + QStringLiteral("ANA"), 1},
+                {QStringLiteral("ANA") + letra + QStringLiteral("MARIA"), 4},
+                {QStringLiteral("ANA") + letra, 4},
+                {QString(1000000, QLatin1Char('A')) + letra, 1000001},
+            };
+            for (const auto& k : casos)
+                if (!caracter_no_aceptado(QStringLiteral("El nombre"), k.nombre)
+                         .contains(QStringLiteral("(%1) en la posicion %2").arg(nombre_caracter(c)).arg(k.posicion)))
+                    return 1;
+            const QString codigo = QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+            return caracteres_visibles(QStringLiteral("ANA") + letra) == QStringLiteral("ANA") + codigo ? 0 : 2;
+        });
+        EXPECT_EQ(r, 0) << "U+" << std::hex << uint(c) << ": " << que_paso(r);
     }
 }
 

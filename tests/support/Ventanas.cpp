@@ -5,7 +5,9 @@
 #include "tablas.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -91,6 +93,40 @@ QStringList textos_columna(const QTreeWidget* lista, int columna)
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
         r << lista->topLevelItem(i)->text(columna);
     return r;
+}
+
+QProgressDialog* barra_descarga()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* b = qobject_cast<QProgressDialog*>(w); b && b->objectName() == QLatin1String("espera_descarga"))
+            return b;
+    return nullptr;
+}
+
+CanceloDescarga::CanceloDescarga(int ms) : ms_(ms)
+{
+    reloj_.setInterval(50);
+    QObject::connect(&reloj_, &QTimer::timeout, [this] {
+        QProgressDialog* b = barra_descarga();
+        if (!b || cancelo_)
+            return;
+        const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
+        if (vista_ms_ < 0)
+            vista_ms_ = ahora;
+        if (ahora - vista_ms_ < ms_)
+            return;
+        etiqueta_ = b->labelText();
+        titulo_ = b->windowTitle();
+        cancelo_ = true;
+        b->cancel();
+    });
+    reloj_.start();
+}
+
+CanceloDescarga::~CanceloDescarga()
+{
+    reloj_.stop();
+    EXPECT_TRUE(cancelo_) << "no se vio la barra de una descarga para cancelarla";
 }
 
 QTreeWidgetItem* fila_con(const QTreeWidget* lista, const QString& texto, int columna)

@@ -2,6 +2,8 @@
 // The window-test toolkit: every test that drives a window goes through it.
 // - RespondoVentana answers the next modal window of a name and fails the test
 //   when that window never opens; NingunaVentana fails it when one opens;
+// - barra_descarga finds the bar of a download the clerk waits for, and
+//   CanceloDescarga clicks its Cancelar;
 // - textos_columna / fila_con read a list as the user sees it;
 // - PruebaVentanas starts a test on a new office's database with the
 //   program's global objects, messages cleared, and tears everything down
@@ -19,6 +21,7 @@
 #include <functional>
 
 class QDialog;
+class QProgressDialog;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -73,6 +76,32 @@ private:
     QString nombre_;
     QTimer reloj_;
     bool abrio_ = false;
+};
+
+// The bar of a download the clerk waits for (TEsperaDescarga), found among
+// the windows (it is modal to the whole program); nullptr when none is up.
+QProgressDialog* barra_descarga();
+
+// While it lives, the bar of a download is cancelled as its Cancelar would,
+// `ms` milliseconds after it was first seen; what it read and its title then
+// are kept. At the end of its scope the test fails when no bar was cancelled.
+class CanceloDescarga {
+public:
+    explicit CanceloDescarga(int ms = 400);
+    ~CanceloDescarga();
+    CanceloDescarga(const CanceloDescarga&) = delete;
+    CanceloDescarga& operator=(const CanceloDescarga&) = delete;
+
+    bool cancelo() const { return cancelo_; }
+    QString etiqueta() const { return etiqueta_; }
+    QString titulo() const { return titulo_; }
+
+private:
+    int ms_;
+    QTimer reloj_;
+    qint64 vista_ms_ = -1;
+    bool cancelo_ = false;
+    QString etiqueta_, titulo_;
 };
 
 // A case of a window open while another station stores in its record.

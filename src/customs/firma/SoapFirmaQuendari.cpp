@@ -3,6 +3,7 @@
 #include "AlmacenCertificados.h"
 #include "HttpsClientX.h"
 #include "XmlDoc.h"
+#include "x509cert_comun.h"
 
 namespace korvanda {
 
@@ -37,7 +38,8 @@ QString IGetFirmaPortType::firmarArchivo(const QString& inputFile)
     THttpsClient http;
     http.ContentType = QStringLiteral("text/xml; charset=\"utf-8\"");
     http.SoapAction = QLatin1Char('"') + kEspacio + QStringLiteral("#firmarArchivo\"");
-    http.Post(endpoint_, pedido.escribo_bytes(true, false));
+    const QByteArray sobre_pedido = pedido.escribo_bytes(true, false);
+    firma_interna::posteo_al_firmador(http, endpoint_, [&] { http.Post(endpoint_, sobre_pedido); });
     if (http.UltimaFalla() != TFallaHttp::Ninguna)
         throw EFirma(QStringLiteral("No se pudo conectar con el firmador externo %1: %2").arg(endpoint_, http.UltimoError()));
 

@@ -3,11 +3,13 @@
 #include "ArchivoElegido.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
+#include "Funciones_Web.h"
 #include "HttpsClientX.h"
 #include "SoapFirmaQuendari.h"
 #include "XmlDoc.h"
 #include "x509cert_comun.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -699,13 +701,22 @@ QString TX509Signer::Firmador_extermo(int id_Firmador, const QString& addr, cons
     } else {
         THttpsClient http;
         const QByteArray linea = QUrl::toPercentEncoding(uno).toBase64();
-        firmado = http.Post(addr, QStringList{QString::fromLatin1(linea)});
+        firma_interna::posteo_al_firmador(http, addr,
+                                          [&] { firmado = http.Post(addr, QStringList{QString::fromLatin1(linea)}); });
         firma_interna::compruebo_post_firmador(http, addr, firmado);
     }
     return firma_interna::exijo_firmado(addr, firmado);
 }
 
 namespace firma_interna {
+
+void posteo_al_firmador(THttpsClient& http, const QString& addr, const std::function<void()>& post)
+{
+    TEsperaDescarga espera(QApplication::activeWindow(), QStringLiteral("la firma del firmador externo ") + addr);
+    espera.pido(http, post);
+    if (espera.cancelada() || espera.agotada())
+        throw EFirma(QStringLiteral("El firmador externo %1 no firmo el documento: %2").arg(addr, espera.motivo(http)));
+}
 
 void compruebo_post_firmador(const THttpsClient& http, const QString& addr, const QString& firmado)
 {

@@ -134,6 +134,8 @@ public:
     // firmarArchivo, id 3 an HTTPS POST; returns the signed document. Raises
     // EFirma when the service fails or answers nothing, and for any other id
     // ("Firmador externo no configurado"): an unsigned document never leaves.
+    // The clerk waits for it as for a download (TEsperaDescarga): within its
+    // total time, with a bar whose Cancelar stops it.
     QString Firmador_extermo(int id_Firmador, const QString& addr, const QString& Texto);
 
     TX509Certificate* X509Cert() const { return Cert; }

@@ -1,9 +1,11 @@
 #pragma once
-// What the two files of the signer (x509cert.cpp and x509cert_operaciones.cpp)
-// share: the steps that write a signature template by hand and the checks of
-// an external signer's HTTPS answer. Internal to the signer.
+// What the files of the signer (x509cert.cpp, x509cert_operaciones.cpp and
+// the SOAP signer's SoapFirmaQuendari.cpp) share: the steps that write a
+// signature template by hand, and the post to an external signer and the
+// checks of its answer. Internal to the signer.
 
 #include <QString>
+#include <functional>
 #include <libxml/tree.h>
 
 namespace korvanda {
@@ -32,6 +34,11 @@ inline xmlNode* agrego_algoritmo(xmlNode* padre, xmlNs* ns, const char* nombre, 
     return n;
 }
 
+// Makes `post`, the one request of `http` to the external signer at `addr`,
+// as a download the clerk waits for (TEsperaDescarga over the active window):
+// within its total time, with its bar and Cancelar. Raises EFirma saying why
+// when it was cancelled or ran out of its time.
+void posteo_al_firmador(THttpsClient& http, const QString& addr, const std::function<void()>& post);
 // Raises EFirma when the post to the external signer at `addr` did not
 // connect or was answered with an error status.
 void compruebo_post_firmador(const THttpsClient& http, const QString& addr, const QString& firmado);

@@ -669,7 +669,8 @@ QString TX509Signer::Firmador_extermo(int id_Firmador, const QString& addr, cons
     if (id_Firmador != 3 || addr.trimmed().isEmpty())
         throw EFirma(QStringLiteral("Firmador externo no configurado"));
     THttpsClient http;
-    const QString firmado = http.Post(addr, Ms);
+    QString firmado;
+    firma_interna::posteo_al_firmador(http, addr, [&] { firmado = http.Post(addr, Ms); });
     firma_interna::compruebo_post_firmador(http, addr, firmado);
     return firma_interna::exijo_firmado(addr, firmado);
 }

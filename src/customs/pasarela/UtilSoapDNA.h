@@ -183,7 +183,9 @@ public:
     QString GetTestFile(const QString& archivo);
     // The customs user: from the request's Basic authorisation, else
     // "aduana.ini" [CONFIGSOAP] USER/PASS; then `userok` tells whether the
-    // WSDL answers (TLS verified) with a SOAP envelope.
+    // WSDL answers (TLS verified, status 200) with a SOAP envelope, fetched as
+    // a download the clerk waits for (TEsperaDescarga: its total time, a bar
+    // and Cancelar).
     void setSoapuserPass(TClienteSoap& soap, const TPeticionWeb* request);
     // Rewrites the SOAP client's request for the customs service `Request`.
     void ConfigRequest(const QString& Request, QByteArray& SOAPRequest);

@@ -9,11 +9,13 @@
 #include "ArchivoElegido.h"
 #include "Codificacion.h"
 #include "Funciones_Generales.h"
+#include "Funciones_Web.h"
 #include "Funciones_Xml.h"
 #include "HttpsClientX.h"
 #include "XmlDoc.h"
 #include "cou_configuracion.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -560,8 +562,10 @@ void TSoapDNA::setSoapuserPass(TClienteSoap& soap, const TPeticionWeb* request)
     const QString wsdl = soap.WSDLLocation.section(QLatin1Char('?'), 0, 0);
     if (wsdl.trimmed().isEmpty())
         return;
-    const QString respuesta = pag->Get(wsdl);
-    userok = respuesta.toUpper().contains(QLatin1String("SOAP-ENV:ENVELOPE"));
+    // one download the clerk waits for: its total time, its bar and Cancelar
+    TEsperaDescarga espera(QApplication::activeWindow(), QStringLiteral("el WSDL de DNA"));
+    QByteArray respuesta;
+    userok = espera.descargo(*pag, wsdl, respuesta) && respuesta.toUpper().contains("SOAP-ENV:ENVELOPE");
 }
 
 void TSoapDNA::ConfigRequest(const QString& Request, QByteArray& SOAPRequest)

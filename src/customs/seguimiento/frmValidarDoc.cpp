@@ -376,10 +376,20 @@ void TfrmValidarDoc::envio_documentos(bool alta)
     }
     const QString usuario = conf.userdna;
     const QString clave = conf.passdna;
-    for (int i = 0; i < lista->topLevelItemCount(); ++i) {
+    int total = 0, hechas = 0;
+    for (int i = 0; i < lista->topLevelItemCount(); ++i)
+        total += lista->topLevelItem(i)->checkState(colConsGuia) == Qt::Checked ? 1 : 0;
+    // the pauses between documents count in the whole time: a list of many
+    // takes longer than one check
+    TEsperaDescarga espera(this, QStringLiteral("la verificacion de los documentos en DNA"),
+                           kTiempoDescarga + total * (pausa_chequeo_ms / 1000 + 1));
+    THttpsClient& relay = *g::SoapDNA->pag;
+    QString detenida; // why the checks stopped before the last row
+    for (int i = 0; i < lista->topLevelItemCount() && detenida.isEmpty(); ++i) {
         QTreeWidgetItem* fila = lista->topLevelItem(i);
         if (fila->checkState(colConsGuia) != Qt::Checked)
             continue;
+        espera.avance(hechas++, total);
         const QString documento = fila->text(colConsDocumento);
         const QDate nacimiento = fecha_fila(fila->text(colConsNacimiento));
         if (!nacimiento.isValid()) {
@@ -391,16 +401,29 @@ void TfrmValidarDoc::envio_documentos(bool alta)
                 mensaje_documento_identidad(conf.ruc, sin_separadores(documento), fila->text(colConsNombre),
                                             fila->text(colConsDireccion), nacimiento,
                                             alta ? QStringLiteral("A") : QStringLiteral("C"));
-            QString respuesta;
+            QString respuesta, firmado;
             try {
                 QString texto = dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-                const QString firmado = g::X509Signer->SignXml(texto);
-                respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("CEDULA"), QStringList{firmado}, usuario, clave,
-                                                       false);
+                firmado = g::X509Signer->SignXml(texto);
             } catch (const EFirma& e) {
                 informo(fila, QStringLiteral("No se pudo firmar el mensaje: ") + e.Message, 2);
                 muestro_fila(fila);
                 continue;
+            }
+            const bool llego = espera.pido(relay, [&] {
+                respuesta = g::SoapDNA->RequestSoapDna(QStringLiteral("CEDULA"), QStringList{firmado}, usuario, clave,
+                                                       false);
+            });
+            if (!llego && (espera.cancelada() || espera.agotada())) {
+                detenida = espera.motivo(relay);
+                // a registration whose answer was lost may have been made
+                if (alta && relay.respuesta_perdida())
+                    detenida += QStringLiteral("\nDNA pudo haber registrado el documento %1: consultelo con "
+                                               "\"Validar Documentos\" antes de darlo de alta otra vez.")
+                                    .arg(documento);
+                informo(fila, detenida.section(QLatin1Char('\n'), 0, 0), 2);
+                muestro_fila(fila);
+                break;
             }
             if (!respuesta.trimmed().isEmpty())
                 XML.cargo_texto(respuesta);
@@ -412,6 +435,9 @@ void TfrmValidarDoc::envio_documentos(bool alta)
         }
         muestro_fila(fila);
     }
+    espera.cierro();
+    if (!detenida.isEmpty())
+        mensaje_error(QStringLiteral("No se verificaron todos los documentos marcados.\n") + detenida);
 }
 
 void TfrmValidarDoc::btnEncomiendasClick()

@@ -6,10 +6,12 @@
 #include "Mensajes.h"
 #include "ServidorPrueba.h"
 #include "SoapFirmaQuendari.h"
+#include "Ventanas.h"
 #include "XmlDoc.h"
 #include "x509cert.h"
 
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -160,4 +162,40 @@ TEST_F(FirmadorExterno, OtroIdentificadorOSinDireccionNoEnviaNada)
     EXPECT_EQ(GetIGetFirmaPortType(false, ""), nullptr);
     EXPECT_EQ(GetIGetFirmaPortType(true, "http://h/ws2/firmador.exe/wsdl/IGetFirmaPortType")->endpoint(),
               "http://h/ws2/firmador.exe/soap/IGetFirmaPortType");
+}
+
+// A signer that never answers holds a send no longer than the clerk wants:
+// its post waits under the bar of a download, whose Cancelar stops it at
+// once; nothing signed comes back, and the message names the signer.
+TEST_F(FirmadorExterno, UnFirmadorQueNoRespondeSeCancelaDesdeLaBarra)
+{
+    servidor.colgar("/firmar");
+    servidor.colgar(kRuta);
+    const struct {
+        const char* que;
+        QString direccion;
+        std::function<QString(TX509Signer&, const QString&)> firmo;
+    } casos[] = {
+        {"SOAP", servidor.url(kRuta), [](TX509Signer& f, const QString& d) { return f.Firmador_extermo(1, d, kDocumento); }},
+        {"HTTPS", servidor.url("/firmar"), [](TX509Signer& f, const QString& d) { return f.Firmador_extermo(3, d, kDocumento); }},
+        {"bytes", servidor.url("/firmar"),
+         [](TX509Signer& f, const QString& d) { return f.Firmador_extermo(3, d, "x.xml", QByteArray("<DAE/>")); }},
+    };
+    for (const auto& c : casos) {
+        servidor.olvido_peticiones();
+        QElapsedTimer reloj;
+        reloj.start();
+        QString mensaje;
+        {
+            CanceloDescarga cancelo;
+            mensaje = mensaje_de([&] { c.firmo(firmador, c.direccion); });
+            EXPECT_EQ(cancelo.etiqueta(), "Descargando la firma del firmador externo " + c.direccion + "...") << c.que;
+        }
+        EXPECT_LT(reloj.elapsed(), 10000) << c.que;
+        EXPECT_EQ(mensaje, "El firmador externo " + c.direccion + " no firmo el documento: Se canceló la descarga de la "
+                           "firma del firmador externo " + c.direccion + ".")
+            << c.que;
+        EXPECT_EQ(servidor.peticiones().size(), 1) << c.que;
+        EXPECT_EQ(barra_descarga(), nullptr) << c.que;
+    }
 }

@@ -8,13 +8,16 @@
 #include "ServidorPrueba.h"
 #include "TopeMemoria.h"
 #include "UtilSoapDNA.h"
+#include "XmlHostil.h"
 #include "respuesta_envio.h"
 #include "cou_configuracion.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -543,6 +546,55 @@ TEST(SoapDNA, UnaRespuestaQueElLectorRechazaDiceDeQuienYPorQue)
         EXPECT_TRUE(texto.startsWith("La respuesta del relay " + relay.servidor.host() + " no se pudo leer: "
                                      + QString::fromUtf8(c.motivo)))
             << c.que << ": " << texto.toStdString();
+    }
+}
+
+// A send window reads the relay's answer on its own thread, the one that
+// paints it: an answer made to keep a reader busy (markup in an encoding the
+// measure of start tags cannot see, 250 nested elements of 250 prefixes each,
+// thousands of attributes) is refused, and the reason told, in well under a
+// second and within a bounded memory, as the window reads it.
+TEST(SoapDNA, UnaRespuestaHostilSeRechazaEnElHiloDeLaVentanaEnMenosDeUnSegundo)
+{
+    Relay relay;
+    ASSERT_TRUE(relay.inicio()) << relay.error();
+    const struct {
+        const char* que;
+        QByteArray cuerpo;
+        const char* motivo;
+    } casos[] = {
+        {"IBM037 de 45.000 atributos", declarado_en("IBM037", en_ebcdic, 45000), "declara la codificación IBM037, que no se acepta"},
+        {"UTF-7 de 45.000 atributos", declarado_en("UTF-7", en_utf7, 45000), "declara la codificación UTF-7, que no se acepta"},
+        {"250 por 250 espacios de nombres", espacios_anidados(250, 250), "declara más de 256 espacios de nombres a la vez"},
+        {"120 por 250 espacios de nombres y 20.000 nombres", espacios_anidados(120, 250, 20000),
+         "declara más de 256 espacios de nombres a la vez"},
+        {"200.000 atributos", declarado_en("UTF-8", igual, 200000), "atributos"},
+    };
+    for (const auto& c : casos) {
+        relay.servidor.respuesta("/soap/ascourier.exe", 200, c.cuerpo, {{"Content-Type", "text/xml"}});
+        const int r = en_hijo_con_tope(std::size_t(128) << 20, [&] {
+            alarm(60);
+            delete g::SoapDNA;
+            g::SoapDNA = new TSoapDNA();
+            const QString respuesta = g::SoapDNA->RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false);
+            if (g::SoapDNA->httpRes != 200 || g::SoapDNA->ResponseStream.size() != c.cuerpo.size())
+                return 1;
+            if (QThread::currentThread() != QCoreApplication::instance()->thread())
+                return 2;
+            // what a send window does with it: reads it, and tells why it was no answer
+            QElapsedTimer reloj;
+            reloj.start();
+            const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+            const QString motivo = leida.sin_respuesta();
+            const qint64 ms = reloj.elapsed();
+            if (leida.es_xml)
+                return 3;
+            if (!motivo.startsWith("La respuesta del relay " + relay.servidor.host() + " no se pudo leer: El documento XML ")
+                || !motivo.contains(QString::fromUtf8(c.motivo)))
+                return 4;
+            return ms < 1000 ? 0 : 5;
+        });
+        EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
     }
 }
 

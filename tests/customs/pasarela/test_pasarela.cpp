@@ -9,11 +9,13 @@
 #include "Mensajes.h"
 #include "ServidorPrueba.h"
 #include "UtilSoapDNA.h"
+#include "Ventanas.h"
 #include "XmlDoc.h"
 #include "cou_configuracion.h"
 #include "x509cert.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -446,6 +448,35 @@ TEST(PasarelaSinBase, UsuarioDeAduanaYWsdl)
     EXPECT_EQ(soap.UserName, "ini_usuario");
     grabo_ini("aduana.ini", "CONFIGSOAP", "USER", "");
     grabo_ini("aduana.ini", "CONFIGSOAP", "PASS", "");
+}
+
+// A WSDL that never comes is waited for as a download: under its bar, whose
+// Cancelar stops it at once; the relay's client keeps its own time after it.
+TEST(PasarelaSinBase, UnWsdlQueNoLlegaSeCancelaDesdeLaBarra)
+{
+    ServidorPrueba servidor;
+    servidor.colgar("/ws/aduana.wsdl");
+    ASSERT_TRUE(servidor.inicio()) << servidor.error().toStdString();
+    TSoapDNA s;
+    const int tiempo = s.pag->TiempoTotal;
+    TClienteSoap soap;
+    soap.WSDLLocation = servidor.url("/ws/aduana.wsdl?wsdl");
+    TPeticionWeb peticion;
+    peticion.Authorization = "Basic " + QString::fromLatin1(QByteArray("u:c").toBase64());
+    QElapsedTimer reloj;
+    reloj.start();
+    {
+        CanceloDescarga cancelo;
+        s.setSoapuserPass(soap, &peticion);
+        EXPECT_EQ(cancelo.etiqueta(), "Descargando el WSDL de DNA...");
+    }
+    EXPECT_LT(reloj.elapsed(), 10000);
+    EXPECT_FALSE(s.userok);
+    EXPECT_EQ(s.pag->UltimaFalla(), TFallaHttp::Cancelada);
+    EXPECT_EQ(s.pag->TiempoTotal, tiempo);
+    EXPECT_FALSE(s.pag->Progreso);
+    EXPECT_EQ(servidor.peticiones().size(), 1);
+    EXPECT_EQ(barra_descarga(), nullptr);
 }
 
 TEST(PasarelaSinBase, ElWsdlSeLeeConTlsVerificado)

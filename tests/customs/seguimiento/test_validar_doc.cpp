@@ -232,6 +232,43 @@ TEST_P(ValidarDoc, UnaConfirmacionQueNoSeGuardaNoDejaNadaAMedias)
     }
 }
 
+// A relay that never answers holds the checks no longer than the clerk wants:
+// they wait under the bar of a download, whose Cancelar stops the post that
+// waits and every row after it. A registration whose answer was lost may
+// have been made: the message says so.
+TEST_P(ValidarDoc, UnRelayQueNoRespondeSeCancelaDesdeLaBarra)
+{
+    preparo_certificado();
+    preparo_relay();
+    const int primera = guia("G001", [](__conocimiento& c) { c.NumeroCons = "1.234.567-2"; });
+    guia("G002", [](__conocimiento& c) { c.NumeroCons = "3.333.333-3"; });
+    ASSERT_TRUE(g::manifiesto->cargo(id_manif));
+    relay->colgar(kCedula);
+    const QString cancelada = QStringLiteral("Se canceló la descarga de la verificacion de los documentos en DNA.");
+    for (const bool alta : {false, true}) {
+        auto w = ventana();
+        relay->olvido_peticiones();
+        const qsizetype antes = avisos().size();
+        QElapsedTimer reloj;
+        reloj.start();
+        {
+            CanceloDescarga cancelo;
+            QTest::mouseClick(alta ? w->btnAltaDoc : w->btnValidarDoc, Qt::LeftButton);
+            EXPECT_EQ(cancelo.etiqueta(), "Descargando la verificacion de los documentos en DNA (0 de 2)...");
+            EXPECT_EQ(cancelo.titulo(), "Chequeos consignatarios");
+        }
+        EXPECT_LT(reloj.elapsed(), 10000) << alta;
+        EXPECT_EQ(barra_descarga(), nullptr);
+        EXPECT_EQ(posts(kCedula).size(), 1) << alta;
+        EXPECT_EQ(textos_columna(w->lista, 5), QStringList({cancelada, ""})) << alta;
+        ASSERT_EQ(avisos().size(), antes + 1) << alta;
+        const QString aviso = avisos().last();
+        EXPECT_TRUE(aviso.startsWith("No se verificaron todos los documentos marcados.\n" + cancelada)) << aviso.toStdString();
+        EXPECT_EQ(aviso.contains("DNA pudo haber registrado el documento 1.234.567-2"), alta) << aviso.toStdString();
+        EXPECT_EQ(valido(primera), 0);
+    }
+}
+
 TEST_P(ValidarDoc, SinCertificadoNoSeEnviaNada)
 {
     preparo_relay();
