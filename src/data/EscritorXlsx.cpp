@@ -263,6 +263,26 @@ void TEscritorXlsx::AltoFila(lxw_worksheet* hoja, int fila, double alto)
     altos_[hoja][fila] = alto;
 }
 
+namespace {
+
+// `ruta` (the workbook being written, or its folder with O_DIRECTORY) on the
+// disk, or the workbook `libro` is refused: a power cut must not leave a name
+// over an empty file, nor bring the old workbook back.
+void asiento(const QString& ruta, int tipo, const QString& libro)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC | tipo);
+    const bool asentado = fd >= 0 && ::fsync(fd) == 0;
+    const int codigo = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!asentado)
+        throw EErrorPlanilla(
+            QStringLiteral("No se pudo asentar %1 en el disco: %2").arg(libro, QString::fromLocal8Bit(std::strerror(codigo)))
+                .toStdString());
+}
+
+} // namespace
+
 void TEscritorXlsx::Cierro()
 {
     for (auto h = anchos_.cbegin(); h != anchos_.cend(); ++h)
@@ -283,15 +303,7 @@ void TEscritorXlsx::Cierro()
                                          QFileDevice::ReadOther);
     // its bytes reach the disk before its name does: renamed first, a power
     // cut could leave the name over an empty or partial workbook
-    const int propio = ::open(QFile::encodeName(temporal_).constData(), O_RDONLY | O_CLOEXEC);
-    const bool asentado = propio >= 0 && ::fsync(propio) == 0;
-    const int fallo = errno;
-    if (propio >= 0)
-        ::close(propio);
-    if (!asentado)
-        throw EErrorPlanilla(
-            QStringLiteral("No se pudo asentar %1 en el disco: %2").arg(archivo_, QString::fromLocal8Bit(std::strerror(fallo)))
-                .toStdString());
+    asiento(temporal_, 0, archivo_);
     if (std::rename(QFile::encodeName(temporal_).constData(), QFile::encodeName(archivo_).constData()) != 0)
         throw EErrorPlanilla(
             QStringLiteral("No se pudo reemplazar %1: %2").arg(archivo_, QString::fromLocal8Bit(std::strerror(errno)))
@@ -299,16 +311,7 @@ void TEscritorXlsx::Cierro()
     temporal_.clear();
     // the new name lives in the folder: synced, a power cut cannot bring the
     // old workbook back
-    const int carpeta = ::open(QFile::encodeName(QFileInfo(archivo_).absolutePath()).constData(),
-                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool sincronizada = carpeta >= 0 && ::fsync(carpeta) == 0;
-    const int codigo = errno;
-    if (carpeta >= 0)
-        ::close(carpeta);
-    if (!sincronizada)
-        throw EErrorPlanilla(
-            QStringLiteral("No se pudo asentar %1 en el disco: %2").arg(archivo_, QString::fromLocal8Bit(std::strerror(codigo)))
-                .toStdString());
+    asiento(QFileInfo(archivo_).absolutePath(), O_DIRECTORY, archivo_);
 }
 
 } // namespace korvanda
