@@ -208,6 +208,28 @@ bool paso_programa(DBConn* db, Tiempos& t)
     return true;
 }
 
+// The temporary triggers of an SQLite connection (the rules as the program's
+// connections tell them, made at every open), dropped when its file has none:
+// on the database without rules the connection must carry none either, or
+// the rule's cost is measured on both sides.
+void quito_temporales(sqlite3* db)
+{
+    sqlite3_stmt* cuenta = nullptr;
+    sqlite3_prepare_v2(db, "select count(*) from sqlite_master where type='trigger'", -1, &cuenta, nullptr);
+    const bool archivo_con_reglas = sqlite3_step(cuenta) == SQLITE_ROW && sqlite3_column_int(cuenta, 0) > 0;
+    sqlite3_finalize(cuenta);
+    if (archivo_con_reglas)
+        return;
+    std::vector<std::string> nombres;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "select name from sqlite_temp_master where type='trigger'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        nombres.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const std::string& n : nombres)
+        sqlite3_exec(db, ("drop trigger temp." + n).c_str(), nullptr, nullptr, nullptr);
+}
+
 #ifdef CON_PISO
 // A literal of the program's as the value it stands for, bound to `st`.
 void enlazo_literal(sqlite3_stmt* st, int i, const QString& literal)
@@ -259,28 +281,6 @@ const char* const hijas[][2] = {{"PARTIDAS_ARANC", "idConoc"}, {"CONOC_MERCADERI
 // program takes it, its row, its six lines), the load of its row and lists,
 // the update of one field, the delete of its row and lists; each in its own
 // transaction as the program's.
-// The temporary triggers of an SQLite connection (the rules as the program's
-// connections tell them, made at every open), dropped when its file has none:
-// on the database without rules the connection must carry none either, or
-// the rule's cost is measured on both sides.
-void quito_temporales(sqlite3* db)
-{
-    sqlite3_stmt* cuenta = nullptr;
-    sqlite3_prepare_v2(db, "select count(*) from sqlite_master where type='trigger'", -1, &cuenta, nullptr);
-    const bool archivo_con_reglas = sqlite3_step(cuenta) == SQLITE_ROW && sqlite3_column_int(cuenta, 0) > 0;
-    sqlite3_finalize(cuenta);
-    if (archivo_con_reglas)
-        return;
-    std::vector<std::string> nombres;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "select name from sqlite_temp_master where type='trigger'", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        nombres.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const std::string& n : nombres)
-        sqlite3_exec(db, ("drop trigger temp." + n).c_str(), nullptr, nullptr, nullptr);
-}
-
 void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
 {
     Piso p;
