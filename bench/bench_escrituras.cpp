@@ -535,6 +535,23 @@ struct PisoPg {
     }
 };
 
+// The columns a save writes, as libpq parameters: each value's text (a
+// quoted literal unquoted) and the "column=$n" list of the UPDATE.
+void columnas_pg(const TValoresGuardados& guardados, std::vector<QByteArray>& textos, std::string& asignaciones)
+{
+    for (const TValorGuardado& v : guardados.valores()) {
+        if (v.lista)
+            continue;
+        QString t = v.valor;
+        if (t.startsWith(QLatin1Char('\''))) {
+            t = t.mid(1, t.size() - 2);
+            t.replace(QLatin1String("''"), QLatin1String("'"));
+        }
+        textos.push_back(t.toUtf8());
+        asignaciones += (asignaciones.empty() ? "" : ",") + v.clave.toStdString() + "=$" + std::to_string(textos.size());
+    }
+}
+
 void paso_piso_pg(const QString& base, DBConn* programa, Tiempos& t)
 {
     PisoPg p;
@@ -550,17 +567,7 @@ void paso_piso_pg(const QString& base, DBConn* programa, Tiempos& t)
     const TValoresGuardados guardados = c.valores_guardados();
     std::vector<QByteArray> textos;
     std::string asignaciones;
-    for (const TValorGuardado& v : guardados.valores()) {
-        if (v.lista)
-            continue;
-        QString t = v.valor;
-        if (t.startsWith(QLatin1Char('\''))) {
-            t = t.mid(1, t.size() - 2);
-            t.replace(QLatin1String("''"), QLatin1String("'"));
-        }
-        textos.push_back(t.toUtf8());
-        asignaciones += (asignaciones.empty() ? "" : ",") + v.clave.toStdString() + "=$" + std::to_string(textos.size());
-    }
+    columnas_pg(guardados, textos, asignaciones);
     const std::string clave = p.preparo(
         "INSERT INTO CONOCIMIENTOS (id) SELECT CASE WHEN s.v >= m.x THEN s.v ELSE setval('korvanda_conocimientos_id', m.x) END "
         "FROM (SELECT nextval('korvanda_conocimientos_id') AS v) s, (SELECT COALESCE(MAX(id), 0) + 1 AS x FROM CONOCIMIENTOS) m "
@@ -643,17 +650,7 @@ void paso_piso_pg(const QString& base, DBConn* programa, Tiempos& t)
     std::vector<QByteArray> textos_dex;
     std::string asignaciones_dex;
     const TValoresGuardados guardados_dex = d.valores_guardados();
-    for (const TValorGuardado& v : guardados_dex.valores()) {
-        if (v.lista)
-            continue;
-        QString t = v.valor;
-        if (t.startsWith(QLatin1Char('\''))) {
-            t = t.mid(1, t.size() - 2);
-            t.replace(QLatin1String("''"), QLatin1String("'"));
-        }
-        textos_dex.push_back(t.toUtf8());
-        asignaciones_dex += (asignaciones_dex.empty() ? "" : ",") + v.clave.toStdString() + "=$" + std::to_string(textos_dex.size());
-    }
+    columnas_pg(guardados_dex, textos_dex, asignaciones_dex);
     const std::string clave_dex = p.preparo(
         "INSERT INTO DEX00001 (codigo) SELECT CASE WHEN s.v >= m.x THEN s.v ELSE setval('korvanda_dex00001_codigo', m.x) END "
         "FROM (SELECT nextval('korvanda_dex00001_codigo') AS v) s, (SELECT COALESCE(MAX(codigo), 0) + 1 AS x FROM DEX00001) m "
