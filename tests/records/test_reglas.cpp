@@ -47,6 +47,20 @@ protected:
         PruebaBaseNueva::TearDown();
     }
 
+    // Declaration 11, whose message (transaction AB120000000103) waits for
+    // its number.
+    void dex_11_debe()
+    {
+        ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+                "(11, 'DEX 11', 'G-11', 0, 0, 'A')");
+        TAdeudo a;
+        a.tipo = TTipoAdeudo::dex;
+        a.documento = 11;
+        a.idTransaccion = "AB120000000103";
+        a.referencia = "DEX 11";
+        ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
+    }
+
     // The statement's refusal, as the user reads it; "" when it went through.
     QString rechazo(const QString& sql, DBConn* conexion = nullptr)
     {
@@ -146,16 +160,9 @@ TEST_P(ReglasTest, LaReglaValeParaOtraEstacionYParaLasAsociaciones)
 
 TEST_P(ReglasTest, UnaDeclaracionQueDebeOTieneNumeroNoSeBorraNiCambiaSuGuia)
 {
-    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
-            "(11, 'DEX 11', 'G-11', 0, 0, 'A')");
+    dex_11_debe();
     ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
             "(12, 'DEX 12', 'G-12', 102, 2024, '')");
-    TAdeudo a;
-    a.tipo = TTipoAdeudo::dex;
-    a.documento = 11;
-    a.idTransaccion = "AB120000000103";
-    a.referencia = "DEX 11";
-    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
 
     EXPECT_TRUE(rechazo("delete from DEX00001 where codigo=11")
                     .startsWith("No se puede eliminar la declaracion DEX 11: tiene un numero DNA pendiente (respuesta "
@@ -227,16 +234,9 @@ TEST_P(ReglasTest, UnComandoSobreVariasGuiasQueTopaConLaReglaNoGuardaNada)
 TEST_P(ReglasTest, LoQueLlevoElMensajeNoCambiaMientrasEsperaLaRespuesta)
 {
     // declaration 11 owes its number, 13 owes nothing
-    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
-            "(11, 'DEX 11', 'G-11', 0, 0, 'A')");
+    dex_11_debe();
     ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
             "(13, 'DEX 13', 'G-13', 0, 0, 'A')");
-    TAdeudo a;
-    a.tipo = TTipoAdeudo::dex;
-    a.documento = 11;
-    a.idTransaccion = "AB120000000103";
-    a.referencia = "DEX 11";
-    ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
 
     struct Hija {
         const char* tabla;

@@ -95,6 +95,19 @@ protected:
         }
     }
     static void aceptar(TDS& v) { QTest::mouseClick(v.botonOk, Qt::LeftButton); }
+    // A new declaration stored through its window, as the clerk stores one:
+    // its id, 0 when the window did not store it.
+    int guardo_nueva()
+    {
+        nueva();
+        TDS v(c());
+        v.cargo_form(false);
+        muestro(v);
+        completo(v);
+        aceptar(v);
+        EXPECT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+        return v.result() == QDialog::Accepted ? c().Id : 0;
+    }
 };
 
 TEST_P(VentanaDs, CadaOperacionMuestraSusPaneles)
@@ -934,17 +947,8 @@ TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
             ejecuto_como_respuesta(TTipoAdeudo::simplificada, antes,
                                    "update ds000001 set DS=0 where id=" + QString::number(antes));
         ejecuto("delete from ds000001");
-        nueva();
-        int id = 0;
-        {
-            TDS v(c());
-            v.cargo_form(false);
-            muestro(v);
-            completo(v);
-            aceptar(v);
-            ASSERT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
-            id = c().Id;
-        }
+        const int id = guardo_nueva();
+        ASSERT_GT(id, 0);
         ASSERT_TRUE(c().Cargo(id));
         TDS w(c());
         w.cargo_form(false);
@@ -971,17 +975,8 @@ TEST_P(VentanaDs, OtroPuestoGuardaConLaVentanaAbierta)
 // next "Aceptar" stores on top of the other station's change.
 TEST_P(VentanaDs, RecargarConservaLoPropioYMuestraLoDeAmbos)
 {
-    nueva();
-    int id = 0;
-    {
-        TDS v(c());
-        v.cargo_form(false);
-        muestro(v);
-        completo(v);
-        aceptar(v);
-        ASSERT_EQ(v.result(), QDialog::Accepted) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
-        id = c().Id;
-    }
+    const int id = guardo_nueva();
+    ASSERT_GT(id, 0);
     ASSERT_TRUE(c().Cargo(id));
     TDS w(c());
     w.cargo_form(false);
