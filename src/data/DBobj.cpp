@@ -440,16 +440,21 @@ void DBConn::envio_diferidas()
     SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
     while (SQL_SUCCEEDED(r))
         r = SQLMoreResults(st);
-    if (r != SQL_NO_DATA) {
-        EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
-        anulo(e.Message);
-        // as a statement sent with them names them (ejecuto_tras_diferidas)
-        if (!e.es_regla_de_datos())
-            e = EDatabaseError(e.Message + QStringLiteral("\nEnviada con: ") + lote, e.SqlState, e.CodigoNativo);
-        throw e;
-    }
+    if (r != SQL_NO_DATA)
+        fallo_lote(st, lote);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+void DBConn::fallo_lote(SQLHSTMT st, const QString& lote)
+{
+    EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    anulo(e.Message);
+    // the server does not say which of them failed: all are named, for
+    // whoever mends it (a rule's refusal is the user's, as it stands)
+    if (!e.es_regla_de_datos())
+        e = EDatabaseError(e.Message + QStringLiteral("\nEnviada con: ") + lote, e.SqlState, e.CodigoNativo);
+    throw e;
 }
 
 TLoteEscrituras::TLoteEscrituras(DBConn* db) : db_(db), excepciones_(std::uncaught_exceptions())

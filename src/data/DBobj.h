@@ -117,6 +117,10 @@ public:
     QString tomo_diferidas();
     // Sends the held writes on their own (before a commit, or a count).
     void envio_diferidas();
+    // A text carrying held writes (`lote`) failed on `st`: its error raised,
+    // naming them, `st` freed and the transaction voided, since the writes
+    // went with it and must not be taken as done.
+    [[noreturn]] void fallo_lote(SQLHSTMT st, const QString& lote);
 
     // The ODBC connection; null on an SQLite data source, which is opened
     // through sqlite3 itself (sqlite()).

@@ -176,16 +176,8 @@ static void ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, 
     const std::u16string w = a_sqlw(previas + QStringLiteral(";\r\n") + sql);
     SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
     for (;;) {
-        if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
-            EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
-            SQLFreeHandle(SQL_HANDLE_STMT, st);
-            db->anulo(e.Message);
-            // the server does not say which of them failed: all are named, for
-            // whoever mends it (a rule's refusal is the user's, as it stands)
-            if (!e.es_regla_de_datos())
-                e = EDatabaseError(e.Message + QStringLiteral("\nEnviada con: ") + previas, e.SqlState, e.CodigoNativo);
-            throw e;
-        }
+        if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+            db->fallo_lote(st, previas);
         SQLSMALLINT columnas = 0;
         if (filas && SQL_SUCCEEDED(r) && SQL_SUCCEEDED(SQLNumResultCols(st, &columnas)) && columnas > 0)
             return;
