@@ -265,7 +265,25 @@ struct Piso {
         bench::compruebo(rc, db);
         sqlite3_reset(st);
     }
+    // a write of one row that must find it: a floor that wrote nothing would
+    // measure nothing
+    void corro_una(sqlite3_stmt* st)
+    {
+        corro(st);
+        if (sqlite3_changes(db) != 1)
+            bench::compruebo(SQLITE_NOTFOUND, db);
+    }
     void exec(const char* sql) { bench::compruebo(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db); }
+    // the first column of the statement's first row
+    qint64 entero(sqlite3_stmt* st)
+    {
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW)
+            bench::compruebo(rc == SQLITE_DONE ? SQLITE_NOTFOUND : rc, db);
+        const qint64 v = sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+        return v;
+    }
     ~Piso()
     {
         for (sqlite3_stmt* st : todas)
@@ -300,6 +318,8 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
         asignaciones += (asignaciones.empty() ? "" : ",") + v.clave.toStdString() + "=?";
     sqlite3_stmt* clave = p.preparo("insert into CONOCIMIENTOS (id) select max(coalesce(max(id),0), coalesce((select ultima from "
                                     "CLAVES_DADAS where tabla='CONOCIMIENTOS'),0))+1 from CONOCIMIENTOS");
+    // the key is a column of its own, not the row's rowid: read back as the program reads it
+    sqlite3_stmt* clave_dada = p.preparo("select id from CONOCIMIENTOS where rowid = last_insert_rowid()");
     sqlite3_stmt* dada = p.preparo("insert into CLAVES_DADAS (tabla, ultima) values ('CONOCIMIENTOS',?) on conflict(tabla) do "
                                    "update set ultima=excluded.ultima");
     sqlite3_stmt* fila = p.preparo("update CONOCIMIENTOS set " + asignaciones + " where id=?");
@@ -322,14 +342,14 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
     for (int i = 0; i < guias; ++i) {
         p.exec("begin immediate");
         p.corro(clave);
-        const qint64 id = sqlite3_last_insert_rowid(p.db);
+        const qint64 id = p.entero(clave_dada);
         sqlite3_bind_int64(dada, 1, id);
         p.corro(dada);
         int k = 0;
         for (const TValorGuardado& v : columnas)
             enlazo_literal(fila, ++k, v.valor);
         sqlite3_bind_int64(fila, ++k, id);
-        p.corro(fila);
+        p.corro_una(fila);
         for (int f = 0; f < 3; ++f) {
             k = 0;
             sqlite3_bind_int64(partida, ++k, id);
@@ -397,7 +417,7 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
         p.exec("begin immediate");
         texto(campo, 1, QStringLiteral("Otro consignatario %1").arg(++vez));
         sqlite3_bind_int64(campo, 2, id);
-        p.corro(campo);
+        p.corro_una(campo);
         p.exec("commit");
     }
     anoto(t, "un_campo", ms(t0));
@@ -406,7 +426,7 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
     for (qint64 id : ids) {
         p.exec("begin immediate");
         sqlite3_bind_int64(borro, 1, id);
-        p.corro(borro);
+        p.corro_una(borro);
         for (sqlite3_stmt* st : borro_hijas) {
             sqlite3_bind_int64(st, 1, id);
             p.corro(st);
@@ -429,6 +449,7 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
         }
     sqlite3_stmt* clave_dex = p.preparo("insert into DEX00001 (codigo) select max(coalesce(max(codigo),0), coalesce((select "
                                         "ultima from CLAVES_DADAS where tabla='DEX00001'),0))+1 from DEX00001");
+    sqlite3_stmt* codigo_dado = p.preparo("select codigo from DEX00001 where rowid = last_insert_rowid()");
     sqlite3_stmt* dada_dex = p.preparo("insert into CLAVES_DADAS (tabla, ultima) values ('DEX00001',?) on conflict(tabla) do "
                                        "update set ultima=excluded.ultima");
     sqlite3_stmt* fila_dex = p.preparo("update DEX00001 set " + asignaciones_dex + " where codigo=?");
@@ -441,7 +462,7 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
     for (int i = 0; i < guias; ++i) {
         p.exec("begin immediate");
         p.corro(clave_dex);
-        const qint64 codigo = sqlite3_last_insert_rowid(p.db);
+        const qint64 codigo = p.entero(codigo_dado);
         sqlite3_bind_int64(dada_dex, 1, codigo);
         p.corro(dada_dex);
         p.exec("commit");
@@ -450,7 +471,7 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
         for (const TValorGuardado& v : columnas_dex)
             enlazo_literal(fila_dex, ++k, v.valor);
         sqlite3_bind_int64(fila_dex, ++k, codigo);
-        p.corro(fila_dex);
+        p.corro_una(fila_dex);
         for (int f = 0; f < 3; ++f) {
             k = 0;
             sqlite3_bind_int64(mercaderia_dex, ++k, codigo);
@@ -477,7 +498,7 @@ void paso_piso(const QString& archivo, DBConn* programa, Tiempos& t)
         p.exec("begin immediate");
         texto(campo_dex, 1, QStringLiteral("Otro destinatario %1").arg(++vez));
         sqlite3_bind_int64(campo_dex, 2, codigo);
-        p.corro(campo_dex);
+        p.corro_una(campo_dex);
         p.exec("commit");
     }
     anoto(t, "dex_un_campo", ms(t0));

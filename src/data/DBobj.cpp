@@ -337,6 +337,10 @@ void DBConn::begin()
     if (profundidad_ == 0 && sqlite_) {
         anulada_ = false;
         motivo_anulacion_.clear();
+        // a save reads what it checks inside its own transaction, not in the
+        // state a read before it saw
+        if (leyendo_)
+            cierro_lectura();
         sqlite_->begin();
     } else if (profundidad_ == 0) {
         anulada_ = false;
@@ -346,6 +350,23 @@ void DBConn::begin()
             throw error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo iniciar la transacción"));
     }
     ++profundidad_;
+}
+
+bool DBConn::abro_lectura()
+{
+    if (!sqlite_ || profundidad_ > 0 || leyendo_)
+        return false;
+    leyendo_ = sqlite_->abro_lectura();
+    return leyendo_;
+}
+
+void DBConn::cierro_lectura()
+{
+    if (!leyendo_)
+        return;
+    leyendo_ = false;
+    if (sqlite_ && profundidad_ == 0)
+        sqlite_->cierro_lectura();
 }
 
 void DBConn::termino_transaccion(SQLSMALLINT como)

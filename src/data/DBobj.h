@@ -122,6 +122,17 @@ public:
     // went with it and must not be taken as done.
     [[noreturn]] void fallo_lote(SQLHSTMT st, const QString& lote);
 
+    // The reads of one record, its row and its lists, from one state of the
+    // database (TLecturaUnica). On SQLite they run in one read transaction:
+    // the log's read lock is taken once for all of them instead of once per
+    // statement (about as long as reading a short row), and no save of
+    // another station falls between the row and its lists. A begin ends it
+    // first: a save is never made inside it. On a server each statement
+    // still reads on its own, as a transaction would cost two round trips.
+    // False when none was opened (inside a transaction, or not SQLite).
+    bool abro_lectura();
+    void cierro_lectura();
+
     // The ODBC connection; null on an SQLite data source, which is opened
     // through sqlite3 itself (sqlite()).
     SQLHDBC handle() const { return dbc_; }
@@ -143,6 +154,8 @@ private:
     SQLHDBC dbc_ = SQL_NULL_HDBC;
     std::unique_ptr<MotorSqlite> sqlite_;
     int profundidad_ = 0;
+    // a read transaction open for one record's reads (abro_lectura)
+    bool leyendo_ = false;
     bool anulada_ = false;
     QString motivo_anulacion_;
     bool getdata_libre_ = false;
@@ -175,6 +188,23 @@ public:
 private:
     DBConn* db_;
     int excepciones_;
+};
+
+// The reads of one record from one state of the database, for the scope of
+// the object (DBConn::abro_lectura).
+class TLecturaUnica {
+public:
+    explicit TLecturaUnica(DBConn* db) : db_(db && db->abro_lectura() ? db : nullptr) {}
+    ~TLecturaUnica()
+    {
+        if (db_)
+            db_->cierro_lectura();
+    }
+    TLecturaUnica(const TLecturaUnica&) = delete;
+    TLecturaUnica& operator=(const TLecturaUnica&) = delete;
+
+private:
+    DBConn* db_;
 };
 
 // Begins a transaction on construction and rolls it back on destruction unless

@@ -583,6 +583,19 @@ void MotorSqlite::begin()
         throw error(QStringLiteral("No se pudo iniciar la transacción"));
 }
 
+bool MotorSqlite::abro_lectura()
+{
+    // deferred: no lock until the first read, and then only a reader's
+    return sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void MotorSqlite::cierro_lectura()
+{
+    // a transaction that only read has nothing to fail at its end
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr);
+}
+
 void MotorSqlite::commit()
 {
     if (sqlite3_get_autocommit(db_))

@@ -98,6 +98,11 @@ public:
     void begin();
     void commit();
     void rollback();
+    // A read transaction (DBConn::abro_lectura): false when the connection
+    // is already in a transaction, or the begin failed (the reads then run
+    // each on its own, as without it).
+    bool abro_lectura();
+    void cierro_lectura();
 
     // Statements run since the connection opened (for the benchmarks' counts).
     qint64 sentencias_ejecutadas = 0;

@@ -465,6 +465,8 @@ void __conocimiento::leo_cabezal(const TQndQuery& q)
 
 bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
 {
+    // the row and its lists as one save left them
+    TLecturaUnica una(db_);
     abro_consulta(*cons, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
     if (cons->Eof()) {
         cons->Close();

@@ -314,6 +314,8 @@ void __DEX::inicializo()
 
 bool __DEX::cargo(int cod)
 {
+    // the row and its lists as one save left them
+    TLecturaUnica una(cons.Database);
     if (!abro_consulta(cons, {QStringLiteral("select * from DEX00001"), QStringLiteral("where codigo=") + n(cod)})) {
         cons.Close();
         return false;

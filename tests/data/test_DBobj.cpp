@@ -296,6 +296,45 @@ TEST_P(TransaccionTest, RollbackDeshaceYCommitGuarda)
     EXPECT_EQ(visibles_desde_otra(), 2);
 }
 
+TEST_P(TransaccionTest, UnaLecturaUnicaVeUnSoloEstadoYCedeAUnGuardado)
+{
+    ejecuto("insert into T values (1)");
+    auto otra = otra_conexion();
+    auto escribo_desde_otra = [&] {
+        TQndQuery q(otra.get());
+        q.SQL << "insert into T values (9)";
+        q.ExecSQL();
+    };
+    // SQLite reads the record's statements in one state; a server reads each on its own
+    const int propias = db->sqlite() ? 0 : 1;
+    {
+        TLecturaUnica una(db.get());
+        EXPECT_EQ(entero("select count(*) from T"), 1);
+        escribo_desde_otra(); // another station's save is not held up by the reading
+        {
+            TLecturaUnica dentro(db.get()); // inside one, another does nothing
+            EXPECT_EQ(entero("select count(*) from T"), 1 + propias);
+        }
+        EXPECT_EQ(entero("select count(*) from T"), 1 + propias);
+        // a save inside it ends it and checks the present state
+        TTransaccion t(db.get());
+        EXPECT_EQ(entero("select count(*) from T"), 2);
+        ejecuto("insert into T values (2)");
+        t.commit();
+        EXPECT_EQ(visibles_desde_otra(), 3);
+        escribo_desde_otra();
+        EXPECT_EQ(entero("select count(*) from T"), 4);
+    }
+    EXPECT_FALSE(db->en_transaccion());
+    // the connection is back to each statement on its own
+    escribo_desde_otra();
+    EXPECT_EQ(entero("select count(*) from T"), 5);
+    TTransaccion t(db.get());
+    ejecuto("insert into T values (3)");
+    t.commit();
+    EXPECT_EQ(visibles_desde_otra(), 6);
+}
+
 TEST_P(TransaccionTest, Anidadas)
 {
     db->begin();

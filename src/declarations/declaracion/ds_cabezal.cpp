@@ -351,6 +351,8 @@ void __ds_cabezal::Inicializar()
 
 bool __ds_cabezal::Cargo(int id)
 {
+    // the row and its lists as one save left them
+    TLecturaUnica una(Cons.Database);
     if (!abro_consulta(Cons, {QStringLiteral("Select * from ds000001"), QStringLiteral("where id=") + n(id)})) {
         Cons.Close();
         return false;
