@@ -317,30 +317,32 @@ void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const Q
 void TGuardadoCopia::escribo_fila(TQndQuery& q)
 {
     QStringList asignaciones;
+    QStringList columnas;
     const QList<TValorGuardado>& v = ahora_.valores();
     for (int i : escritos_)
-        if (!v[i].lista)
+        if (!v[i].lista) {
             asignaciones << v[i].clave + QLatin1Char('=') + v[i].valor;
+            columnas << v[i].clave;
+        }
+    // a save of lists alone leaves the row as loaded
     if (asignaciones.isEmpty())
         return;
-    ejecuto_sentencia(q, {QStringLiteral("update ") + fila_.tabla, QStringLiteral("set ") + asignaciones.join(QStringLiteral(", ")),
-                          donde()});
-}
-
-void TGuardadoCopia::releo(TQndQuery& q)
-{
-    // only the columns written can be other than the copy holds: a save of
-    // lists alone leaves the row as loaded
-    bool columnas = false;
-    for (int i : escritos_)
-        columnas = columnas || !ahora_.valores()[i].lista;
-    if (!columnas)
-        return;
-    if (!abro_consulta(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
+    // The write gives back the columns as stored (the engine's types, a text
+    // in a number column made a number), to compare the next save with: no
+    // reading of the row after it. The rules' triggers only refuse, never
+    // change the row, so what the write gives back is what a reading would.
+    const bool escrita = abro_consulta(q, {QStringLiteral("update ") + fila_.tabla,
+                                           QStringLiteral("set ") + asignaciones.join(QStringLiteral(", ")), donde(),
+                                           QStringLiteral("returning ") + columnas.join(QStringLiteral(", "))});
+    if (!escrita) {
         q.Close();
-        return;
+        throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
     }
-    releida_ = leo_columnas(q, ahora_, escritos_);
+    // in the order they were named
+    int k = 0;
+    for (int i : escritos_)
+        if (!v[i].lista)
+            releida_.insert(v[i].clave.toUpper(), TValorLeido::de(q.Fields(k++)));
     q.Close();
 }
 

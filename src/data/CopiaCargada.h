@@ -177,9 +177,8 @@ struct TFilaGuardada {
 // One save of a record, inside the transaction the record opens for it:
 //     TGuardadoCopia g(copia_, {"CONOCIMIENTOS", "id", id, "la guía " + numero}, valores(), modo);
 //     g.compruebo(q, firma_guardada);   // raises ECambioAjeno
-//     g.escribo_fila(q);
+//     g.escribo_fila(q);                // the row, given back as stored
 //     if (g.escribe("CONOC_PAGOS")) ...  // the lists it rewrites
-//     g.releo(q);
 //     transaccion.commit();
 //     g.confirmo();
 class TGuardadoCopia {
@@ -196,11 +195,10 @@ public:
     // now stored (the list read again by the record's own loader). From here
     // to the commit the save's writes go as one batch (TLoteEscrituras).
     void compruebo(TQndQuery& q, const std::function<QString(const QString& lista)>& firma_guardada);
-    // The UPDATE of the columns this save writes; none when it writes none.
+    // The UPDATE of the columns this save writes (none when it writes none),
+    // which gives them back as stored, for the copy. Raises ECambioAjeno when
+    // the row is gone.
     void escribo_fila(TQndQuery& q);
-    // Once every statement ran, still inside the transaction: the row as now
-    // stored, for the copy.
-    void releo(TQndQuery& q);
     // After the commit: the copy is what was stored.
     void confirmo();
 

@@ -49,7 +49,8 @@ TInsercion& TInsercion::operator<<(double v)
 
 TInsercion& TInsercion::operator<<(const QString& v)
 {
-    valores_.emplace_back(v);
+    // bound as the literal would store it, on every engine alike
+    valores_.emplace_back(texto_almacenable(v));
     return *this;
 }
 

@@ -273,14 +273,48 @@ sqlite3_stmt* MotorSqlite::preparo(const QString& sql, QByteArray* resto)
 
 namespace {
 
+// Names are mostly ASCII: those are told without the Unicode tables.
 bool es_letra(QChar c)
 {
-    return c.isLetter() || c == QLatin1Char('_');
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+    return c.isLetter();
 }
 
 bool es_de_nombre(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$';
+    return c.isLetterOrNumber();
+}
+
+// What a word at the top level of a statement does to the taking out of its
+// values: WHERE starts them in a SELECT; ORDER, GROUP, HAVING, LIMIT, WINDOW
+// and RETURNING end them (a position in ORDER BY, a LIMIT, are no values).
+// Most words are column names: the length and first letter tell them apart
+// before any comparison.
+enum class PalabraClave { otra, where, fin };
+
+PalabraClave clave_de(QStringView palabra)
+{
+    auto es = [&](const char* clave) { return palabra.compare(QLatin1String(clave), Qt::CaseInsensitive) == 0; };
+    const char16_t primera = palabra.isEmpty() ? 0 : char16_t(palabra[0].unicode() | 0x20);
+    switch (palabra.size()) {
+    case 5:
+        if (primera == 'w')
+            return es("where") ? PalabraClave::where : PalabraClave::otra;
+        return (primera == 'o' && es("order")) || (primera == 'g' && es("group")) || (primera == 'l' && es("limit"))
+            ? PalabraClave::fin
+            : PalabraClave::otra;
+    case 6:
+        return (primera == 'h' && es("having")) || (primera == 'w' && es("window")) ? PalabraClave::fin : PalabraClave::otra;
+    case 9:
+        return primera == 'r' && es("returning") ? PalabraClave::fin : PalabraClave::otra;
+    default:
+        return PalabraClave::otra;
+    }
 }
 
 // Where `s` closes what opens at `i` with `cierre` (a doubled one is one
@@ -374,12 +408,10 @@ bool TSentenciaConValores::separo(const QString& s)
                 continue;
             }
             if (profundidad == 0) {
-                if (es(palabra, "order") || es(palabra, "group") || es(palabra, "having") || es(palabra, "limit")
-                    || es(palabra, "window") || es(palabra, "returning"))
+                const PalabraClave clave = clave_de(palabra);
+                if (clave == PalabraClave::fin)
                     parado = true;
-                activo = !parado && (activo || es(palabra, "where"));
-                if (parado)
-                    activo = false;
+                activo = !parado && (activo || clave == PalabraClave::where);
             }
             texto += palabra;
             i = j;

@@ -123,7 +123,6 @@ void __cliente::salvo()
                                 valores_guardados(), TModoGuardado::edicion);
         guardado.compruebo(cons, {});
         guardado.escribo_fila(cons);
-        guardado.releo(cons);
         transaccion.commit();
         guardado.confirmo();
     } catch (const std::exception&) {

@@ -394,7 +394,6 @@ int __conocimiento::salvo_en(TModoGuardado modo, const QString& motivo)
             lista("CONOC_IMAGENES", "idCono", *imagenes);
             lista("CONOC_VUCE", "idCono", *vuces);
         }
-        guardado.releo(q);
         if (respuesta)
             respuesta->cierro();
         transaccion.commit();

@@ -153,7 +153,6 @@ void __manifiesto::salvo_en(TModoGuardado modo)
                                 valores_guardados(), modo);
         guardado.compruebo(q, {});
         guardado.escribo_fila(q);
-        guardado.releo(q);
         transaccion.commit();
         guardado.confirmo();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include "cou_reglas.h"
 #include "ArchivoElegido.h"
 #include "Funciones_Generales.h"
+#include "Insercion.h"
 #include "ListViewEx.h"
 #include "catalogo_comun.h"
 #include "cou_cliente.h"
@@ -23,8 +24,6 @@ __DEX* DEX = nullptr;
 }
 
 namespace {
-
-const QString coma = QStringLiteral(",");
 
 QString n(int v)
 {
@@ -123,29 +122,31 @@ void __MercaderiasDex::cargo(TQndQuery& Cons, int Codigo)
     Cons.Close();
 }
 
-QStringList __MercaderiasDex::asignaciones(const __MercaderiaDex& m, TQndQuery& Cons) const
+// What a save writes and what its firma compares come from one writer
+// (`destino`: the INSERT, or a TFirmaFilas): each line whole, in one INSERT,
+// each text cut to its column.
+template <class Destino>
+void __MercaderiasDex::filas(Destino& destino, int Codigo) const
 {
     const TAnchosColumnas& anchos = *anchos_;
-    auto texto = [&](const char* columna, const QString& v) { return Cons.StrQuoted(anchos.corto(QLatin1String(columna), v)); };
-    return {QStringLiteral("tipomercaderia=") + texto("tipomercaderia", m.TipoMercaderia),
-            QStringLiteral("descripcion=") + texto("descripcion", m.Descripcion),
-            QStringLiteral("cantidad=") + TQndQuery::FloatToStr(m.Cantidad),
-            QStringLiteral("valor=") + TQndQuery::FloatToStr(m.Valor),
-            QStringLiteral("moneda=") + n(m.Moneda),
-            QStringLiteral("unidad=") + TQndQuery::FloatToStr(m.Unidad)};
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const __MercaderiaDex& m = *items_[i];
+        destino << Codigo << int(i) << anchos.corto(QStringLiteral("tipomercaderia"), m.TipoMercaderia)
+                << anchos.corto(QStringLiteral("descripcion"), m.Descripcion) << m.Cantidad << m.Unidad << m.Moneda << m.Valor;
+        destino.ejecuto();
+    }
 }
 
 void __MercaderiasDex::Salvo(TQndQuery& Cons, int Codigo)
 {
-    TAnchosColumnas& anchos = *anchos_;
-    anchos.preparo(Cons.Database);
-    anchos.ancho(QString()); // read now, before the transaction
+    anchos_->preparo(Cons.Database);
+    anchos_->ancho(QString()); // read now, before the transaction
     TTransaccion t(Cons.Database);
     ejecuto_sentencia(Cons, {QStringLiteral("delete from DEX00002"), QStringLiteral("where codigo=") + n(Codigo)});
-    for (int i = 0; i < Count(); ++i) {
-        ejecuto_sentencia(Cons, {QStringLiteral("insert into DEX00002 (codigo,orden) values ("), n(Codigo) + coma, n(i) + QLatin1Char(')')});
-        ejecuto_sentencia(Cons, {QStringLiteral("update DEX00002 set"), asignaciones(*items_[size_t(i)], Cons).join(coma),
-                                 QStringLiteral("where codigo=") + n(Codigo), QStringLiteral("and orden=") + n(i)});
+    {
+        TInsercion fila(&Cons, QStringLiteral("DEX00002"), 8,
+                        QStringLiteral("codigo,orden,tipomercaderia,descripcion,cantidad,unidad,moneda,valor"));
+        filas(fila, Codigo);
     }
     t.commit();
 }
@@ -156,11 +157,7 @@ QString __MercaderiasDex::firma(TQndQuery& Cons) const
     // a copy compared, never stored: its cuts are no one's news
     TAnotoRecortes callo;
     TFirmaFilas f;
-    for (const auto& m : items_) {
-        for (const QString& a : asignaciones(*m, Cons))
-            f << a;
-        f.ejecuto();
-    }
+    filas(f, 0);
     return f.texto();
 }
 
@@ -196,18 +193,24 @@ void __Sacas::cargo(TQndQuery& Cons, int Codigo)
     Cons.Close();
 }
 
+template <class Destino>
+void __Sacas::filas(Destino& destino, int Codigo) const
+{
+    for (size_t i = 0; i < items_.size(); ++i) {
+        destino << Codigo << int(i) << anchos_->corto(QStringLiteral("idsaca"), items_[i]->idSaca);
+        destino.ejecuto();
+    }
+}
+
 void __Sacas::Salvo(TQndQuery& Cons, int Codigo)
 {
-    TAnchosColumnas& anchos = *anchos_;
-    anchos.preparo(Cons.Database);
-    anchos.ancho(QString()); // read now, before the transaction
+    anchos_->preparo(Cons.Database);
+    anchos_->ancho(QString()); // read now, before the transaction
     TTransaccion t(Cons.Database);
     ejecuto_sentencia(Cons, {QStringLiteral("delete from DEX00003"), QStringLiteral("where codigo=") + n(Codigo)});
-    for (int i = 0; i < Count(); ++i) {
-        ejecuto_sentencia(Cons, {QStringLiteral("insert into DEX00003 (codigo,orden) values ("), n(Codigo) + coma, n(i) + QLatin1Char(')')});
-        ejecuto_sentencia(Cons, {QStringLiteral("update DEX00003 set"),
-                                 QStringLiteral("idsaca=") + Cons.StrQuoted(anchos.corto(QStringLiteral("idsaca"), items_[size_t(i)]->idSaca)),
-                                 QStringLiteral("where codigo=") + n(Codigo), QStringLiteral("and orden=") + n(i)});
+    {
+        TInsercion fila(&Cons, QStringLiteral("DEX00003"), 3, QStringLiteral("codigo,orden,idsaca"));
+        filas(fila, Codigo);
     }
     t.commit();
 }
@@ -218,10 +221,7 @@ QString __Sacas::firma(TQndQuery& Cons) const
     // a copy compared, never stored: its cuts are no one's news
     TAnotoRecortes callo;
     TFirmaFilas f;
-    for (const auto& s : items_) {
-        f << anchos_->corto(QStringLiteral("idsaca"), s->idSaca);
-        f.ejecuto();
-    }
+    filas(f, 0);
     return f.texto();
 }
 
@@ -437,7 +437,6 @@ void __DEX::salvo_en(TModoGuardado modo, const QString& motivo)
             Mercaderias.Salvo(cons, codigo);
         if (guardado.escribe(QStringLiteral("DEX00003")))
             Sacas.Salvo(cons, codigo);
-        guardado.releo(cons);
         if (respuesta)
             respuesta->cierro();
         t.commit();

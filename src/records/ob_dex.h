@@ -56,8 +56,9 @@ public:
     QString firma(TQndQuery& Cons) const;
 
 private:
-    // "columna=literal" of every column Salvo writes of line `m`
-    QStringList asignaciones(const __MercaderiaDex& m, TQndQuery& Cons) const;
+    // every line's values to `destino`: the INSERT of Salvo, or the text of firma
+    template <class Destino>
+    void filas(Destino& destino, int Codigo) const;
     std::vector<std::unique_ptr<__MercaderiaDex>> items_;
     std::unique_ptr<TAnchosColumnas> anchos_;
 };
@@ -95,6 +96,8 @@ public:
     QString Primera_saca() const;
 
 private:
+    template <class Destino>
+    void filas(Destino& destino, int Codigo) const;
     std::vector<std::unique_ptr<__Saca>> items_;
     std::unique_ptr<TAnchosColumnas> anchos_;
 };

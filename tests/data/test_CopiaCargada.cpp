@@ -131,7 +131,6 @@ struct Fila {
             for (int i = 0; i < hijos.size(); ++i)
                 ejecuto_sentencia(q, {QStringLiteral("insert into COPIA_HIJOS values (%1, %2, %3)").arg(id).arg(i).arg(q.StrQuoted(hijos[i]))});
         }
-        g.releo(q);
         t.commit();
         g.confirmo();
         enviar = false;

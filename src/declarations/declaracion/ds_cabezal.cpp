@@ -558,7 +558,6 @@ bool __ds_cabezal::salvo_en(TModoGuardado modo, const QString& motivo)
         if (guardado.escribe(QStringLiteral("ds000011")))
             documentos->salvo(Id);
         en_curso = &Cons;
-        guardado.releo(Cons);
         if (respuesta)
             respuesta->cierro();
         transaccion.commit();
