@@ -275,4 +275,24 @@ TEST_P(CopiaCargada, TrasGuardarLaCopiaEsLoGuardado)
     EXPECT_EQ(hijos(copia.id), QStringList({"h1", "h9"}));
 }
 
+// The row gone between the check and the write (on a server, where each
+// statement reads the state of its own start): the write finds nothing, and
+// the save is not taken for done.
+TEST_P(CopiaCargada, UnaFilaQueYaNoEstaAlEscribirlaNoSeDaPorGuardada)
+{
+    Fila f(db.get());
+    ASSERT_TRUE(f.cargo(1));
+    f.texto = "B";
+    TTransaccion t(db.get());
+    TGuardadoCopia g(f.copia, {"COPIA", "id", 1, "la fila B"}, f.valores(), TModoGuardado::edicion);
+    g.compruebo(f.q, {});
+    ejecuto("delete from COPIA where id=1");
+    try {
+        g.escribo_fila(f.q);
+        ADD_FAILURE() << "se dio por escrita";
+    } catch (const ECambioAjeno& e) {
+        EXPECT_TRUE(e.texto().contains("eliminó la fila B")) << e.texto().toStdString();
+    }
+}
+
 } // namespace

@@ -66,6 +66,8 @@ TEST_P(TextosHostiles, UnaGuiaConNulYTextosLargosSeGuardaEntera)
     c->NombreCons = con_nul(QStringLiteral("ABCD"));
     c->observacion = QString(10000, QLatin1Char('o'));
     c->DireccionConsig = QString(10000, QLatin1Char('d')) + kNul;
+    // a list row is bound, not written as a literal, on SQLite: stored alike
+    c->mercaderias->get_item(0)->descripcion = con_nul(QStringLiteral("Caja"));
     TAnotoRecortes anotador;
     const int id = c->salvo();
     ASSERT_GT(id, 0) << Mensajes::textos().join("|").toStdString();
@@ -78,7 +80,11 @@ TEST_P(TextosHostiles, UnaGuiaConNulYTextosLargosSeGuardaEntera)
     EXPECT_LT(leida.observacion.size(), 10000);
     EXPECT_TRUE(QString(10000, QLatin1Char('o')).startsWith(leida.observacion));
     EXPECT_EQ(leida.mercaderias->count(), 1);
+    EXPECT_EQ(leida.mercaderias->get_item(0)->descripcion, sin_nul(QStringLiteral("Caja")));
     EXPECT_EQ(leida.NumeroDNA, 4711);
+    // what was stored is what the copy holds: saved again, it is no one else's change
+    leida.NombreCons = QStringLiteral("Otro");
+    EXPECT_EQ(leida.salvo(), id) << Mensajes::textos().join("|").toStdString();
 
     // what was cut is noted, with its column and length
     const QList<TRecorte> cortes = anotador.tomo();
