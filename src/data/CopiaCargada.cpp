@@ -4,6 +4,8 @@
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
 
+#include <cmath>
+
 namespace korvanda {
 
 namespace {
@@ -273,29 +275,74 @@ void TGuardadoCopia::compruebo(TQndQuery& q, const std::function<QString(const Q
                                    .arg(fila_.nombre, enumero(ajenos)));
     }
 
-    if (!abro_retenida(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
-        q.Close();
-        throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
-    }
+    mirados_ = escritos_;
     bool grupo = false;
-    QList<int> mirados = escritos_;
     for (int i : escritos_)
         grupo = grupo || v[i].aduana;
     // customs' group is decided as one: any of it changed elsewhere
     if (grupo)
         for (int i = 0; i < v.size(); ++i)
-            if (v[i].aduana && !mirados.contains(i))
-                mirados << i;
-    const QHash<QString, TValorLeido> guardada = leo_columnas(q, ahora_, mirados);
+            if (v[i].aduana && !mirados_.contains(i))
+                mirados_ << i;
+    firma_guardada_ = firma_guardada;
+    if (!condiciones(q))
+        comparo_guardada(q);
+}
+
+bool TGuardadoCopia::condiciones(const TQndQuery& q)
+{
+    condiciones_.clear();
+    const QList<TValorGuardado>& v = ahora_.valores();
+    QString c;
+    for (int i : std::as_const(mirados_)) {
+        if (v[i].derivado)
+            continue;
+        if (v[i].lista)
+            return false;
+        const auto antes = copia_.fila_.constFind(v[i].clave.toUpper());
+        if (antes == copia_.fila_.constEnd())
+            continue;
+        // a NULL was loaded as "", 0 or 0.0: either stored is as loaded
+        c += QStringLiteral(" and coalesce(") + v[i].clave;
+        switch (antes->clase) {
+        case TValorLeido::entero:
+            c += QStringLiteral(",0)=") + antes->valor;
+            break;
+        case TValorLeido::real:
+            if (!std::isfinite(antes->valor.toDouble()))
+                return false;
+            c += QStringLiteral(",0)=") + antes->valor;
+            break;
+        case TValorLeido::texto:
+            // as written: a text the literal could not hold reads as changed,
+            // and is then compared as the check compares it
+            c += QStringLiteral(",'')=") + q.StrQuoted(antes->valor);
+            break;
+        default:
+            return false;
+        }
+    }
+    condiciones_ = c;
+    return true;
+}
+
+void TGuardadoCopia::comparo_guardada(TQndQuery& q)
+{
+    if (!abro_retenida(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
+        q.Close();
+        throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
+    }
+    const QList<TValorGuardado>& v = ahora_.valores();
+    const QHash<QString, TValorLeido> guardada = leo_columnas(q, ahora_, mirados_);
     q.Close();
 
     QStringList cambios;
-    for (int i : std::as_const(mirados)) {
+    for (int i : std::as_const(mirados_)) {
         const TValorGuardado& valor = v[i];
         if (valor.derivado)
             continue;
         if (valor.lista) {
-            if (firma_guardada && firma_guardada(valor.clave) != copia_.valores_.value(valor.clave))
+            if (firma_guardada_ && firma_guardada_(valor.clave) != copia_.valores_.value(valor.clave))
                 cambios << valor.etiqueta;
             continue;
         }
@@ -331,9 +378,18 @@ void TGuardadoCopia::escribo_fila(TQndQuery& q)
     // in a number column made a number), to compare the next save with: no
     // reading of the row after it. The rules' triggers only refuse, never
     // change the row, so what the write gives back is what a reading would.
-    const bool escrita = abro_consulta(q, {QStringLiteral("update ") + fila_.tabla,
-                                           QStringLiteral("set ") + asignaciones.join(QStringLiteral(", ")), donde(),
-                                           QStringLiteral("returning ") + columnas.join(QStringLiteral(", "))});
+    const QString asigno = QStringLiteral("set ") + asignaciones.join(QStringLiteral(", "));
+    const QString devuelvo = QStringLiteral("returning ") + columnas.join(QStringLiteral(", "));
+    bool escrita = abro_consulta(q, {QStringLiteral("update ") + fila_.tabla, asigno, donde() + condiciones_, devuelvo});
+    if (!escrita && !condiciones_.isEmpty()) {
+        // gone, or not as loaded: the row read tells which, and what changed;
+        // a value only the conditions read as other (stored in another form)
+        // is no change, and the row is written as checked
+        q.Close();
+        condiciones_.clear();
+        comparo_guardada(q);
+        escrita = abro_consulta(q, {QStringLiteral("update ") + fila_.tabla, asigno, donde(), devuelvo});
+    }
     if (!escrita) {
         q.Close();
         throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));

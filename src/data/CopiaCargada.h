@@ -189,21 +189,28 @@ public:
     bool escribe(const QString& clave) const;
     // True when it writes nothing at all.
     bool vacio() const { return escritos_.isEmpty(); }
-    // Reads the stored row held (abro_retenida) on `q`'s connection and
-    // raises ECambioAjeno, naming them, when it is gone or another station
-    // changed what this save writes; `firma_guardada` gives a list's rows as
-    // now stored (the list read again by the record's own loader). From here
-    // to the commit the save's writes go as one batch (TLoteEscrituras).
+    // Raises ECambioAjeno, naming them, when the stored row is gone or
+    // another station changed what this save writes; `firma_guardada` gives
+    // a list's rows as now stored (the list read again by the record's own
+    // loader). When the save writes columns alone, the check goes with the
+    // row's UPDATE (escribo_fila) as its conditions, and the row is read
+    // (held: abro_retenida) only when that UPDATE finds it other than loaded.
+    // From here to the commit the save's writes go as one batch (TLoteEscrituras).
     void compruebo(TQndQuery& q, const std::function<QString(const QString& lista)>& firma_guardada);
     // The UPDATE of the columns this save writes (none when it writes none),
     // which gives them back as stored, for the copy. Raises ECambioAjeno when
-    // the row is gone.
+    // the row is gone, or changed (the check that went with it).
     void escribo_fila(TQndQuery& q);
     // After the commit: the copy is what was stored.
     void confirmo();
 
 private:
     QString donde() const;
+    // The row as stored, read and compared with the copy (compruebo).
+    void comparo_guardada(TQndQuery& q);
+    // The check as conditions of the UPDATE: false when it cannot be one (a
+    // list, a date).
+    bool condiciones(const TQndQuery& q);
     TCopiaCargada& copia_;
     TFilaGuardada fila_;
     TValoresGuardados ahora_;
@@ -211,6 +218,12 @@ private:
     bool todo_ = false;
     // the positions in ahora_ of the values written
     QList<int> escritos_;
+    // those the check compares: what is written, and customs' group whole
+    // when any of it is
+    QList<int> mirados_;
+    std::function<QString(const QString& lista)> firma_guardada_;
+    // " and ..." of the UPDATE that carries the check; empty when none
+    QString condiciones_;
     QHash<QString, TValorLeido> releida_;
     std::unique_ptr<TLoteEscrituras> lote_;
 };

@@ -151,7 +151,10 @@ static SQLHSTMT nuevo_stmt(DBConn* db)
     return st;
 }
 
-static void ejecuto(SQLHSTMT st, const QString& sql)
+// False when the statement gave no result at all: a write that found no row
+// (an UPDATE ... RETURNING among them) ends in SQL_NO_DATA, with no cursor to
+// describe or fetch from.
+static bool ejecuto(SQLHSTMT st, const QString& sql)
 {
     const std::u16string w = a_sqlw(sql);
     SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
@@ -160,19 +163,19 @@ static void ejecuto(SQLHSTMT st, const QString& sql)
         SQLFreeHandle(SQL_HANDLE_STMT, st);
         throw e;
     }
+    return r != SQL_NO_DATA;
 }
 
 // Runs `sql` after the writes the connection held back (TLoteEscrituras), in
 // one round trip, and leaves `st` on the result of `sql` itself (`filas`: the
 // first one with columns). A failure of either voids the transaction: the
 // held writes are undone with the statement, and must not be taken as done.
-static void ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, bool filas)
+// False when no result with columns came (see ejecuto).
+static bool ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, bool filas)
 {
     const QString previas = db->tomo_diferidas();
-    if (previas.isEmpty()) {
-        ejecuto(st, sql);
-        return;
-    }
+    if (previas.isEmpty())
+        return ejecuto(st, sql);
     const std::u16string w = a_sqlw(previas + QStringLiteral(";\r\n") + sql);
     SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
     for (;;) {
@@ -180,10 +183,10 @@ static void ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, 
             db->fallo_lote(st, previas);
         SQLSMALLINT columnas = 0;
         if (filas && SQL_SUCCEEDED(r) && SQL_SUCCEEDED(SQLNumResultCols(st, &columnas)) && columnas > 0)
-            return;
+            return true;
         r = SQLMoreResults(st);
         if (r == SQL_NO_DATA)
-            return;
+            return false;
     }
 }
 
@@ -258,8 +261,13 @@ void TQndQuery::setActive(bool valor)
     }
 
     SQLHSTMT st = nuevo_stmt(Database);
-    ejecuto_tras_diferidas(Database, st, texto(), true);
+    const bool resultado = ejecuto_tras_diferidas(Database, st, texto(), true);
     stmt_ = st;
+    if (!resultado) {
+        activa_ = true;
+        eof_ = true;
+        return;
+    }
 
     SQLSMALLINT columnas = 0;
     SQLNumResultCols(stmt_, &columnas);

@@ -275,6 +275,28 @@ TEST_P(CopiaCargada, TrasGuardarLaCopiaEsLoGuardado)
     EXPECT_EQ(hijos(copia.id), QStringList({"h1", "h9"}));
 }
 
+// The check goes with the UPDATE as its conditions, written as literals: a
+// value stored in a form no literal writes (a NUL inside a text, which only
+// another program can store on SQLite) makes the UPDATE find nothing. The row
+// read then tells that nothing changed, and the save is written.
+TEST_P(CopiaCargada, UnValorQueLaCondicionNoEscribeSeCompruebaLeyendoLaFila)
+{
+    if (!db->sqlite())
+        GTEST_SKIP() << "PostgreSQL no guarda un NUL en un texto";
+    otro_puesto("update COPIA set texto='A'||char(0)||'B' where id=1");
+    Fila f(db.get());
+    ASSERT_TRUE(f.cargo(1));
+    f.numero = 5;
+    f.texto = "C";
+    EXPECT_NO_THROW(f.salvo());
+    EXPECT_EQ(fila(), "C|C|5|1.5|9|0");
+    // and a change of another station is still told
+    ASSERT_TRUE(f.cargo(1));
+    otro_puesto("update COPIA set texto='D'||char(0) where id=1");
+    f.texto = "E";
+    EXPECT_THROW(f.salvo(), ECambioAjeno);
+}
+
 // The row gone between the check and the write (on a server, where each
 // statement reads the state of its own start): the write finds nothing, and
 // the save is not taken for done.
