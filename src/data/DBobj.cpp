@@ -397,6 +397,27 @@ void DBConn::termino_transaccion(SQLSMALLINT como)
         throw *error;
 }
 
+namespace {
+// The held writes, followed by `tras` (a statement of their transaction's
+// end) in the same round trip.
+void envio_lote(DBConn& db, const char* tras)
+{
+    const QString lote = db.tomo_diferidas();
+    if (lote.isEmpty())
+        return;
+    const std::u16string w = a_sqlw(tras ? lote + QStringLiteral(";\r\n") + QLatin1String(tras) : lote);
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, db.handle(), &st)))
+        throw error_odbc(SQL_HANDLE_DBC, db.handle(), QStringLiteral("No se pudo crear la consulta"));
+    SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+    while (SQL_SUCCEEDED(r))
+        r = SQLMoreResults(st);
+    if (r != SQL_NO_DATA)
+        db.fallo_lote(st, lote);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+} // namespace
+
 void DBConn::commit()
 {
     if (profundidad_ == 0)
@@ -405,8 +426,12 @@ void DBConn::commit()
     // sends its held writes too: a write refused fails the save that made
     // it, and is told with that record, not with whatever statement comes next
     if (!anulada_ && !diferidas_.isEmpty()) {
+        // the outermost commit goes in the same round trip as the writes
+        // held for it: a write refused stops the text there, and the
+        // transaction is rolled back as below
+        const bool con_commit = profundidad_ == 1;
         try {
-            envio_diferidas();
+            envio_lote(*this, con_commit ? "COMMIT" : nullptr);
         } catch (const EDatabaseError&) {
             // refused as the write itself would have been (a rule's refusal
             // keeps its code); the outer transaction is voided by it
@@ -451,20 +476,9 @@ QString DBConn::tomo_diferidas()
 
 void DBConn::envio_diferidas()
 {
-    if (diferidas_.isEmpty())
-        return;
-    const QString lote = tomo_diferidas();
-    const std::u16string w = a_sqlw(lote);
-    SQLHSTMT st = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st)))
-        throw error_odbc(SQL_HANDLE_DBC, dbc_, QStringLiteral("No se pudo crear la consulta"));
-    SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
-    while (SQL_SUCCEEDED(r))
-        r = SQLMoreResults(st);
-    if (r != SQL_NO_DATA)
-        fallo_lote(st, lote);
-    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    envio_lote(*this, nullptr);
 }
+
 
 void DBConn::fallo_lote(SQLHSTMT st, const QString& lote)
 {

@@ -440,6 +440,11 @@ TEST_P(TransaccionTest, UnLoteDeEscriturasGuardaEnOrdenYFallaComoCadaUna)
     }
     EXPECT_FALSE(db->en_transaccion());
     EXPECT_EQ(visibles_desde_otra(), 3);
+    // the commit that went with the held writes ended the transaction: the
+    // connection is back to each statement stored as it runs
+    ejecuto("insert into T values (5)");
+    EXPECT_EQ(visibles_desde_otra(), 4);
+    ejecuto("delete from T where x = 5");
 
     rechazo_en("T", "update", "old.x = 2");
     enum class Lleva { lectura, commit, sonda };
