@@ -178,19 +178,32 @@ QString TValorLeido::para_mostrar() const
 
 void TCopiaCargada::leo_fila(const TQndQuery& fila)
 {
-    fila_.clear();
-    for (int i = 0; i < fila.FieldCount(); ++i) {
-        const TField& f = fila.Fields(i);
-        fila_.insert(f.FieldName.toUpper(), TValorLeido::de(f));
+    // the names as the statement's description keeps them, upper-cased once;
+    // a record loaded again has the same columns, whose entries are kept
+    const QHash<QString, int>& columnas = fila.columnas_por_nombre();
+    if (fila_.size() != columnas.size())
+        fila_.clear();
+    for (auto c = columnas.cbegin(); c != columnas.cend(); ++c)
+        fila_.insert(c.key(), TValorLeido::de(fila.Fields(c.value())));
+    if (fila_.size() != columnas.size()) {
+        fila_.clear();
+        for (auto c = columnas.cbegin(); c != columnas.cend(); ++c)
+            fila_.insert(c.key(), TValorLeido::de(fila.Fields(c.value())));
     }
 }
 
 void TCopiaCargada::tomo(int clave, const TValoresGuardados& valores)
 {
     clave_ = clave;
-    valores_.clear();
+    if (valores_.size() != valores.valores().size())
+        valores_.clear();
     for (const TValorGuardado& v : valores.valores())
         valores_.insert(v.clave, v.valor);
+    if (valores_.size() != valores.valores().size()) {
+        valores_.clear();
+        for (const TValorGuardado& v : valores.valores())
+            valores_.insert(v.clave, v.valor);
+    }
 }
 
 void TCopiaCargada::tomo_fila(int clave, const TValoresGuardados& valores)

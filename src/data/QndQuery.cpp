@@ -669,11 +669,22 @@ int TQndQuery::RecordCount()
 
 QString TQndQuery::StrQuoted(const QString& s, bool, bool) const
 {
-    QString t = texto_almacenable(s);
+    const QString t = texto_almacenable(s);
     if (t.isEmpty() && Driver == QLatin1String("ACCESS"))
-        t = QStringLiteral(" ");
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
+        return QStringLiteral("' '");
+    // built in one piece: every text of every statement passes through here
+    QString r;
+    r.reserve(t.size() + 2 + t.count(QLatin1Char('\'')));
+    r += QLatin1Char('\'');
+    qsizetype desde = 0;
+    for (qsizetype i = t.indexOf(QLatin1Char('\'')); i >= 0; i = t.indexOf(QLatin1Char('\''), desde)) {
+        r += QStringView(t).mid(desde, i + 1 - desde);
+        r += QLatin1Char('\'');
+        desde = i + 1;
+    }
+    r += QStringView(t).mid(desde);
+    r += QLatin1Char('\'');
+    return r;
 }
 
 QString TQndQuery::StrLikeContiene(const QString& s, bool al_comienzo) const

@@ -104,6 +104,10 @@ public:
     // the count statement derived from a SELECT (for RecordCount)
     static QString sentencia_cuenta(const QString& texto);
 
+    // Each column's upper-cased name with its position (a repeated name: the
+    // last column), as described once per statement.
+    const QHash<QString, int>& columnas_por_nombre() const { return indice_; }
+
 private:
     friend class DBConn;
     void libero();
