@@ -126,11 +126,11 @@ LC_ALL=C awk -v antes="$ANTES" -v guias="$guias" '
       md = hay_medio ? f(t_con["medio" SUBSEP k]) " | " : ""
       printf "| %s | %s | %s | %s%s | %s | %s | %s | %s | %s%s |\n", (c in nombre) ? nombre[c] : c, m, f(a), md, f(h), r(h, a), f(s), r(h, s), f(x), r(h, x), b
     }
-    print "\n| bench_estaciones, waybills/s | before rules | " (hay_medio ? "middle build (4 stations) | " : "") "now | now / before (≥ 0.9×) | 4 stations now | 4 / 1 now |"
-    print "|---|---|" (hay_medio ? "---|" : "") "---|---|---|---|"
+    print "\n| bench_estaciones, waybills/s | before rules | " (hay_medio ? "middle build (4 stations) | " : "") "now | now / before (≥ 0.9×) | 4 stations before | 4 / 1 before | 4 stations now | 4 / 1 now |"
+    print "|---|---|" (hay_medio ? "---|" : "") "---|---|---|---|---|---|"
     for (m in motores) {
-      a = una["antes" SUBSEP m]; h = una["ahora" SUBSEP m]; q = cuatro["ahora" SUBSEP m]
+      a = una["antes" SUBSEP m]; h = una["ahora" SUBSEP m]; q = cuatro["ahora" SUBSEP m]; qa = cuatro["antes" SUBSEP m]
       md = hay_medio ? sprintf("%.1f (%.1f) | ", una["medio" SUBSEP m], cuatro["medio" SUBSEP m]) : ""
-      printf "| %s, one station | %.1f | %s%.1f | %s | %.1f | %s%s |\n", m, a, md, h, r(h, a), q, r(q, h), (m == "PostgreSQL") ? " (≥ 3×)" : ""
+      printf "| %s, one station | %.1f | %s%.1f | %s | %.1f | %s | %.1f | %s%s |\n", m, a, md, h, r(h, a), qa, r(qa, a), q, r(q, h), (m == "PostgreSQL") ? " (≥ 3×)" : ""
     }
   }' "$salida/antes.txt" "$salida/medio.txt" "$salida/ahora.txt"

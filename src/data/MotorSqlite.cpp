@@ -623,9 +623,10 @@ bool MotorSqlite::abro_lectura()
 
 void MotorSqlite::cierro_lectura()
 {
-    // a transaction that only read has nothing to fail at its end
-    if (!sqlite3_get_autocommit(db_))
-        sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr);
+    // a transaction that only read has nothing to keep: one whose end fails
+    // is let go all the same, or the next save would find it still open
+    if (!sqlite3_get_autocommit(db_) && sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
 }
 
 void MotorSqlite::commit()
