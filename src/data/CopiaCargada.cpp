@@ -176,34 +176,40 @@ QString TValorLeido::para_mostrar() const
 
 // ---------------------------------------------------------------- the copy
 
+namespace {
+// Fills `h` with its `n` entries through `lleno`. A record loaded again has
+// the same keys as before: their entries are kept and their values replaced,
+// and the hash is made anew only when the keys are others.
+template <class Hash, class Lleno>
+void relleno(Hash& h, qsizetype n, Lleno lleno)
+{
+    if (h.size() != n)
+        h.clear();
+    lleno();
+    if (h.size() != n) {
+        h.clear();
+        lleno();
+    }
+}
+} // namespace
+
 void TCopiaCargada::leo_fila(const TQndQuery& fila)
 {
-    // the names as the statement's description keeps them, upper-cased once;
-    // a record loaded again has the same columns, whose entries are kept
+    // the names as the statement's description keeps them, upper-cased once
     const QHash<QString, int>& columnas = fila.columnas_por_nombre();
-    if (fila_.size() != columnas.size())
-        fila_.clear();
-    for (auto c = columnas.cbegin(); c != columnas.cend(); ++c)
-        fila_.insert(c.key(), TValorLeido::de(fila.Fields(c.value())));
-    if (fila_.size() != columnas.size()) {
-        fila_.clear();
+    relleno(fila_, columnas.size(), [&] {
         for (auto c = columnas.cbegin(); c != columnas.cend(); ++c)
             fila_.insert(c.key(), TValorLeido::de(fila.Fields(c.value())));
-    }
+    });
 }
 
 void TCopiaCargada::tomo(int clave, const TValoresGuardados& valores)
 {
     clave_ = clave;
-    if (valores_.size() != valores.valores().size())
-        valores_.clear();
-    for (const TValorGuardado& v : valores.valores())
-        valores_.insert(v.clave, v.valor);
-    if (valores_.size() != valores.valores().size()) {
-        valores_.clear();
+    relleno(valores_, valores.valores().size(), [&] {
         for (const TValorGuardado& v : valores.valores())
             valores_.insert(v.clave, v.valor);
-    }
+    });
 }
 
 void TCopiaCargada::tomo_fila(int clave, const TValoresGuardados& valores)
@@ -257,6 +263,11 @@ bool TGuardadoCopia::escribe(const QString& clave) const
         if (ahora_.valores()[i].clave == clave)
             return true;
     return false;
+}
+
+ECambioAjeno TGuardadoCopia::eliminada() const
+{
+    return ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
 }
 
 QString TGuardadoCopia::donde() const
@@ -343,7 +354,7 @@ void TGuardadoCopia::comparo_guardada(TQndQuery& q)
 {
     if (!abro_retenida(q, {QStringLiteral("select * from ") + fila_.tabla, donde()})) {
         q.Close();
-        throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
+        throw eliminada();
     }
     const QList<TValorGuardado>& v = ahora_.valores();
     const QHash<QString, TValorLeido> guardada = leo_columnas(q, ahora_, mirados_);
@@ -405,7 +416,7 @@ void TGuardadoCopia::escribo_fila(TQndQuery& q)
     }
     if (!escrita) {
         q.Close();
-        throw ECambioAjeno(QStringLiteral("Otro puesto eliminó %1 desde que se abrió aquí. No se guardó nada.").arg(fila_.nombre));
+        throw eliminada();
     }
     // in the order they were named
     int k = 0;

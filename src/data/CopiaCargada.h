@@ -206,6 +206,8 @@ public:
 
 private:
     QString donde() const;
+    // the refusal of a save whose row another station deleted
+    ECambioAjeno eliminada() const;
     // The row as stored, read and compared with the copy (compruebo).
     void comparo_guardada(TQndQuery& q);
     // The check as conditions of the UPDATE: false when it cannot be one (a

@@ -479,7 +479,6 @@ void DBConn::envio_diferidas()
     envio_lote(*this, nullptr);
 }
 
-
 void DBConn::fallo_lote(SQLHSTMT st, const QString& lote)
 {
     EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));

@@ -115,7 +115,8 @@ public:
     // of one round trip, which the next statement sent on this connection
     // carries before its own; empty when none is held.
     QString tomo_diferidas();
-    // Sends the held writes on their own (before a commit, or a count).
+    // Sends the held writes on their own (at the end of their batch, or
+    // before a count); a commit sends them with its own COMMIT.
     void envio_diferidas();
     // A text carrying held writes (`lote`) failed on `st`: its error raised,
     // naming them, `st` freed and the transaction voided, since the writes

@@ -543,7 +543,6 @@ void MotorSqlite::finalizo(sqlite3_stmt* st)
     sqlite3_finalize(st);
 }
 
-
 void MotorSqlite::ejecuto_preparada(sqlite3_stmt* st)
 {
     ++sentencias_ejecutadas;

@@ -643,13 +643,9 @@ int TQndQuery::RecordCount()
             return 0;
         return campos[0].AsInteger();
     }
+    // the count sees the writes held before it
+    Database->envio_diferidas();
     SQLHSTMT st = nuevo_stmt(Database);
-    try {
-        Database->envio_diferidas();
-    } catch (const EDatabaseError&) {
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
-        throw;
-    }
     ejecuto(st, sentencia_cuenta(texto()));
     qint64 n = 0;
     SQLLEN ind = 0;

@@ -30,6 +30,24 @@ QString n(int v)
     return QString::number(v);
 }
 
+// A list of the declaration written again whole, in one transaction (joining
+// the caller's, when there is one): its rows deleted, then each row given by
+// `filas` in one INSERT of `columnas` values (`nombres`).
+template <class Filas>
+void reescribo(TQndQuery& Cons, TAnchosColumnas& anchos, int Codigo, const QString& tabla, int columnas,
+               const QString& nombres, Filas filas)
+{
+    anchos.preparo(Cons.Database);
+    anchos.ancho(QString()); // read now, before the transaction
+    TTransaccion t(Cons.Database);
+    ejecuto_sentencia(Cons, {QStringLiteral("delete from ") + tabla, QStringLiteral("where codigo=") + n(Codigo)});
+    {
+        TInsercion fila(&Cons, tabla, columnas, nombres);
+        filas(fila);
+    }
+    t.commit();
+}
+
 // A value inside an element of the body: the customs document is XML and is
 // signed, so a "&" must not break it and a "<" must not open an element.
 QString valor_xml(const QString& texto)
@@ -139,16 +157,9 @@ void __MercaderiasDex::filas(Destino& destino, int Codigo) const
 
 void __MercaderiasDex::Salvo(TQndQuery& Cons, int Codigo)
 {
-    anchos_->preparo(Cons.Database);
-    anchos_->ancho(QString()); // read now, before the transaction
-    TTransaccion t(Cons.Database);
-    ejecuto_sentencia(Cons, {QStringLiteral("delete from DEX00002"), QStringLiteral("where codigo=") + n(Codigo)});
-    {
-        TInsercion fila(&Cons, QStringLiteral("DEX00002"), 8,
-                        QStringLiteral("codigo,orden,tipomercaderia,descripcion,cantidad,unidad,moneda,valor"));
-        filas(fila, Codigo);
-    }
-    t.commit();
+    reescribo(Cons, *anchos_, Codigo, QStringLiteral("DEX00002"), 8,
+              QStringLiteral("codigo,orden,tipomercaderia,descripcion,cantidad,unidad,moneda,valor"),
+              [&](TInsercion& fila) { filas(fila, Codigo); });
 }
 
 QString __MercaderiasDex::firma(TQndQuery& Cons) const
@@ -204,15 +215,8 @@ void __Sacas::filas(Destino& destino, int Codigo) const
 
 void __Sacas::Salvo(TQndQuery& Cons, int Codigo)
 {
-    anchos_->preparo(Cons.Database);
-    anchos_->ancho(QString()); // read now, before the transaction
-    TTransaccion t(Cons.Database);
-    ejecuto_sentencia(Cons, {QStringLiteral("delete from DEX00003"), QStringLiteral("where codigo=") + n(Codigo)});
-    {
-        TInsercion fila(&Cons, QStringLiteral("DEX00003"), 3, QStringLiteral("codigo,orden,idsaca"));
-        filas(fila, Codigo);
-    }
-    t.commit();
+    reescribo(Cons, *anchos_, Codigo, QStringLiteral("DEX00003"), 3, QStringLiteral("codigo,orden,idsaca"),
+              [&](TInsercion& fila) { filas(fila, Codigo); });
 }
 
 QString __Sacas::firma(TQndQuery& Cons) const

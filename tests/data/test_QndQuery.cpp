@@ -479,6 +479,27 @@ TEST_P(QndQueryTest, LiteralesIdaYVuelta)
     EXPECT_EQ(q.FieldByName("nombre").AsString(), QString::fromUtf8("Peña's"));
 }
 
+// A write that gives back what it wrote, and finds no row: an empty result,
+// on both engines (ODBC ends it with no cursor at all), and the connection
+// goes on.
+TEST_P(QndQueryTest, UnaEscrituraQueDevuelveFilasYNoEncuentraNingunaDaUnResultadoVacio)
+{
+    ejecuto("create table R (codigo integer, nombre varchar(10))");
+    ejecuto("insert into R values (1, 'uno')");
+    TQndQuery q(db.get());
+    for (const char* sql : {"update R set nombre='otro' where codigo=9 returning codigo, nombre",
+                            "delete from R where codigo=9 returning codigo",
+                            "insert into R select codigo, nombre from R where codigo=9 returning codigo"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(abro_consulta(q, {QString::fromLatin1(sql)}));
+        q.Close();
+    }
+    ASSERT_TRUE(abro_consulta(q, {"update R set nombre='uno bis' where codigo=1 returning nombre"}));
+    EXPECT_EQ(q.Fields(0).AsString(), "uno bis");
+    q.Close();
+    EXPECT_EQ(entero("select count(*) from R"), 1);
+}
+
 // ---------------------------------------------------------------- next keys
 
 TEST_P(QndQueryTest, ProximoCodigo)
