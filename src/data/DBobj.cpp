@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QStringList>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -297,6 +298,8 @@ void DBConn::Disconnect()
 {
     secuencias_.clear();
     diferidas_.clear();
+    preparadas_.clear();
+    descripciones_.clear();
     if (sqlite_) {
         // statements are finalized before the database is closed
         for (TQndQuery* q : consultas_)
@@ -402,7 +405,8 @@ namespace {
 // end) in the same round trip.
 void envio_lote(DBConn& db, const char* tras)
 {
-    const QString lote = db.tomo_diferidas();
+    QString escritas;
+    const QString lote = db.tomo_diferidas(&escritas);
     if (lote.isEmpty())
         return;
     const std::u16string w = a_sqlw(tras ? lote + QStringLiteral(";\r\n") + QLatin1String(tras) : lote);
@@ -413,7 +417,7 @@ void envio_lote(DBConn& db, const char* tras)
     while (SQL_SUCCEEDED(r))
         r = SQLMoreResults(st);
     if (r != SQL_NO_DATA)
-        db.fallo_lote(st, lote);
+        db.fallo_lote(st, escritas);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 } // namespace
@@ -465,13 +469,123 @@ bool DBConn::difiero(const QString& sql)
     return true;
 }
 
-QString DBConn::tomo_diferidas()
+QString DBConn::tomo_diferidas(QString* escritas)
 {
     if (diferidas_.isEmpty())
         return {};
-    QString t = diferidas_.join(QStringLiteral(";\r\n"));
+    QStringList enviadas;
+    enviadas.reserve(diferidas_.size());
+    for (const QString& d : std::as_const(diferidas_))
+        enviadas << en_servidor(d);
+    if (escritas)
+        *escritas = diferidas_.join(QStringLiteral(";\r\n"));
     diferidas_.clear();
-    return t;
+    return enviadas.join(QStringLiteral(";\r\n"));
+}
+
+namespace {
+// How many shapes a connection prepares at most: a program's statements are
+// a few hundred; past that, what comes is sent as it stands.
+constexpr qsizetype MAX_PREPARADAS = 1000;
+
+// A literal's type as the server gives it in a statement: a whole number
+// integer, or bigint past it; a decimal numeric; a quoted text none of its
+// own until where it is used says it.
+const char* tipo_de(const std::variant<qint64, double, QString>& v)
+{
+    if (const qint64* n = std::get_if<qint64>(&v))
+        return *n >= std::numeric_limits<qint32>::min() && *n <= std::numeric_limits<qint32>::max() ? "integer"
+                                                                                                  : "bigint";
+    if (std::holds_alternative<double>(v))
+        return "numeric";
+    return "unknown";
+}
+
+bool corro_suelta(SQLHDBC dbc, const QString& sql)
+{
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st)))
+        return false;
+    const std::u16string w = a_sqlw(sql);
+    const SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
+}
+} // namespace
+
+QString DBConn::en_servidor(const QString& sql, QString* preparada)
+{
+    if (sqlite_ || dbc_ == SQL_NULL_HDBC || TipoMotor != QLatin1String("POSTGRESQL"))
+        return sql;
+    TSentenciaConValores separada;
+    if (!separada.separo(sql))
+        return sql;
+    // the same text with values of other types is another statement
+    QString clave = separada.texto;
+    clave += QChar(0x1F);
+    for (size_t i = 0; i < separada.valores.size(); ++i)
+        clave += QLatin1Char(tipo_de(separada.valores[i])[0]);
+    auto it = preparadas_.find(clave);
+    if (it == preparadas_.end()) {
+        if (preparadas_.size() < MAX_PREPARADAS)
+            preparadas_.insert(clave, Preparada{1, {}, false});
+        return sql;
+    }
+    Preparada& p = *it;
+    if (p.rehusada)
+        return sql;
+    if (p.nombre.isEmpty()) {
+        if (++p.vista < 2)
+            return sql;
+        const QString nombre = QStringLiteral("korvanda_%1").arg(++ultima_preparada_);
+        QString prepara = QStringLiteral("PREPARE ") + nombre + QLatin1Char('(');
+        for (size_t i = 0; i < separada.valores.size(); ++i) {
+            if (i > 0)
+                prepara += QLatin1Char(',');
+            prepara += QLatin1String(tipo_de(separada.valores[i]));
+        }
+        prepara += QStringLiteral(") AS ");
+        qsizetype desde = 0;
+        for (size_t i = 0; i < separada.huecos.size(); ++i) {
+            prepara += QStringView(separada.texto).mid(desde, separada.huecos[i] - desde);
+            prepara += QLatin1Char('$') + QString::number(i + 1);
+            desde = separada.huecos[i] + 1;
+        }
+        prepara += QStringView(separada.texto).mid(desde);
+        // refused (a type the server cannot infer, a syntax of its own the
+        // shape does not keep): never tried again on this connection
+        if (!corro_suelta(dbc_, prepara)) {
+            p.rehusada = true;
+            return sql;
+        }
+        p.nombre = nombre;
+    }
+    QString ejecuta = QStringLiteral("EXECUTE ") + p.nombre + QLatin1Char('(');
+    for (size_t i = 0; i < separada.literales.size(); ++i) {
+        if (i > 0)
+            ejecuta += QLatin1Char(',');
+        ejecuta += separada.literales[i];
+    }
+    ejecuta += QLatin1Char(')');
+    if (preparada)
+        *preparada = p.nombre;
+    return ejecuta;
+}
+
+bool DBConn::olvido_preparadas(const QString& sqlstate)
+{
+    // 26000: no such prepared statement; 0A000: its result's columns changed
+    if (sqlstate != QLatin1String("26000") && sqlstate != QLatin1String("0A000"))
+        return false;
+    bool habia = false;
+    for (const Preparada& p : std::as_const(preparadas_))
+        habia = habia || !p.nombre.isEmpty();
+    if (!habia)
+        return false;
+    preparadas_.clear();
+    descripciones_.clear();
+    corro_suelta(dbc_, QStringLiteral("DEALLOCATE ALL"));
+    return true;
 }
 
 void DBConn::envio_diferidas()
@@ -483,6 +597,7 @@ void DBConn::fallo_lote(SQLHSTMT st, const QString& lote)
 {
     EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
     SQLFreeHandle(SQL_HANDLE_STMT, st);
+    olvido_preparadas(e.SqlState);
     anulo(e.Message);
     // the server does not say which of them failed: all are named, for
     // whoever mends it (a rule's refusal is the user's, as it stands)

@@ -4,6 +4,7 @@
 // a data source whose driver is SQLite is opened through sqlite3 itself
 // (MotorSqlite), with the same interface and behaviour.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <memory>
@@ -16,6 +17,7 @@ namespace korvanda {
 
 class TQndQuery;
 class MotorSqlite;
+struct DescripcionResultado;
 
 // Access layer of a connection. Every layer that opens something opens the
 // ODBC data source named by the alias; the last four never open anything.
@@ -113,8 +115,9 @@ public:
 
     // The writes held back by a batch (TLoteEscrituras), joined into the text
     // of one round trip, which the next statement sent on this connection
-    // carries before its own; empty when none is held.
-    QString tomo_diferidas();
+    // carries before its own; empty when none is held. `escritas`: the same
+    // writes as the program wrote them, for an error to name.
+    QString tomo_diferidas(QString* escritas = nullptr);
     // Sends the held writes on their own (at the end of their batch, or
     // before a count); a commit sends them with its own COMMIT.
     void envio_diferidas();
@@ -133,6 +136,37 @@ public:
     // False when none was opened (inside a transaction, or not SQLite).
     bool abro_lectura();
     void cierro_lectura();
+
+    // The text that runs `sql` on PostgreSQL. The program writes its values
+    // into its statements, so each is new to the server, which parses and
+    // plans it again: a waybill's UPDATE of forty columns, or the INSERT that
+    // takes a new key, costs the server three times what running it does.
+    // From the second time a statement of the same shape comes (its literals
+    // taken out, as on SQLite), it is prepared on this connection with a
+    // parameter for each literal, typed as the literal would be (a whole
+    // number integer or bigint, a decimal numeric, a quoted text unknown:
+    // inferred where it is used), and run as an EXECUTE with the literals as
+    // they were written: the same values, read as the same types. A shape
+    // the server does not prepare is sent as it stands from then on. Else
+    // `sql` itself.
+    // `preparada`: the name of the statement run, empty when none.
+    QString en_servidor(const QString& sql, QString* preparada = nullptr);
+    // The columns of a prepared statement's result, as they were described
+    // at its first run (null until then): the same on every run, since the
+    // server refuses to run it when they change.
+    std::shared_ptr<const DescripcionResultado> descripcion_de(const QString& preparada) const
+    {
+        return descripciones_.value(preparada);
+    }
+    void guardo_descripcion(const QString& preparada, std::shared_ptr<const DescripcionResultado> d)
+    {
+        descripciones_.insert(preparada, std::move(d));
+    }
+    // After a statement failed with `sqlstate`: true when the failure may be
+    // a prepared statement's gone or stale (its table changed under a
+    // SELECT *), and the connection's were dropped, to be prepared anew; the
+    // statement is then to be sent again as it was written.
+    bool olvido_preparadas(const QString& sqlstate);
 
     // The ODBC connection; null on an SQLite data source, which is opened
     // through sqlite3 itself (sqlite()).
@@ -166,6 +200,15 @@ private:
     // open batches (TLoteEscrituras) and the writes they hold
     int lotes_ = 0;
     QStringList diferidas_;
+    // the shapes of statement seen on a server connection (en_servidor)
+    struct Preparada {
+        int vista = 0;
+        QString nombre; // once prepared
+        bool rehusada = false;
+    };
+    QHash<QString, Preparada> preparadas_;
+    QHash<QString, std::shared_ptr<const DescripcionResultado>> descripciones_;
+    int ultima_preparada_ = 0;
 };
 
 // A batch of a save's writes on a server reached over the network: while one

@@ -338,6 +338,8 @@ bool TSentenciaConValores::separo(const QString& s)
 {
     texto.clear();
     valores.clear();
+    huecos.clear();
+    literales.clear();
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n && s[i].isSpace())
@@ -364,6 +366,8 @@ bool TSentenciaConValores::separo(const QString& s)
                 QString v = s.mid(i + 1, fin - i - 1);
                 v.replace(QLatin1String("''"), QLatin1String("'"));
                 valores.emplace_back(std::move(v));
+                huecos.push_back(texto.size());
+                literales.push_back(QStringView(s).mid(i, fin - i + 1));
                 texto += QLatin1Char('?');
             } else {
                 texto += QStringView(s).mid(i, fin - i + 1);
@@ -453,6 +457,8 @@ bool TSentenciaConValores::separo(const QString& s)
                 const double v = numero.toDouble(&ok);
                 if (ok && std::isfinite(v)) {
                     valores.emplace_back(v);
+                    huecos.push_back(texto.size());
+                    literales.push_back(numero);
                     texto += QLatin1Char('?');
                 } else {
                     texto += numero;
@@ -461,6 +467,8 @@ bool TSentenciaConValores::separo(const QString& s)
                 const qint64 v = numero.toLongLong(&ok);
                 if (ok) {
                     valores.emplace_back(v);
+                    huecos.push_back(texto.size());
+                    literales.push_back(numero);
                     texto += QLatin1Char('?');
                 } else {
                     texto += numero;
@@ -744,13 +752,13 @@ QDateTime fecha_juliana(double jd)
 
 } // namespace
 
-const std::shared_ptr<const DescripcionSqlite>& MotorSqlite::descripcion(sqlite3_stmt* st)
+const std::shared_ptr<const DescripcionResultado>& MotorSqlite::descripcion(sqlite3_stmt* st)
 {
     const int compilada = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
-    std::shared_ptr<const DescripcionSqlite>& d = descripciones_[st];
+    std::shared_ptr<const DescripcionResultado>& d = descripciones_[st];
     if (d && d->compilada == compilada && int(d->campos.size()) == sqlite3_column_count(st))
         return d;
-    auto nueva = std::make_shared<DescripcionSqlite>();
+    auto nueva = std::make_shared<DescripcionResultado>();
     nueva->compilada = compilada;
     const int n = sqlite3_column_count(st);
     nueva->campos.resize(size_t(n));
@@ -802,7 +810,7 @@ void CursorSqlite::describo(std::vector<TField>& campos) const
     campos = descripcion()->campos;
 }
 
-const std::shared_ptr<const DescripcionSqlite>& CursorSqlite::descripcion() const
+const std::shared_ptr<const DescripcionResultado>& CursorSqlite::descripcion() const
 {
     return motor_->descripcion(st_);
 }

@@ -26,10 +26,11 @@ class TField;
 
 // The columns of a prepared statement's result: their names and types, and
 // the upper-cased name of each with its position (a repeated name: the last
-// column). Kept with the statement while it lives, so that a statement run
+// column). Kept with the statement while it lives (on a server, with the
+// shape of statement prepared on the connection), so that a statement run
 // again is not described again: a row of 44 columns took longer to describe
 // than to read.
-struct DescripcionSqlite {
+struct DescripcionResultado {
     std::vector<TField> campos;
     QHash<QString, int> indice;
     // the engine's count of the statement's compilations when it was
@@ -114,7 +115,7 @@ private:
     void ejecuto_preparada(sqlite3_stmt* st);
     // a statement and its description go together
     void finalizo(sqlite3_stmt* st);
-    const std::shared_ptr<const DescripcionSqlite>& descripcion(sqlite3_stmt* st);
+    const std::shared_ptr<const DescripcionResultado>& descripcion(sqlite3_stmt* st);
     static int espero_escritor(void* motor, int veces);
     static int vacio_registro(void* motor, sqlite3* db, const char* base, int paginas);
     static void rechazo(sqlite3_context* contexto, int cantidad, sqlite3_value** valores);
@@ -126,7 +127,7 @@ private:
     // text -> prepared statement not in use
     QHash<QString, sqlite3_stmt*> cache_;
     // the result's columns of each statement described, while it lives
-    std::unordered_map<sqlite3_stmt*, std::shared_ptr<const DescripcionSqlite>> descripciones_;
+    std::unordered_map<sqlite3_stmt*, std::shared_ptr<const DescripcionResultado>> descripciones_;
 };
 
 // One open result of a statement, read forward. The statement has run when
@@ -143,6 +144,10 @@ private:
 struct TSentenciaConValores {
     QString texto;
     std::vector<std::variant<qint64, double, QString>> valores;
+    // For each value: where its '?' stands in `texto`, and its literal as the
+    // statement wrote it (a view into the text separated)
+    std::vector<qsizetype> huecos;
+    std::vector<QStringView> literales;
     // False when the text is left as it stands: not one statement of rows,
     // a parameter of its own, or no literal to take out.
     bool separo(const QString& sql);
@@ -159,7 +164,7 @@ public:
     void describo(std::vector<TField>& campos) const;
     // The same, with each upper-cased name's position, as the statement keeps
     // them from one run to the next.
-    const std::shared_ptr<const DescripcionSqlite>& descripcion() const;
+    const std::shared_ptr<const DescripcionResultado>& descripcion() const;
     // The next row into the fields; false when there is none.
     bool leo(std::vector<TField>& campos);
 

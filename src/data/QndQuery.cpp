@@ -154,10 +154,15 @@ static SQLHSTMT nuevo_stmt(DBConn* db)
 // False when the statement gave no result at all: a write that found no row
 // (an UPDATE ... RETURNING among them) ends in SQL_NO_DATA, with no cursor to
 // describe or fetch from.
-static bool ejecuto(SQLHSTMT st, const QString& sql)
+static SQLRETURN corro(SQLHSTMT st, const QString& sql)
 {
     const std::u16string w = a_sqlw(sql);
-    SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+    return SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+}
+
+static bool ejecuto(SQLHSTMT st, const QString& sql)
+{
+    const SQLRETURN r = corro(st, sql);
     if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
         EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
         SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -170,17 +175,36 @@ static bool ejecuto(SQLHSTMT st, const QString& sql)
 // one round trip, and leaves `st` on the result of `sql` itself (`filas`: the
 // first one with columns). A failure of either voids the transaction: the
 // held writes are undone with the statement, and must not be taken as done.
-// False when no result with columns came (see ejecuto).
-static bool ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, bool filas)
+// False when no result with columns came (see corro). On PostgreSQL the
+// statement goes as the EXECUTE of its shape prepared (DBConn::en_servidor);
+// one the server no longer has as it was is sent again as written.
+// `preparada`: the name of the prepared statement that ran, if one did.
+static bool ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, bool filas,
+                                   QString* preparada = nullptr)
 {
-    const QString previas = db->tomo_diferidas();
-    if (previas.isEmpty())
-        return ejecuto(st, sql);
-    const std::u16string w = a_sqlw(previas + QStringLiteral(";\r\n") + sql);
-    SQLRETURN r = SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+    QString escritas;
+    const QString previas = db->tomo_diferidas(&escritas);
+    const QString propio = db->en_servidor(sql, preparada);
+    if (previas.isEmpty()) {
+        if (propio == sql)
+            return ejecuto(st, sql);
+        const SQLRETURN r = corro(st, propio);
+        if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+            EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
+            if (db->olvido_preparadas(e.SqlState)) {
+                if (preparada)
+                    preparada->clear();
+                return ejecuto(st, sql);
+            }
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+            throw e;
+        }
+        return r != SQL_NO_DATA;
+    }
+    SQLRETURN r = corro(st, previas + QStringLiteral(";\r\n") + propio);
     for (;;) {
         if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-            db->fallo_lote(st, previas);
+            db->fallo_lote(st, escritas);
         SQLSMALLINT columnas = 0;
         if (filas && SQL_SUCCEEDED(r) && SQL_SUCCEEDED(SQLNumResultCols(st, &columnas)) && columnas > 0)
             return true;
@@ -245,14 +269,7 @@ void TQndQuery::setActive(bool valor)
 
     if (MotorSqlite* motor = motor_sqlite(Database)) {
         cursor_ = std::make_unique<CursorSqlite>(motor, texto());
-        const std::shared_ptr<const DescripcionSqlite>& d = cursor_->descripcion();
-        campos_ = d->campos;
-        indice_ = d->indice;
-        if (d == descripcion_ && Driver != QLatin1String("DBF"))
-            pedidos_ = std::move(pedidos_de_antes_);
-        else
-            descripcion_ = d;
-        pedidos_de_antes_.clear();
+        tomo_descripcion(cursor_->descripcion());
         activa_ = true;
         eof_ = campos_.empty();
         if (!eof_)
@@ -261,30 +278,29 @@ void TQndQuery::setActive(bool valor)
     }
 
     SQLHSTMT st = nuevo_stmt(Database);
-    const bool resultado = ejecuto_tras_diferidas(Database, st, texto(), true);
+    QString preparada;
+    const bool resultado = ejecuto_tras_diferidas(Database, st, texto(), true, &preparada);
     stmt_ = st;
     if (!resultado) {
         activa_ = true;
         eof_ = true;
         return;
     }
-
-    SQLSMALLINT columnas = 0;
-    SQLNumResultCols(stmt_, &columnas);
+    std::shared_ptr<const DescripcionResultado> d;
+    if (!preparada.isEmpty())
+        d = Database->descripcion_de(preparada);
+    if (!d) {
+        d = describo(stmt_);
+        if (!preparada.isEmpty())
+            Database->guardo_descripcion(preparada, d);
+    }
+    tomo_descripcion(d);
     // the fields are bound by address: the vector is never resized after this
-    campos_.resize(size_t(columnas));
-    const bool enlazo = Database->lee_columnas_en_cualquier_orden();
-    for (SQLSMALLINT i = 0; i < columnas; ++i) {
-        SQLWCHAR nombre[256];
-        SQLSMALLINT largo = 0, tipo = 0, decimales = 0, nulos = 0;
-        SQLULEN tam = 0;
-        SQLDescribeColW(stmt_, SQLUSMALLINT(i + 1), nombre, SQLSMALLINT(std::size(nombre)), &largo, &tipo, &tam,
-                        &decimales, &nulos);
-        TField& f = campos_[size_t(i)];
-        f.FieldName = QString(reinterpret_cast<const QChar*>(nombre), qBound<int>(0, largo, 255));
-        f.Size = int(qMin<SQLULEN>(tam, 0x7fffffff));
-        tipo_de_columna(f, tipo);
-        if (enlazo && f.tipo_c != SQL_C_WCHAR) {
+    if (Database->lee_columnas_en_cualquier_orden())
+        for (size_t i = 0; i < campos_.size(); ++i) {
+            TField& f = campos_[i];
+            if (f.tipo_c == SQL_C_WCHAR)
+                continue;
             SQLPOINTER destino = f.tipo_c == SQL_C_SBIGINT ? SQLPOINTER(&f.entero)
                 : f.tipo_c == SQL_C_DOUBLE                 ? SQLPOINTER(&f.real)
                                                            : SQLPOINTER(&f.marca);
@@ -294,12 +310,45 @@ void TQndQuery::setActive(bool valor)
             f.enlazado = SQL_SUCCEEDED(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), f.tipo_c, destino, tam_destino,
                                                   &f.indicador));
         }
-        indice_.insert(f.FieldName.toUpper(), i); // a repeated name: the last column wins
-    }
     activa_ = true;
-    eof_ = columnas == 0;
+    eof_ = campos_.empty();
     if (!eof_)
         leo_fila();
+}
+
+// The columns of the result `st` is on, as the driver describes them.
+std::shared_ptr<const DescripcionResultado> TQndQuery::describo(SQLHSTMT st)
+{
+    auto d = std::make_shared<DescripcionResultado>();
+    SQLSMALLINT columnas = 0;
+    SQLNumResultCols(st, &columnas);
+    d->campos.resize(size_t(columnas));
+    for (SQLSMALLINT i = 0; i < columnas; ++i) {
+        SQLWCHAR nombre[256];
+        SQLSMALLINT largo = 0, tipo = 0, decimales = 0, nulos = 0;
+        SQLULEN tam = 0;
+        SQLDescribeColW(st, SQLUSMALLINT(i + 1), nombre, SQLSMALLINT(std::size(nombre)), &largo, &tipo, &tam,
+                        &decimales, &nulos);
+        TField& f = d->campos[size_t(i)];
+        f.FieldName = QString(reinterpret_cast<const QChar*>(nombre), qBound<int>(0, largo, 255));
+        f.Size = int(qMin<SQLULEN>(tam, 0x7fffffff));
+        tipo_de_columna(f, tipo);
+        d->indice.insert(f.FieldName.toUpper(), i); // a repeated name: the last column wins
+    }
+    return d;
+}
+
+// The fields and their index from a description; the names asked of the
+// statement's columns at its last run hold when it is the same one.
+void TQndQuery::tomo_descripcion(const std::shared_ptr<const DescripcionResultado>& d)
+{
+    campos_ = d->campos;
+    indice_ = d->indice;
+    if (d == descripcion_ && Driver != QLatin1String("DBF"))
+        pedidos_ = std::move(pedidos_de_antes_);
+    else
+        descripcion_ = d;
+    pedidos_de_antes_.clear();
 }
 
 void TQndQuery::leo_texto(TField& f, SQLUSMALLINT columna)

@@ -14,7 +14,7 @@
 namespace korvanda {
 
 class CursorSqlite;
-struct DescripcionSqlite;
+struct DescripcionResultado;
 
 enum class TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftFloat, ftDateTime };
 
@@ -115,6 +115,8 @@ private:
     void ejecuto_en_motor(const QString& t);
     void leo_fila();
     void leo_texto(TField& f, SQLUSMALLINT columna);
+    static std::shared_ptr<const DescripcionResultado> describo(SQLHSTMT st);
+    void tomo_descripcion(const std::shared_ptr<const DescripcionResultado>& d);
     int busco_indice(QAnyStringView nombre) const;
     int resuelvo_nombre(QAnyStringView nombre) const;
     // PostgreSQL's draw of a new key (see ProximoCodigo)
@@ -138,10 +140,11 @@ private:
         int indice;
     };
     mutable std::vector<NombrePedido> pedidos_;
-    // On SQLite: the columns of the statement last opened, and the names
-    // asked of them while it was, kept for its next run (a record loaded
-    // again asks the same names of the same columns).
-    std::shared_ptr<const DescripcionSqlite> descripcion_;
+    // The columns of the statement last opened (on a server, when it was
+    // a prepared one), and the names asked of them while it was, kept for
+    // its next run (a record loaded again asks the same names of the same
+    // columns).
+    std::shared_ptr<const DescripcionResultado> descripcion_;
     std::vector<NombrePedido> pedidos_de_antes_;
     mutable size_t siguiente_ = 0;
     std::vector<char16_t> buffer_;

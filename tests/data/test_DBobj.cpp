@@ -505,6 +505,32 @@ TEST_P(TransaccionTest, UnLoteDeEscriturasGuardaEnOrdenYFallaComoCadaUna)
     EXPECT_EQ(visibles_desde_otra(), 3);
 }
 
+// A held write that fails for a reason of the database's own (not a rule's
+// refusal) is named in the error as the program wrote it, even once its
+// shape runs as a prepared statement on the server.
+TEST_P(TransaccionTest, UnaEscrituraRetenidaQueFallaSeNombraComoSeEscribio)
+{
+    ejecuto("create unique index TX on T (x)");
+    for (int x = 1; x <= 3; ++x) {
+        TTransaccion t(db.get());
+        TLoteEscrituras lote(db.get());
+        ejecuto(QStringLiteral("insert into T values (%1)").arg(x));
+        t.commit();
+    }
+    try {
+        TTransaccion t(db.get());
+        TLoteEscrituras lote(db.get());
+        ejecuto("insert into T values (2)");
+        t.commit();
+        ADD_FAILURE() << "se guardo una clave repetida";
+    } catch (const EDatabaseError& e) {
+        if (es_postgres())
+            EXPECT_TRUE(e.Message.contains("insert into T values (2)")) << e.what();
+        EXPECT_FALSE(e.Message.contains("EXECUTE", Qt::CaseInsensitive)) << e.what();
+    }
+    EXPECT_EQ(visibles_desde_otra(), 3);
+}
+
 // A save that began its own transaction without a transaction object and
 // failed half-way leaves the connection at the guard as it found it: what it
 // wrote is rolled back and the next save commits, on both engines. Inside

@@ -500,6 +500,88 @@ TEST_P(QndQueryTest, UnaEscrituraQueDevuelveFilasYNoEncuentraNingunaDaUnResultad
     EXPECT_EQ(entero("select count(*) from R"), 1);
 }
 
+// A statement that comes again in the same shape (on a server, run from its
+// second time as the statement prepared for the shape) stores and finds the
+// same as the first time, written as it stands: each literal read as the
+// same type, a decimal into a text column, a whole number past 32 bits, a
+// date in a string, a literal in arithmetic.
+TEST_P(QndQueryTest, UnaSentenciaRepetidaHaceLoMismoQueLaPrimeraVez)
+{
+    ejecuto("create table V (n integer, texto varchar(20), real double precision, grande bigint, fecha timestamp, "
+            "mitad double precision)");
+    TQndQuery q(db.get());
+    for (int n = 1; n <= 3; ++n) {
+        q.SQL.clear();
+        q.SQL << QStringLiteral("insert into V (n, texto, real, grande, fecha) values (%1, 10.500000, 7, "
+                                "5000000000, '2026-12-14 08:30:00')")
+                     .arg(n);
+        q.ExecSQL();
+        q.SQL.clear();
+        q.SQL << QStringLiteral("update V set mitad = n * 0.5 + 1, texto = texto || 'O''Hara' where n = %1").arg(n);
+        q.ExecSQL();
+    }
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(abro_consulta(q, {QStringLiteral("select * from V where n = %1").arg(n)}));
+        EXPECT_TRUE(q.FieldByName("texto").AsString().endsWith("O'Hara")) << q.FieldByName("texto").AsString().toStdString();
+        EXPECT_DOUBLE_EQ(q.FieldByName("real").AsFloat(), 7);
+        EXPECT_EQ(q.FieldByName("grande").AsString(), "5000000000");
+        EXPECT_EQ(q.FieldByName("fecha").AsDateTime(), QDateTime(QDate(2026, 12, 14), QTime(8, 30)));
+        EXPECT_DOUBLE_EQ(q.FieldByName("mitad").AsFloat(), n * 0.5 + 1);
+        q.Close();
+    }
+    // every row as the first: the text column got the decimal as written
+    EXPECT_EQ(entero("select count(distinct texto) from V"), 1);
+    if (es_postgres())
+        EXPECT_EQ(valor("select texto from V where n = 3"), "10.500000O'Hara");
+    for (int vez = 0; vez < 3; ++vez)
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from V where texto like '10.5%' and grande > 4000000000")), 3);
+}
+
+// A prepared SELECT * whose table another station changed (a column added at
+// its start): the server refuses it, and the statement is sent again as
+// written, in the transaction it was in, which goes on and stores.
+TEST_P(QndQueryTest, UnaConsultaRepetidaSigueTrasCambiarSuTabla)
+{
+    if (!es_postgres())
+        GTEST_SKIP() << "la consulta preparada en el servidor";
+    ejecuto("create table T (codigo integer, nombre varchar(10))");
+    ejecuto("insert into T values (1, 'uno')");
+    TQndQuery q(db.get());
+    for (int vez = 0; vez < 3; ++vez) {
+        ASSERT_TRUE(abro_consulta(q, {"select * from T where codigo = 1"}));
+        EXPECT_EQ(q.FieldByName("nombre").AsString(), "uno");
+        q.Close();
+    }
+    otro_puesto("alter table T add column extra integer; update T set extra = 7 where codigo = 1");
+    {
+        TTransaccion t(db.get());
+        ejecuto("insert into T values (2, 'dos', 8)");
+        ASSERT_TRUE(abro_consulta(q, {"select * from T where codigo = 1"}));
+        EXPECT_EQ(q.FieldByName("extra").AsInteger(), 7);
+        q.Close();
+        t.commit();
+    }
+    EXPECT_EQ(entero("select count(*) from T"), 2);
+    ASSERT_TRUE(abro_consulta(q, {"select * from T where codigo = 2"}));
+    EXPECT_EQ(q.FieldByName("extra").AsInteger(), 8);
+}
+
+// A shape the server will not prepare (a value whose type nothing around it
+// says) is sent as written every time, and the transaction it came in goes
+// on and stores what came before it.
+TEST_P(QndQueryTest, UnaSentenciaQueElServidorNoPreparaSeEnviaComoEsta)
+{
+    ejecuto("create table T (codigo integer)");
+    TTransaccion t(db.get());
+    for (int vez = 1; vez <= 3; ++vez) {
+        ejecuto(QStringLiteral("insert into T values (%1)").arg(vez));
+        EXPECT_EQ(entero(QStringLiteral("select count(*) from T where 'x' is not null and codigo <= %1").arg(vez)), vez);
+    }
+    t.commit();
+    EXPECT_EQ(entero("select count(*) from T"), 3);
+}
+
 // ---------------------------------------------------------------- next keys
 
 TEST_P(QndQueryTest, ProximoCodigo)
