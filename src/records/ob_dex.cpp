@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QRegularExpression>
+#include <optional>
 
 namespace korvanda {
 
@@ -30,22 +31,28 @@ QString n(int v)
     return QString::number(v);
 }
 
-// A list of the declaration written again whole, in one transaction (joining
-// the caller's, when there is one): its rows deleted, then each row given by
-// `filas` in one INSERT of `columnas` values (`nombres`).
+// A list of the declaration written again whole, in one transaction (the
+// caller's, when there is one): its rows deleted, then each row given by
+// `filas` in one INSERT of `columnas` values (`nombres`). Inside the
+// declaration's save no transaction of its own is begun: its commit would
+// send the writes the save holds for its own commit, a round trip more for
+// each list.
 template <class Filas>
 void reescribo(TQndQuery& Cons, TAnchosColumnas& anchos, int Codigo, const QString& tabla, int columnas,
                const QString& nombres, Filas filas)
 {
     anchos.preparo(Cons.Database);
     anchos.ancho(QString()); // read now, before the transaction
-    TTransaccion t(Cons.Database);
+    std::optional<TTransaccion> t;
+    if (!Cons.Database->en_transaccion())
+        t.emplace(Cons.Database);
     ejecuto_sentencia(Cons, {QStringLiteral("delete from ") + tabla, QStringLiteral("where codigo=") + n(Codigo)});
     {
         TInsercion fila(&Cons, tabla, columnas, nombres);
         filas(fila);
     }
-    t.commit();
+    if (t)
+        t->commit();
 }
 
 // A value inside an element of the body: the customs document is XML and is
