@@ -315,6 +315,7 @@ void DBConn::Disconnect()
     // a driver refuses to close a connection with statements still open
     for (TQndQuery* q : consultas_)
         q->libero();
+    olvido_anunciadas();
     if (profundidad_ > 0) {
         SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
         SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -355,9 +356,26 @@ void DBConn::begin()
     ++profundidad_;
 }
 
-bool DBConn::abro_lectura()
+bool DBConn::abro_lectura(const QList<QStringList>& lecturas)
 {
-    if (!sqlite_ || profundidad_ > 0 || leyendo_)
+    if (leyendo_)
+        return false;
+    if (!sqlite_) {
+        olvido_anunciadas();
+        if (lecturas.size() < 2 || dbc_ == SQL_NULL_HDBC || TipoMotor != QLatin1String("POSTGRESQL"))
+            return false;
+        for (const QStringList& lineas : lecturas) {
+            QString texto;
+            for (const QString& linea : lineas) {
+                texto += linea;
+                texto += QLatin1String("\r\n"); // as a query joins its lines
+            }
+            anunciadas_ << texto;
+        }
+        leyendo_ = true;
+        return true;
+    }
+    if (profundidad_ > 0)
         return false;
     leyendo_ = sqlite_->abro_lectura();
     return leyendo_;
@@ -368,8 +386,89 @@ void DBConn::cierro_lectura()
     if (!leyendo_)
         return;
     leyendo_ = false;
-    if (sqlite_ && profundidad_ == 0)
+    if (!sqlite_)
+        olvido_anunciadas();
+    else if (profundidad_ == 0)
         sqlite_->cierro_lectura();
+}
+
+bool DBConn::tomo_anunciada(const QString& texto, SQLHSTMT& st, QString& preparada)
+{
+    if (siguiente_anunciada_ >= anunciadas_.size())
+        return false;
+    if (texto != anunciadas_[siguiente_anunciada_] || lecturas_prestadas_) {
+        olvido_anunciadas();
+        return false;
+    }
+    if (siguiente_anunciada_ == 0) {
+        // held writes go with a statement of their own, as ever
+        if (!diferidas_.isEmpty()) {
+            olvido_anunciadas();
+            return false;
+        }
+        QString todas;
+        for (const QString& a : std::as_const(anunciadas_)) {
+            QString nombre;
+            if (!todas.isEmpty())
+                todas += QLatin1String(";\r\n");
+            todas += en_servidor(a, &nombre);
+            preparadas_anunciadas_ << nombre;
+        }
+        SQLHSTMT lote = SQL_NULL_HSTMT;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &lote))) {
+            olvido_anunciadas();
+            return false;
+        }
+        const std::u16string w = a_sqlw(todas);
+        const SQLRETURN r = SQLExecDirectW(lote, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
+        SQLSMALLINT columnas = 0;
+        if (!SQL_SUCCEEDED(r) || !SQL_SUCCEEDED(SQLNumResultCols(lote, &columnas)) || columnas == 0) {
+            // each one then runs by itself, and a failure is told by its own
+            SQLFreeHandle(SQL_HANDLE_STMT, lote);
+            olvido_anunciadas();
+            return false;
+        }
+        lecturas_ = lote;
+    } else {
+        SQLSMALLINT columnas = 0;
+        if (!SQL_SUCCEEDED(SQLMoreResults(lecturas_)) || !SQL_SUCCEEDED(SQLNumResultCols(lecturas_, &columnas))
+            || columnas == 0) {
+            olvido_anunciadas();
+            return false;
+        }
+    }
+    st = lecturas_;
+    preparada = preparadas_anunciadas_.value(siguiente_anunciada_);
+    ++siguiente_anunciada_;
+    lecturas_prestadas_ = true;
+    return true;
+}
+
+void DBConn::devuelvo_anunciada(SQLHSTMT st)
+{
+    // the next result finds no column bound to the query that read this one
+    SQLFreeStmt(st, SQL_UNBIND);
+    if (st == lecturas_ && siguiente_anunciada_ < anunciadas_.size()) {
+        lecturas_prestadas_ = false;
+        return;
+    }
+    if (st == lecturas_) {
+        lecturas_ = SQL_NULL_HSTMT;
+        lecturas_prestadas_ = false;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+}
+
+void DBConn::olvido_anunciadas()
+{
+    anunciadas_.clear();
+    preparadas_anunciadas_.clear();
+    siguiente_anunciada_ = 0;
+    // one lent is freed by the query that holds it, when it gives it back
+    if (lecturas_ != SQL_NULL_HSTMT && !lecturas_prestadas_)
+        SQLFreeHandle(SQL_HANDLE_STMT, lecturas_);
+    if (!lecturas_prestadas_)
+        lecturas_ = SQL_NULL_HSTMT;
 }
 
 void DBConn::termino_transaccion(SQLSMALLINT como)

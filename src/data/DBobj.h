@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -134,7 +135,13 @@ public:
     // first: a save is never made inside it. On a server each statement
     // still reads on its own, as a transaction would cost two round trips.
     // False when none was opened (inside a transaction, or not SQLite).
-    bool abro_lectura();
+    // `lecturas`: the statements that come next, in their order, each as its
+    // lines (the record's row, then its lists). On PostgreSQL they go in one
+    // round trip when the first is opened, and each is answered from it
+    // when it comes (tomo_anunciada); the server still reads each on its own.
+    // A statement opened out of their order ends them: from there on each
+    // runs by itself. True then too: they are dropped at the close.
+    bool abro_lectura(const QList<QStringList>& lecturas = {});
     void cierro_lectura();
 
     // The text that runs `sql` on PostgreSQL. The program writes its values
@@ -180,6 +187,13 @@ private:
     friend class TLoteEscrituras;
     // True when `sql` is held back for the batch instead of being sent now.
     bool difiero(const QString& sql);
+    // The statement of the announced reads whose text is `texto`, if it is
+    // the next: `st` on its result (lent until devuelvo_anunciada) and
+    // `preparada` the name of the prepared statement it ran as. False when
+    // it is not, and what was announced is dropped.
+    bool tomo_anunciada(const QString& texto, SQLHSTMT& st, QString& preparada);
+    void devuelvo_anunciada(SQLHSTMT st);
+    void olvido_anunciadas();
     void alta_consulta(TQndQuery* q);
     void baja_consulta(TQndQuery* q);
     bool conecto(const QString& cadena);
@@ -209,6 +223,14 @@ private:
     QHash<QString, Preparada> preparadas_;
     QHash<QString, std::shared_ptr<const DescripcionResultado>> descripciones_;
     int ultima_preparada_ = 0;
+    // the reads announced (abro_lectura), as sent, the prepared statement of
+    // each, the next one to be asked for, and the statement their results
+    // are on (while lent to a query, it is that query's to give back)
+    QStringList anunciadas_;
+    QStringList preparadas_anunciadas_;
+    qsizetype siguiente_anunciada_ = 0;
+    SQLHSTMT lecturas_ = SQL_NULL_HSTMT;
+    bool lecturas_prestadas_ = false;
 };
 
 // A batch of a save's writes on a server reached over the network: while one
@@ -238,7 +260,10 @@ private:
 // the object (DBConn::abro_lectura).
 class TLecturaUnica {
 public:
-    explicit TLecturaUnica(DBConn* db) : db_(db && db->abro_lectura() ? db : nullptr) {}
+    explicit TLecturaUnica(DBConn* db, const QList<QStringList>& lecturas = {})
+        : db_(db && db->abro_lectura(lecturas) ? db : nullptr)
+    {
+    }
     ~TLecturaUnica()
     {
         if (db_)

@@ -114,8 +114,12 @@ void TQndQuery::libero()
 {
     cursor_.reset();
     if (stmt_ != SQL_NULL_HSTMT) {
-        SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+        if (anunciada_)
+            Database->devuelvo_anunciada(stmt_);
+        else
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
         stmt_ = SQL_NULL_HSTMT;
+        anunciada_ = false;
     }
     activa_ = false;
     eof_ = true;
@@ -277,9 +281,15 @@ void TQndQuery::setActive(bool valor)
         return;
     }
 
-    SQLHSTMT st = nuevo_stmt(Database);
+    SQLHSTMT st = SQL_NULL_HSTMT;
     QString preparada;
-    const bool resultado = ejecuto_tras_diferidas(Database, st, texto(), true, &preparada);
+    const QString t = texto();
+    bool resultado = true;
+    anunciada_ = Database->tomo_anunciada(t, st, preparada);
+    if (!anunciada_) {
+        st = nuevo_stmt(Database);
+        resultado = ejecuto_tras_diferidas(Database, st, t, true, &preparada);
+    }
     stmt_ = st;
     if (!resultado) {
         activa_ = true;

@@ -123,6 +123,8 @@ private:
     int proximo_codigo_secuencia(const QString& Tabla, const QString& nombre_clave,
                                  const QList<std::pair<QString, QString>>& otras);
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+    // stmt_ is the connection's, on one of the reads it announced
+    bool anunciada_ = false;
     // the open result on an SQLite connection
     std::unique_ptr<CursorSqlite> cursor_;
     bool activa_ = false;

@@ -64,12 +64,17 @@ void inserto(const Lista& lista, TQndQuery* cons, TAnchosColumnas& anchos, int i
 
 // ---------------------------------------------------------------- tariff lines
 
+QStringList __partidas::lectura(int idConoc)
+{
+    return {QStringLiteral("Select * from PARTIDAS_ARANC"), QStringLiteral("Where idConoc=") + n(idConoc),
+            QStringLiteral("Order By Orden")};
+}
+
 void __partidas::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    abro_consulta(q, {QStringLiteral("Select * from PARTIDAS_ARANC"), QStringLiteral("Where idConoc=") + n(idConoc),
-                      QStringLiteral("Order By Orden")});
+    abro_consulta(q, lectura(idConoc));
     while (!q.Eof()) {
         agrego_de(q);
         q.Next();
@@ -168,12 +173,17 @@ void __partidas::salvo_lista(QTreeWidget* lista)
 
 // ---------------------------------------------------------------- goods lines
 
+QStringList __mercaderias::lectura(int idConoc)
+{
+    return {QStringLiteral("Select * from CONOC_MERCADERIAS"), QStringLiteral("Where idCono = ") + n(idConoc),
+            QStringLiteral("Order By Orden")};
+}
+
 void __mercaderias::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    abro_consulta(q, {QStringLiteral("Select * from CONOC_MERCADERIAS"), QStringLiteral("Where idCono = ") + n(idConoc),
-                      QStringLiteral("Order By Orden")});
+    abro_consulta(q, lectura(idConoc));
     while (!q.Eof()) {
         agrego_de(q);
         q.Next();
@@ -245,12 +255,17 @@ bool __mercaderias::esUnTipoValido(const QString&) const
 
 // ---------------------------------------------------------------- card payments
 
+QStringList __pagos::lectura(int idConoc)
+{
+    return {QStringLiteral("Select * from CONOC_PAGOS"), QStringLiteral("Where idCono = ") + n(idConoc),
+            QStringLiteral("Order By Orden")};
+}
+
 void __pagos::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    abro_consulta(q, {QStringLiteral("Select * from CONOC_PAGOS"), QStringLiteral("Where idCono = ") + n(idConoc),
-                      QStringLiteral("Order By Orden")});
+    abro_consulta(q, lectura(idConoc));
     while (!q.Eof()) {
         agrego_de(q);
         q.Next();
@@ -324,11 +339,16 @@ bool __pagos::esUnEmisorValido(const QString& emisor) const
 
 // ---------------------------------------------------------------- associated customs documents
 
+QStringList __asociaciones::lectura(int idConoc)
+{
+    return {QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc), QStringLiteral("order by orden")};
+}
+
 void __asociaciones::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    abro_consulta(q, {QStringLiteral("select * from CONOC_ASOC where idCono=") + n(idConoc), QStringLiteral("order by orden")});
+    abro_consulta(q, lectura(idConoc));
     while (!q.Eof()) {
         agrego_de(q);
         q.Next();
@@ -384,12 +404,17 @@ void __asociaciones::cambio_operacion(int cod, int estado, const QString& operac
 
 // ---------------------------------------------------------------- document images
 
+QStringList __imagenes::lectura(int idConoc)
+{
+    return {QStringLiteral("Select * from CONOC_IMAGENES"), QStringLiteral("Where idCono = ") + n(idConoc),
+            QStringLiteral("Order By secuencial")};
+}
+
 void __imagenes::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    abro_consulta(q, {QStringLiteral("Select * from CONOC_IMAGENES"), QStringLiteral("Where idCono = ") + n(idConoc),
-                      QStringLiteral("Order By secuencial")});
+    abro_consulta(q, lectura(idConoc));
     while (!q.Eof()) {
         agrego_de(q);
         q.Next();
@@ -431,11 +456,16 @@ QString __imagenes::firma() const
 
 // ---------------------------------------------------------------- VUCE permit lines
 
+QStringList __vuces::lectura(int idConoc)
+{
+    return {QStringLiteral("Select * from CONOC_VUCE"), QStringLiteral("Where idCono = ") + n(idConoc)};
+}
+
 void __vuces::cargo(int idConoc)
 {
     TQndQuery q(conexion(db_));
     Clear();
-    abro_consulta(q, {QStringLiteral("Select * from CONOC_VUCE"), QStringLiteral("Where idCono = ") + n(idConoc)});
+    abro_consulta(q, lectura(idConoc));
     while (!q.Eof()) {
         agrego_de(q);
         q.Next();

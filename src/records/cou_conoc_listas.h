@@ -60,6 +60,8 @@ public:
     __item_partidas* getitem(int i) const { return get_item(i); }
 
     void cargo(int idConoc);
+    // the statement cargo reads the list with
+    static QStringList lectura(int idConoc);
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
@@ -101,6 +103,8 @@ public:
     explicit __mercaderias(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // the statement cargo reads the list with
+    static QStringList lectura(int idConoc);
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
@@ -140,6 +144,8 @@ public:
     explicit __pagos(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // the statement cargo reads the list with
+    static QStringList lectura(int idConoc);
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
@@ -183,6 +189,8 @@ public:
     explicit __asociaciones(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // the statement cargo reads the list with
+    static QStringList lectura(int idConoc);
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
@@ -218,6 +226,8 @@ public:
     explicit __imagenes(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // the statement cargo reads the list with
+    static QStringList lectura(int idConoc);
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);
@@ -256,6 +266,8 @@ public:
     explicit __vuces(DBConn* db = nullptr) : db_(db) {}
 
     void cargo(int idConoc);
+    // the statement cargo reads the list with
+    static QStringList lectura(int idConoc);
     // a new item from the current row of a reading of the table
     void agrego_de(const TQndQuery& q);
     void salvo(int idConoc, TQndQuery* cons);

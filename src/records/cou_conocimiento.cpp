@@ -464,9 +464,14 @@ void __conocimiento::leo_cabezal(const TQndQuery& q)
 
 bool __conocimiento::cargo(int cod, bool para_mensaje, bool soloConcimiento)
 {
-    // the row and its lists as one save left them
-    TLecturaUnica una(db_);
-    abro_consulta(*cons, {QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)});
+    // the row and its lists as one save left them (on a server, asked for
+    // in one round trip)
+    const QStringList fila{QStringLiteral("select * from CONOCIMIENTOS"), QStringLiteral("where id=") + n(cod)};
+    TLecturaUnica una(db_, soloConcimiento ? QList<QStringList>{}
+                                           : QList<QStringList>{fila, __partidas::lectura(cod), __mercaderias::lectura(cod),
+                                                                __pagos::lectura(cod), __asociaciones::lectura(cod),
+                                                                __imagenes::lectura(cod), __vuces::lectura(cod)});
+    abro_consulta(*cons, fila);
     if (cons->Eof()) {
         cons->Close();
         return false;

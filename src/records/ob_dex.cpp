@@ -130,11 +130,16 @@ void __MercaderiasDex::Delete(int i)
         items_.erase(items_.begin() + i);
 }
 
+QStringList __MercaderiasDex::lectura(int Codigo)
+{
+    return {QStringLiteral("select * from DEX00002"), QStringLiteral("where codigo=") + n(Codigo),
+            QStringLiteral("order by orden")};
+}
+
 void __MercaderiasDex::cargo(TQndQuery& Cons, int Codigo)
 {
     Clear();
-    abro_consulta(Cons, {QStringLiteral("select * from DEX00002"), QStringLiteral("where codigo=") + n(Codigo),
-                         QStringLiteral("order by orden")});
+    abro_consulta(Cons, lectura(Codigo));
     for (; !Cons.Eof(); Cons.Next()) {
         __MercaderiaDex* m = add();
         m->TipoMercaderia = Cons.FieldByName(QStringLiteral("tipomercaderia")).AsString();
@@ -201,11 +206,16 @@ void __Sacas::Delete(int i)
         items_.erase(items_.begin() + i);
 }
 
+QStringList __Sacas::lectura(int Codigo)
+{
+    return {QStringLiteral("select * from DEX00003"), QStringLiteral("where codigo=") + n(Codigo),
+            QStringLiteral("order by orden")};
+}
+
 void __Sacas::cargo(TQndQuery& Cons, int Codigo)
 {
     Clear();
-    abro_consulta(Cons, {QStringLiteral("select * from DEX00003"), QStringLiteral("where codigo=") + n(Codigo),
-                         QStringLiteral("order by orden")});
+    abro_consulta(Cons, lectura(Codigo));
     for (; !Cons.Eof(); Cons.Next())
         add()->idSaca = Cons.FieldByName(QStringLiteral("idsaca")).AsString();
     Cons.Close();
@@ -325,9 +335,11 @@ void __DEX::inicializo()
 
 bool __DEX::cargo(int cod)
 {
-    // the row and its lists as one save left them
-    TLecturaUnica una(cons.Database);
-    if (!abro_consulta(cons, {QStringLiteral("select * from DEX00001"), QStringLiteral("where codigo=") + n(cod)})) {
+    // the row and its lists as one save left them (on a server, asked for
+    // in one round trip)
+    const QStringList fila{QStringLiteral("select * from DEX00001"), QStringLiteral("where codigo=") + n(cod)};
+    TLecturaUnica una(cons.Database, {fila, __MercaderiasDex::lectura(cod), __Sacas::lectura(cod)});
+    if (!abro_consulta(cons, fila)) {
         cons.Close();
         return false;
     }

@@ -49,6 +49,8 @@ public:
     void Clear() { items_.clear(); }
 
     void cargo(TQndQuery& Cons, int Codigo);
+    // the statement cargo reads the list with
+    static QStringList lectura(int Codigo);
     // Rewrites the declaration's lines with orden 0, 1, ... in one
     // transaction (joining the caller's, when there is one).
     void Salvo(TQndQuery& Cons, int Codigo);
@@ -83,6 +85,8 @@ public:
     void Clear() { items_.clear(); }
 
     void cargo(TQndQuery& Cons, int Codigo);
+    // the statement cargo reads the list with
+    static QStringList lectura(int Codigo);
     // Rewrites the declaration's bags, as __MercaderiasDex::Salvo does its lines.
     void Salvo(TQndQuery& Cons, int Codigo);
     // What Salvo writes, as one text (TFirmaFilas).

@@ -335,6 +335,90 @@ TEST_P(TransaccionTest, UnaLecturaUnicaVeUnSoloEstadoYCedeAUnGuardado)
     EXPECT_EQ(visibles_desde_otra(), 6);
 }
 
+// A record's reads announced together (one round trip on a server) answer
+// each statement with its own rows, on both engines, however they are asked
+// for: in their order; one skipped, or one not announced, in between; one
+// still being read when the next opens; one that fails, told as its own
+// failure; after a held write, which they see.
+TEST_P(TransaccionTest, LasLecturasAnunciadasDanCadaUnaSusFilas)
+{
+    ejecuto("create table L (codigo integer, orden integer, nombre varchar(10))");
+    for (int orden = 1; orden <= 3; ++orden) {
+        ejecuto(QStringLiteral("insert into T values (%1)").arg(orden));
+        ejecuto(QStringLiteral("insert into L values (1, %1, 'fila %1')").arg(orden));
+    }
+    const QStringList a{"select * from T", "where x = 2"};
+    const QStringList b{"select nombre from L", "where codigo = 1", "order by orden"};
+    const QStringList c{"select count(*) from L where codigo = 1"};
+    auto lineas = [](TQndQuery& q) {
+        QStringList filas;
+        for (; !q.Eof(); q.Next())
+            filas << q.Fields(0).AsString();
+        q.Close();
+        return filas.join(',');
+    };
+    auto leo = [&](const QStringList& sql) {
+        TQndQuery q(db.get());
+        abro_consulta(q, sql);
+        return lineas(q);
+    };
+    const QString en_a = "2", en_b = "fila 1,fila 2,fila 3", en_c = "3";
+    {
+        SCOPED_TRACE("en su orden, dos veces");
+        for (int vez = 0; vez < 2; ++vez) {
+            TLecturaUnica una(db.get(), {a, b, c});
+            EXPECT_EQ(leo(a), en_a);
+            EXPECT_EQ(leo(b), en_b);
+            EXPECT_EQ(leo(c), en_c);
+        }
+    }
+    {
+        SCOPED_TRACE("una saltada y una ajena en medio");
+        TLecturaUnica una(db.get(), {a, b, c});
+        EXPECT_EQ(leo(a), en_a);
+        EXPECT_EQ(leo({"select count(*) from T"}), "3");
+        EXPECT_EQ(leo(c), en_c);
+        EXPECT_EQ(leo(b), en_b);
+    }
+    {
+        SCOPED_TRACE("una abierta cuando se abre la siguiente");
+        TLecturaUnica una(db.get(), {b, a, c});
+        TQndQuery primera(db.get());
+        abro_consulta(primera, b);
+        EXPECT_EQ(primera.Fields(0).AsString(), "fila 1");
+        EXPECT_EQ(leo(a), en_a);
+        primera.Next();
+        EXPECT_EQ(primera.Fields(0).AsString(), "fila 2");
+        EXPECT_EQ(leo(c), en_c);
+        primera.Next();
+        EXPECT_EQ(primera.Fields(0).AsString(), "fila 3");
+    }
+    {
+        SCOPED_TRACE("una que falla");
+        const QStringList mala{"select * from NO_EXISTE where codigo = 1"};
+        TLecturaUnica una(db.get(), {a, mala, c});
+        EXPECT_EQ(leo(a), en_a);
+        try {
+            leo(mala);
+            ADD_FAILURE() << "se leyo una tabla que no existe";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message.contains("no_existe", Qt::CaseInsensitive)) << e.what();
+        }
+        EXPECT_EQ(leo(c), en_c);
+    }
+    {
+        SCOPED_TRACE("tras una escritura retenida");
+        TTransaccion t(db.get());
+        TLoteEscrituras lote(db.get());
+        ejecuto("insert into L values (1, 4, 'fila 4')");
+        TLecturaUnica una(db.get(), {b, c});
+        EXPECT_EQ(leo(b), en_b + ",fila 4");
+        EXPECT_EQ(leo(c), "4");
+        t.commit();
+    }
+    EXPECT_EQ(entero("select count(*) from L"), 4);
+}
+
 TEST_P(TransaccionTest, Anidadas)
 {
     db->begin();
