@@ -364,14 +364,8 @@ bool DBConn::abro_lectura(const QList<QStringList>& lecturas)
         olvido_anunciadas();
         if (lecturas.size() < 2 || dbc_ == SQL_NULL_HDBC || TipoMotor != QLatin1String("POSTGRESQL"))
             return false;
-        for (const QStringList& lineas : lecturas) {
-            QString texto;
-            for (const QString& linea : lineas) {
-                texto += linea;
-                texto += QLatin1String("\r\n"); // as a query joins its lines
-            }
-            anunciadas_ << texto;
-        }
+        for (const QStringList& lineas : lecturas)
+            anunciadas_ << TQndQuery::texto_de(lineas);
         leyendo_ = true;
         return true;
     }
@@ -448,7 +442,9 @@ void DBConn::devuelvo_anunciada(SQLHSTMT st)
 {
     // the next result finds no column bound to the query that read this one
     SQLFreeStmt(st, SQL_UNBIND);
-    if (st == lecturas_ && siguiente_anunciada_ < anunciadas_.size()) {
+    // (a batch dropped while it was lent, and another announced since, is
+    // not this one: it has not run its first statement)
+    if (st == lecturas_ && siguiente_anunciada_ > 0 && siguiente_anunciada_ < anunciadas_.size()) {
         lecturas_prestadas_ = false;
         return;
     }
@@ -504,7 +500,7 @@ namespace {
 // end) in the same round trip.
 void envio_lote(DBConn& db, const char* tras)
 {
-    QString escritas;
+    QStringList escritas;
     const QString lote = db.tomo_diferidas(&escritas);
     if (lote.isEmpty())
         return;
@@ -568,7 +564,7 @@ bool DBConn::difiero(const QString& sql)
     return true;
 }
 
-QString DBConn::tomo_diferidas(QString* escritas)
+QString DBConn::tomo_diferidas(QStringList* escritas)
 {
     if (diferidas_.isEmpty())
         return {};
@@ -577,7 +573,7 @@ QString DBConn::tomo_diferidas(QString* escritas)
     for (const QString& d : std::as_const(diferidas_))
         enviadas << en_servidor(d);
     if (escritas)
-        *escritas = diferidas_.join(QStringLiteral(";\r\n"));
+        *escritas = std::move(diferidas_);
     diferidas_.clear();
     return enviadas.join(QStringLiteral(";\r\n"));
 }
@@ -692,7 +688,7 @@ void DBConn::envio_diferidas()
     envio_lote(*this, nullptr);
 }
 
-void DBConn::fallo_lote(SQLHSTMT st, const QString& lote)
+void DBConn::fallo_lote(SQLHSTMT st, const QStringList& lote)
 {
     EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
     SQLFreeHandle(SQL_HANDLE_STMT, st);
@@ -701,7 +697,8 @@ void DBConn::fallo_lote(SQLHSTMT st, const QString& lote)
     // the server does not say which of them failed: all are named, for
     // whoever mends it (a rule's refusal is the user's, as it stands)
     if (!e.es_regla_de_datos())
-        e = EDatabaseError(e.Message + QStringLiteral("\nEnviada con: ") + lote, e.SqlState, e.CodigoNativo);
+        e = EDatabaseError(e.Message + QStringLiteral("\nEnviada con: ") + lote.join(QStringLiteral(";\r\n")),
+                           e.SqlState, e.CodigoNativo);
     throw e;
 }
 

@@ -118,14 +118,14 @@ public:
     // of one round trip, which the next statement sent on this connection
     // carries before its own; empty when none is held. `escritas`: the same
     // writes as the program wrote them, for an error to name.
-    QString tomo_diferidas(QString* escritas = nullptr);
+    QString tomo_diferidas(QStringList* escritas = nullptr);
     // Sends the held writes on their own (at the end of their batch, or
     // before a count); a commit sends them with its own COMMIT.
     void envio_diferidas();
     // A text carrying held writes (`lote`) failed on `st`: its error raised,
     // naming them, `st` freed and the transaction voided, since the writes
     // went with it and must not be taken as done.
-    [[noreturn]] void fallo_lote(SQLHSTMT st, const QString& lote);
+    [[noreturn]] void fallo_lote(SQLHSTMT st, const QStringList& lote);
 
     // The reads of one record, its row and its lists, from one state of the
     // database (TLecturaUnica). On SQLite they run in one read transaction:
@@ -134,8 +134,8 @@ public:
     // another station falls between the row and its lists. A begin ends it
     // first: a save is never made inside it. On a server each statement
     // still reads on its own, as a transaction would cost two round trips.
-    // False when none was opened (inside a transaction, or not SQLite).
-    // `lecturas`: the statements that come next, in their order, each as its
+    // False when none was opened (inside a transaction on SQLite; on a
+    // server, fewer than two statements announced). `lecturas`: the statements that come next, in their order, each as its
     // lines (the record's row, then its lists). On PostgreSQL they go in one
     // round trip when the first is opened, and each is answered from it
     // when it comes (tomo_anunciada); the server still reads each on its own.

@@ -127,8 +127,13 @@ void TQndQuery::libero()
 
 QString TQndQuery::texto() const
 {
+    return texto_de(SQL);
+}
+
+QString TQndQuery::texto_de(const QStringList& lineas)
+{
     QString t;
-    for (const QString& linea : SQL) {
+    for (const QString& linea : lineas) {
         t += linea;
         t += QLatin1String("\r\n");
     }
@@ -155,15 +160,15 @@ static SQLHSTMT nuevo_stmt(DBConn* db)
     return st;
 }
 
-// False when the statement gave no result at all: a write that found no row
-// (an UPDATE ... RETURNING among them) ends in SQL_NO_DATA, with no cursor to
-// describe or fetch from.
 static SQLRETURN corro(SQLHSTMT st, const QString& sql)
 {
     const std::u16string w = a_sqlw(sql);
     return SQLExecDirectW(st, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
 }
 
+// False when the statement gave no result at all: a write that found no row
+// (an UPDATE ... RETURNING among them) ends in SQL_NO_DATA, with no cursor to
+// describe or fetch from. A failure frees `st` and raises.
 static bool ejecuto(SQLHSTMT st, const QString& sql)
 {
     const SQLRETURN r = corro(st, sql);
@@ -179,31 +184,30 @@ static bool ejecuto(SQLHSTMT st, const QString& sql)
 // one round trip, and leaves `st` on the result of `sql` itself (`filas`: the
 // first one with columns). A failure of either voids the transaction: the
 // held writes are undone with the statement, and must not be taken as done.
-// False when no result with columns came (see corro). On PostgreSQL the
+// False when no result with columns came (see ejecuto). On PostgreSQL the
 // statement goes as the EXECUTE of its shape prepared (DBConn::en_servidor);
 // one the server no longer has as it was is sent again as written.
 // `preparada`: the name of the prepared statement that ran, if one did.
 static bool ejecuto_tras_diferidas(DBConn* db, SQLHSTMT st, const QString& sql, bool filas,
                                    QString* preparada = nullptr)
 {
-    QString escritas;
+    QStringList escritas;
     const QString previas = db->tomo_diferidas(&escritas);
     const QString propio = db->en_servidor(sql, preparada);
     if (previas.isEmpty()) {
-        if (propio == sql)
-            return ejecuto(st, sql);
-        const SQLRETURN r = corro(st, propio);
-        if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA) {
+        if (propio != sql) {
+            const SQLRETURN r = corro(st, propio);
+            if (SQL_SUCCEEDED(r) || r == SQL_NO_DATA)
+                return r != SQL_NO_DATA;
             EDatabaseError e = error_odbc(SQL_HANDLE_STMT, st, QStringLiteral("Error al ejecutar la consulta"));
-            if (db->olvido_preparadas(e.SqlState)) {
-                if (preparada)
-                    preparada->clear();
-                return ejecuto(st, sql);
+            if (!db->olvido_preparadas(e.SqlState)) {
+                SQLFreeHandle(SQL_HANDLE_STMT, st);
+                throw e;
             }
-            SQLFreeHandle(SQL_HANDLE_STMT, st);
-            throw e;
+            if (preparada)
+                preparada->clear();
         }
-        return r != SQL_NO_DATA;
+        return ejecuto(st, sql);
     }
     SQLRETURN r = corro(st, previas + QStringLiteral(";\r\n") + propio);
     for (;;) {

@@ -82,6 +82,8 @@ public:
     void Disconnect() { Close(); }
     // The statement as the database receives it.
     QString texto() const;
+    // The text of a statement of these lines, as a query sends it.
+    static QString texto_de(const QStringList& lineas);
 
     // literals of the dialect
     QString StrQuoted(const QString& s, bool ReplaceQuote = true, bool btrim = true) const;

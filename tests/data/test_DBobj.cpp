@@ -394,6 +394,19 @@ TEST_P(TransaccionTest, LasLecturasAnunciadasDanCadaUnaSusFilas)
         EXPECT_EQ(primera.Fields(0).AsString(), "fila 3");
     }
     {
+        SCOPED_TRACE("una de la lectura anterior cerrada cuando ya se anuncio otra");
+        TQndQuery vieja(db.get());
+        {
+            TLecturaUnica una(db.get(), {b, a});
+            abro_consulta(vieja, b);
+        }
+        TLecturaUnica otra(db.get(), {a, c});
+        EXPECT_EQ(vieja.Fields(0).AsString(), "fila 1");
+        vieja.Close();
+        EXPECT_EQ(leo(a), en_a);
+        EXPECT_EQ(leo(c), en_c);
+    }
+    {
         SCOPED_TRACE("una que falla");
         const QStringList mala{"select * from NO_EXISTE where codigo = 1"};
         TLecturaUnica una(db.get(), {a, mala, c});
