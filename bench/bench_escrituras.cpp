@@ -128,23 +128,27 @@ bool paso_programa(DBConn* db, Tiempos& t)
     __conocimiento c(db, true);
     std::vector<int> ids;
     ids.reserve(size_t(guias));
-    auto t0 = reloj::now();
+    // the save alone, as in the paths below: filling the record is the
+    // window's work, not the save's
+    double total = 0;
     for (int i = 0; i < guias; ++i) {
         lleno(c, i);
+        const auto t1 = reloj::now();
         const int id = c.salvo();
+        total += ms(t1);
         if (id <= 0)
             return false;
         ids.push_back(id);
     }
-    anoto(t, "nueva", ms(t0));
+    anoto(t, "nueva", total);
 
-    t0 = reloj::now();
+    auto t0 = reloj::now();
     for (int id : ids)
         if (!c.cargo(id))
             return false;
     anoto(t, "carga", ms(t0));
 
-    double total = 0;
+    total = 0;
     for (int id : ids) {
         if (!c.cargo(id))
             return false;
@@ -179,13 +183,15 @@ bool paso_programa(DBConn* db, Tiempos& t)
     std::vector<int> codigos;
     codigos.reserve(size_t(guias));
     try {
-        t0 = reloj::now();
+        total = 0;
         for (int i = 0; i < guias; ++i) {
             lleno_dex(d, i);
+            const auto t1 = reloj::now();
             d.salvo();
+            total += ms(t1);
             codigos.push_back(d.codigo);
         }
-        anoto(t, "dex_nueva", ms(t0));
+        anoto(t, "dex_nueva", total);
         total = 0;
         vez = 0;
         for (int codigo : codigos) {

@@ -27,20 +27,33 @@ QString enumero(const QStringList& partes)
 }
 
 // The columns at `posiciones` of what the record stores, as read by `q`.
-QHash<QString, TValorLeido> leo_columnas(const TQndQuery& q, const TValoresGuardados& valores, const QList<int>& posiciones)
+QHash<TNombreColumna, TValorLeido> leo_columnas(const TQndQuery& q, const TValoresGuardados& valores,
+                                                const QList<int>& posiciones)
 {
-    QHash<QString, TValorLeido> r;
+    QHash<TNombreColumna, TValorLeido> r;
     const QList<TValorGuardado>& v = valores.valores();
     for (int i : posiciones) {
         if (v[i].lista)
             continue;
         if (const TField* f = q.FindField(v[i].clave))
-            r.insert(v[i].clave.toUpper(), TValorLeido::de(*f));
+            r.insert({v[i].clave}, TValorLeido::de(*f));
     }
     return r;
 }
 
 } // namespace
+
+size_t qHash(const TNombreColumna& c, size_t semilla) noexcept
+{
+    // names are ASCII but for rare ones: those fold through Unicode
+    size_t h = semilla ^ 0xcbf29ce484222325ULL;
+    for (const QChar ch : c.nombre) {
+        char16_t u = ch.unicode();
+        u = u < 128 ? ((u >= 'A' && u <= 'Z') ? char16_t(u | 0x20) : u) : ch.toCaseFolded().unicode();
+        h = (h ^ u) * 0x100000001b3ULL;
+    }
+    return h;
+}
 
 ECambioAjeno::ECambioAjeno(const QString& texto, const QString& consejo)
     : std::runtime_error((consejo.isEmpty() ? texto : texto + QLatin1Char(' ') + consejo).toStdString()), texto_(texto),
@@ -195,11 +208,11 @@ void relleno(Hash& h, qsizetype n, Lleno lleno)
 
 void TCopiaCargada::leo_fila(const TQndQuery& fila)
 {
-    // the names as the statement's description keeps them, upper-cased once
+    // the names as the statement's description keeps them
     const QHash<QString, int>& columnas = fila.columnas_por_nombre();
     relleno(fila_, columnas.size(), [&] {
         for (auto c = columnas.cbegin(); c != columnas.cend(); ++c)
-            fila_.insert(c.key(), TValorLeido::de(fila.Fields(c.value())));
+            fila_.insert({c.key()}, TValorLeido::de(fila.Fields(c.value())));
     });
 }
 
@@ -237,7 +250,7 @@ void TCopiaCargada::anoto_guardadas(const TValoresGuardados& valores, const QStr
             continue;
         valores_.insert(v->clave, v->valor);
         if (const TField* f = fila.FindField(v->clave))
-            fila_.insert(v->clave.toUpper(), TValorLeido::de(*f));
+            fila_.insert({v->clave}, TValorLeido::de(*f));
     }
 }
 
@@ -323,7 +336,7 @@ bool TGuardadoCopia::condiciones(const TQndQuery& q)
             continue;
         if (v[i].lista)
             return false;
-        const auto antes = copia_.fila_.constFind(v[i].clave.toUpper());
+        const auto antes = copia_.fila_.constFind({v[i].clave});
         if (antes == copia_.fila_.constEnd())
             continue;
         // a NULL was loaded as "", 0 or 0.0: either stored is as loaded
@@ -357,7 +370,7 @@ void TGuardadoCopia::comparo_guardada(TQndQuery& q)
         throw eliminada();
     }
     const QList<TValorGuardado>& v = ahora_.valores();
-    const QHash<QString, TValorLeido> guardada = leo_columnas(q, ahora_, mirados_);
+    const QHash<TNombreColumna, TValorLeido> guardada = leo_columnas(q, ahora_, mirados_);
     q.Close();
 
     QStringList cambios;
@@ -370,7 +383,7 @@ void TGuardadoCopia::comparo_guardada(TQndQuery& q)
                 cambios << valor.etiqueta;
             continue;
         }
-        const QString columna = valor.clave.toUpper();
+        const TNombreColumna columna{valor.clave};
         const auto antes = copia_.fila_.constFind(columna);
         const auto ahora = guardada.constFind(columna);
         if (antes == copia_.fila_.constEnd() || ahora == guardada.constEnd() || *antes == *ahora)
@@ -387,23 +400,30 @@ void TGuardadoCopia::comparo_guardada(TQndQuery& q)
 
 void TGuardadoCopia::escribo_fila(TQndQuery& q)
 {
-    QStringList asignaciones;
-    QStringList columnas;
+    QString asigno = QStringLiteral("set ");
+    QString devuelvo = QStringLiteral("returning ");
+    asigno.reserve(1024);
+    devuelvo.reserve(512);
+    qsizetype columnas = 0;
     const QList<TValorGuardado>& v = ahora_.valores();
     for (int i : escritos_)
         if (!v[i].lista) {
-            asignaciones << v[i].clave + QLatin1Char('=') + v[i].valor;
-            columnas << v[i].clave;
+            if (columnas++ > 0) {
+                asigno += QLatin1String(", ");
+                devuelvo += QLatin1String(", ");
+            }
+            asigno += v[i].clave;
+            asigno += QLatin1Char('=');
+            asigno += v[i].valor;
+            devuelvo += v[i].clave;
         }
     // a save of lists alone leaves the row as loaded
-    if (asignaciones.isEmpty())
+    if (columnas == 0)
         return;
     // The write gives back the columns as stored (the engine's types, a text
     // in a number column made a number), to compare the next save with: no
     // reading of the row after it. The rules' triggers only refuse, never
     // change the row, so what the write gives back is what a reading would.
-    const QString asigno = QStringLiteral("set ") + asignaciones.join(QStringLiteral(", "));
-    const QString devuelvo = QStringLiteral("returning ") + columnas.join(QStringLiteral(", "));
     bool escrita = abro_consulta(q, {QStringLiteral("update ") + fila_.tabla, asigno, donde() + condiciones_, devuelvo});
     if (!escrita && !condiciones_.isEmpty()) {
         // gone, or not as loaded: the row read tells which, and what changed;
@@ -419,31 +439,37 @@ void TGuardadoCopia::escribo_fila(TQndQuery& q)
         throw eliminada();
     }
     // in the order they were named
-    int k = 0;
-    for (int i : escritos_)
-        if (!v[i].lista)
-            releida_.insert(v[i].clave.toUpper(), TValorLeido::de(q.Fields(k++)));
+    releida_.clear();
+    releida_.reserve(columnas);
+    for (qsizetype k = 0; k < columnas; ++k)
+        releida_ << TValorLeido::de(q.Fields(int(k)));
     q.Close();
 }
 
 void TGuardadoCopia::confirmo()
 {
-    if (todo_) {
-        copia_.fila_.clear();
-        copia_.valores_.clear();
-    }
     copia_.clave_ = fila_.clave;
     const QList<TValorGuardado>& v = ahora_.valores();
-    if (todo_)
-        for (const TValorGuardado& valor : v)
-            copia_.valores_.insert(valor.clave, valor.valor);
+    if (todo_) {
+        // a copy of what this save stored alone; the same record saved again
+        // keeps its entries and takes the new values
+        relleno(copia_.valores_, v.size(), [&] {
+            for (const TValorGuardado& valor : v)
+                copia_.valores_.insert(valor.clave, valor.valor);
+        });
+        relleno(copia_.fila_, releida_.size(), [&] {
+            qsizetype k = 0;
+            for (int i : escritos_)
+                if (!v[i].lista && k < releida_.size())
+                    copia_.fila_.insert({v[i].clave}, releida_[k++]);
+        });
+        return;
+    }
+    qsizetype k = 0;
     for (int i : escritos_) {
         copia_.valores_.insert(v[i].clave, v[i].valor);
-        if (v[i].lista)
-            continue;
-        const QString columna = v[i].clave.toUpper();
-        if (const auto r = releida_.constFind(columna); r != releida_.constEnd())
-            copia_.fila_.insert(columna, *r);
+        if (!v[i].lista && k < releida_.size())
+            copia_.fila_.insert({v[i].clave}, releida_[k++]);
     }
 }
 

@@ -128,6 +128,15 @@ struct TValorLeido {
     QString para_mostrar() const;
 };
 
+// A column's name as a key: the engine's description and a record's own
+// spelling of it differ in case only ("NOMBRECONS", "nombrecons"), and are
+// told alike without writing either again.
+struct TNombreColumna {
+    QString nombre;
+    bool operator==(const TNombreColumna& o) const { return nombre.compare(o.nombre, Qt::CaseInsensitive) == 0; }
+};
+size_t qHash(const TNombreColumna& c, size_t semilla = 0) noexcept;
+
 class TCopiaCargada {
 public:
     // While a load reads the record's row, before its cursor moves on: what
@@ -153,8 +162,8 @@ public:
 private:
     friend class TGuardadoCopia;
     int clave_ = 0;
-    // upper-cased column name -> value read
-    QHash<QString, TValorLeido> fila_;
+    // column -> value read
+    QHash<TNombreColumna, TValorLeido> fila_;
     // the values as loaded, by their key
     QHash<QString, QString> valores_;
 };
@@ -226,7 +235,8 @@ private:
     std::function<QString(const QString& lista)> firma_guardada_;
     // " and ..." of the UPDATE that carries the check; empty when none
     QString condiciones_;
-    QHash<QString, TValorLeido> releida_;
+    // what the row's UPDATE gave back, in the order of escritos_ (lists left out)
+    QList<TValorLeido> releida_;
     std::unique_ptr<TLoteEscrituras> lote_;
 };
 

@@ -586,7 +586,7 @@ constexpr qsizetype MAX_PREPARADAS = 1000;
 // A literal's type as the server gives it in a statement: a whole number
 // integer, or bigint past it; a decimal numeric; a quoted text none of its
 // own until where it is used says it.
-const char* tipo_de(const std::variant<qint64, double, QString>& v)
+const char* tipo_de(const std::variant<qint64, double, QStringView>& v)
 {
     if (const qint64* n = std::get_if<qint64>(&v))
         return *n >= std::numeric_limits<qint32>::min() && *n <= std::numeric_limits<qint32>::max() ? "integer"

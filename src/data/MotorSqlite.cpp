@@ -7,6 +7,7 @@
 #include <odbcinst.h>
 #include <sqlite3.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -250,10 +251,8 @@ EDatabaseError MotorSqlite::error(const QString& contexto) const
 sqlite3_stmt* MotorSqlite::preparo(const QString& sql, QByteArray* resto)
 {
     // only a text of one statement is ever kept: nothing follows it
-    const auto it = cache_.find(sql);
-    if (it != cache_.end()) {
-        sqlite3_stmt* st = it.value();
-        cache_.erase(it);
+    // lent out while in use: a second user of the same text prepares its own
+    if (sqlite3_stmt* st = cache_.take(sql)) {
         if (resto)
             resto->clear();
         return st;
@@ -273,21 +272,28 @@ sqlite3_stmt* MotorSqlite::preparo(const QString& sql, QByteArray* resto)
 
 namespace {
 
-// Names are mostly ASCII: those are told without the Unicode tables.
-bool es_letra(QChar c)
+// Names are mostly ASCII: those are told by a table, inline, without the
+// Unicode tables (a statement's text is scanned a character at a time).
+enum : unsigned char { letra = 1, de_nombre = 2 };
+constexpr std::array<unsigned char, 128> clases_ascii = [] {
+    std::array<unsigned char, 128> t{};
+    for (int u = 0; u < 128; ++u) {
+        const bool l = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+        t[u] = (l ? letra : 0) | (l || (u >= '0' && u <= '9') || u == '$' ? de_nombre : 0);
+    }
+    return t;
+}();
+
+inline bool es_letra(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 128)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
-    return c.isLetter();
+    return u < 128 ? (clases_ascii[u] & letra) != 0 : c.isLetter();
 }
 
-bool es_de_nombre(QChar c)
+inline bool es_de_nombre(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u < 128)
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$';
-    return c.isLetterOrNumber();
+    return u < 128 ? (clases_ascii[u] & de_nombre) != 0 : c.isLetterOrNumber();
 }
 
 // What a word at the top level of a statement does to the taking out of its
@@ -318,13 +324,15 @@ PalabraClave clave_de(QStringView palabra)
 }
 
 // Where `s` closes what opens at `i` with `cierre` (a doubled one is one
-// character of it); -1 when it does not.
-qsizetype cierro(const QString& s, qsizetype i, QChar cierre)
+// character of it, and sets `doble`); -1 when it does not.
+qsizetype cierro(const QString& s, qsizetype i, QChar cierre, bool* doble = nullptr)
 {
     for (qsizetype j = i + 1; j < s.size(); ++j)
         if (s[j] == cierre) {
             if (j + 1 < s.size() && s[j + 1] == cierre && cierre != QLatin1Char(']')) {
                 ++j;
+                if (doble)
+                    *doble = true;
                 continue;
             }
             return j;
@@ -340,6 +348,7 @@ bool TSentenciaConValores::separo(const QString& s)
     valores.clear();
     huecos.clear();
     literales.clear();
+    propios.clear();
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n && s[i].isSpace())
@@ -356,40 +365,55 @@ bool TSentenciaConValores::separo(const QString& s)
     bool parado = false;
     int profundidad = 0;
     texto.reserve(n);
+    // What is not a value nor a comment goes to the text as it stands: it is
+    // copied a run at a time, up to what replaces something (`desde` is where
+    // the run not yet copied starts).
+    qsizetype desde = i;
+    auto reemplazo = [&](qsizetype hasta, QChar por) {
+        texto += QStringView(s).mid(desde, hasta - desde);
+        texto += por;
+    };
+    auto hueco = [&](qsizetype inicio, qsizetype fin) {
+        reemplazo(inicio, QLatin1Char('?'));
+        huecos.push_back(texto.size() - 1);
+        literales.push_back(QStringView(s).mid(inicio, fin - inicio));
+        desde = fin;
+    };
     while (i < n) {
         const QChar c = s[i];
         if (c == QLatin1Char('\'')) {
-            const qsizetype fin = cierro(s, i, c);
+            bool doble = false;
+            const qsizetype fin = cierro(s, i, c, &doble);
             if (fin < 0)
                 return false;
             if (activo) {
-                QString v = s.mid(i + 1, fin - i - 1);
-                v.replace(QLatin1String("''"), QLatin1String("'"));
-                valores.emplace_back(std::move(v));
-                huecos.push_back(texto.size());
-                literales.push_back(QStringView(s).mid(i, fin - i + 1));
-                texto += QLatin1Char('?');
-            } else {
-                texto += QStringView(s).mid(i, fin - i + 1);
+                const QStringView v = QStringView(s).mid(i + 1, fin - i - 1);
+                if (doble) {
+                    propios.push_back(v.toString().replace(QLatin1String("''"), QLatin1String("'")));
+                    valores.emplace_back(QStringView(propios.back()));
+                } else {
+                    valores.emplace_back(v);
+                }
+                hueco(i, fin + 1);
             }
             i = fin + 1;
         } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
             const qsizetype fin = cierro(s, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
             if (fin < 0)
                 return false;
-            texto += QStringView(s).mid(i, fin - i + 1);
             i = fin + 1;
         } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
             qsizetype fin = s.indexOf(QLatin1Char('\n'), i);
             if (fin < 0)
                 fin = n;
-            i = fin;
+            texto += QStringView(s).mid(desde, i - desde);
+            i = desde = fin;
         } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
             const qsizetype fin = s.indexOf(QLatin1String("*/"), i + 2);
             if (fin < 0)
                 return false;
-            texto += QLatin1Char(' ');
-            i = fin + 2;
+            reemplazo(i, QLatin1Char(' '));
+            i = desde = fin + 2;
         } else if (c == QLatin1Char('?') || c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) {
             return false;
         } else if (c == QLatin1Char(';')) {
@@ -407,7 +431,6 @@ bool TSentenciaConValores::separo(const QString& s)
                 const qsizetype fin = cierro(s, j, QLatin1Char('\''));
                 if (fin < 0)
                     return false;
-                texto += QStringView(s).mid(i, fin - i + 1);
                 i = fin + 1;
                 continue;
             }
@@ -417,7 +440,6 @@ bool TSentenciaConValores::separo(const QString& s)
                     parado = true;
                 activo = !parado && (activo || clave == PalabraClave::where);
             }
-            texto += palabra;
             i = j;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
             j = i;
@@ -426,7 +448,6 @@ bool TSentenciaConValores::separo(const QString& s)
                 j = i + 2;
                 while (j < n && es_de_nombre(s[j]))
                     ++j;
-                texto += QStringView(s).mid(i, j - i);
                 i = j;
                 continue;
             }
@@ -457,24 +478,14 @@ bool TSentenciaConValores::separo(const QString& s)
                 const double v = numero.toDouble(&ok);
                 if (ok && std::isfinite(v)) {
                     valores.emplace_back(v);
-                    huecos.push_back(texto.size());
-                    literales.push_back(numero);
-                    texto += QLatin1Char('?');
-                } else {
-                    texto += numero;
+                    hueco(i, j);
                 }
             } else if (activo) {
                 const qint64 v = numero.toLongLong(&ok);
                 if (ok) {
                     valores.emplace_back(v);
-                    huecos.push_back(texto.size());
-                    literales.push_back(numero);
-                    texto += QLatin1Char('?');
-                } else {
-                    texto += numero;
+                    hueco(i, j);
                 }
-            } else {
-                texto += numero;
             }
             i = j;
         } else {
@@ -482,10 +493,10 @@ bool TSentenciaConValores::separo(const QString& s)
                 ++profundidad;
             else if (c == QLatin1Char(')'))
                 --profundidad;
-            texto += c;
             ++i;
         }
     }
+    texto += QStringView(s).mid(desde, i - desde);
     return !valores.empty();
 }
 
@@ -520,8 +531,9 @@ sqlite3_stmt* MotorSqlite::preparo_con_valores(const QString& sql, QString& clav
         } else if (const double* d = std::get_if<double>(&v)) {
             sqlite3_bind_double(st, n, *d);
         } else {
-            const QString& t = std::get<QString>(v);
-            sqlite3_bind_text16(st, n, t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
+            // '' is an empty text, never a NULL (which a null pointer binds)
+            const QStringView t = std::get<QStringView>(v);
+            sqlite3_bind_text16(st, n, t.isNull() ? u"" : t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
         }
     }
     return st;
@@ -533,16 +545,17 @@ void MotorSqlite::devuelvo(const QString& sql, sqlite3_stmt* st)
         return;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    if (cache_.contains(sql)) {
-        finalizo(st);
-        return;
-    }
     if (cache_.size() >= tope_cache) {
         for (sqlite3_stmt* viejo : std::as_const(cache_))
             finalizo(viejo);
         cache_.clear();
     }
-    cache_.insert(sql, st);
+    // one look-up: the place is made empty when the text has none
+    sqlite3_stmt*& guardada = cache_[sql];
+    if (guardada)
+        finalizo(st);
+    else
+        guardada = st;
 }
 
 void MotorSqlite::finalizo(sqlite3_stmt* st)

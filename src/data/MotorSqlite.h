@@ -143,7 +143,10 @@ private:
 // position, or shapes the plan).
 struct TSentenciaConValores {
     QString texto;
-    std::vector<std::variant<qint64, double, QString>> valores;
+    // a text is seen where it stands in the statement, or in `propios` when
+    // its doubled quotes had to be made single
+    std::vector<std::variant<qint64, double, QStringView>> valores;
+    std::vector<QString> propios;
     // For each value: where its '?' stands in `texto`, and its literal as the
     // statement wrote it (a view into the text separated)
     std::vector<qsizetype> huecos;

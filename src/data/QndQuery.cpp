@@ -613,6 +613,14 @@ struct Superficie {
 // all seen for what they are. Each statement of a text is judged apart.
 bool update_sin_where(const QString& t)
 {
+    // most statements run are no UPDATE at all: told without taking them
+    // apart, by a look for the word that stops only at a u
+    bool hay_update = false;
+    for (qsizetype i = 0; i + 6 <= t.size() && !hay_update; ++i)
+        hay_update = (t[i].unicode() | 0x20) == 'u'
+            && QStringView(t).mid(i, 6).compare(QLatin1StringView("update"), Qt::CaseInsensitive) == 0;
+    if (!hay_update)
+        return false;
     const Superficie s(t, true);
     size_t k = 0;
     for (size_t sentencia = 0; sentencia <= s.puntos_y_comas.size(); ++sentencia) {

@@ -492,10 +492,10 @@ TEST(MotorSqlite, LiteralesComoParametrosSoloDondeSignificanLoMismo)
     TSentenciaConValores s;
     ASSERT_TRUE(s.separo(QStringLiteral("update T set a='It''s', b=2.5, c=9000000000 where d='' ")));
     ASSERT_EQ(s.valores.size(), 4u);
-    EXPECT_EQ(std::get<QString>(s.valores[0]), QStringLiteral("It's"));
+    EXPECT_EQ(std::get<QStringView>(s.valores[0]), QStringLiteral("It's"));
     EXPECT_EQ(std::get<double>(s.valores[1]), 2.5);
     EXPECT_EQ(std::get<qint64>(s.valores[2]), 9000000000LL);
-    EXPECT_EQ(std::get<QString>(s.valores[3]), QString());
+    EXPECT_TRUE(std::get<QStringView>(s.valores[3]).isEmpty());
 }
 
 // A table with a trigger written again and again with other values: one
@@ -530,4 +530,9 @@ TEST_P(MotorTest, LaMismaEscrituraConOtrosValoresSePreparaUnaVez)
     EXPECT_EQ(valor("select typeof(r) || ' ' || r || ' ' || typeof(n) || ' ' || n from T where id=2"),
               QStringLiteral("real 2.25 integer -2"));
     EXPECT_EQ(entero("select count(*) from H"), 3);
+    // an empty text stays a text, and a doubled quote alone one quote
+    ejecuto("update T set a='', r=0.5, n=0 where id=1");
+    ejecuto("update T set a='''', r=0.5, n=0 where id=3");
+    EXPECT_EQ(valor("select typeof(a) || ':' || a from T where id=1"), QStringLiteral("text:"));
+    EXPECT_EQ(valor("select a from T where id=3"), QStringLiteral("'"));
 }
