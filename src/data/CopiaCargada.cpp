@@ -4,6 +4,7 @@
 #include "Funciones_Generales.h"
 #include "QndQuery.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvanda {
@@ -71,12 +72,18 @@ TFirmaFilas& TFirmaFilas::operator<<(double v)
 
 TFirmaFilas& TFirmaFilas::operator<<(const QString& v)
 {
-    QString t = v;
+    texto_ += QLatin1Char('\'');
     // a separator typed in a text must not make two rows read alike
+    const bool escapo = std::any_of(v.cbegin(), v.cend(), [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('\x1f') || c == QLatin1Char('\x1e');
+    });
+    if (!escapo)
+        return agrego(v);
+    QString t = v;
     t.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     t.replace(QLatin1Char('\x1f'), QLatin1String("\\u"));
     t.replace(QLatin1Char('\x1e'), QLatin1String("\\r"));
-    return agrego(QLatin1Char('\'') + t);
+    return agrego(t);
 }
 
 TFirmaFilas& TFirmaFilas::agrego(const QString& v)

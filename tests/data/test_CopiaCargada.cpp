@@ -318,3 +318,28 @@ TEST_P(CopiaCargada, UnaFilaQueYaNoEstaAlEscribirlaNoSeDaPorGuardada)
 }
 
 } // namespace
+
+// The rows of a list as one text: a separator, or the escape itself, typed in
+// a value never makes two different lists read alike.
+TEST(FirmaFilas, UnSeparadorEscritoNoJuntaDosListas)
+{
+    auto firma = [](const QList<QStringList>& filas) {
+        TFirmaFilas f;
+        for (const QStringList& fila : filas) {
+            for (const QString& v : fila)
+                f << v;
+            f.ejecuto();
+        }
+        return f.texto();
+    };
+    const QString u(QChar(0x1f)), r(QChar(0x1e));
+    const QList<std::pair<QList<QStringList>, QList<QStringList>>> distintas = {
+        {{{"a" + u + "'b"}}, {{"a", "b"}}},             // a value's separator
+        {{{"a" + r + "'b"}}, {{"a"}, {"b"}}},           // a row's separator
+        {{{"a\\u"}}, {{"a" + u}}},                      // the escape typed
+        {{{"a\\" + u}}, {{"a\\\\u"}}},
+    };
+    for (const auto& [una, otra] : distintas)
+        EXPECT_NE(firma(una), firma(otra)) << firma(una).toStdString();
+    EXPECT_EQ(firma({{"Peña O'Hara", "x"}}), firma({{"Peña O'Hara", "x"}}));
+}
