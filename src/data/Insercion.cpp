@@ -43,7 +43,9 @@ TInsercion& TInsercion::entero(qint64 v)
 TInsercion& TInsercion::operator<<(double v)
 {
     // the same number the literal would store
-    valores_.emplace_back(TQndQuery::FloatToStr(v).toDouble());
+    double escrito = 0;
+    leo_numero(TQndQuery::FloatToStr(v), escrito);
+    valores_.emplace_back(escrito);
     return *this;
 }
 

@@ -8,8 +8,10 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -274,12 +276,16 @@ namespace {
 
 // Names are mostly ASCII: those are told by a table, inline, without the
 // Unicode tables (a statement's text is scanned a character at a time).
-enum : unsigned char { letra = 1, de_nombre = 2 };
+// `suelto`: a character the splitter only copies (a blank, a comma, an
+// operator), told apart before any other question.
+enum : unsigned char { letra = 1, de_nombre = 2, suelto = 4 };
 constexpr std::array<unsigned char, 128> clases_ascii = [] {
     std::array<unsigned char, 128> t{};
     for (int u = 0; u < 128; ++u) {
         const bool l = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
-        t[u] = (l ? letra : 0) | (l || (u >= '0' && u <= '9') || u == '$' ? de_nombre : 0);
+        const bool cifra = u >= '0' && u <= '9';
+        const bool marca = std::string_view("'\"`[-/?:@$;().").find(char(u)) != std::string_view::npos;
+        t[u] = (l ? letra : 0) | (l || cifra || u == '$' ? de_nombre : 0) | (!l && !cifra && !marca ? suelto : 0);
     }
     return t;
 }();
@@ -342,6 +348,34 @@ qsizetype cierro(const QString& s, qsizetype i, QChar cierre, bool* doble = null
 
 } // namespace
 
+namespace {
+template <class T>
+bool leo_ascii(QStringView numero, T& v)
+{
+    char cifras[64];
+    if (numero.size() >= qsizetype(sizeof cifras))
+        return false;
+    for (qsizetype k = 0; k < numero.size(); ++k) {
+        // another script's digit is no number here, as it is none to the engine
+        if (numero[k].unicode() > 127)
+            return false;
+        cifras[k] = char(numero[k].unicode());
+    }
+    const auto r = std::from_chars(cifras, cifras + numero.size(), v);
+    return r.ec == std::errc() && r.ptr == cifras + numero.size();
+}
+} // namespace
+
+bool leo_numero(QStringView numero, qint64& v)
+{
+    return leo_ascii(numero, v);
+}
+
+bool leo_numero(QStringView numero, double& v)
+{
+    return leo_ascii(numero, v);
+}
+
 bool TSentenciaConValores::separo(const QString& s)
 {
     texto.clear();
@@ -381,7 +415,9 @@ bool TSentenciaConValores::separo(const QString& s)
     };
     while (i < n) {
         const QChar c = s[i];
-        if (c == QLatin1Char('\'')) {
+        if (c.unicode() < 128 && (clases_ascii[c.unicode()] & suelto)) {
+            ++i;
+        } else if (c == QLatin1Char('\'')) {
             bool doble = false;
             const qsizetype fin = cierro(s, i, c, &doble);
             if (fin < 0)
@@ -473,16 +509,15 @@ bool TSentenciaConValores::separo(const QString& s)
             if (j < n && es_de_nombre(s[j]))
                 return false;
             const QStringView numero = QStringView(s).mid(i, j - i);
-            bool ok = false;
             if (activo && real) {
-                const double v = numero.toDouble(&ok);
-                if (ok && std::isfinite(v)) {
+                double v = 0;
+                if (leo_numero(numero, v) && std::isfinite(v)) {
                     valores.emplace_back(v);
                     hueco(i, j);
                 }
             } else if (activo) {
-                const qint64 v = numero.toLongLong(&ok);
-                if (ok) {
+                qint64 v = 0;
+                if (leo_numero(numero, v)) {
                     valores.emplace_back(v);
                     hueco(i, j);
                 }

@@ -130,6 +130,14 @@ private:
     std::unordered_map<sqlite3_stmt*, std::shared_ptr<const DescripcionResultado>> descripciones_;
 };
 
+// A number written in ASCII (digits, a point, an exponent), as the program
+// writes its literals, read without the locale machinery QString's reading
+// goes through, which costs as much as the rest of a short statement. Both
+// read the same integer and the nearest double. False for anything else, and
+// for one out of range.
+bool leo_numero(QStringView numero, qint64& v);
+bool leo_numero(QStringView numero, double& v);
+
 // One open result of a statement, read forward. The statement has run when
 // the constructor returns (a failure raises there, as an ODBC execution does).
 // The program writes its SQL with literal values; compiled as it stands, each

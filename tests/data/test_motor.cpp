@@ -496,6 +496,16 @@ TEST(MotorSqlite, LiteralesComoParametrosSoloDondeSignificanLoMismo)
     EXPECT_EQ(std::get<double>(s.valores[1]), 2.5);
     EXPECT_EQ(std::get<qint64>(s.valores[2]), 9000000000LL);
     EXPECT_TRUE(std::get<QStringView>(s.valores[3]).isEmpty());
+    // a decimal is bound as the nearest double, the one QString reads
+    for (const char* n : {"0.1", ".5", "5.", "12.345678", "1e-3", "2.5E+10", "1.7976931348623157e308", "4.9e-324",
+                          "123456789012345678901234567890.5"}) {
+        ASSERT_TRUE(s.separo(QStringLiteral("update T set r=%1 where id=1").arg(QLatin1String(n)))) << n;
+        ASSERT_TRUE(std::holds_alternative<double>(s.valores[0])) << n;
+        EXPECT_EQ(std::get<double>(s.valores[0]), QString::fromLatin1(n).toDouble()) << n;
+    }
+    // one past a double stays in the text, for the engine to read
+    ASSERT_TRUE(s.separo(QStringLiteral("update T set r=1e999 where id=1")));
+    EXPECT_EQ(s.valores.size(), 1u);
 }
 
 // A table with a trigger written again and again with other values: one
