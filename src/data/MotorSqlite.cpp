@@ -346,9 +346,6 @@ qsizetype cierro(const QString& s, qsizetype i, QChar cierre, bool* doble = null
     return -1;
 }
 
-} // namespace
-
-namespace {
 template <class T>
 bool leo_ascii(QStringView numero, T& v)
 {
@@ -364,6 +361,7 @@ bool leo_ascii(QStringView numero, T& v)
     const auto r = std::from_chars(cifras, cifras + numero.size(), v);
     return r.ec == std::errc() && r.ptr == cifras + numero.size();
 }
+
 } // namespace
 
 bool leo_numero(QStringView numero, qint64& v)

@@ -29,6 +29,24 @@ __conocimiento* conocimiento = nullptr;
 
 namespace {
 
+// Whether any list of the waybill `id` has a row, in one reading.
+bool hay_filas_en_listas(TQndQuery& q, int id)
+{
+    static constexpr std::pair<const char*, const char*> listas[] = {
+        {"PARTIDAS_ARANC", "idConoc"}, {"CONOC_MERCADERIAS", "idCono"}, {"CONOC_PAGOS", "idCono"},
+        {"CONOC_ASOC", "idCono"},      {"CONOC_IMAGENES", "idCono"},    {"CONOC_VUCE", "idCono"}};
+    QString sql = QStringLiteral("select 1 where ");
+    for (const auto& [tabla, clave] : listas) {
+        if (tabla != listas[0].first)
+            sql += QStringLiteral(" or ");
+        sql += QStringLiteral("exists (select 1 from ") + QLatin1String(tabla) + QStringLiteral(" where ")
+            + QLatin1String(clave) + QLatin1Char('=') + QString::number(id) + QLatin1Char(')');
+    }
+    const bool hay = abro_consulta(q, {sql});
+    q.Close();
+    return hay;
+}
+
 QString n(int v)
 {
     return QString::number(v);
@@ -376,14 +394,22 @@ int __conocimiento::salvo_en(TModoGuardado modo, const QString& motivo)
         guardado.compruebo(q, [this](const QString& tabla) { return firma_guardada(tabla); });
         guardado.escribo_fila(q);
         if (con_hijos) {
+            // A key drawn by this save is one never given before: its lists
+            // hold nothing but rows a waybill of the same key, deleted by other
+            // means, may have left. On SQLite one reading tells whether any is
+            // there, instead of six deletes that find nothing (a statement
+            // costs more around the engine than in it); on a server the
+            // deletes go with the commit, at no round trip of their own.
+            const bool sin_restos = id_anterior == 0 && db_->sqlite() && !hay_filas_en_listas(q, id);
             // a list is written again only when it changed: the rows of one
             // that did not are left as stored (another station's answer may
             // have marked them since)
             auto lista = [&](const char* tabla, const char* clave, auto& hijos) {
                 if (!guardado.escribe(QLatin1String(tabla)))
                     return;
-                ejecuto_sentencia(q, {QStringLiteral("delete from ") + QLatin1String(tabla) + QStringLiteral(" where ")
-                                      + QLatin1String(clave) + QLatin1Char('=') + n(id)});
+                if (!sin_restos)
+                    ejecuto_sentencia(q, {QStringLiteral("delete from ") + QLatin1String(tabla) + QStringLiteral(" where ")
+                                          + QLatin1String(clave) + QLatin1Char('=') + n(id)});
                 if (hijos.count() > 0)
                     hijos.salvo(id, &q);
             };

@@ -73,6 +73,33 @@ TEST_P(ListasConocimientoTest, NumeradoDosEsNumeradoSoloEnLasPartidas)
         EXPECT_FALSE(numerado);
 }
 
+// Rows a waybill deleted by other means left under its key never join the
+// lists of the new waybill that takes that key; the next new waybill, with no
+// such rows, keeps its lists and the first one's.
+TEST_P(ListasConocimientoTest, UnaGuiaNuevaNoTomaFilasDejadasBajoSuClave)
+{
+    ejecuto(QStringLiteral("insert into PARTIDAS_ARANC values (1, 9, '0101', 840, 'A', 0, 0)"));
+    ejecuto(QStringLiteral("insert into CONOC_VUCE values (1, 'C', 'N', 9, 1, 1, 1, 'A', 0, 0)"));
+    auto filas = [&](int guia) {
+        __partidas p(db.get());
+        p.cargo(guia);
+        __vuces v(db.get());
+        v.cargo(guia);
+        __mercaderias m(db.get());
+        m.cargo(guia);
+        return QStringLiteral("%1 %2 %3").arg(p.count()).arg(v.count()).arg(m.count());
+    };
+    lleno(*c, 1, QStringLiteral("X"), 2);
+    ASSERT_EQ(c->salvo(), 1);
+    EXPECT_EQ(filas(1), QStringLiteral("2 2 2"));
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from PARTIDAS_ARANC where Orden=9")), 0);
+    __conocimiento otra(db.get(), true);
+    lleno(otra, 2, QStringLiteral("Y"), 2);
+    ASSERT_EQ(otra.salvo(), 2);
+    EXPECT_EQ(filas(2), QStringLiteral("2 2 2"));
+    EXPECT_EQ(filas(1), QStringLiteral("2 2 2"));
+}
+
 TEST_P(ListasConocimientoTest, VuceYAsociacionesDevuelvenLoGuardado)
 {
     lleno(*c, 1, QStringLiteral("X"), 2);
