@@ -457,6 +457,13 @@ void TGuardadoCopia::confirmo()
 {
     copia_.clave_ = fila_.clave;
     const QList<TValorGuardado>& v = ahora_.valores();
+    // the columns written, as the write gave them back
+    auto anoto_fila = [&] {
+        qsizetype k = 0;
+        for (int i : escritos_)
+            if (!v[i].lista && k < releida_.size())
+                copia_.fila_.insert({v[i].clave}, releida_[k++]);
+    };
     if (todo_) {
         // a copy of what this save stored alone; the same record saved again
         // keeps its entries and takes the new values
@@ -464,20 +471,12 @@ void TGuardadoCopia::confirmo()
             for (const TValorGuardado& valor : v)
                 copia_.valores_.insert(valor.clave, valor.valor);
         });
-        relleno(copia_.fila_, releida_.size(), [&] {
-            qsizetype k = 0;
-            for (int i : escritos_)
-                if (!v[i].lista && k < releida_.size())
-                    copia_.fila_.insert({v[i].clave}, releida_[k++]);
-        });
+        relleno(copia_.fila_, releida_.size(), anoto_fila);
         return;
     }
-    qsizetype k = 0;
-    for (int i : escritos_) {
+    for (int i : escritos_)
         copia_.valores_.insert(v[i].clave, v[i].valor);
-        if (!v[i].lista && k < releida_.size())
-            copia_.fila_.insert({v[i].clave}, releida_[k++]);
-    }
+    anoto_fila();
 }
 
 } // namespace korvanda

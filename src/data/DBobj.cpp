@@ -386,6 +386,15 @@ void DBConn::cierro_lectura()
         sqlite_->cierro_lectura();
 }
 
+namespace {
+// True when `st` stands on a result with columns.
+bool con_columnas(SQLHSTMT st)
+{
+    SQLSMALLINT columnas = 0;
+    return SQL_SUCCEEDED(SQLNumResultCols(st, &columnas)) && columnas > 0;
+}
+} // namespace
+
 bool DBConn::tomo_anunciada(const QString& texto, SQLHSTMT& st, QString& preparada)
 {
     if (siguiente_anunciada_ >= anunciadas_.size())
@@ -415,21 +424,16 @@ bool DBConn::tomo_anunciada(const QString& texto, SQLHSTMT& st, QString& prepara
         }
         const std::u16string w = a_sqlw(todas);
         const SQLRETURN r = SQLExecDirectW(lote, (SQLWCHAR*)w.c_str(), SQLINTEGER(w.size()));
-        SQLSMALLINT columnas = 0;
-        if (!SQL_SUCCEEDED(r) || !SQL_SUCCEEDED(SQLNumResultCols(lote, &columnas)) || columnas == 0) {
+        if (!SQL_SUCCEEDED(r) || !con_columnas(lote)) {
             // each one then runs by itself, and a failure is told by its own
             SQLFreeHandle(SQL_HANDLE_STMT, lote);
             olvido_anunciadas();
             return false;
         }
         lecturas_ = lote;
-    } else {
-        SQLSMALLINT columnas = 0;
-        if (!SQL_SUCCEEDED(SQLMoreResults(lecturas_)) || !SQL_SUCCEEDED(SQLNumResultCols(lecturas_, &columnas))
-            || columnas == 0) {
-            olvido_anunciadas();
-            return false;
-        }
+    } else if (!SQL_SUCCEEDED(SQLMoreResults(lecturas_)) || !con_columnas(lecturas_)) {
+        olvido_anunciadas();
+        return false;
     }
     st = lecturas_;
     preparada = preparadas_anunciadas_.value(siguiente_anunciada_);
@@ -442,15 +446,13 @@ void DBConn::devuelvo_anunciada(SQLHSTMT st)
 {
     // the next result finds no column bound to the query that read this one
     SQLFreeStmt(st, SQL_UNBIND);
-    // (a batch dropped while it was lent, and another announced since, is
-    // not this one: it has not run its first statement)
-    if (st == lecturas_ && siguiente_anunciada_ > 0 && siguiente_anunciada_ < anunciadas_.size()) {
-        lecturas_prestadas_ = false;
-        return;
-    }
     if (st == lecturas_) {
-        lecturas_ = SQL_NULL_HSTMT;
         lecturas_prestadas_ = false;
+        // kept for the reads still to come (a batch dropped while it was
+        // lent, and another announced since, has not run its first one)
+        if (siguiente_anunciada_ > 0 && siguiente_anunciada_ < anunciadas_.size())
+            return;
+        lecturas_ = SQL_NULL_HSTMT;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
@@ -461,10 +463,11 @@ void DBConn::olvido_anunciadas()
     preparadas_anunciadas_.clear();
     siguiente_anunciada_ = 0;
     // one lent is freed by the query that holds it, when it gives it back
-    if (lecturas_ != SQL_NULL_HSTMT && !lecturas_prestadas_)
-        SQLFreeHandle(SQL_HANDLE_STMT, lecturas_);
-    if (!lecturas_prestadas_)
+    if (!lecturas_prestadas_) {
+        if (lecturas_ != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, lecturas_);
         lecturas_ = SQL_NULL_HSTMT;
+    }
 }
 
 void DBConn::termino_transaccion(SQLSMALLINT como)

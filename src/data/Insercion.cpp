@@ -85,18 +85,8 @@ void TInsercion::ejecuto()
         ejecuto_sentencia(*q_, {t});
         return;
     }
-    for (size_t i = 0; i < valores_.size(); ++i) {
-        const int n = int(i) + 1;
-        const auto& v = valores_[i];
-        if (const qint64* e = std::get_if<qint64>(&v)) {
-            sqlite3_bind_int64(st_, n, *e);
-        } else if (const double* d = std::get_if<double>(&v)) {
-            sqlite3_bind_double(st_, n, *d);
-        } else {
-            const QString& s = std::get<QString>(v);
-            sqlite3_bind_text16(st_, n, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-        }
-    }
+    for (size_t i = 0; i < valores_.size(); ++i)
+        std::visit([&](const auto& v) { enlazo(st_, int(i) + 1, v); }, valores_[i]);
     ++motor_->sentencias_ejecutadas;
     const int rc = sqlite3_step(st_);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {

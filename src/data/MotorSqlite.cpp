@@ -556,20 +556,25 @@ sqlite3_stmt* MotorSqlite::preparo_con_valores(const QString& sql, QString& clav
     clave = separada.texto;
     if (resto)
         resto->clear();
-    for (size_t k = 0; k < separada.valores.size(); ++k) {
-        const int n = int(k) + 1;
-        const auto& v = separada.valores[k];
-        if (const qint64* e = std::get_if<qint64>(&v)) {
-            sqlite3_bind_int64(st, n, *e);
-        } else if (const double* d = std::get_if<double>(&v)) {
-            sqlite3_bind_double(st, n, *d);
-        } else {
-            // '' is an empty text, never a NULL (which a null pointer binds)
-            const QStringView t = std::get<QStringView>(v);
-            sqlite3_bind_text16(st, n, t.isNull() ? u"" : t.utf16(), int(t.size() * 2), SQLITE_TRANSIENT);
-        }
-    }
+    for (size_t k = 0; k < separada.valores.size(); ++k)
+        std::visit([&](const auto& v) { enlazo(st, int(k) + 1, v); }, separada.valores[k]);
     return st;
+}
+
+void enlazo(sqlite3_stmt* st, int posicion, qint64 v)
+{
+    sqlite3_bind_int64(st, posicion, v);
+}
+
+void enlazo(sqlite3_stmt* st, int posicion, double v)
+{
+    sqlite3_bind_double(st, posicion, v);
+}
+
+void enlazo(sqlite3_stmt* st, int posicion, QStringView v)
+{
+    // '' is an empty text (a null pointer would bind a NULL)
+    sqlite3_bind_text16(st, posicion, v.isNull() ? u"" : v.utf16(), int(v.size() * 2), SQLITE_TRANSIENT);
 }
 
 void MotorSqlite::devuelvo(const QString& sql, sqlite3_stmt* st)

@@ -130,6 +130,12 @@ private:
     std::unordered_map<sqlite3_stmt*, std::shared_ptr<const DescripcionResultado>> descripciones_;
 };
 
+// A value bound to the parameter at `posicion` as the engine stores its
+// literal: a text, even an empty or null one, as a text, never a NULL.
+void enlazo(sqlite3_stmt* st, int posicion, qint64 v);
+void enlazo(sqlite3_stmt* st, int posicion, double v);
+void enlazo(sqlite3_stmt* st, int posicion, QStringView v);
+
 // A number written in ASCII (digits, a point, an exponent), as the program
 // writes its literals, read without the locale machinery QString's reading
 // goes through, which costs as much as the rest of a short statement. Both

@@ -35,14 +35,11 @@ bool hay_filas_en_listas(TQndQuery& q, int id)
     static constexpr std::pair<const char*, const char*> listas[] = {
         {"PARTIDAS_ARANC", "idConoc"}, {"CONOC_MERCADERIAS", "idCono"}, {"CONOC_PAGOS", "idCono"},
         {"CONOC_ASOC", "idCono"},      {"CONOC_IMAGENES", "idCono"},    {"CONOC_VUCE", "idCono"}};
-    QString sql = QStringLiteral("select 1 where ");
-    for (const auto& [tabla, clave] : listas) {
-        if (tabla != listas[0].first)
-            sql += QStringLiteral(" or ");
-        sql += QStringLiteral("exists (select 1 from ") + QLatin1String(tabla) + QStringLiteral(" where ")
-            + QLatin1String(clave) + QLatin1Char('=') + QString::number(id) + QLatin1Char(')');
-    }
-    const bool hay = abro_consulta(q, {sql});
+    QStringList existe;
+    for (const auto& [tabla, clave] : listas)
+        existe << QStringLiteral("exists (select 1 from ") + QLatin1String(tabla) + QStringLiteral(" where ")
+                + QLatin1String(clave) + QLatin1Char('=') + QString::number(id) + QLatin1Char(')');
+    const bool hay = abro_consulta(q, {QStringLiteral("select 1 where ") + existe.join(QStringLiteral(" or "))});
     q.Close();
     return hay;
 }
