@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, registers the user's data source
+# Installs what is missing, builds the program (only the program: the tests
+# and the benchmarks are test.sh's), registers the user's data source
 # "DBKORVANDA" on the embedded SQLite database when there is none, and starts
 # the program (under Xvfb when there is no display).
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 "$raiz/scripts/install.sh"
-"$raiz/scripts/build.sh"
+"$raiz/scripts/build.sh" korvanda
 
 datos="${XDG_DATA_HOME:-$HOME/.local/share}/korvanda"
 mkdir -p "$datos"

@@ -1,10 +1,13 @@
 #include "Controles.h"
 
+#include "ArchivoElegido.h"
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "Mensajes.h"
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -12,6 +15,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
@@ -27,9 +31,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolTip>
@@ -255,6 +261,25 @@ bool tiene_area_que_crece(const QDialog* d)
     return std::any_of(areas.begin(), areas.end(), [d](const QAbstractScrollArea* a) { return a->window() == d; });
 }
 
+// The whole text of a cut cell of a list, or of a closed list's name cut by
+// its width, as the tooltip; true when shown.
+bool muestro_recortado(QWidget* w, const QHelpEvent* ayuda)
+{
+    if (auto* lista = qobject_cast<QTreeWidget*>(w->parentWidget());
+        lista && lista->viewport() == w && !qobject_cast<TListViewEx*>(lista))
+        return muestro_celda_recortada(lista, ayuda);
+    auto* combo = qobject_cast<QComboBox*>(w);
+    if (!combo || combo->isEditable() || !combo->toolTip().isEmpty() || combo->currentText().isEmpty())
+        return false;
+    QStyleOptionComboBox opcion;
+    opcion.initFrom(combo);
+    const QRect campo = combo->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, combo);
+    if (combo->fontMetrics().horizontalAdvance(combo->currentText()) <= campo.width() - 4)
+        return false;
+    QToolTip::showText(ayuda->globalPos(), combo->currentText(), combo);
+    return true;
+}
+
 class TTamanoJusto : public QObject {
 public:
     using QObject::QObject;
@@ -269,6 +294,11 @@ protected:
             if (w->isWindow())
                 cabe_en_pantalla(w);
         }
+        // a list's cell or a closed list's name too narrow for its text shows
+        // it whole when pointed at, in every window (TListViewEx's own lists
+        // do it themselves)
+        if (evento->type() == QEvent::ToolTip && objeto->isWidgetType())
+            return muestro_recortado(static_cast<QWidget*>(objeto), static_cast<QHelpEvent*>(evento));
         // before the window is mapped: the window manager reads its size
         // limits then
         if (evento->type() == QEvent::Polish) {
@@ -621,6 +651,169 @@ bool recargo_conservando(QWidget* ventana)
     return true;
 }
 
+// ---------------------------------------------------------------- fields of a set form
+
+namespace {
+
+const char* const kCampoConFormato = "campo_con_formato";
+const char* const kAvisoFormato = "korvanda_aviso_formato";
+
+// What a field of a set form does with a paste, a refused key and a click
+// (campo_con_formato, pongo_mascara).
+class TCampoConFormato : public QObject {
+public:
+    explicit TCampoConFormato(QLineEdit* edit) : QObject(edit), edit_(edit)
+    {
+        setObjectName(QLatin1String(kCampoConFormato));
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::inputRejected, this, [this] { aviso(explicacion); });
+    }
+
+    std::function<bool(QChar)> toma;
+    QString explicacion;
+    bool cursor_tras_lo_escrito = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (toma && static_cast<QKeyEvent*>(e)->matches(QKeySequence::Paste) && !edit_->isReadOnly()) {
+                pego(QClipboard::Clipboard);
+                return true;
+            }
+            break;
+        case QEvent::ContextMenu:
+            return toma && menu(static_cast<QContextMenuEvent*>(e)->globalPos());
+        case QEvent::MouseButtonRelease: {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            if (toma && m->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()
+                && !edit_->isReadOnly()) {
+                pego(QClipboard::Selection);
+                return true;
+            }
+            if (m->button() == Qt::LeftButton && cursor_tras_lo_escrito && !edit_->hasSelectedText()) {
+                const int fin = fin_de_lo_escrito();
+                if (edit_->cursorPosition() > fin)
+                    edit_->setCursorPosition(fin);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The field's own menu, its "Pegar" through pego.
+    bool menu(const QPoint& donde)
+    {
+        std::unique_ptr<QMenu> m(edit_->createStandardContextMenu());
+        if (!m)
+            return false;
+        const QString atajo = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* a : m->actions())
+            if (!atajo.isEmpty() && a->text().endsWith(QLatin1Char('\t') + atajo)) {
+                a->disconnect();
+                connect(a, &QAction::triggered, this, [this] { pego(QClipboard::Clipboard); });
+            }
+        m->exec(donde);
+        return true;
+    }
+
+    void pego(QClipboard::Mode modo)
+    {
+        const QString pegado = QGuiApplication::clipboard()->text(modo);
+        QString limpio;
+        for (QChar c : pegado)
+            if (!c.isSpace())
+                limpio += c;
+        if (toma && !std::all_of(limpio.begin(), limpio.end(), toma))
+            return aviso(QStringLiteral("No se pegó \"%1\". %2").arg(recorte_valor(pegado.simplified()), explicacion));
+        if (!limpio.isEmpty() || edit_->hasSelectedText())
+            edit_->insert(limpio);
+    }
+
+    // Said beside the field, where the clerk is looking, for a while.
+    void aviso(const QString& texto)
+    {
+        edit_->setProperty(kAvisoFormato, texto);
+        QToolTip::showText(edit_->mapToGlobal(QPoint(0, edit_->height())), texto, edit_, QRect(), 8000);
+    }
+
+    // The first blank of the mask after the last character written (past
+    // the literals that follow it: the caret never lands before a "/" it
+    // would then have to jump).
+    int fin_de_lo_escrito()
+    {
+        if (mascara_ != edit_->inputMask()) {
+            mascara_ = edit_->inputMask();
+            QLineEdit vacio;
+            vacio.setInputMask(mascara_);
+            vacio_ = vacio.displayText();
+            const qsizetype pc = mascara_.lastIndexOf(QLatin1Char(';'));
+            blanco_ = pc >= 0 && pc + 1 < mascara_.size() ? mascara_.at(pc + 1) : QLatin1Char(' ');
+        }
+        const QString t = edit_->displayText();
+        int fin = 0;
+        for (int i = 0; i < t.size(); ++i)
+            if (i >= vacio_.size() || t.at(i) != vacio_.at(i))
+                fin = i + 1;
+        while (fin < vacio_.size() && vacio_.at(fin) != blanco_)
+            ++fin;
+        return fin;
+    }
+
+    QLineEdit* edit_;
+    QString mascara_, vacio_;
+    QChar blanco_;
+};
+
+TCampoConFormato* campo_de(QLineEdit* edit)
+{
+    auto* f = edit->findChild<TCampoConFormato*>(QLatin1String(kCampoConFormato), Qt::FindDirectChildrenOnly);
+    return f ? f : new TCampoConFormato(edit);
+}
+
+bool es_digito(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+void campo_con_formato(QLineEdit* edit, std::function<bool(QChar)> toma, const QString& explicacion)
+{
+    TCampoConFormato* f = campo_de(edit);
+    f->toma = std::move(toma);
+    f->explicacion = explicacion;
+}
+
+QString aviso_de_formato(const QLineEdit* edit)
+{
+    return edit->property(kAvisoFormato).toString();
+}
+
+void pongo_mascara(QLineEdit* edit, const QString& mascara, const QString& explicacion)
+{
+    edit->setInputMask(mascara);
+    // the mask's own rules refuse what does not fit; a paste is refused
+    // whole only for a letter where no letter goes, or a digit where no digit
+    const QString forma = mascara.section(QLatin1Char(';'), 0, 0);
+    const bool digitos = forma.contains(QRegularExpression(QStringLiteral("[90Dd#HhBb]")));
+    const bool letras = forma.contains(QRegularExpression(QStringLiteral("[AaNnXx]")));
+    campo_con_formato(edit, [digitos, letras](QChar c) { return c.isLetter() ? letras : !c.isDigit() || digitos; },
+                      explicacion);
+    campo_de(edit)->cursor_tras_lo_escrito = true;
+}
+
+void campo_fecha(QLineEdit* edit, const QString& mascara_original)
+{
+    pongo_mascara(edit, mascara_qt(mascara_original),
+                  QStringLiteral("La fecha se escribe con dígitos: día, mes y año (por ejemplo 05/03/2024)."));
+}
+
 // ---------------------------------------------------------------- tax numbers
 
 namespace {
@@ -682,10 +875,20 @@ void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo)
     // a validator of the field's own, replaced when the kind changes
     delete edit->findChild<QValidator*>(QStringLiteral("validador_fiscal"), Qt::FindDirectChildrenOnly);
     edit->setValidator(nullptr);
-    // a field with an input mask of digits refuses letters already
-    if (tipo == TNumeroFiscal::Libre || !edit->inputMask().isEmpty())
+    const QString campo = sin_atajo(nombre);
+    if (tipo == TNumeroFiscal::Libre) {
+        if (edit->inputMask().isEmpty())
+            campo_con_formato(edit, nullptr, QString());
         return;
-    edit->setValidator(new TValidadorFiscal(edit, tipo == TNumeroFiscal::Cedula));
+    }
+    const bool cedula = tipo == TNumeroFiscal::Cedula;
+    campo_con_formato(
+        edit, [cedula](QChar c) { return es_digito(c) || (cedula && (c == QLatin1Char('.') || c == QLatin1Char('-'))); },
+        cedula ? QStringLiteral("\"%1\" lleva los dígitos de la cédula, con sus puntos y su guion si los tiene.").arg(campo)
+               : QStringLiteral("\"%1\" lleva solo dígitos: un RUT tiene 12.").arg(campo));
+    // a field with an input mask of digits refuses letters already
+    if (edit->inputMask().isEmpty())
+        edit->setValidator(new TValidadorFiscal(edit, cedula));
 }
 
 namespace {
@@ -728,9 +931,9 @@ bool reviso_numeros_fiscales(QWidget* ventana)
         const bool rut = TNumeroFiscal(tipo.toInt()) == TNumeroFiscal::Rut;
         if (TNumeroFiscal(tipo.toInt()) != TNumeroFiscal::Libre && !sin_letras(numero)) {
             // never kept: a letter is no number, whatever the clerk says
-            Mensajes::error(rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: un RUT no lleva letras.")
+            Mensajes::error(rut ? QStringLiteral("El RUT %1 de \"%2\" no es válido: un RUT no lleva letras.")
                                       .arg(numero, sin_atajo(e->property(kFiscalNombre).toString()))
-                                : QStringLiteral("La cedula %1 de \"%2\" no es valida: una cedula no lleva letras.")
+                                : QStringLiteral("La cédula %1 de \"%2\" no es válida: una cédula no lleva letras.")
                                       .arg(numero, sin_atajo(e->property(kFiscalNombre).toString())));
             muestro_pagina_de(e);
             e->setFocus();
@@ -742,12 +945,12 @@ bool reviso_numeros_fiscales(QWidget* ventana)
         const QString campo = sin_atajo(e->property(kFiscalNombre).toString());
         const bool largo = std::count_if(numero.begin(), numero.end(), [](QChar c) { return c.isDigit(); }) == 12;
         const QString texto =
-            rut ? QStringLiteral("El RUT %1 de \"%2\" no es valido: %3.\n¿Lo deja asi? (No: para corregirlo)")
+            rut ? QStringLiteral("El RUT %1 de \"%2\" no es válido: %3.\n¿Lo deja así? (No: para corregirlo)")
                       .arg(numero, campo,
-                           largo ? QStringLiteral("su digito verificador no corresponde")
-                                 : QStringLiteral("no tiene los 12 digitos de un RUT"))
-                : QStringLiteral("La cedula %1 de \"%2\" no es valida: su digito verificador no corresponde.\n"
-                                 "¿La deja asi? (No: para corregirla)")
+                           largo ? QStringLiteral("su dígito verificador no corresponde")
+                                 : QStringLiteral("no tiene los 12 dígitos de un RUT"))
+                : QStringLiteral("La cédula %1 de \"%2\" no es válida: su dígito verificador no corresponde.\n"
+                                 "¿La deja así? (No: para corregirla)")
                       .arg(numero, campo);
         if (!Mensajes::confirmacion(texto)) {
             muestro_pagina_de(e);

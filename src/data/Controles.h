@@ -124,7 +124,8 @@ bool recargo_conservando(QWidget* ventana);
 // clerk knows the field by ("Ruc", "Numero"), which the messages about it
 // say. A RUT takes digits only (twelve); an identity card digits with its
 // points and dash; any other document anything. Letters where only digits
-// go are refused as they are typed; a number whose check digit does not
+// go are refused as they are typed or pasted, and the field says why
+// (campo_con_formato); a number whose check digit does not
 // hold (valido_rut, valido_cedula) is pointed out by reviso_numeros_fiscales,
 // and the clerk decides whether to keep it. Called again when the kind
 // changes (a document type chosen beside the field).
@@ -134,7 +135,7 @@ void campo_fiscal(QLineEdit* edit, const QString& nombre, TNumeroFiscal tipo);
 // number that fails its check (what the window loaded is not asked about):
 // one with a character its kind does not take is refused outright; one whose
 // length or check digit fails, a question naming the field, the number and
-// the check, whether to keep it.
+// the check, whether to keep it, whose Enter answers "No" (to mend it).
 // True when every one is kept (or holds); false after putting the focus on
 // the first one the clerk wants to mend. A number once kept is not asked
 // about again. For the start of a window's "Aceptar".
@@ -164,6 +165,28 @@ void busqueda_sin_acentos(QComboBox* combo);
 // list once open, Tab and Shift+Tab choose the name shown as Return would
 // and move on to the next or the previous field.
 void teclado_de_lista(QComboBox* combo);
+
+// A field that takes only some characters (a tax number's digits, a date's,
+// a code's letters and digits): `toma` tells which, `explicacion` says it in
+// words. What the clerk pastes (Ctrl+V, Shift+Insert, the field's menu, the
+// middle button) loses its blanks and line ends first, so "2112 3456 0019"
+// copied from a letter goes in as 211234560019; a pasted text that still
+// holds a character the field does not take goes in not at all, and the
+// field says so beside it, naming what was refused, with `explicacion`. A
+// key the field refuses (its validator's or its mask's) shows `explicacion`
+// the same way. Called again, it replaces what it set before.
+void campo_con_formato(QLineEdit* edit, std::function<bool(QChar)> toma, const QString& explicacion);
+// What the field last said about what it refused (empty when nothing).
+QString aviso_de_formato(const QLineEdit* edit);
+
+// A masked field (`mascara` in Qt's letters; mascara_qt turns an original
+// one): a click into it past what is written puts the caret right after the
+// last character written, where typing goes on (at its start when it is
+// empty), never in the middle of its blanks; and it tells what it refuses as
+// campo_con_formato does, with `explicacion`.
+void pongo_mascara(QLineEdit* edit, const QString& mascara, const QString& explicacion);
+// A date typed into a mask of the original forms ("!99/99/9999;1;_").
+void campo_fecha(QLineEdit* edit, const QString& mascara_original);
 
 // An input mask of the original forms ("!99/99/9999;1;_") in Qt's letters:
 // the original's "9" is an optional digit and "0" a required one, Qt's the

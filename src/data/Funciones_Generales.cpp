@@ -38,9 +38,28 @@ void fijo_formatos_proceso()
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+namespace {
+// Qt's Spanish is Spain's: its file dialogs speak of "ficheros". Here they
+// are "archivos", as everywhere else in the program.
+class TTraduccionQt : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    QString translate(const char* contexto, const char* texto, const char* desambiguacion, int n) const override
+    {
+        QString t = QTranslator::translate(contexto, texto, desambiguacion, n);
+        if (t.contains(QLatin1String("ichero"), Qt::CaseInsensitive)) {
+            t.replace(QLatin1String("fichero"), QLatin1String("archivo"));
+            t.replace(QLatin1String("Fichero"), QLatin1String("Archivo"));
+            t.replace(QLatin1String("FICHERO"), QLatin1String("ARCHIVO"));
+        }
+        return t;
+    }
+};
+} // namespace
+
 bool cargo_traducciones_qt()
 {
-    auto* qt = new QTranslator(QCoreApplication::instance());
+    auto* qt = new TTraduccionQt(QCoreApplication::instance());
     if (!qt->load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
         || !QCoreApplication::installTranslator(qt)) {
         delete qt;

@@ -165,10 +165,13 @@ void ancho_para_titulo(QDialog& ventana, const QString& titulo)
 }
 
 // A message box in the office's language, whose title is never cut.
-int muestro_caja(QMessageBox::Icon icono, const QString& titulo, const QString& texto, QMessageBox::StandardButtons botones)
+int muestro_caja(QMessageBox::Icon icono, const QString& titulo, const QString& texto, QMessageBox::StandardButtons botones,
+                 QMessageBox::StandardButton por_defecto = QMessageBox::NoButton)
 {
     restauro_cursor_para_mostrar();
     QMessageBox caja(icono, titulo, texto, botones, QApplication::activeWindow());
+    if (por_defecto != QMessageBox::NoButton)
+        caja.setDefaultButton(por_defecto);
     caja.setObjectName(QStringLiteral("caja_mensaje"));
     const std::pair<QMessageBox::StandardButton, const char*> textos[] = {
         {QMessageBox::Ok, "&Aceptar"}, {QMessageBox::Yes, "&Sí"}, {QMessageBox::No, "&No"}, {QMessageBox::Cancel, "&Cancelar"}};
@@ -252,6 +255,9 @@ void Mensajes::informacion(const QString& entero)
     muestro_caja(QMessageBox::Information, QStringLiteral("Información"), texto, QMessageBox::Ok);
 }
 
+// Enter answers "No": the safe answer of a question whose "Sí" deletes,
+// throws work away or keeps something doubtful (a number whose check digit
+// fails) is never one habitual key away. Escape answers "No" too.
 bool Mensajes::confirmacion(const QString& entero)
 {
     const QString texto = para_mostrar(entero, kLargoMostrado, kLargoCaja);
@@ -260,7 +266,8 @@ bool Mensajes::confirmacion(const QString& entero)
         return respuestas.takeFirst();
     if (!hay_pantalla())
         return false;
-    return muestro_caja(QMessageBox::Question, QStringLiteral("Confirmación"), texto, QMessageBox::Yes | QMessageBox::No)
+    return muestro_caja(QMessageBox::Question, QStringLiteral("Confirmación"), texto, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::No)
            == QMessageBox::Yes;
 }
 

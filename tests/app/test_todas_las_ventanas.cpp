@@ -254,3 +254,64 @@ TEST_P(TodasLasVentanas, NingunaLetraAltDosVecesYCadaUnaCabeEnLaPantalla)
     EXPECT_TRUE(choques.isEmpty()) << choques.join('\n').toStdString();
     EXPECT_TRUE(grandes.isEmpty()) << grandes.join('\n').toStdString();
 }
+
+// Minimised and restored (the window system shows it again, not the program),
+// a window stays as the clerk left it: its tab, its choices, its focus and its
+// place. What a window sets up when the program shows it is not done again.
+TEST_P(TodasLasVentanas, RestauradaCadaVentanaSigueComoLaDejoElEmpleado)
+{
+    struct Caso {
+        const char* ventana;
+        Fabrica fabrica;
+        std::function<void(QWidget*)> dejo;    // what the clerk does before minimising
+        std::function<void(QWidget*)> compruebo;
+    };
+    const QList<Caso> casos = {
+        {"Tconfiguracion", ventana<Tconfiguracion>(*g::configuracion, *g::tipos_envio, *g::cou_vistas),
+         [](QWidget* w) { static_cast<Tconfiguracion*>(w)->PageControl1->setCurrentIndex(3); },
+         [](QWidget* w) { EXPECT_EQ(static_cast<Tconfiguracion*>(w)->PageControl1->currentIndex(), 3); }},
+        {"Tlugar", ventana<Tlugar>(*g::lugares),
+         [](QWidget* w) { static_cast<Tlugar*>(w)->pais->setCurrentIndex(1); },
+         [](QWidget* w) { EXPECT_EQ(static_cast<Tlugar*>(w)->pais->currentIndex(), 1); }},
+        {"Tpartidas",
+         [] {
+             auto v = std::make_unique<Tpartidas>(*g::paises);
+             v->cargo_form();
+             agrego_fila(v->lista, "0101.10", {"CHINA"});
+             return std::unique_ptr<QWidget>(std::move(v));
+         },
+         [](QWidget* w) {
+             auto* v = static_cast<Tpartidas*>(w);
+             v->paises->setCurrentIndex(v->paises->findText("URUGUAY"));
+             v->agregar->setFocus();
+         },
+         [](QWidget* w) {
+             auto* v = static_cast<Tpartidas*>(w);
+             EXPECT_EQ(v->paises->currentText(), "URUGUAY");
+             EXPECT_EQ(QApplication::focusWidget(), v->agregar);
+         }},
+        {"TfrmElegirConsign", ventana<TfrmElegirConsign>(*g::cliente),
+         [](QWidget* w) { static_cast<TfrmElegirConsign*>(w)->BitBtn2->setFocus(); },
+         [](QWidget* w) { EXPECT_EQ(QApplication::focusWidget(), static_cast<TfrmElegirConsign*>(w)->BitBtn2); }},
+        {"TfrmConocimiento", ventana<TfrmConocimiento>(*g::conocimiento, *g::manifiesto),
+         [](QWidget* w) { w->move(w->pos() + QPoint(-37, -23)); },
+         [](QWidget*) {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ventana);
+        std::unique_ptr<QWidget> w = c.fabrica();
+        muestro(*w);
+        c.dejo(w.get());
+        const QPoint donde = w->pos();
+        // as the window manager does it: shown again by the window system
+        w->showMinimized();
+        QApplication::processEvents();
+        w->showNormal();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->isVisible());
+        c.compruebo(w.get());
+        EXPECT_EQ(w->pos(), donde);
+        marco_sin_cambios(w.get());
+        w->hide();
+    }
+}

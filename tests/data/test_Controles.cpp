@@ -11,7 +11,12 @@
 #include <QComboBox>
 #include <QScreen>
 #include <QGuiApplication>
+#include <QClipboard>
 #include <QCompleter>
+#include <QContextMenuEvent>
+#include <QIntValidator>
+#include <QTimer>
+#include <QToolTip>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -504,7 +509,7 @@ TEST(Controles, RutSinLetrasComoSeaQueSeEscriba)
     EXPECT_FALSE(reviso_numeros_fiscales(&v));
     ASSERT_EQ(Mensajes::mostrados().size(), 1);
     EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::Error);
-    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 21AB de \"Ruc\" no es valido: un RUT no lleva letras."});
+    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 21AB de \"Ruc\" no es válido: un RUT no lleva letras."});
     EXPECT_EQ(v.focusWidget(), ruc);
 
     // digits only but short: a question naming the check
@@ -513,7 +518,7 @@ TEST(Controles, RutSinLetrasComoSeaQueSeEscriba)
     Mensajes::limpio();
     EXPECT_FALSE(reviso_numeros_fiscales(&v));
     EXPECT_EQ(Mensajes::textos(),
-              QStringList{"El RUT 2134 de \"Ruc\" no es valido: no tiene los 12 digitos de un RUT.\n¿Lo deja asi? (No: para corregirlo)"});
+              QStringList{"El RUT 2134 de \"Ruc\" no es válido: no tiene los 12 dígitos de un RUT.\n¿Lo deja así? (No: para corregirlo)"});
 }
 
 TEST(Controles, CampoFiscalRechazaLetrasYDejaCorregirLoGuardado)
@@ -541,4 +546,204 @@ TEST(Controles, CampoFiscalRechazaLetrasYDejaCorregirLoGuardado)
     campo_fiscal(&e, "Numero", TNumeroFiscal::Libre);
     QTest::keyClicks(&e, "AB");
     EXPECT_EQ(e.text(), "1.234.567-2AB");
+}
+
+namespace {
+// What the clipboard holds, pasted into `e` as the clerk pastes: Ctrl+V.
+void pego(QLineEdit* e, const QString& texto)
+{
+    QGuiApplication::clipboard()->setText(texto);
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+}
+} // namespace
+
+// Every field that takes a number of set form (a RUT, an identity card, a
+// masked RUT, a whole number, a masked date) takes a pasted number without
+// its blanks and line end, and refuses, saying so beside it, a paste or a
+// key with a character it does not take: nothing is dropped without a word.
+TEST(Controles, NumeroPegadoSinBlancosYLoQueNoTomaSeDice)
+{
+    QDialog v;
+    auto* capa = new QVBoxLayout(&v);
+    auto campo = [&] {
+        auto* e = new QLineEdit(&v);
+        capa->addWidget(e);
+        return e;
+    };
+    QLineEdit* rut = campo();
+    campo_fiscal(rut, "&Ruc", TNumeroFiscal::Rut);
+    QLineEdit* cedula = campo();
+    campo_fiscal(cedula, "Numero", TNumeroFiscal::Cedula);
+    QLineEdit* rut_mascara = campo();
+    pongo_mascara(rut_mascara, mascara_qt("000000000000;1;_"), QString());
+    campo_fiscal(rut_mascara, "R.U.C.", TNumeroFiscal::Rut);
+    QLineEdit* entero = campo();
+    entero->setValidator(new QIntValidator(0, 999999, entero));
+    campo_con_formato(entero, [](QChar c) { return c.isDigit(); }, "El DUA lleva solo dígitos, hasta seis.");
+    QLineEdit* fecha = campo();
+    campo_fecha(fecha, "!99/99/9999;1;_");
+    QLineEdit* libre = campo();
+    campo_fiscal(libre, "Documento", TNumeroFiscal::Rut);
+    campo_fiscal(libre, "Documento", TNumeroFiscal::Libre);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+
+    const QString de_rut = QString::fromUtf8("\"Ruc\" lleva solo dígitos: un RUT tiene 12.");
+    const QString de_fecha = QString::fromUtf8("La fecha se escribe con dígitos: día, mes y año (por ejemplo 05/03/2024).");
+    const struct Caso {
+        const char* caso;
+        QLineEdit* e;
+        const char* pegado;
+        const char* queda;  // the field's text() afterwards
+        QString aviso;      // what the field says; empty: nothing
+    } casos[] = {
+        {"RUT con blancos", rut, "2112 3456 0019", "211234560019", {}},
+        {"RUT de una planilla", rut, "211234560019\n", "211234560019", {}},
+        {"RUT con letras", rut, "2112 ABCD 0019", "", QString::fromUtf8("No se pegó \"2112 ABCD 0019\". ") + de_rut},
+        {"RUT de 13 digitos", rut, "2112345600191", "", de_rut},
+        {"cedula con puntos y blancos", cedula, "1.234. 567-2", "1.234.567-2", {}},
+        {"cedula con letra", cedula, "C1.234.567-2", "",
+         QString::fromUtf8("No se pegó \"C1.234.567-2\". \"Numero\" lleva los dígitos de la cédula, con sus puntos y su "
+                           "guion si los tiene.")},
+        {"RUT con mascara y blancos", rut_mascara, "2112 3456 0019", "211234560019", {}},
+        {"RUT con mascara y letras", rut_mascara, "21AB", "",
+         QString::fromUtf8("No se pegó \"21AB\". \"R.U.C.\" lleva solo dígitos: un RUT tiene 12.")},
+        {"entero con blancos", entero, "12 345", "12345", {}},
+        {"entero con letras", entero, "12a", "", QString::fromUtf8("No se pegó \"12a\". El DUA lleva solo dígitos, hasta seis.")},
+        {"fecha con blancos", fecha, "05 03 2024", "05/03/2024", {}},
+        {"fecha con guiones", fecha, "05-03-2024", "05/03/2024", {}},
+        {"fecha con letras", fecha, "5 de marzo", "//", QString::fromUtf8("No se pegó \"5 de marzo\". ") + de_fecha},
+        {"documento libre", libre, "AB 12", "AB 12", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        c.e->clear();
+        c.e->setProperty("korvanda_aviso_formato", QVariant());
+        QToolTip::hideText();
+        pego(c.e, QString::fromUtf8(c.pegado));
+        EXPECT_EQ(c.e->text(), QString::fromUtf8(c.queda));
+        EXPECT_EQ(aviso_de_formato(c.e), c.aviso);
+        if (!c.aviso.isEmpty()) {
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), c.aviso);
+        }
+    }
+
+    // a key refused says the same, by the validator or by the mask
+    const struct Tecla {
+        QLineEdit* e;
+        QString aviso;
+    } teclas[] = {{rut, de_rut}, {rut_mascara, QString::fromUtf8("\"R.U.C.\" lleva solo dígitos: un RUT tiene 12.")},
+                  {fecha, de_fecha}};
+    for (const Tecla& t : teclas) {
+        SCOPED_TRACE(t.e->objectName().toStdString());
+        t.e->clear();
+        t.e->setProperty("korvanda_aviso_formato", QVariant());
+        t.e->setFocus();
+        t.e->home(false);
+        QTest::keyClick(t.e, Qt::Key_X);
+        EXPECT_EQ(aviso_de_formato(t.e), t.aviso);
+    }
+
+    // Shift+Insert and the field's own menu paste the same way
+    rut->clear();
+    QGuiApplication::clipboard()->setText("2112 3456 0019");
+    QTest::keyClick(rut, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(rut->text(), "211234560019");
+    rut->clear();
+    QGuiApplication::clipboard()->setText("2112 3456 0018");
+    bool pegado_del_menu = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        const QString atajo = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* a : menu->actions())
+            if (a->text().endsWith('\t' + atajo)) {
+                a->trigger();
+                pegado_del_menu = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(4, 4), rut->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(rut, &menu);
+    EXPECT_TRUE(pegado_del_menu);
+    EXPECT_EQ(rut->text(), "211234560018");
+}
+
+// A click into a masked field past what is written puts the caret after the
+// last character written (at the start of an empty one): what is typed then
+// fills the field from there, never from where the mouse landed. A click
+// among what is written leaves the caret there.
+TEST(Controles, ClicEnUnCampoConMascaraEscribeDesdeLoEscrito)
+{
+    QDialog v;
+    auto* capa = new QVBoxLayout(&v);
+    auto* fecha = new QLineEdit(&v);
+    campo_fecha(fecha, "!99/99/9999;1;_");
+    auto* ruc = new QLineEdit(&v);
+    pongo_mascara(ruc, mascara_qt("000000000000;1;_"), QString());
+    capa->addWidget(fecha);
+    capa->addWidget(ruc);
+    fecha->setMinimumWidth(200);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    auto clic_en = [](QLineEdit* e, int x) { QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(x, e->height() / 2)); };
+
+    clic_en(fecha, fecha->width() - 10);
+    EXPECT_EQ(fecha->cursorPosition(), 0);
+    QTest::keyClicks(fecha, "05032024");
+    EXPECT_EQ(fecha->displayText(), "05/03/2024");
+
+    fecha->clear();
+    fecha->setFocus();
+    QTest::keyClicks(fecha, "0503");
+    clic_en(fecha, fecha->width() - 10);
+    EXPECT_EQ(fecha->cursorPosition(), 6) << "after the month and its slash, where the year goes";
+    QTest::keyClicks(fecha, "2024");
+    EXPECT_EQ(fecha->displayText(), "05/03/2024");
+    // among what is written the caret stays where the mouse put it
+    clic_en(fecha, 2);
+    EXPECT_EQ(fecha->cursorPosition(), 0);
+
+    clic_en(ruc, ruc->width() / 2);
+    EXPECT_EQ(ruc->cursorPosition(), 0);
+    QTest::keyClicks(ruc, "211234560019");
+    EXPECT_EQ(ruc->text(), "211234560019");
+}
+
+// A name cut by a narrow list column or a narrow closed list, in any window,
+// reads whole when pointed at; one that fits shows nothing.
+TEST(Controles, TextoRecortadoSeLeeEnteroAlSenalarlo)
+{
+    pongo_tamano_justo();
+    const QString nombre = "AEROPUERTO INTERNACIONAL DE CARRASCO";
+    QDialog v;
+    auto* capa = new QVBoxLayout(&v);
+    auto* lista = new QTreeWidget(&v);
+    lista->setHeaderLabels({"Deposito", "Stock"});
+    lista->setColumnWidth(0, 60);
+    lista->addTopLevelItem(new QTreeWidgetItem(QStringList{nombre, "1"}));
+    auto* combo = new QComboBox(&v);
+    combo->addItems({nombre, "PUERTO"});
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(6);
+    combo->setFixedWidth(120);
+    capa->addWidget(lista);
+    capa->addWidget(combo);
+    v.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+    auto senalo = [](QWidget* w, const QPoint& p) {
+        QToolTip::hideText();
+        QHelpEvent ayuda(QEvent::ToolTip, p, w->mapToGlobal(p));
+        QApplication::sendEvent(w, &ayuda);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QRect celda = lista->visualItemRect(lista->topLevelItem(0));
+    EXPECT_TRUE(senalo(lista->viewport(), QPoint(20, celda.center().y())).contains(nombre));
+    EXPECT_EQ(senalo(lista->viewport(), QPoint(lista->columnWidth(0) + 10, celda.center().y())), QString());
+    EXPECT_EQ(senalo(combo, combo->rect().center()), nombre);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(senalo(combo, combo->rect().center()), QString());
+    quito_tamano_justo();
 }

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QTranslator>
 #include <QDir>
 #include <QFile>
@@ -410,6 +411,15 @@ TEST(FuncionesGenerales, TextosDeQtEnCastellano)
         botones_entrada << sin_atajo(b->text());
     const QString texto_buscar = buscar_en ? buscar_en->text() : QString();
     const QString texto_nombre = nombre ? nombre->text() : QString();
+    // Qt's Spanish is Spain's; the program says "archivo"
+    QStringList fichero;
+    for (const QLabel* l : archivos.findChildren<QLabel*>())
+        if (l->text().contains("fichero", Qt::CaseInsensitive))
+            fichero << l->text();
+    const QString tipo = archivos.findChild<QLabel*>("fileTypeLabel") ? archivos.findChild<QLabel*>("fileTypeLabel")->text()
+                                                                       : QString();
+    const QString no_existe = QCoreApplication::translate("QFileDialog", "%1\nFile not found.\nPlease verify the "
+                                                                         "correct file name was given.");
     entrada.hide();
     // the translations leave with the test: the others read Qt's own texts
     for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
@@ -424,6 +434,10 @@ TEST(FuncionesGenerales, TextosDeQtEnCastellano)
     EXPECT_FALSE(texto_buscar.isEmpty());
     EXPECT_FALSE(texto_buscar.startsWith("Look in")) << texto_buscar.toStdString();
     EXPECT_FALSE(texto_nombre.startsWith("File name")) << texto_nombre.toStdString();
+    EXPECT_TRUE(fichero.isEmpty()) << fichero.join(" | ").toStdString();
+    EXPECT_TRUE(texto_nombre.contains("archivo")) << texto_nombre.toStdString();
+    EXPECT_TRUE(tipo.startsWith("Archivos")) << tipo.toStdString();
+    EXPECT_TRUE(no_existe.contains("Archivo no encontrado")) << no_existe.toStdString();
 }
 
 // ---------------------------------------------------------------- files and folders
@@ -678,6 +692,45 @@ TEST(Mensajes, PreguntaDeSiONo)
         });
         EXPECT_EQ(Mensajes::confirmacion(QString::fromUtf8("¿Eliminar la guia?")), k.respuesta);
     }
+}
+
+// Enter on a yes/no question answers "No": a key pressed out of habit never
+// deletes, throws work away or keeps a doubtful number. Here the question a
+// tax number whose check digit fails asks, on screen: Enter sends the clerk
+// back to the number.
+TEST(Mensajes, EnterEnUnaPreguntaEsNo)
+{
+    struct EnPantalla {
+        EnPantalla() { Mensajes::automatico(false); }
+        ~EnPantalla() { Mensajes::automatico(true); }
+    } en_pantalla;
+    const auto enter = [](QDialog* d) {
+        auto* m = qobject_cast<QMessageBox*>(d);
+        ASSERT_NE(m, nullptr);
+        ASSERT_NE(m->defaultButton(), nullptr);
+        EXPECT_EQ(m->defaultButton()->text(), "&No");
+        QTest::keyClick(m, Qt::Key_Return);
+    };
+    {
+        prueba::RespondoVentana caja("caja_mensaje", enter);
+        EXPECT_FALSE(Mensajes::confirmacion(QString::fromUtf8("¿Eliminar la guia?")));
+    }
+    QDialog v;
+    auto* capa = new QVBoxLayout(&v);
+    auto* ruc = new QLineEdit(&v);
+    auto* otro = new QLineEdit(&v);
+    capa->addWidget(ruc);
+    capa->addWidget(otro);
+    campo_fiscal(ruc, "&Ruc", TNumeroFiscal::Rut);
+    v.show();
+    ruc->setFocus();
+    QTest::keyClicks(ruc, "211234560018");
+    otro->setFocus();
+    {
+        prueba::RespondoVentana caja("caja_mensaje", enter);
+        EXPECT_FALSE(reviso_numeros_fiscales(&v));
+    }
+    EXPECT_EQ(v.focusWidget(), ruc);
 }
 
 TEST(Mensajes, ErrorDeSistema)

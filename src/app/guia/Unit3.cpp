@@ -21,6 +21,7 @@
 #include "obj_Paises.h"
 
 #include <algorithm>
+#include <QShowEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -238,7 +239,7 @@ QGroupBox* TfrmConocimiento::creo_consignatario()
     cmbTipoDoc = lista(caja, "cmbTipoDoc");
     TelefonoCons = edit(caja, "TelefonoCons", 50);
     txtFechaNacimiento = edit(caja, "txtFechaNacimiento");
-    txtFechaNacimiento->setInputMask(mascara_qt(QStringLiteral("!99/99/9999;1;_")));
+    campo_fecha(txtFechaNacimiento, QStringLiteral("!99/99/9999;1;_"));
     txtFechaNacimiento->setMaximumWidth(100);
     g->addWidget(etiqueta(caja, QStringLiteral("&Nombre:"), txtNombreCons), 0, 0);
     g->addWidget(txtNombreCons, 0, 1, 1, 3);
@@ -663,7 +664,8 @@ void TfrmConocimiento::BitBtn1Click()
 void TfrmConocimiento::showEvent(QShowEvent* evento)
 {
     QDialog::showEvent(evento);
-    if (const QScreen* pantalla = screen())
+    // restored after a minimise, it stays where the clerk put it
+    if (const QScreen* pantalla = screen(); pantalla && !evento->spontaneous())
         move(pantalla->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 

@@ -7,6 +7,7 @@
 #include "ob_aduanas.h"
 #include "ob_tipodocdna.h"
 
+#include <QShowEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -114,7 +115,8 @@ void Tasoc_duamic::FormCreate()
 void Tasoc_duamic::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (num_doc->isEnabled())
+    // restored after a minimise, the focus stays in the clerk's field
+    if (num_doc->isEnabled() && !e->spontaneous())
         num_doc->setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include "obj_Paises.h"
 #include "principal_imagenes.h"
 
+#include <QShowEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -73,7 +74,8 @@ void Tpartidas::creo_lista()
 void Tpartidas::creo_controles()
 {
     partida = control<QLineEdit>(this, "partida");
-    partida->setInputMask(mascara_qt(QStringLiteral("9999.99;1;_")));
+    pongo_mascara(partida, mascara_qt(QStringLiteral("9999.99;1;_")),
+                  QStringLiteral("La partida lleva solo dígitos: cuatro, el punto y dos más (por ejemplo 8471.30)."));
     partida->setMaximumWidth(90);
     paises = control<QComboBox>(this, "paises");
     paises->setMinimumContentsLength(28);
@@ -117,7 +119,10 @@ void Tpartidas::cargo_form()
 void Tpartidas::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    FormActivate();
+    // restored after a minimise, the window keeps the country and the field
+    // the clerk was in
+    if (!e->spontaneous())
+        FormActivate();
 }
 
 void Tpartidas::FormActivate()

@@ -95,7 +95,7 @@ void TfrmManifiesto::creo_controles()
     numero->completer()->setCompletionMode(QCompleter::PopupCompletion);
     numero->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     fecha = control<QLineEdit>(this, "fecha");
-    fecha->setInputMask(mascara_qt(QStringLiteral("!00/00/0000;1;_")));
+    campo_fecha(fecha, QStringLiteral("!00/00/0000;1;_"));
     fecha->setMaximumWidth(100);
     recintos = control<QComboBox>(this, "recintos");
     recintos->setMinimumWidth(300);

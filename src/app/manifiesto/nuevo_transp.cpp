@@ -35,8 +35,9 @@ void Tnuevo_transp::creo_controles()
     nombre->setMaxLength(25);
     mayusculas(nombre);
     ruc = control<QLineEdit>(this, "ruc");
-    // the original's "000000000000": twelve digits, each required
-    ruc->setInputMask(mascara_qt(QStringLiteral("000000000000;1;_")));
+    // the original's "000000000000": twelve digits, each required; what it
+    // refuses is told by its kind, a RUT
+    pongo_mascara(ruc, mascara_qt(QStringLiteral("000000000000;1;_")), QString());
     campo_fiscal(ruc, QStringLiteral("R.U.C."), TNumeroFiscal::Rut);
     prefijo = control<QLineEdit>(this, "prefijo");
     prefijo->setMaxLength(2);

@@ -192,10 +192,6 @@ void TPrincipal::conecto_envio()
     operaciones->setAcceptDrops(true);
     operaciones->viewport()->setAcceptDrops(true);
     operaciones->viewport()->installEventFilter(arrastre);
-    connect(operaciones, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (operaciones->row(item) == iconoAduana)
-            AduanaClick();
-    });
 }
 
 QMimeData* TPrincipal::datos_arrastre_manifiesto() const

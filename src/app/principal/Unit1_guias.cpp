@@ -65,6 +65,7 @@ void TPrincipal::Agregar(bool repetitivo)
         return;
     }
     int agregados = 0;
+    int ultima = 0;
     try {
         const bool cargado = g::manifiesto->cargo(id);
         if (id > 0 && cargado && g::manifiesto->estado == 5) {
@@ -87,6 +88,7 @@ void TPrincipal::Agregar(bool repetitivo)
             if (v.exec() != QDialog::Accepted)
                 break;
             ++agregados;
+            ultima = g::conocimiento->id;
         } while (repetitivo);
 
         if (agregados > 0 && id > 0) {
@@ -98,6 +100,11 @@ void TPrincipal::Agregar(bool repetitivo)
         error_de_sistema(QStringLiteral("Principal"), QStringLiteral("Nueva guia"), &e, QString());
     }
     cargo_conocimientos(true);
+    // the waybill just added (the last of a series) is the one chosen
+    if (QTreeWidgetItem* fila = ultima > 0 ? fila_con_id(conocimientos, ultima) : nullptr) {
+        conocimientos->setCurrentItem(fila);
+        conocimientos->scrollToItem(fila);
+    }
 }
 
 void TPrincipal::menuModificarMSClick()

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "Funciones_Generales.h"
+#include "ListViewEx.h"
 #include "archivar.h"
 #include "cou_manifiesto.h"
 #include "cou_transportistas.h"
@@ -52,8 +53,22 @@ void TPrincipal::NuevoManifClick()
     v.cargo_form();
     v.tipo_manif->setCurrentIndex(tipo->currentIndex());
     v.tipo_manifChange();
-    if (v.exec() == QDialog::Accepted)
+    if (v.exec() != QDialog::Accepted)
+        return;
+    // the new manifest is the one chosen, with its (empty) waybill list, in
+    // the list of its kind
+    const int nuevo = g::manifiesto->id;
+    if (g::manifiesto->tipo_manif >= 0 && g::manifiesto->tipo_manif != tipo->currentIndex()) {
+        tipo->setCurrentIndex(g::manifiesto->tipo_manif);
+        tipoChange();
+    } else {
         cargo_manifiestos();
+    }
+    if (QTreeWidgetItem* fila = fila_con_id(manif, nuevo)) {
+        manif->setCurrentItem(fila);
+        manif->scrollToItem(fila);
+        manifClick();
+    }
 }
 
 void TPrincipal::ModificarManifClick()

@@ -229,6 +229,54 @@ private:
     QTreeWidgetItem* retenida_ = nullptr;
 };
 
+void ejecuto_operacion(TPrincipal* v, int i);
+
+// The keyboard of the operations bar: Enter and Space run the icon that has
+// the focus. A double click's second half is the first click's: it runs
+// nothing again (the first click already ran the icon).
+class TClicOperaciones : public QObject {
+public:
+    explicit TClicOperaciones(TPrincipal* v) : QObject(v), v_(v), barra_(v->operaciones), vista_(v->operaciones->viewport())
+    {
+        barra_->installEventFilter(this);
+        vista_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override
+    {
+        if (!barra_ || !vista_)
+            return false;
+        if (objeto == vista_.data()) {
+            if (e->type() == QEvent::MouseButtonDblClick) {
+                doble_ = true;
+                return true;
+            }
+            if (e->type() == QEvent::MouseButtonRelease && doble_) {
+                doble_ = false;
+                return true;
+            }
+            if (e->type() == QEvent::MouseButtonPress)
+                doble_ = false;
+            return false;
+        }
+        if (objeto == barra_.data() && e->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent*>(e)->key();
+            if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Space) && barra_->currentItem()) {
+                ejecuto_operacion(v_, barra_->currentRow());
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    TPrincipal* v_;
+    QPointer<QListWidget> barra_;
+    QPointer<QWidget> vista_;
+    bool doble_ = false;
+};
+
 // Loads the selected manifest; false (after saying so) when it is pending.
 bool manifiesto_editable(__manifiesto& m, int id)
 {
@@ -313,18 +361,43 @@ void TPrincipal::conecto_operaciones()
     manif->viewport()->setAcceptDrops(true);
     manif->viewport()->installEventFilter(arrastre);
 
-    // an icon activated (Enter, double click) runs on the selection of the list it takes
-    connect(operaciones, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const int i = operaciones->row(item);
-        std::unique_ptr<QMimeData> datos;
-        if (icono_de_guias(i))
-            datos.reset(datos_arrastre_guias());
-        else if (icono_de_manifiesto(i))
-            datos.reset(datos_arrastre_manifiesto());
-        if (datos && acepto_en_operaciones(i, datos.get()))
-            operacionesDragDrop(i, datos.get());
-    });
+    // an icon runs at one click, or at Enter or Space on it, as a tool bar's
+    // button does; a double click runs it once
+    new TClicOperaciones(this);
+    connect(operaciones, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ejecuto_operacion(this, operaciones->row(item)); });
 }
+
+namespace {
+// Icon `i` of the operations bar clicked (or Enter or Space on it): its
+// command on what is chosen in the list it takes (the manifest, the
+// waybills); with nothing chosen there, it says what to choose.
+void ejecuto_operacion(TPrincipal* v, int i)
+{
+    if (i == 0)
+        return v->AduanaClick();
+    std::unique_ptr<QMimeData> datos;
+    if (icono_de_guias(i))
+        datos.reset(v->datos_arrastre_guias());
+    else if (icono_de_manifiesto(i))
+        datos.reset(v->datos_arrastre_manifiesto());
+    else
+        return;
+    if (!datos) {
+        const QString icono = v->operaciones->item(i) ? v->operaciones->item(i)->text() : QString();
+        mensaje_informacion(icono_de_guias(i)
+                                ? QStringLiteral("Elija primero en la lista de guías las guías para «%1» (o arrástrelas "
+                                                 "sobre el icono).")
+                                      .arg(icono)
+                                : QStringLiteral("Elija primero en la lista de manifiestos, a la izquierda, el manifiesto "
+                                                 "para «%1» (o arrástrelo sobre el icono).")
+                                      .arg(icono));
+        return;
+    }
+    if (v->acepto_en_operaciones(i, datos.get()))
+        v->operacionesDragDrop(i, datos.get());
+}
+} // namespace
 
 QList<int> TPrincipal::guias_seleccionadas() const
 {
@@ -508,8 +581,8 @@ void TPrincipal::Marcar(int Estado)
     const TGuiasElegidas elegidas = guias_elegidas();
     if (elegidas.vacia())
         return;
-    if (!confirmo_guias(Estado == 9 ? QStringLiteral("Seguro desea marcar A enviar a DNA las Guias Seleccionadas?")
-                                    : QStringLiteral("Seguro desea marcar Sin Operacion las Guias Seleccionadas?"),
+    if (!confirmo_guias(Estado == 9 ? QStringLiteral("¿Seguro que desea marcar las guías seleccionadas como «A enviar a DNA»?")
+                                    : QStringLiteral("¿Seguro que desea marcar las guías seleccionadas como «Sin Operacion»?"),
                         elegidas))
         return;
     // waybills to send make their manifest to send, or "Enviar a dna" would
@@ -554,7 +627,7 @@ void TPrincipal::operacion(const QString& letra)
     const QString nombre = letra == QLatin1String("A") ? QStringLiteral("Alta")
                            : letra == QLatin1String("B") ? QStringLiteral("Baja")
                                                          : QStringLiteral("Modificacion");
-    if (!confirmo_guias(QStringLiteral("Seguro desea cambiar a %1 la operacion de las Guias Seleccionadas?").arg(nombre),
+    if (!confirmo_guias(QStringLiteral("¿Seguro que desea cambiar a %1 la operación de las guías seleccionadas?").arg(nombre),
                         elegidas))
         return;
     int cambiadas = 0;
@@ -914,10 +987,10 @@ void TPrincipal::DesagruparClick()
         mensaje_error(rechazos.join(QLatin1Char('\n')));
         return;
     }
-    QString pregunta = QStringLiteral("Seguro desea desagrupar las Guias Seleccionadas?");
+    QString pregunta = QStringLiteral("¿Seguro que desea desagrupar las guías seleccionadas?");
     if (!rechazos.isEmpty())
         pregunta = QStringLiteral("Quedan agrupadas:\n") + rechazos.join(QLatin1Char('\n')) +
-                   QStringLiteral("\n\nSeguro desea desagrupar las demas?");
+                   QStringLiteral("\n\n¿Seguro que desea desagrupar las demás?");
     if (!confirmo_guias(pregunta, quedan))
         return;
     (void)por_cada_elegida(QStringLiteral("Desagrupar"), quedan, [](int id) {
@@ -962,7 +1035,7 @@ void TPrincipal::Cambio_tipo_de_envio(int envio)
     const TGuiasElegidas elegidas = guias_elegidas();
     if (elegidas.vacia())
         return;
-    if (!confirmo_guias(QStringLiteral("Seguro desea cambiar a %1 el tipo de envio de las Guias Seleccionadas?")
+    if (!confirmo_guias(QStringLiteral("¿Seguro que desea cambiar a %1 el tipo de envío de las guías seleccionadas?")
                             .arg(envio == 0 ? QStringLiteral("Documentos") : QStringLiteral("Mercaderia")),
                         elegidas))
         return;
@@ -1116,8 +1189,8 @@ void TPrincipal::manifDragDrop(int destino, const QList<int>& guias)
     const QTreeWidgetItem* fila_destino = fila_con_id(manif, destino);
     const QString nombre_destino = fila_destino ? fila_destino->text(0) : nombre_manifiesto(destino);
     if (!confirmo_guias(destino <= 0
-                            ? QStringLiteral("Seguro desea mover a %1 las Guias Seleccionadas?").arg(nombre_destino)
-                            : QStringLiteral("Seguro desea mover al manifiesto %1 las Guias Seleccionadas?").arg(nombre_destino),
+                            ? QStringLiteral("¿Seguro que desea mover a %1 las guías seleccionadas?").arg(nombre_destino)
+                            : QStringLiteral("¿Seguro que desea mover al manifiesto %1 las guías seleccionadas?").arg(nombre_destino),
                         elegidas))
         return;
     QString rechazo;

@@ -128,7 +128,7 @@ Tcambios::Tcambios(Tmonedas& monedas, __cou_tipo_cambio& tipos_obj, QWidget* par
 void Tcambios::creo_fecha()
 {
     fecha = control<QLineEdit>(this, "fecha");
-    fecha->setInputMask(mascara_qt(QStringLiteral("99/99/9999;1;_")));
+    campo_fecha(fecha, QStringLiteral("99/99/9999;1;_"));
     fecha->setFixedWidth(100);
     fecha->installEventFilter(this);
     spin = control<QWidget>(this, "spin");

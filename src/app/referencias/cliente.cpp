@@ -84,7 +84,7 @@ void Tcliente::creo_controles()
     txtCorreo->setMaxLength(250);
     minusculas(txtCorreo);
     txtFechaNacimiento = control<QLineEdit>(this, "txtFechaNacimiento");
-    txtFechaNacimiento->setInputMask(mascara_qt(QStringLiteral("!99/99/9999;1;_")));
+    campo_fecha(txtFechaNacimiento, QStringLiteral("!99/99/9999;1;_"));
     txtFechaNacimiento->setMaximumWidth(110);
     btnAceptar = control<QPushButton>(this, "btnAceptar", QStringLiteral("&Aceptar"));
     btnCancelar = control<QPushButton>(this, "btnCancelar", QStringLiteral("Cancelar"));

@@ -16,6 +16,7 @@
 #include "x509cert.h"
 #include "UtilSoapDNA.h"
 
+#include <QShowEvent>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,8 +142,8 @@ QWidget* Tconfiguracion::creo_declarante()
     // this program sends by web services only: an office on the VAN is told
     // here, where it chooses, and not first by a send that goes nowhere
     aviso_van = control<QLabel>(p, "aviso_van",
-                                QStringLiteral("El envio Via VAN no esta disponible en este programa: los mensajes a "
-                                               "Aduana se envian Via WebServices."));
+                                QStringLiteral("El envío \"Via VAN\" no está disponible en este programa: los mensajes "
+                                               "a Aduana se envían \"Via WebServices\"."));
     aviso_van->setWordWrap(true);
     aviso_van->setStyleSheet(QStringLiteral("color: #b00020;"));
     aviso_van->setVisible(tipo_mensajeria->currentIndex() == 0);
@@ -388,7 +389,9 @@ void Tconfiguracion::cargo_certificados(const QString& elegido)
 void Tconfiguracion::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    FormActivate();
+    // restored after a minimise, the window stays on the tab the clerk was on
+    if (!e->spontaneous())
+        FormActivate();
 }
 
 void Tconfiguracion::FormActivate()

@@ -188,7 +188,14 @@ void TfrmClientes::Nuevo1Click()
 {
     cliente_.id = 0;
     Tcliente v(cliente_, tipos_, this);
-    v.exec();
+    if (v.exec() != QDialog::Accepted || cliente_.id == 0)
+        return;
+    // the client just created is listed and chosen: searched by its name,
+    // whatever the search showed before
+    txtNombre->setText(cliente_.nombre);
+    txtDocumento->clear();
+    cmbTipoDoc->setCurrentIndex(0);
+    lleno_lista(cliente_.id);
 }
 
 void TfrmClientes::Modificar1Click()

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace korvanda {
@@ -22,7 +23,8 @@ public:
     int cliente_elegido() const;
     QString texto_elegido() const;
 
-    QComboBox* cmbConsignatarios = nullptr;
+    QComboBox* cmbConsignatarios = nullptr; // the clients, sorted, the first one chosen at the start
+    QLabel* sin_clientes = nullptr;          // shown when there are none: where they are made
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
 

@@ -5,6 +5,7 @@
 #include "cg_lugares.h"
 #include "obj_Paises.h"
 
+#include <QShowEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -69,7 +70,11 @@ void Tlugar::creo_controles()
 
 void Tlugar::showEvent(QShowEvent* e)
 {
-    // every activation starts without a choice
+    // shown again by the window system (restored after a minimise), the
+    // window keeps what the clerk chose
+    if (e->spontaneous())
+        return QDialog::showEvent(e);
+    // every opening starts without a choice
     const QSignalBlocker bloqueo_pais(pais);
     const QSignalBlocker bloqueo_lugares(lugares);
     pais->setCurrentIndex(-1);

@@ -112,6 +112,11 @@ void TfrmTuExportas::creo_campos()
     selecciono_combo_objeto(2, cmbAduana);
     txtPartida = control<QLineEdit>(this, "txtPartida", QStringLiteral("0001"));
     txtPartida->setValidator(new QIntValidator(0, 9999, txtPartida));
+    // a number pasted with blanks goes in without them; a letter is told
+    const auto digito = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    campo_con_formato(txtDua, digito, QStringLiteral("El DUA lleva solo dígitos, hasta seis."));
+    campo_con_formato(txtAno, digito, QStringLiteral("El año lleva solo dígitos (por ejemplo 2024)."));
+    campo_con_formato(txtPartida, digito, QStringLiteral("La partida lleva solo dígitos, hasta cuatro."));
     txtTrac = control<QLineEdit>(this, "txtTrac");
     // a longer TRAC would be cut when stored and sent cut: it is never typed
     const int ancho_trac = registro_.ancho_trac();

@@ -282,7 +282,9 @@ void TfrmDex::creo_botones()
 void TfrmDex::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    nombre->setFocus();
+    // restored after a minimise, the focus stays in the clerk's field
+    if (!e->spontaneous())
+        nombre->setFocus();
 }
 
 void TfrmDex::lleno_remitentes(int seleccionado)

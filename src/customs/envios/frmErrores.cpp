@@ -2,6 +2,7 @@
 
 #include "ListViewEx.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -11,15 +12,22 @@ TfrmErrores::TfrmErrores(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmErrores"));
     setWindowTitle(QStringLiteral("Errores"));
-    resize(640, 360);
+    resize(900, 420);
     auto* disposicion = new QVBoxLayout(this);
-    // a line longer than the window is shown whole where it is, as the cell's tooltip
+    // a line longer than the window is read whole: it wraps onto the lines it
+    // needs, at the window's width, never cut
     lista = new TListViewEx(this);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setHeaderLabels({QStringLiteral("Información")});
     lista->setRootIsDecorated(false);
     lista->setSelectionBehavior(QAbstractItemView::SelectRows);
     lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista->setWordWrap(true);
+    lista->setUniformRowHeights(false);
+    lista->setTextElideMode(Qt::ElideNone);
+    lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lista->header()->setStretchLastSection(true);
+    lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     disposicion->addWidget(lista);
 }
 

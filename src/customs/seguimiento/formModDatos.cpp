@@ -1,5 +1,6 @@
 #include "formModDatos.h"
 
+#include "Controles.h"
 #include "Funciones_Generales.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ TformModDatos::TformModDatos(QWidget* parent) : QDialog(parent)
     txtDocumento = campo("txtDocumento", QStringLiteral("&Documento:"));
     txtDocumento->setMaxLength(20);
     txtFechaNacimiento = campo("txtFechaNacimiento", QStringLiteral("&Fecha Nacimiento:"));
-    txtFechaNacimiento->setInputMask(QStringLiteral("99/99/9999; "));
+    campo_fecha(txtFechaNacimiento, QStringLiteral("00/00/0000;1; "));
     txtFechaNacimiento->setMaximumWidth(110);
     txtDireccion = campo("txtDireccion", QStringLiteral("Di&reccion:"));
     txtDireccion->setMaxLength(250);

@@ -204,7 +204,7 @@ void Tds_frmGNManif::creo_controles()
     nro_manif = control<QLineEdit>(this, "nro_manif");
     nro_manif->setMaxLength(8);
     fecha = control<QLineEdit>(this, "fecha");
-    fecha->setInputMask(mascara_qt(QStringLiteral("!00/00/0000;1;_")));
+    campo_fecha(fecha, QStringLiteral("!00/00/0000;1;_"));
     nro_conoc = control<QLineEdit>(this, "nro_conoc");
     nro_conoc->setMaxLength(4);
     mayusculas(nro_conoc);

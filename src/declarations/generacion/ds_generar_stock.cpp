@@ -423,12 +423,13 @@ void Tds_nuevo_mov::creo_controles()
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     deposito = control<QComboBox>(this, "deposito");
-    deposito->setMinimumContentsLength(24);
+    // a premises' name reads whole ("AEROPUERTO INTERNACIONAL DE CARRASCO")
+    deposito->setMinimumContentsLength(36);
     cod_Depo = control<QComboBox>(this, "cod_Depo");
     nro_stock = control<QLineEdit>(this, "nro_stock");
     nro_stock->setMaxLength(15);
     ano_mov = control<QLineEdit>(this, "ano_mov");
-    ano_mov->setInputMask(mascara_qt(QStringLiteral("!9999;1;_")));
+    pongo_mascara(ano_mov, mascara_qt(QStringLiteral("!9999;1;_")), QStringLiteral("El año lleva solo dígitos (por ejemplo 2024)."));
     ano_mov->setMaximumWidth(ano_mov->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     destino = control<QComboBox>(this, "destino");
     SpeedButton1 = control<QToolButton>(this, "SpeedButton1");

@@ -30,7 +30,7 @@ Tds_formmanif::Tds_formmanif(__ds_cabezal& ds, QWidget* parent) : QDialog(parent
     nro_manif = control<QLineEdit>(this, "nro_manif");
     nro_manif->setMaxLength(8);
     fecha = control<QLineEdit>(this, "fecha");
-    fecha->setInputMask(mascara_qt(QStringLiteral("!00/00/0000;1;_")));
+    campo_fecha(fecha, QStringLiteral("!00/00/0000;1;_"));
     nro_conoc = control<QLineEdit>(this, "nro_conoc");
     nro_conoc->setMaxLength(25); // as long as its column
     mayusculas(nro_conoc);

@@ -32,7 +32,9 @@ Tds_frmcontenedor::Tds_frmcontenedor(const __ds_contenedores* existentes, QWidge
     edtnumero = control<QLineEdit>(this, "edtnumero");
     // four letters, six digits, one optional check digit; the text keeps
     // the dashes ("    -      - " when empty)
-    edtnumero->setInputMask(QStringLiteral(">AAAA-999999-0;_"));
+    pongo_mascara(edtnumero, QStringLiteral(">AAAA-999999-0;_"),
+                  QStringLiteral("El número de contenedor lleva cuatro letras, seis dígitos y el dígito de control "
+                                 "(por ejemplo MSCU-123456-7)."));
     tamano = control<QComboBox>(this, "tamano");
     if (g::tipo_contenedor)
         g::tipo_contenedor->cargo_combo(tamano);

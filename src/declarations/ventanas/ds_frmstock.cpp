@@ -25,11 +25,14 @@ Tds_frmstock::Tds_frmstock(__ds_cabezal& ds, QWidget* parent) : QDialog(parent),
     auto* v = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     depo = control<QComboBox>(this, "depo");
+    // a premises' name reads whole ("AEROPUERTO INTERNACIONAL DE CARRASCO")
+    depo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    depo->setMinimumContentsLength(36);
     coddepo = control<QComboBox>(this, "coddepo");
     nro_stock = control<QLineEdit>(this, "nro_stock");
     nro_stock->setMaxLength(15);
     ano_mov = control<QLineEdit>(this, "ano_mov");
-    ano_mov->setInputMask(mascara_qt(QStringLiteral("!0000;1;_")));
+    pongo_mascara(ano_mov, mascara_qt(QStringLiteral("!0000;1;_")), QStringLiteral("El año lleva solo dígitos (por ejemplo 2024)."));
     bultos = control<QLineEdit>(this, "bultos");
     bruto = control<QLineEdit>(this, "bruto");
     auto* d = new QHBoxLayout;

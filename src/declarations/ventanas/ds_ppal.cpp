@@ -149,6 +149,8 @@ void TDS::creo_cabezal(QGridLayout* gr)
 
     depo = panel(this, "depo");
     depositos = combo(depo, "depositos");
+    // a premises' name reads whole ("AEROPUERTO INTERNACIONAL DE CARRASCO")
+    depositos->setMinimumContentsLength(36);
     cod_depo = combo(depo, "cod_depo");
     cod_depo->setMinimumContentsLength(4);
     depo->layout()->addWidget(etiqueta(depo, QStringLiteral("Deposito &Destino:"), depositos));
@@ -159,7 +161,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
     manifiesto = control<QLineEdit>(manif, "manifiesto");
     mayusculas(manifiesto);
     fecha_manif = control<QLineEdit>(manif, "fecha_manif");
-    fecha_manif->setInputMask(mascara_qt(QStringLiteral("!99/99/9999;1;_")));
+    campo_fecha(fecha_manif, QStringLiteral("!99/99/9999;1;_"));
     fecha_manif->setMaximumWidth(100);
     manif->layout()->addWidget(etiqueta(manif, QStringLiteral("&Manifiesto Salida:"), manifiesto));
     manif->layout()->addWidget(manifiesto);
@@ -201,7 +203,7 @@ void TDS::creo_cabezal(QGridLayout* gr)
     num_ds->setReadOnly(true);
     numerado = control<QLineEdit>(grupo, "numerado");
     numerado->setReadOnly(true);
-    numerado->setInputMask(mascara_qt(QStringLiteral("!99/99/9999;1;_")));
+    campo_fecha(numerado, QStringLiteral("!99/99/9999;1;_"));
     gl->addWidget(num_ds);
     gl->addWidget(numerado);
     auto* nl = new QHBoxLayout(numerado_ok);

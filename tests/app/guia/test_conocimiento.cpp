@@ -874,8 +874,8 @@ TEST_P(Conocimiento, ElDocumentoTomaLoQueSuTipoYSuDigitoVerificadorSeSenala)
     escribo(w.edtDocumento, "1.234.567-8");
     Mensajes::limpio();
     acepto(w);
-    EXPECT_EQ(Mensajes::textos(), QStringList{"La cedula 1.234.567-8 de \"Documento\" no es valida: su digito verificador no "
-                                              "corresponde.\n¿La deja asi? (No: para corregirla)"});
+    EXPECT_EQ(Mensajes::textos(), QStringList{"La cédula 1.234.567-8 de \"Documento\" no es válida: su dígito verificador no "
+                                              "corresponde.\n¿La deja así? (No: para corregirla)"});
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(QApplication::focusWidget(), w.edtDocumento);
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numero='DOC1'"), 0);

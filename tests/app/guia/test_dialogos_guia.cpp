@@ -873,22 +873,54 @@ TEST_P(DialogosGuiaTest, ListaDePagosAltaDesdeElMenu)
 
 // ---------------------------------------------------------------- client pickers
 
-TEST_P(DialogosGuiaTest, ElegirClienteSinEleccionSeRechaza)
+// "Seleccionar Cliente" opens on the clients, sorted, the first one shown and
+// chosen: with one client on file, "Aceptar" takes it at once. Another one is
+// chosen from the list as usual.
+TEST_P(DialogosGuiaTest, ElegirClienteAbreConLosClientes)
 {
+    {
+        TfrmElegirConsign v(*g::cliente);
+        muestro(v);
+        EXPECT_EQ(textos(*v.cmbConsignatarios), (QStringList{"IMPORTADORA DEL ESTE S.A. (210000000019)",
+                                                             "O'NEILL PATRICIA (4567890-1)", "RODRIGUEZ MARIA (1234567-2)"}));
+        EXPECT_EQ(v.cmbConsignatarios->currentText(), "IMPORTADORA DEL ESTE S.A. (210000000019)");
+        EXPECT_FALSE(v.sin_clientes->isVisible());
+        EXPECT_EQ(v.focusWidget(), v.cmbConsignatarios);
+        elijo(v.cmbConsignatarios, "O'NEILL PATRICIA (4567890-1)");
+        QTest::keyClick(v.cmbConsignatarios, Qt::Key_Return);
+        EXPECT_EQ(v.result(), QDialog::Accepted);
+        EXPECT_EQ(v.cliente_elegido(), 3);
+        EXPECT_EQ(v.texto_elegido(), "O'NEILL PATRICIA (4567890-1)");
+    }
+    ejecuto("delete from CLIENTES where codigo<>3");
+    {
+        TfrmElegirConsign v(*g::cliente);
+        muestro(v);
+        EXPECT_EQ(v.cmbConsignatarios->currentText(), "O'NEILL PATRICIA (4567890-1)");
+        Mensajes::limpio();
+        clic(v.BitBtn1);
+        EXPECT_TRUE(Mensajes::textos().isEmpty());
+        EXPECT_EQ(v.result(), QDialog::Accepted);
+        EXPECT_EQ(v.cliente_elegido(), 3);
+    }
+}
+
+// With no client on file the window says where clients are made, and offers
+// nothing to accept.
+TEST_P(DialogosGuiaTest, ElegirClienteSinClientesDiceDondeSeCrean)
+{
+    ejecuto("delete from CLIENTES");
     TfrmElegirConsign v(*g::cliente);
     muestro(v);
-    EXPECT_EQ(textos(*v.cmbConsignatarios),
-              (QStringList{"IMPORTADORA DEL ESTE S.A. (210000000019)", "O'NEILL PATRICIA (4567890-1)", "RODRIGUEZ MARIA (1234567-2)"}));
-    EXPECT_EQ(v.cmbConsignatarios->currentIndex(), -1);
-    clic(v.BitBtn1);
-    EXPECT_EQ(Mensajes::textos(), QStringList{"Debe seleccionar Cliente"});
-    EXPECT_EQ(v.focusWidget(), v.cmbConsignatarios);
-    EXPECT_TRUE(v.isVisible());
-    elijo(v.cmbConsignatarios, "O'NEILL PATRICIA (4567890-1)");
-    QTest::keyClick(v.cmbConsignatarios, Qt::Key_Return);
-    EXPECT_EQ(v.result(), QDialog::Accepted);
-    EXPECT_EQ(v.cliente_elegido(), 3);
-    EXPECT_EQ(v.texto_elegido(), "O'NEILL PATRICIA (4567890-1)");
+    EXPECT_EQ(v.cmbConsignatarios->count(), 0);
+    EXPECT_TRUE(v.sin_clientes->isVisible());
+    EXPECT_EQ(v.sin_clientes->text(), "No hay clientes registrados. Se crean con Archivo > Clientes > Nuevo.");
+    EXPECT_FALSE(v.BitBtn1->isEnabled());
+    Mensajes::limpio();
+    QTest::keyClick(&v, Qt::Key_Return);
+    EXPECT_NE(v.result(), QDialog::Accepted);
+    QTest::keyClick(&v, Qt::Key_Escape);
+    EXPECT_FALSE(v.isVisible());
 }
 
 TEST_P(DialogosGuiaTest, LosSelectoresDeClienteBuscanSinAcentos)

@@ -350,6 +350,41 @@ TEST_P(Manifiestos, NuevoDesdeLaListaDeExportacion)
     EXPECT_EQ(campo(id, "numerado"), "0");
 }
 
+// A new manifest is the one chosen once stored, with its (empty) waybill
+// list, whatever was chosen before; one of the other kind brings the list of
+// its kind with it chosen.
+TEST_P(Manifiestos, NuevoQuedaElegidoEnLaListaDeSuTipo)
+{
+    manifiesto(1, 0, "VIEJO1", "20240301");
+    guia({.id = 1, .manifiesto = 1, .numero = "G1"});
+    TPrincipal& w = abro();
+    clic_manifiesto("VIEJO1");
+    ASSERT_EQ(textos_columna(w.conocimientos), QStringList{"G1"});
+    const struct {
+        int tipo;
+        const char* numero;
+        const char* transportista;
+    } casos[] = {{0, "AA1234", "AMERICAN AIRLINES"}, {1, "AA9000", "AMERICAN AIRLINES"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        {
+            RespondoVentana r("TfrmManifiesto", [&](QDialog* d) {
+                auto* v = static_cast<TfrmManifiesto*>(d);
+                lleno(*v, c.tipo, c.numero, "02042024", c.transportista);
+                acepto(*v);
+            });
+            w.comando(w.popmanif, {"Nuevo"})->trigger();
+        }
+        EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('|').toStdString();
+        const int id = entero(QStringLiteral("select id from MANIFIESTOS where numero_manif='%1'").arg(c.numero));
+        EXPECT_EQ(w.tipo->currentIndex(), c.tipo);
+        ASSERT_EQ(w.manif->selectedItems().size(), 1);
+        EXPECT_EQ(w.manif->selectedItems().first()->text(0), c.numero);
+        EXPECT_EQ(id_fila(w.manif->currentItem()), id);
+        EXPECT_EQ(w.conocimientos->topLevelItemCount(), 0) << "the new manifest's waybills, none yet";
+    }
+}
+
 TEST_P(Manifiestos, PrefijoEligeTransportistaYOfreceLosDeclarados)
 {
     auto v = nuevo(0);
@@ -793,8 +828,8 @@ TEST_P(Manifiestos, RucDelTransportistaConDigitoVerificadorQueNoCorresponde)
         escribo(t->ruc, "219999990017");
         QTest::mouseClick(t->ok, Qt::LeftButton);
         EXPECT_EQ(Mensajes::textos(),
-                  QStringList{"El RUT 219999990017 de \"R.U.C.\" no es valido: su digito verificador no corresponde.\n"
-                              "¿Lo deja asi? (No: para corregirlo)"});
+                  QStringList{"El RUT 219999990017 de \"R.U.C.\" no es válido: su dígito verificador no corresponde.\n"
+                              "¿Lo deja así? (No: para corregirlo)"});
         EXPECT_TRUE(t->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), t->ruc);
         Mensajes::proxima_respuesta(true);

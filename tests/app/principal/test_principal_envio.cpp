@@ -190,32 +190,33 @@ TEST_P(PrincipalEnvio, ArrastreDesdeLaListaDeManifiestos)
     EXPECT_FALSE(w.esta_en_drag);
 }
 
-TEST_P(PrincipalEnvio, AduanaActivadaConUnManifiestoSeleccionado)
+// "Aduana" runs at one click (or Enter) with a manifest to send chosen; with
+// none chosen, or one with nothing to send, nothing opens and the clerk is
+// told why.
+TEST_P(PrincipalEnvio, AduanaConUnClicYUnManifiestoSeleccionado)
 {
     TPrincipal& w = abro();
     QListWidget* barra = w.operaciones;
     const QPoint icono = barra->visualItemRect(barra->item(0)).center();
-    // nothing selected, or a manifest that is not to send: nothing opens,
-    // and the clerk is told why
     {
         NingunaVentana ninguna("envio_dna");
         Mensajes::limpio();
         w.manif->clearSelection();
         barra->setCurrentRow(0);
         QTest::keyClick(barra, Qt::Key_Return);
+        EXPECT_EQ(Mensajes::textos(), QStringList({"Elija primero en la lista el manifiesto a enviar a DNA."}));
         clic_manifiesto("BB200");
-        QTest::mouseDClick(barra->viewport(), Qt::LeftButton, {}, icono);
-        barra->setCurrentRow(0);
-        QTest::keyClick(barra, Qt::Key_Return);
-        EXPECT_EQ(Mensajes::textos(), QStringList({"Elija primero en la lista el manifiesto a enviar a DNA.",
-                                                   "El manifiesto BB200 no tiene nada para enviar a DNA: ninguna guia ni "
-                                                   "el manifiesto estan marcados para enviar."}));
+        Mensajes::limpio();
+        QTest::mouseClick(barra->viewport(), Qt::LeftButton, {}, icono);
+        // (its wording is the send command's own)
+        ASSERT_EQ(Mensajes::textos().size(), 1);
+        EXPECT_TRUE(Mensajes::textos().first().contains("BB200")) << Mensajes::textos().first().toStdString();
     }
     clic_manifiesto("AA100");
     Envio e;
     {
         RespondoVentana envio("envio_dna", leo_envio(e));
-        QTest::mouseDClick(barra->viewport(), Qt::LeftButton, {}, icono);
+        QTest::mouseClick(barra->viewport(), Qt::LeftButton, {}, icono);
     }
     EXPECT_EQ(e.manifiesto, "AA100 - 01/03/2024");
     // from the keyboard (the send reloaded the list: the manifest is chosen again)

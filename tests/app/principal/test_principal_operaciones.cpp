@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -115,7 +116,7 @@ protected:
         const QList<Mensajes::Mostrado> m = Mensajes::mostrados();
         ASSERT_FALSE(m.isEmpty());
         EXPECT_EQ(m.first().tipo, Mensajes::Tipo::Confirmacion);
-        EXPECT_TRUE(m.first().texto.startsWith("Seguro desea mover a")) << m.first().texto.toStdString();
+        EXPECT_TRUE(m.first().texto.startsWith(QString::fromUtf8("¿Seguro que desea mover a"))) << m.first().texto.toStdString();
         EXPECT_TRUE(m.first().texto.contains(destino)) << m.first().texto.toStdString();
         for (const QString& n : numeros)
             EXPECT_TRUE(m.first().texto.contains(n)) << m.first().texto.toStdString();
@@ -693,7 +694,7 @@ TEST_P(PrincipalOperaciones, UnaGuiaConNumeroAdeudadoNoSeMueveNiSeBorra)
     abro();
     suelto("AA100", {"D1"}, "Pendientes");
     // only the drop's own question, no refusal
-    EXPECT_EQ(Mensajes::textos(), QStringList({"Seguro desea mover a Pendientes las Guias Seleccionadas?\nGuia D1"}))
+    EXPECT_EQ(Mensajes::textos(), QStringList({QString::fromUtf8("¿Seguro que desea mover a Pendientes las guías seleccionadas?\nGuia D1")}))
         << Mensajes::textos().join('\n').toStdString();
     EXPECT_EQ(campo(1, "manifiesto"), "0");
 }
@@ -1063,7 +1064,7 @@ TEST_P(PrincipalOperaciones, DesagruparRespetaElNumeroDeSuGrupo)
     Mensajes::proxima_respuesta(true);
     w.DesagruparClick();
     EXPECT_EQ(Mensajes::textos(), QStringList({"Quedan agrupadas:\n" + numerada + "\n" + adeudada +
-                                               "\n\nSeguro desea desagrupar las demas?\nGuia H3"}));
+                                               "\n\n¿Seguro que desea desagrupar las demás?\nGuia H3"}));
     EXPECT_EQ(campo(11, "padre"), "1");
     EXPECT_EQ(campo(11, "estado"), "10");
     EXPECT_EQ(campo(12, "padre"), "2");
@@ -1075,7 +1076,7 @@ TEST_P(PrincipalOperaciones, DesagruparRespetaElNumeroDeSuGrupo)
     Mensajes::limpio();
     Mensajes::proxima_respuesta(true);
     w.DesagruparClick();
-    EXPECT_EQ(Mensajes::textos(), QStringList({"Seguro desea desagrupar las Guias Seleccionadas?\nGuia H2"}));
+    EXPECT_EQ(Mensajes::textos(), QStringList({QString::fromUtf8("¿Seguro que desea desagrupar las guías seleccionadas?\nGuia H2")}));
     EXPECT_EQ(campo(12, "padre"), "0");
 }
 
@@ -1371,7 +1372,7 @@ TEST_P(PrincipalOperaciones, MasterTipoDeEnvioYPendientes)
     Mensajes::proxima_respuesta(true);
     elijo(w.conocimientos, w.wmodal, {"Cambiar Tipo de Envio", "Mercaderia"});
     EXPECT_EQ(Mensajes::textos(),
-              QStringList({"Seguro desea cambiar a Mercaderia el tipo de envio de las Guias Seleccionadas?\nGuia S1"}));
+              QStringList({QString::fromUtf8("¿Seguro que desea cambiar a Mercaderia el tipo de envío de las guías seleccionadas?\nGuia S1")}));
     EXPECT_EQ(campo(2, "TipoEnvio"), "3");
     EXPECT_EQ(campo(2, "estado"), "2");
     // the import pool's waybill goes to the export pool
@@ -1665,8 +1666,8 @@ TEST_P(PrincipalOperaciones, LaConfirmacionNombraLasGuiasElegidas)
         {{"G2", "G5", "G7"}, {"Eliminar"}, "Seguro desea eliminar las Guias Seleccionadas?\nGuias G7, G5 y G2"},
         {numeros, {"Eliminar"}, "Seguro desea eliminar las Guias Seleccionadas?\n7 guias: G7, G6, G5, G4, G3 y 2 mas"},
         {{"G1", "G3"}, {"Marcar como...", "Sin Operacion"},
-         "Seguro desea marcar Sin Operacion las Guias Seleccionadas?\nGuias G3 y G1"},
-        {{"G6"}, {"Modificar Operacion", "Alta"}, "Seguro desea cambiar a Alta la operacion de las Guias Seleccionadas?\nGuia G6"},
+         "¿Seguro que desea marcar las guías seleccionadas como «Sin Operacion»?\nGuias G3 y G1"},
+        {{"G6"}, {"Modificar Operacion", "Alta"}, "¿Seguro que desea cambiar a Alta la operación de las guías seleccionadas?\nGuia G6"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);
@@ -1674,7 +1675,7 @@ TEST_P(PrincipalOperaciones, LaConfirmacionNombraLasGuiasElegidas)
         Mensajes::limpio();
         Mensajes::proxima_respuesta(false);
         elijo(w.conocimientos, w.wmodal, c.ruta);
-        EXPECT_EQ(Mensajes::textos(), QStringList({QLatin1String(c.texto)}));
+        EXPECT_EQ(Mensajes::textos(), QStringList({QString::fromUtf8(c.texto)}));
         EXPECT_EQ(guardado(), antes);
     }
 }
@@ -1821,5 +1822,72 @@ TEST_P(PrincipalOperaciones, PagosYActaConOtroPuestoGuardando)
                 EXPECT_EQ(hay, esperado) << columna.toStdString();
         }
         p.reset();
+    }
+}
+
+namespace {
+// Every window of a name that opens is closed at once and counted.
+struct CuentoVentanas {
+    explicit CuentoVentanas(const QString& nombre)
+    {
+        QObject::connect(&reloj, &QTimer::timeout, [this, nombre] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (d && d->objectName() == nombre && d->isVisible()) {
+                ++abiertas;
+                d->reject();
+            }
+        });
+        reloj.start(5);
+    }
+    int abiertas = 0;
+    QTimer reloj;
+};
+} // namespace
+
+// An icon of the operations bar runs at one click, as a tool bar's button,
+// and at Enter or Space on it; a double click runs it once. With nothing
+// chosen in the list it takes, it says what to choose.
+TEST_P(PrincipalOperaciones, IconoDeLaBarraConUnClicOLaTecla)
+{
+    manifiesto(1, 0, "AA100", "20240301", 3);
+    guia({.id = 1, .manifiesto = 1, .numero = "G1"});
+    TPrincipal& w = abro();
+    QListWidget* barra = w.operaciones;
+    const int master = 4;
+    const QPoint icono = barra->visualItemRect(barra->item(master)).center();
+    clic_manifiesto("AA100");
+    w.conocimientos->clearSelection();
+    {
+        NingunaVentana ninguna("asigno_master");
+        Mensajes::limpio();
+        QTest::mouseClick(barra->viewport(), Qt::LeftButton, {}, icono);
+        EXPECT_EQ(Mensajes::textos(),
+                  QStringList{QString::fromUtf8("Elija primero en la lista de guías las guías para «Asignar Master» (o "
+                                                "arrástrelas sobre el icono).")});
+    }
+    elijo_guias({"G1"});
+    const struct {
+        const char* como;
+        std::function<void()> hago;
+    } maneras[] = {
+        {"un clic", [&] { QTest::mouseClick(barra->viewport(), Qt::LeftButton, {}, icono); }},
+        {"Enter", [&] { barra->setFocus(); barra->setCurrentRow(master); QTest::keyClick(barra, Qt::Key_Return); }},
+        {"espacio", [&] { barra->setFocus(); barra->setCurrentRow(master); QTest::keyClick(barra, Qt::Key_Space); }},
+        {"doble clic",
+         [&] {
+             // as the mouse gives it: a click, then the double click and its release
+             QTest::mousePress(barra->viewport(), Qt::LeftButton, {}, icono);
+             QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, icono);
+             QTest::mouseDClick(barra->viewport(), Qt::LeftButton, {}, icono);
+             QTest::mouseRelease(barra->viewport(), Qt::LeftButton, {}, icono);
+         }},
+    };
+    for (const auto& m : maneras) {
+        SCOPED_TRACE(m.como);
+        CuentoVentanas cuento("asigno_master");
+        // the window opens within the command: it has come and gone when the keys or clicks end
+        m.hago();
+        QApplication::processEvents();
+        EXPECT_EQ(cuento.abiertas, 1);
     }
 }

@@ -94,8 +94,8 @@ TEST_P(Clientes, NuevoConNumeroYTipoExistentesSeRechaza)
     elijo_tipo(v->cmbTipoDoc, QStringLiteral("RUT"));
     Mensajes::proxima_respuesta(true);
     QTest::mouseClick(v->btnAceptar, Qt::LeftButton);
-    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 1.234.567-2 de \"Numero\" no es valido: no tiene los 12 digitos de un "
-                                              "RUT.\n¿Lo deja asi? (No: para corregirlo)"});
+    EXPECT_EQ(Mensajes::textos(), QStringList{"El RUT 1.234.567-2 de \"Numero\" no es válido: no tiene los 12 dígitos de un "
+                                              "RUT.\n¿Lo deja así? (No: para corregirlo)"});
     EXPECT_EQ(v->result(), QDialog::Accepted);
     EXPECT_EQ(clientes(), 2);
     EXPECT_NE(g::cliente->id, 0);
@@ -117,12 +117,12 @@ TEST_P(Clientes, ElNumeroTomaLoQueSuTipoYSuDigitoVerificadorSeSenala)
         const char* pregunta; // "" when the number holds
     };
     const Caso casos[] = {
-        {"RUT", "21ABC", "21", "El RUT 21 de \"Numero\" no es valido: no tiene los 12 digitos de un RUT."},
+        {"RUT", "21ABC", "21", "El RUT 21 de \"Numero\" no es válido: no tiene los 12 dígitos de un RUT."},
         {"RUT", "211234560018", "211234560018",
-         "El RUT 211234560018 de \"Numero\" no es valido: su digito verificador no corresponde."},
+         "El RUT 211234560018 de \"Numero\" no es válido: su dígito verificador no corresponde."},
         {"RUT", "2112-3456.0019", "211234560019", ""},
         {"CEDULA DE IDENTIDAD", "1.234.567-8", "1.234.567-8",
-         "La cedula 1.234.567-8 de \"Numero\" no es valida: su digito verificador no corresponde."},
+         "La cédula 1.234.567-8 de \"Numero\" no es válida: su dígito verificador no corresponde."},
         {"CEDULA DE IDENTIDAD", "C1.234.567-2", "1.234.567-2", ""},
         {"CODIGO INTERNO", "abc-12", "ABC-12", ""},
     };
@@ -577,14 +577,22 @@ TEST_P(ListaClientes, ModificarRefrescaYEliminarPreguntaPrimero)
     EXPECT_EQ(textos_columna(v->lista), QStringList({"ANA PÉREZ DE LEÓN"}));
 }
 
-TEST_P(ListaClientes, NuevoDesdeLaListaNoLaRefresca)
+// A client made from the list's "Nuevo" is listed and chosen, whatever the
+// search showed: the clerk sees what was made and can act on it at once. A
+// cancelled "Nuevo" leaves the list as it was.
+TEST_P(ListaClientes, NuevoDesdeLaListaQuedaListadoYElegido)
 {
-    busco(QString());
+    busco(QStringLiteral("ZAFIRO"));
     g::cliente->id = 2;
+    {
+        RespondoVentana r(QStringLiteral("Tcliente"), [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        v->Nuevo1->trigger();
+    }
+    EXPECT_EQ(textos_columna(v->lista), QStringList({"ZAFIRO SRL"}));
     {
         RespondoVentana r(QStringLiteral("Tcliente"), [](QDialog* d) {
             EXPECT_EQ(d->findChild<QLineEdit*>(QStringLiteral("edtNombre"))->text(), "");
-            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNombre")), QStringLiteral("nuevo"));
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNombre")), QStringLiteral("ana perez"));
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtDireccion")), QStringLiteral("x"));
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("edtNumero")), QStringLiteral("211111110015"));
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnAceptar")), Qt::LeftButton);
@@ -592,8 +600,11 @@ TEST_P(ListaClientes, NuevoDesdeLaListaNoLaRefresca)
         v->Nuevo1->trigger();
     }
     EXPECT_EQ(clientes(), 6);
-    EXPECT_EQ(v->lista->topLevelItemCount(), 5);
-    EXPECT_EQ(entero(QStringLiteral("select count(*) from CLIENTES where nombre='NUEVO' and tipodoc=4")), 1);
+    const int nuevo = entero(QStringLiteral("select codigo from CLIENTES where numero='211111110015' and tipodoc=4"));
+    EXPECT_EQ(textos_columna(v->lista), QStringList({"ANA PEREZ", "ANA PEREZ", "ANA PEREZ"}));
+    ASSERT_EQ(v->lista->selectedItems().size(), 1);
+    EXPECT_EQ(imagen_fila(v->lista->selectedItems().first()), nuevo);
+    EXPECT_EQ(v->lista->selectedItems().first()->text(2), "211111110015");
 }
 
 TEST_P(ListaClientes, ExportarAPlanillaYPagina)

@@ -15,6 +15,8 @@
 #include "test_principal_comun.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QDir>
@@ -343,12 +345,24 @@ TEST_P(Configuracion, ElRucSoloTomaDigitosYSuDigitoVerificadorSeSenala)
     abro_config();
     escribo(v->rucdeclarante, "21AB34");
     EXPECT_EQ(v->rucdeclarante->text(), "2134");
+    EXPECT_EQ(aviso_de_formato(v->rucdeclarante), QString::fromUtf8("\"Ruc\" lleva solo dígitos: un RUT tiene 12."));
+    // pasted as a letter or a spreadsheet gives it: the blanks go, letters are told
+    v->rucdeclarante->clear();
+    QGuiApplication::clipboard()->setText("2112 3456 0019");
+    QTest::keyClick(v->rucdeclarante, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(v->rucdeclarante->text(), "211234560019");
+    v->rucdeclarante->selectAll();
+    QGuiApplication::clipboard()->setText("RUT 2112 3456 0019");
+    QTest::keyClick(v->rucdeclarante, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(v->rucdeclarante->text(), "211234560019");
+    EXPECT_EQ(aviso_de_formato(v->rucdeclarante),
+              QString::fromUtf8("No se pegó \"RUT 2112 3456 0019\". \"Ruc\" lleva solo dígitos: un RUT tiene 12."));
     escribo(v->rucdeclarante, "211234560018");
     pestana("Envios a DNA");
     Mensajes::limpio();
     clic(v->BitBtn1);
-    const QString pregunta = "El RUT 211234560018 de \"Ruc\" no es valido: su digito verificador no corresponde.\n"
-                             "¿Lo deja asi? (No: para corregirlo)";
+    const QString pregunta = "El RUT 211234560018 de \"Ruc\" no es válido: su dígito verificador no corresponde.\n"
+                             "¿Lo deja así? (No: para corregirlo)";
     EXPECT_EQ(Mensajes::textos(), QStringList{pregunta});
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->PageControl1->tabText(v->PageControl1->currentIndex()), "Declarante");
@@ -816,7 +830,7 @@ TEST_P(Configuracion, ViaVanAvisadaDondeSeElige)
     pestana("Declarante");
     elijo(v->tipo_mensajeria, 0);
     EXPECT_TRUE(v->aviso_van->isVisible());
-    EXPECT_TRUE(v->aviso_van->text().contains("Via VAN no esta disponible")) << v->aviso_van->text().toStdString();
+    EXPECT_TRUE(v->aviso_van->text().contains(QString::fromUtf8("\"Via VAN\" no está disponible"))) << v->aviso_van->text().toStdString();
     elijo(v->tipo_mensajeria, 1);
     EXPECT_TRUE(v->aviso_van->isHidden());
     elijo(v->tipo_mensajeria, 0);
