@@ -204,7 +204,9 @@ QString texto_con_mascara(const QLineEdit* edit);
 // resizable window as an empty strip under the buttons. Installed once on the
 // application at start-up; `quito_tamano_justo` takes it off again.
 // It also keeps every window that opens within its screen, title bar
-// included (cabe_en_pantalla), so that none reaches under a laptop's task bar.
+// included (cabe_en_pantalla), so that none reaches under a laptop's task bar;
+// and in every window a list's cell, or a closed list's name, too narrow for
+// its text shows the whole text as its tooltip (muestro_celda_recortada).
 void pongo_tamano_justo();
 void quito_tamano_justo();
 // A window smaller than its screen and inside it: narrowed or lowered to fit

@@ -310,8 +310,33 @@ TEST_P(TodasLasVentanas, RestauradaCadaVentanaSigueComoLaDejoElEmpleado)
         QApplication::processEvents();
         EXPECT_TRUE(w->isVisible());
         c.compruebo(w.get());
-        EXPECT_EQ(w->pos(), donde);
+        // where the clerk left it (give or take the frame the platform adds back)
+        EXPECT_LE((w->pos() - donde).manhattanLength(), 8) << w->pos().x() << "," << w->pos().y();
         marco_sin_cambios(w.get());
         w->hide();
+    }
+}
+
+// The send windows' log ("Log de Respuestas") reads whole: a line longer than
+// the window wraps onto the lines it needs, within the window's width, also
+// after the window is made narrower.
+TEST_P(TodasLasVentanas, LasLineasDelRegistroSeLeenEnteras)
+{
+    const QString larga = "Guia KV-0002: rechazada: Consignatario sin documento. El consignatario de la guia debe tener "
+                          "un documento de identidad o RUT valido para el tipo de documento declarado (codigo 1234)";
+    TfrmErrores v;
+    v.cargoForm({"Guia KV-0001: numerada 1234/2024", larga});
+    muestro(v);
+    for (int ancho : {900, 600}) {
+        SCOPED_TRACE(ancho);
+        v.resize(ancho, v.height());
+        QApplication::processEvents();
+        const QRect corta = v.lista->visualItemRect(v.lista->topLevelItem(0));
+        const QRect entera = v.lista->visualItemRect(v.lista->topLevelItem(1));
+        EXPECT_LE(entera.right(), v.lista->viewport()->width());
+        const int lineas_necesarias =
+            v.lista->fontMetrics().horizontalAdvance(larga) / qMax(1, v.lista->viewport()->width()) + 1;
+        EXPECT_GE(entera.height(), corta.height() * lineas_necesarias * 9 / 10) << entera.height() << " " << corta.height();
+        EXPECT_GT(entera.height(), corta.height());
     }
 }

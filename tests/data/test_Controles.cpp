@@ -734,14 +734,18 @@ TEST(Controles, TextoRecortadoSeLeeEnteroAlSenalarlo)
     v.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
     auto senalo = [](QWidget* w, const QPoint& p) {
+        // the tooltip before goes first (it hides after a moment)
         QToolTip::hideText();
+        for (int i = 0; i < 500 && QToolTip::isVisible(); ++i)
+            QTest::qWait(10);
         QHelpEvent ayuda(QEvent::ToolTip, p, w->mapToGlobal(p));
         QApplication::sendEvent(w, &ayuda);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    const QRect celda = lista->visualItemRect(lista->topLevelItem(0));
-    EXPECT_TRUE(senalo(lista->viewport(), QPoint(20, celda.center().y())).contains(nombre));
-    EXPECT_EQ(senalo(lista->viewport(), QPoint(lista->columnWidth(0) + 10, celda.center().y())), QString());
+    const QModelIndex cortada = lista->model()->index(0, 0);
+    const QModelIndex entera = lista->model()->index(0, 1);
+    EXPECT_TRUE(senalo(lista->viewport(), lista->visualRect(cortada).center()).contains(nombre));
+    EXPECT_EQ(senalo(lista->viewport(), lista->visualRect(entera).center()), QString());
     EXPECT_EQ(senalo(combo, combo->rect().center()), nombre);
     combo->setCurrentIndex(1);
     EXPECT_EQ(senalo(combo, combo->rect().center()), QString());

@@ -22,7 +22,7 @@ TfrmElegirConsign::TfrmElegirConsign(__cliente& clientes, QWidget* parent) : QDi
     BitBtn1 = control<QPushButton>(this, "BitBtn1", QStringLiteral("&Aceptar"));
     BitBtn2 = control<QPushButton>(this, "BitBtn2", QStringLiteral("Cancelar"));
     sin_clientes = control<QLabel>(this, "sin_clientes",
-                                   QStringLiteral("No hay clientes registrados. Se crean con Archivo > Clientes > Nuevo."));
+                                   QStringLiteral("No hay clientes registrados.\nSe crean con Archivo > Clientes > Nuevo."));
     sin_clientes->setWordWrap(true);
     sin_clientes->hide();
     auto* todo = new QVBoxLayout(this);
@@ -53,9 +53,12 @@ void TfrmElegirConsign::FormActivate()
         // file it says where they are made
         if (cmbConsignatarios->count() > 0)
             cmbConsignatarios->setCurrentIndex(0);
-        sin_clientes->setVisible(cmbConsignatarios->count() == 0);
         cmbConsignatarios->setEnabled(cmbConsignatarios->count() > 0);
         BitBtn1->setEnabled(cmbConsignatarios->count() > 0);
+        if (cmbConsignatarios->count() == 0) {
+            sin_clientes->show();
+            adjustSize(); // the window makes room for the words
+        }
     }
     cmbConsignatarios->setFocus();
 }

@@ -3,10 +3,30 @@
 #include "ListViewEx.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace korvanda {
+
+namespace {
+// A row as tall as its text wrapped at its column's width (a tree view asks
+// its rows' height without telling the width they have).
+class TDelegadoAjustado : public QStyledItemDelegate {
+public:
+    explicit TDelegadoAjustado(QTreeView* vista) : QStyledItemDelegate(vista), vista_(vista) {}
+    QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& i) const override
+    {
+        // the style wraps only within a valid rectangle; its height is not read
+        QStyleOptionViewItem ancho(opcion);
+        ancho.rect = QRect(0, 0, vista_->columnWidth(i.column()), 1);
+        return QStyledItemDelegate::sizeHint(ancho, i);
+    }
+
+private:
+    QTreeView* vista_;
+};
+} // namespace
 
 TfrmErrores::TfrmErrores(QWidget* parent) : QDialog(parent)
 {
@@ -28,6 +48,9 @@ TfrmErrores::TfrmErrores(QWidget* parent) : QDialog(parent)
     lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lista->header()->setStretchLastSection(true);
     lista->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // each row's height follows the width its text wraps to
+    lista->setItemDelegate(new TDelegadoAjustado(lista));
+    connect(lista->header(), &QHeaderView::sectionResized, lista, [this] { lista->doItemsLayout(); });
     disposicion->addWidget(lista);
 }
 

@@ -914,7 +914,7 @@ TEST_P(DialogosGuiaTest, ElegirClienteSinClientesDiceDondeSeCrean)
     muestro(v);
     EXPECT_EQ(v.cmbConsignatarios->count(), 0);
     EXPECT_TRUE(v.sin_clientes->isVisible());
-    EXPECT_EQ(v.sin_clientes->text(), "No hay clientes registrados. Se crean con Archivo > Clientes > Nuevo.");
+    EXPECT_EQ(v.sin_clientes->text(), "No hay clientes registrados.\nSe crean con Archivo > Clientes > Nuevo.");
     EXPECT_FALSE(v.BitBtn1->isEnabled());
     Mensajes::limpio();
     QTest::keyClick(&v, Qt::Key_Return);

@@ -71,6 +71,9 @@ TEST_P(Guias, NuevaGuiaEnUnManifiesto)
     EXPECT_EQ(estado_manifiesto(7), 2);
     EXPECT_EQ(imagen_fila(fila_con(p->manif, "M7")), 2);
     EXPECT_EQ(textos_columna(p->conocimientos), QStringList{"1Z999AA1"});
+    // the waybill just added is the one chosen
+    ASSERT_EQ(p->conocimientos->selectedItems().size(), 1);
+    EXPECT_EQ(id_fila(p->conocimientos->selectedItems().first()), id);
 }
 
 TEST_P(Guias, NuevaGuiaEntreLasPendientes)
@@ -136,6 +139,9 @@ TEST_P(Guias, AgregarRepetitivoHastaQueSeCancela)
         menu("Agregar Repetitivo");
     }
     EXPECT_EQ(textos_columna(p->conocimientos), QStringList({"R3", "R2", "R1"}));
+    // the last of the series is the one chosen
+    ASSERT_EQ(p->conocimientos->selectedItems().size(), 1);
+    EXPECT_EQ(p->conocimientos->selectedItems().first()->text(0), "R3");
     EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=7 and estado=9"), 3);
     EXPECT_EQ(valor("select NombreCons from CONOCIMIENTOS where numero='R2'"), "CLIENTE R2");
     EXPECT_EQ(estado_manifiesto(7), 2);
@@ -388,7 +394,8 @@ TEST_P(Guias, LosNumerosSeMuestranConLaMarcaDecimalDelUsuario)
         EXPECT_EQ(fila->text(columna("Peso")).trimmed(), con_marca("12", "500"));
         EXPECT_EQ(fila->text(columna("Valor FOB")).trimmed(), con_marca("45", "00"));
         const QString totales = "Guias: 1 Bultos: " + con_marca("2", "00") + " Kilos: " + con_marca("12", "500");
-        EXPECT_EQ(p->panel(1), totales + " -");
+        // the new waybill is the one chosen: its sums show at once
+        EXPECT_EQ(p->panel(1), totales + "- Seleccionadas: " + totales + " -");
         clic_fila(p->conocimientos, fila);
         EXPECT_EQ(p->panel(1), totales + "- Seleccionadas: " + totales + " -");
 
