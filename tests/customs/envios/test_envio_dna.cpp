@@ -591,13 +591,14 @@ TEST_P(EnvioDna, LaRespuestaEnteraDondeEstaLaFila)
         EXPECT_TRUE(l->topLevelItem(1)->text(0).endsWith(" - " + w->fin_envio->text()));
         const QTreeWidgetItem* linea = l->topLevelItem(0);
         EXPECT_TRUE(linea->text(0).endsWith(texto));
-        // a line longer than the window is shown whole where it is
-        const QRect r = l->visualItemRect(linea);
-        QHelpEvent ayuda(QEvent::ToolTip, r.center(), l->viewport()->mapToGlobal(r.center()));
-        QApplication::sendEvent(l->viewport(), &ayuda);
-        EXPECT_TRUE(QToolTip::isVisible());
-        EXPECT_TRUE(QToolTip::text().contains(linea->text(0).toHtmlEscaped())) << QToolTip::text().toStdString();
-        QToolTip::hideText();
+        // a line longer than the window is shown whole where it is: wrapped
+        // within the window onto as many lines as it needs
+        for (int i = 0; i < l->topLevelItemCount(); ++i) {
+            const QRect r = l->visualItemRect(l->topLevelItem(i));
+            EXPECT_LE(r.right(), l->viewport()->width());
+            const int lineas = qMax(1, r.height() / l->fontMetrics().lineSpacing());
+            EXPECT_GE(lineas * l->viewport()->width(), l->fontMetrics().horizontalAdvance(l->topLevelItem(i)->text(0))) << i;
+        }
     });
     QTest::mouseClick(w->btnLogResp, Qt::LeftButton);
 }

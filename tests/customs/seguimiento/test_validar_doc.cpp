@@ -338,6 +338,8 @@ TEST_P(ValidarDoc, ModificarGuardaLosDatosYUnaFechaInvalidaNoSeEnvia)
     {
         RespondoVentana r("formModDatos", [](QDialog* d) {
             auto* m = static_cast<TformModDatos*>(d);
+            // the focus checks below need the window the clerk is in to be the active one
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
             EXPECT_EQ(d->windowTitle(), "Modificar Datos");
             EXPECT_EQ(m->txtNombre->text(), "Ana Perez");
             m->txtNombre->setText("Ana Maria Perez");
