@@ -199,24 +199,60 @@ QString nombre_caracter(char32_t c)
     return codigo;
 }
 
-QString caracteres_visibles(QStringView texto)
+namespace {
+
+// The text from `desde` (its first such character) on, each such character
+// as its code, or as a blank when `blancos` and it only breaks or pads a line.
+QString escribo_visibles(QStringView texto, qsizetype desde, bool blancos)
 {
-    if (caracter_de_control(texto) < 0)
-        return texto.toString();
     QString r;
     r.reserve(texto.size() + 16);
+    r += texto.left(desde);
     int unidades = 1;
-    for (qsizetype i = 0; i < texto.size(); i += unidades) {
+    for (qsizetype i = desde; i < texto.size(); i += unidades) {
+        // a run without any is copied whole
+        qsizetype j = i;
+        while (j < texto.size() && !es_de_control(punto_en(texto, j, unidades)))
+            j += unidades;
+        r += texto.sliced(i, j - i);
+        if (j >= texto.size())
+            break;
+        i = j;
         const char32_t c = punto_en(texto, i, unidades);
-        if (es_de_control(c))
+        const bool blanco = c == u'\t' || c == u'\n' || c == u'\r' || c == 0x00A0 || c == 0x2007 || c == 0x202F;
+        if (blancos && blanco) {
+            // a CR LF is one break
+            if (c == u'\r' && i + 1 < texto.size() && texto.at(i + 1) == u'\n')
+                ++i;
+            r += QLatin1Char(' ');
+        } else {
             r += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-        else
-            r += texto.mid(i, unidades);
+        }
     }
     return r;
 }
 
-QString caracter_no_aceptado(const QString& que, QStringView texto)
+} // namespace
+
+QString caracteres_visibles(QStringView texto)
+{
+    const qsizetype i = caracter_de_control(texto);
+    return i < 0 ? texto.toString() : escribo_visibles(texto, i, false);
+}
+
+QString texto_de_fuera(QStringView texto)
+{
+    const qsizetype i = caracter_de_control(texto);
+    return i < 0 ? texto.toString() : escribo_visibles(texto, i, true);
+}
+
+QString texto_de_fuera(QString&& texto)
+{
+    const qsizetype i = caracter_de_control(texto);
+    return i < 0 ? std::move(texto) : escribo_visibles(texto, i, true);
+}
+
+QString caracter_no_aceptado(const QString& que, QStringView texto, const char* en)
 {
     const qsizetype i = caracter_de_control(texto);
     if (i < 0)
@@ -224,7 +260,7 @@ QString caracter_no_aceptado(const QString& que, QStringView texto)
     int unidades = 1;
     return que + QStringLiteral(" tiene un caracter de control, invisible o de direccion del texto (")
          + nombre_caracter(punto_en(texto, i, unidades)) + QStringLiteral(") en la posicion ") + QString::number(i + 1)
-         + QStringLiteral(", que no se acepta en un nombre");
+         + QStringLiteral(", que no se acepta ") + QString::fromUtf8(en);
 }
 
 QString recorto(const QString& texto)

@@ -190,8 +190,18 @@ QString caracteres_visibles(QStringView texto);
 // Why a name (`que`: "El nombre del cliente", "\"nombre\"") that holds such a
 // character is refused, naming the character and its position; "" when it
 // holds none. Names from catalogues and names typed in windows are checked
-// with it before they are stored.
-QString caracter_no_aceptado(const QString& que, QStringView texto);
+// with it before they are stored; a key from outside (a waybill's or a
+// document's number) too, `en` then saying what it is ("en un numero").
+QString caracter_no_aceptado(const QString& que, QStringView texto, const char* en = "en un nombre");
+// A text from outside (a workbook's cell, a service's or customs' answer) as
+// the program keeps and shows it: every character caracter_de_control names
+// written as its code ("<U+202E>"), so that it reads as it is, but for the
+// blanks that only break or pad a line: a tab, a line break and a no-break
+// space (U+00A0, U+2007, U+202F) become a plain blank, which is how they read
+// and what a row or a field of one line can show. A text without any of
+// them is handed back as it came.
+QString texto_de_fuera(QStringView texto);
+QString texto_de_fuera(QString&& texto);
 
 // Trims blanks and control characters at both ends (the class library's Trim).
 QString recorto(const QString& texto);

@@ -2,6 +2,7 @@
 
 #include "ArchivosSalida.h"
 #include "Codificacion.h"
+#include "EsperaTrabajo.h"
 #include "Funciones_Generales.h"
 #include "HttpsClientX.h"
 #include "PageBuffer.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -73,21 +73,11 @@ static QString causa_servicio(const THttpsClient& cliente)
 TEsperaDescarga::TEsperaDescarga(QWidget* ventana, const QString& que, int segundos)
     : que_(que), segundos_(qMax(1, segundos)), inicio_ms_(QDateTime::currentMSecsSinceEpoch())
 {
+    // shown once a request keeps the clerk waiting, not for each quick one;
     // a run without windows (a tool, the gateway alone) keeps the total time
     // and has no bar to show
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    barra_ = new QProgressDialog(QStringLiteral("Descargando %1...").arg(que), QStringLiteral("Cancelar"), 0, 0, ventana);
-    barra_->setObjectName(QStringLiteral("espera_descarga"));
-    barra_->setWindowTitle(ventana ? ventana->window()->windowTitle() : que);
-    // the only thing the clerk can click while it is up: no other request
-    // starts from a click meanwhile
-    barra_->setWindowModality(Qt::ApplicationModal);
-    // shown once a request keeps the clerk waiting, not for each quick one
-    barra_->setMinimumDuration(500);
-    barra_->setAutoReset(false);
-    barra_->setAutoClose(false);
-    barra_->setValue(0);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        barra_ = std::make_unique<TEsperaTrabajo>(ventana, QStringLiteral("Descargando %1...").arg(que), 500);
 }
 
 TEsperaDescarga::TEsperaDescarga(const TAvanceDescarga& avance, const QString& que, int segundos)
@@ -98,13 +88,11 @@ TEsperaDescarga::TEsperaDescarga(const TAvanceDescarga& avance, const QString& q
 TEsperaDescarga::~TEsperaDescarga()
 {
     *vivo_ = false;
-    delete barra_;
 }
 
 void TEsperaDescarga::cierro()
 {
-    delete barra_;
-    barra_ = nullptr;
+    barra_.reset();
 }
 
 bool TEsperaDescarga::agotada() const
@@ -117,15 +105,10 @@ bool TEsperaDescarga::sigo()
     if (cancelada_)
         return false;
     if (barra_) {
-        if (barra_->maximum() != total_)
-            barra_->setMaximum(total_);
-        if (total_ > 0)
-            barra_->setLabelText(QStringLiteral("Descargando %1 (%2 de %3)...").arg(que_).arg(hechas_).arg(total_));
-        barra_->setValue(hechas_);
-        // Cancelar is heard here, while the request waits; before the bar
-        // is up (and modal) no click reaches the windows below it
-        QCoreApplication::processEvents(barra_->isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-        cancelada_ = barra_->wasCanceled();
+        // Cancelar is heard here, while the request waits
+        cancelada_ = !barra_->avance(hechas_, total_,
+                                     total_ > 0 ? QStringLiteral("Descargando %1 (%2 de %3)...").arg(que_).arg(hechas_).arg(total_)
+                                                : QString());
     } else if (avance_ && !avance_(hechas_, total_)) {
         cancelada_ = true;
     }

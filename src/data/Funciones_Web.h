@@ -11,12 +11,12 @@
 #include <functional>
 #include <memory>
 
-class QProgressDialog;
 class QWidget;
 
 namespace korvanda {
 
 class THttpsClient;
+class TEsperaTrabajo;
 
 // The maker's host when the per-program value "HOST_SERVICIOS" is empty.
 inline constexpr char HOST_SERVICIOS_DEFECTO[] = "servicios.quendari.com.uy";
@@ -63,11 +63,12 @@ using TAvanceDescarga = std::function<bool(int hechas, int total)>;
 // preparo(), which gives the client what is left of the total time and has
 // it ask, while it waits, whether to go on.
 //
-// Made over a window, it shows a progress bar titled as the window, reading
-// "Descargando <que>...", whose Cancelar stops the request waiting at once;
-// while it is up the clerk can click nothing else of the program (a run
-// without windows has no bar, and the total time all the same). Made with an
-// `avance` function instead, no bar is shown and the function decides.
+// Made over a window, it shows the bar of a wait (TEsperaTrabajo) titled as
+// the window, reading "Descargando <que>...", whose Cancelar stops the
+// request waiting at once; while it is up the clerk can click nothing else of
+// the program (a run without windows has no bar, and the total time all the
+// same). Made with an `avance` function instead, no bar is shown and the
+// function decides.
 class TEsperaDescarga {
 public:
     // `que` names the service in the bar and in motivo(): "las plantillas
@@ -109,7 +110,7 @@ private:
     int segundos_;
     qint64 inicio_ms_;
     TAvanceDescarga avance_;
-    QProgressDialog* barra_ = nullptr;
+    std::unique_ptr<TEsperaTrabajo> barra_;
     int hechas_ = 0;
     int total_ = 0;
     bool cancelada_ = false;

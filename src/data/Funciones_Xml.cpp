@@ -23,6 +23,11 @@ static QString texto_de(const TXmlNodo& hijo)
 
 QString xml_doy_texto(const TXmlNodo& nodo, const QString& nombre)
 {
+    return texto_de_fuera(xml_doy_clave(nodo, nombre));
+}
+
+QString xml_doy_clave(const TXmlNodo& nodo, const QString& nombre)
+{
     return recorto(texto_de(xml_doy_hijo(nodo, nombre)));
 }
 

@@ -15,9 +15,14 @@ namespace korvanda {
 // `xml_busco_nodo` (local name, any prefix, without regard to case).
 TXmlNodo xml_doy_hijo(const TXmlNodo& nodo, const QString& nombre);
 
-// The child's text, trimmed; empty when there is no such child or it holds
-// elements instead of text.
+// The child's text, trimmed, as a text from outside is kept (texto_de_fuera:
+// an invisible or direction character written as its code); empty when
+// there is no such child or it holds elements instead of text.
 QString xml_doy_texto(const TXmlNodo& nodo, const QString& nombre);
+// The same text trimmed as it came, for a key (a waybill's or a document's
+// number) whose caller refuses it when it holds such a character
+// (caracter_no_aceptado) instead of storing it other than it was sent.
+QString xml_doy_clave(const TXmlNodo& nodo, const QString& nombre);
 // The child's cleaned text read as an integer: its leading digits (with an
 // optional sign) count, "12abc" gives 12; no leading number gives 0.
 int xml_doy_entero(const TXmlNodo& nodo, const QString& nombre);

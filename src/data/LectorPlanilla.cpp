@@ -91,11 +91,17 @@ const void* abro_xls(int (*abre)(const char*, const void**), const QByteArray& c
 {
     const void* h = nullptr;
     const int r = abre(camino.constData(), &h);
-    if (r == FREEXL_OK)
+    if (r == FREEXL_OK && h)
         return h;
     if (h)
         freexl_close(h);
-    error = QStringLiteral("No se puede leer el libro de Excel %1: %2").arg(archivo, motivo_freexl(r));
+    // FreeXL answers OK without a workbook when it gives up on what the file
+    // declares (millions of shared texts it will not set aside)
+    error = QStringLiteral("No se puede leer el libro de Excel %1: %2")
+                .arg(archivo, r == FREEXL_OK ? QStringLiteral("la biblioteca que lee los libros .xls (FreeXL) no lo pudo "
+                                                              "abrir: el archivo está dañado o declara más textos o "
+                                                              "celdas de los que un libro puede tener")
+                                             : motivo_freexl(r));
     return nullptr;
 }
 
@@ -158,12 +164,15 @@ public:
             error = QStringLiteral("No se puede leer la primera hoja de %1: %2").arg(archivo, motivo_freexl(r));
             return false;
         }
+        // a shared text is converted once, and every cell holding it shares
+        // the one copy: its cost follows the file's bytes, not its cells
+        QHash<const char*, QString> textos;
         for (unsigned int f = 0; f < filas; ++f)
             for (unsigned short c = 0; c < columnas; ++c) {
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(h, f, c, &v) != FREEXL_OK)
                     continue;
-                const QVariant valor = convierto(v);
+                const QVariant valor = convierto(v, textos);
                 if (!valor.isValid())
                     continue;
                 celdas_.insert(clave(int(f) + 1, int(c) + 1), valor);
@@ -179,15 +188,21 @@ public:
 
 private:
     static quint64 clave(int fila, int columna) { return (quint64(quint32(fila)) << 32) | quint32(columna); }
-    static QVariant convierto(const FreeXL_CellValue& v)
+    static QVariant convierto(const FreeXL_CellValue& v, QHash<const char*, QString>& textos)
     {
         switch (v.type) {
         case FREEXL_CELL_INT: return double(v.value.int_value);
         case FREEXL_CELL_DOUBLE: return v.value.double_value;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT: {
+        case FREEXL_CELL_TEXT: {
             const QString t = QString::fromUtf8(v.value.text_value);
             return t.isEmpty() ? QVariant() : QVariant(t);
+        }
+        case FREEXL_CELL_SST_TEXT: {
+            // FreeXL hands every cell of a shared text the same characters
+            auto it = textos.find(v.value.text_value);
+            if (it == textos.end())
+                it = textos.insert(v.value.text_value, QString::fromUtf8(v.value.text_value));
+            return it->isEmpty() ? QVariant() : QVariant(*it);
         }
         case FREEXL_CELL_DATE:
             return QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value), QStringLiteral("yyyy-MM-dd")),

@@ -670,16 +670,12 @@ bool TLectorXlsx::Abro(const QString& archivo)
         Zip z(zip_fdopen(fd, 0, &codigo));
         if (!z) {
             ::close(fd);
-            zip_error_t e;
-            zip_error_init_with_code(&e, codigo);
-            const QString motivo = QString::fromUtf8(zip_error_strerror(&e));
-            zip_error_fini(&e);
-            throw ErrorLectura{motivo};
+            throw ErrorLectura{motivo_zip(codigo)};
         }
         // and what libzip itself took
         if (const zip_int64_t entradas = zip_get_num_entries(z.get(), 0); entradas < 0 || quint64(entradas) > kMaximoEntradasZip)
             throw demasiadas(quint64(std::max<zip_int64_t>(entradas, 0)));
-        xmlInitParser(); // once per process, whoever calls it first
+        inicio_libxml();
         Presupuesto presupuesto;
 
         const QString libro = QStringLiteral("xl/workbook.xml");

@@ -77,6 +77,33 @@ quint64 entradas_declaradas_zip(int fd)
     return mayor;
 }
 
+QString motivo_zip(int codigo)
+{
+    switch (codigo) {
+    case ZIP_ER_NOENT:
+        return QStringLiteral("una de sus partes declara un tamaño o una posición de 4294967295 bytes (0xFFFFFFFF) sin el "
+                              "registro zip64 que diga el verdadero: el archivo no puede contener esa parte");
+    case ZIP_ER_NOZIP: return QStringLiteral("no es un archivo comprimido (zip)");
+    case ZIP_ER_INCONS: return QStringLiteral("su índice no concuerda con sus partes: el archivo comprimido está dañado");
+    case ZIP_ER_MEMORY: return QStringLiteral("no hay memoria suficiente para leerlo");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_EOF: return QStringLiteral("no se pudo leer entero: el archivo está cortado o dañado");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD: return QStringLiteral("está cifrado");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("está comprimido de una forma que no se puede leer");
+    default: {
+        zip_error_t e;
+        zip_error_init_with_code(&e, codigo);
+        const QString motivo = QStringLiteral("el archivo comprimido está dañado (%1, código %2 de libzip)")
+                                   .arg(QString::fromUtf8(zip_error_strerror(&e)))
+                                   .arg(codigo);
+        zip_error_fini(&e);
+        return motivo;
+    }
+    }
+}
+
 // Inside `raiz` once links are followed.
 static bool dentro_de(const QString& raiz_canonica, const QString& camino)
 {
@@ -108,7 +135,7 @@ bool TUnzip::Extract()
     zip_source_t* fuente = zip_source_buffer_create(Ms.constData(), zip_uint64_t(Ms.size()), 0, &ze);
     zip_t* z = fuente ? zip_open_from_source(fuente, ZIP_RDONLY, &ze) : nullptr;
     if (!z) {
-        error_ = ArchiveFile + QStringLiteral(": ") + QString::fromUtf8(zip_error_strerror(&ze));
+        error_ = ArchiveFile + QStringLiteral(": ") + motivo_zip(zip_error_code_zip(&ze));
         zip_error_fini(&ze);
         if (fuente)
             zip_source_free(fuente);

@@ -50,4 +50,11 @@ inline constexpr quint64 kMaximoEntradasZip = 10000;
 // when there is none (libzip then says what is wrong).
 quint64 entradas_declaradas_zip(int fd);
 
+// Why libzip would not open an archive (its error code `codigo`), in words
+// that name the cause: an entry that declares a size or a place of
+// 0xFFFFFFFF bytes (the mark that the zip64 record holds the true one)
+// without that record is what libzip calls "No such file", and is told as
+// such, not as a missing file.
+QString motivo_zip(int codigo);
+
 } // namespace korvanda

@@ -18,13 +18,13 @@
 
 namespace korvanda {
 
-namespace {
-
 void inicio_libxml()
 {
     static std::once_flag una_vez;
     std::call_once(una_vez, [] { xmlInitParser(); });
 }
+
+namespace {
 
 QString de_xml(const xmlChar* s)
 {

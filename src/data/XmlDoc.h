@@ -24,6 +24,10 @@ namespace korvanda {
 
 class TXmlDoc;
 
+// libxml2 made ready once per process, whichever thread asks first (a
+// workbook is read on a thread of its own).
+void inicio_libxml();
+
 class TXmlNodo {
 public:
     TXmlNodo() = default;

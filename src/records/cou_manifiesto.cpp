@@ -232,6 +232,14 @@ bool __manifiesto::tiene_guias_a_enviar(int idmanif)
     return q.FieldByName(QStringLiteral("cuantos")).AsInteger() > 0;
 }
 
+int __manifiesto::cantidad_guias(int idmanif)
+{
+    TQndQuery q(g::base_datos);
+    abro_consulta(q, {QStringLiteral("select count(*) as cuantos from CONOCIMIENTOS"),
+                      QStringLiteral("where manifiesto=") + n(idmanif)});
+    return q.FieldByName(QStringLiteral("cuantos")).AsInteger();
+}
+
 int __manifiesto::doy_estado(int idmanif)
 {
     if (!cargo(idmanif))

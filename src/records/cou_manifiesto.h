@@ -76,6 +76,8 @@ public:
     // True when one of its waybills is still to send (state 9); raises
     // when the look-up fails.
     bool tiene_guias_a_enviar(int idmanif);
+    // How many waybills it holds; raises when the look-up fails.
+    int cantidad_guias(int idmanif);
     // The state from the waybills, stored; 0 and nothing stored for an id
     // that does not exist.
     int doy_estado(int idmanif);

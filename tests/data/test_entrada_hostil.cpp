@@ -20,6 +20,7 @@
 #include "XmlDoc.h"
 #include "XmlHostil.h"
 #include "Codificacion.h"
+#include "Funciones_Xml.h"
 #include "datos_referencia.h"
 #include "libro_prueba.h"
 #include "verificacion.h"
@@ -727,6 +728,108 @@ TEST_F(LibrosHostiles, UnLibroGrandeDeVerdadSeLeeEntero)
     EXPECT_EQ(r, 0);
 }
 
+// ------------------------------------------------ one text under every row
+
+namespace {
+
+// What a row keeps of a name made of two cells holding `texto`.
+QString nombre_guardado(const QString& texto)
+{
+    return texto_de_fuera(limpio_texto_planilla((texto + QStringLiteral(" - ") + texto).trimmed().left(50)));
+}
+
+// Checks the rows read from a sheet whose name, phone, address and
+// description cells all hold `texto` (`filas` rows, from row 2): what each
+// keeps is its first characters, cleaned, and the length the text had.
+int reviso_filas(const QList<TFilaVerificacion>& filas, int cuantas, const QString& texto)
+{
+    if (filas.size() != cuantas)
+        return 10;
+    const QString dir = texto_de_fuera(limpio_texto_planilla(texto.left(kCorteTextoPlanilla)));
+    // the names as the whole texts would give them, worked out once
+    const QString remitente = nombre_guardado(texto);
+    const QString consignatario = nombre_guardado(texto.trimmed());
+    for (const TFilaVerificacion& f : filas) {
+        if (f.remitente != remitente || f.consignatario != consignatario)
+            return 11;
+        if (f.dir_remitente != dir || f.dir_cons != dir || f.tel_remitente != dir || f.descripcion != dir)
+            return 12;
+        if (texto.size() > kCorteTextoPlanilla && f.largos.value(QStringLiteral("DirRemitente")) != texto.size())
+            return 13;
+    }
+    return 0;
+}
+
+// The manifest's rows of `archivo` read in a child held to a workbook's
+// bound, and checked with reviso_filas; 0 when they are as they should be.
+int filas_en_hijo(const QString& archivo, int cuantas, const QString& texto)
+{
+    return en_hijo_con_tope(kMargenLibro, [&] {
+        QString error;
+        const auto hoja = abro_planilla(archivo, error);
+        if (!hoja)
+            return 1;
+        QList<TFilaVerificacion> leidas;
+        if (!leo_filas_verificacion(*hoja, QString(), leidas, error))
+            return 2;
+        return reviso_filas(leidas, cuantas, texto);
+    });
+}
+
+} // namespace
+
+// A shared string of megabytes under every row of the manifest's workbook:
+// its bytes are read, trimmed, cleaned and measured once, and each row
+// copies what it keeps (a name's 50 letters, the width of a column). Copied
+// and cleaned per cell, as it was, a few dozen rows fill the memory the child
+// has; in the bound it has, a sheet of thousands of rows is read whole.
+TEST_F(LibrosHostiles, UnTextoCompartidoPorTodasLasFilasSeLeeUnaVez)
+{
+    // 4,000,000 characters: accents and signs to clean, a direction
+    // override to make visible
+    const QString unidad = QString::fromUtf8("Ab&c<\u00E1\u202E ");
+    const int veces = 500000;
+    const int filas = 3000;
+    const QString s = QStringLiteral("<c t=\"s\"><v>0</v></c>");
+    const QString vacia = QStringLiteral("<c/>");
+    // A, then C, D, E, F, L, M, N, O and Y holding the text
+    const QString fila = QStringLiteral("<row><c t=\"inlineStr\"><is><t>G1</t></is></c>") + vacia + s.repeated(4)
+                         + vacia.repeated(5) + s.repeated(4) + vacia.repeated(9) + s + QStringLiteral("</row>");
+    const QString archivo = libro_por_partes(
+        carpeta + QStringLiteral("/compartido.xlsx"),
+        {{QStringLiteral("xl/sharedStrings.xml"), QStringLiteral("<sst NS><si><t>"),
+          QStringLiteral("Ab&amp;c&lt;\u00E1\u202E "), veces, QStringLiteral("</t></si></sst>")},
+         {QStringLiteral("xl/worksheets/sheet1.xml"),
+          QStringLiteral("<worksheet NS><sheetData><row><c t=\"inlineStr\"><is><t>Guia</t></is></c></row>"), fila, filas,
+          QStringLiteral("</sheetData></worksheet>")}});
+    const int r = filas_en_hijo(archivo, filas, unidad.repeated(veces));
+    EXPECT_EQ(r, 0) << que_paso(r);
+}
+
+// The same through the .xls reader: a shared text converted once, not once
+// per cell that holds it (8,000 characters: what one record of the shared
+// texts holds).
+TEST_F(LibrosHostiles, UnTextoCompartidoDeUnXlsSeConvierteUnaVez)
+{
+    const QString archivo = carpeta + QStringLiteral("/compartido.xls");
+    const int filas = 20000;
+    corro_python(QStringLiteral(R"PY(
+import sys, xlwt
+libro = xlwt.Workbook(encoding="utf-8")
+hoja = libro.add_sheet("Hoja")
+texto = "Ab&c<\u00e1\u202e " * 1000
+hoja.write(0, 0, "Guia")
+for f in range(1, int(sys.argv[2]) + 1):
+    hoja.write(f, 0, "G1")
+    for c in (2, 3, 4, 5, 11, 12, 13, 14, 24):
+        hoja.write(f, c, texto)
+libro.save(sys.argv[1])
+)PY"),
+                 {archivo, QString::number(filas)});
+    const int r = filas_en_hijo(archivo, filas, QString::fromUtf8("Ab&c<\u00E1\u202E ").repeated(1000));
+    EXPECT_EQ(r, 0) << que_paso(r);
+}
+
 // ------------------------------------------------ workbooks that cost time
 
 namespace {
@@ -880,6 +983,42 @@ TEST_F(LibrosHostiles, UnArchivoDeMuchasPartesSeRechazaAntesDeLeerlas)
             return z.error().contains(QStringLiteral("declara %1 entradas").arg(c.partes)) ? 0 : 2;
         });
         EXPECT_EQ(u, 0) << c.que << " (zip): " << que_paso(u);
+    }
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/extraido")));
+}
+
+// An entry whose size (or place) is 0xFFFFFFFF, the mark that a zip64 record
+// holds the true one, with no such record: libzip calls it "No such file",
+// which names no cause. Both readers of archives from outside say what it is.
+TEST_F(LibrosHostiles, UnaParteDeTamanoImposibleSeNombraComoTal)
+{
+    for (const char* campo : {"descomprimido", "comprimido", "posicion"}) {
+        const QString archivo = carpeta + QStringLiteral("/imposible_%1.xlsx").arg(QLatin1String(campo));
+        corro_python(QStringLiteral(R"PY(
+import sys, zipfile, struct
+ns = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+z = zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED)
+z.writestr("xl/workbook.xml", '<workbook %s><sheets><sheet name="Hoja" sheetId="1" r:id="rId1"/></sheets></workbook>' % ns)
+z.writestr("xl/worksheets/sheet1.xml", '<worksheet %s><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></worksheet>' % ns)
+z.close()
+d = bytearray(open(sys.argv[1], "rb").read())
+# the sheet's record in the central directory
+i = d.find(b"PK\x01\x02" , d.find(b"PK\x01\x02") + 4)
+desde = {"comprimido": 20, "descomprimido": 24, "posicion": 42}[sys.argv[2]]
+d[i + desde:i + desde + 4] = b"\xff\xff\xff\xff"
+open(sys.argv[1], "wb").write(d)
+)PY"),
+                     {archivo, QLatin1String(campo)});
+        QString error;
+        EXPECT_EQ(abro_planilla(archivo, error), nullptr) << campo;
+        EXPECT_TRUE(error.contains(QStringLiteral("declara un tamaño o una posición de 4294967295 bytes (0xFFFFFFFF)")))
+            << campo << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("No such file"))) << campo;
+        TUnzip z;
+        z.ArchiveFile = archivo;
+        z.ExtractDir = carpeta + QStringLiteral("/extraido");
+        EXPECT_FALSE(z.Extract()) << campo;
+        EXPECT_TRUE(z.error().contains(QStringLiteral("(0xFFFFFFFF)"))) << campo << ": " << z.error().toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/extraido")));
 }
@@ -1093,20 +1232,27 @@ TEST_F(LibrosHostiles, UnXlsQueNoSePuedeLeerDiceQueLePasa)
     const qsizetype d = dimensiones.indexOf(QByteArray("\x00\x02\x0e\x00", 4));
     ASSERT_GE(d, 0);
     dimensiones.replace(d + 4, 12, QByteArray("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12));
+    // a shared-strings table (SST) that declares ten million texts: FreeXL
+    // gives up on it and says OK without a workbook
+    QByteArray textos = bytes;
+    const qsizetype t = textos.indexOf(QByteArray("\xfc\x00", 2));
+    ASSERT_GE(t, 0);
+    textos.replace(t + 4, 8, QByteArray("\x80\x96\x98\x00\x80\x96\x98\x00", 8));
 
     const CasoLibro casos[] = {
         {"cortado a la mitad", variante("cortado.xls", bytes.left(bytes.size() / 2)), "está dañado"},
         {"sin el libro", variante("sin_libro.xls", sin_libro), "protegido con contraseña"},
         {"cabecera sola", variante("cabecera.xls", bytes.left(8)), "está dañado"},
         {"hoja de 16 millones de celdas", variante("dimensiones.xls", dimensiones), "celdas"},
+        {"diez millones de textos", variante("textos.xls", textos), "(FreeXL) no lo pudo abrir"},
     };
     for (const CasoLibro& c : casos) {
         const int r = en_hijo_con_tope(kMargenLibro, [&] {
             QString e;
             if (abro_planilla(c.archivo, e))
                 return 1;
-            // words, never a bare number of the library's
-            if (e.contains(QLatin1String("error -")) || e.contains(QLatin1String("(error")))
+            // words, never a bare number of the library's, nor nothing after the colon
+            if (e.contains(QLatin1String("error -")) || e.contains(QLatin1String("(error")) || e.trimmed().endsWith(':'))
                 return 2;
             return e.contains(QString::fromUtf8(c.motivo)) && e.contains(c.archivo) ? 0 : 3;
         });
@@ -1181,6 +1327,43 @@ TEST(TextosDeAfuera, SeMuestraUnTrozoConElLargoEntero)
     Mensajes::limpio();
     Mensajes::error(QStringLiteral("corto"));
     EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("corto")});
+}
+
+// A text from outside is kept as it reads: what would hide, reverse or break
+// it is written as its code, a blank that only breaks or pads the line as a
+// blank; a text without any is the same text, not a copy.
+TEST(TextosDeAfuera, LoQueNoSeVeSeEscribeComoSuCodigo)
+{
+    const struct {
+        const char* que;
+        QString de_fuera;
+        QString guardado;
+    } casos[] = {
+        {"direccion invertida", QString::fromUtf8("T8\u202Eexe.HTML"), "T8<U+202E>exe.HTML"},
+        {"invisibles juntos", QString::fromUtf8("Rem\u200B\u202Eitente"), "Rem<U+200B><U+202E>itente"},
+        {"aislado y marca de orden", QString::fromUtf8("Con\u2066sig\u00A0natario \uFEFF"), "Con<U+2066>sig natario <U+FEFF>"},
+        {"C1", QString::fromUtf8("Calle\xC2\x85" " 1\xC2\x9B"), "Calle<U+0085> 1<U+009B>"},
+        {"C0", QStringLiteral("a\x1b[31mb\x7f"), "a<U+001B>[31mb<U+007F>"},
+        {"saltos y tabuladores", QStringLiteral("Av.\r\n18 de Julio\t1234\nap. 2\r"), "Av. 18 de Julio 1234 ap. 2 "},
+        {"espacios que no cortan", QString::fromUtf8("1\u20072\u202F3"), "1 2 3"},
+        {"etiqueta fuera del plano basico", QString::fromUtf8("A\U000E0041B"), "A<U+E0041>B"},
+        {"separador de linea", QString::fromUtf8("a\u2028b"), "a<U+2028>b"},
+        {"sin nada que mostrar", QString::fromUtf8("Peña & Cía"), QString::fromUtf8("Peña & Cía")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(texto_de_fuera(c.de_fuera), c.guardado) << c.que;
+    // nothing to write otherwise: the same characters
+    const QString limpio = QStringLiteral("Calle 1");
+    EXPECT_EQ(texto_de_fuera(QString(limpio)).constData(), limpio.constData());
+
+    // the XML readers: a value as kept, a key as it came for its caller to refuse
+    TXmlDoc doc;
+    ASSERT_TRUE(doc.cargo_texto(QString::fromUtf8("<G><nombre> Rem\u202Eitente </nombre><numero>T8\u202E1</numero></G>")));
+    EXPECT_EQ(xml_doy_texto(doc.raiz(), "nombre"), "Rem<U+202E>itente");
+    EXPECT_EQ(xml_doy_clave(doc.raiz(), "numero"), QString::fromUtf8("T8\u202E1"));
+    EXPECT_EQ(caracter_no_aceptado("El numero", xml_doy_clave(doc.raiz(), "numero"), "en un numero"),
+              "El numero tiene un caracter de control, invisible o de direccion del texto (U+202E) en la posicion 3, que "
+              "no se acepta en un numero");
 }
 
 TEST_F(LibrosHostiles, LaConciliacionCitaUnTrozoDeLaCeldaQueNoEsNumero)

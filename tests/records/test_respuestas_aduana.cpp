@@ -81,7 +81,7 @@ TEST_P(RespuestasAduana, DescripcionGuardadaIntactaEnCadaCodificacion)
         TSoapDNA soap;
         const QString texto = soap.RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false);
         ASSERT_EQ(soap.httpRes, 200) << c.nombre;
-        const TRespuestasDna r = leo_respuestas(texto);
+        const TRespuestasDna r = leo_respuestas(texto, 1);
         ASSERT_TRUE(r.valida) << c.nombre << ": " << texto.toStdString();
         ASSERT_EQ(r.entradas.size(), 1) << c.nombre;
         EXPECT_EQ(r.entradas[0].Descripcion, numero) << c.nombre;

@@ -46,7 +46,7 @@ void fijo_estado(QTreeWidgetItem* f, int estado)
 QString texto_hijo(const TXmlNodo& n, const char* nombre)
 {
     const TXmlNodo h = n.hijo(QLatin1String(nombre));
-    return h ? h.texto().trimmed() : QString();
+    return h ? texto_de_fuera(h.texto().trimmed()) : QString();
 }
 } // namespace
 

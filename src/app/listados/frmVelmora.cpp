@@ -1,12 +1,14 @@
 #include "frmVelmora.h"
 
 #include "AnchosColumnas.h"
+#include "ArchivoElegido.h"
 #include "Controles.h"
 #include "Funciones_Generales.h"
 #include "Funciones_Web.h"
 #include "Funciones_Xml.h"
 #include "HttpsClientX.h"
 #include "ListViewEx.h"
+#include "Mensajes.h"
 #include "XmlDoc.h"
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
@@ -30,7 +32,8 @@ QByteArray xml_de_velmora(const QByteArray& respuesta)
 }
 
 bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, QString& error,
-                     const std::function<void(const QString&)>& linea, const std::function<void(int)>& avance)
+                     const std::function<void(const QString&)>& linea, const std::function<void(int)>& avance,
+                     const TAvanceTrabajo& sigo)
 {
     TXmlDoc doc;
     if (xml.isEmpty() || !doc.cargo_bytes(xml)) {
@@ -46,7 +49,30 @@ bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, 
     TAnotoRecortes anotador;
     const QList<TXmlNodo> lista = guias ? guias.hijos() : QList<TXmlNodo>();
     for (const TXmlNodo& g : lista) {
-        const QString numero = xml_doy_texto(g, QStringLiteral("nro_cliente"));
+        if (sigo && !sigo(hechas, int(lista.size()))) {
+            linea(QStringLiteral("Se canceló la descarga: ")
+                  + cantidad_de(lista.size() - hechas, QStringLiteral("guía que faltaba no se agregó"),
+                                QStringLiteral("guías que faltaban no se agregaron")));
+            return true;
+        }
+        // the keys as they came: one that would read otherwise is refused,
+        // the texts are kept as a text from outside is (xml_doy_texto)
+        const QString numero = xml_doy_clave(g, QStringLiteral("nro_cliente"));
+        const QString documento = xml_doy_clave(g, QStringLiteral("receptor_doc_nro"));
+        const QString tarjeta = xml_doy_clave(g, QStringLiteral("receptor_tarjeta"));
+        QString rechazo = caracter_no_aceptado(QStringLiteral("su número (nro_cliente)"), numero, "en un número");
+        if (rechazo.isEmpty())
+            rechazo = caracter_no_aceptado(QStringLiteral("el documento del destinatario (receptor_doc_nro)"), documento,
+                                           "en un número");
+        if (rechazo.isEmpty())
+            rechazo = caracter_no_aceptado(QStringLiteral("la tarjeta (receptor_tarjeta)"), tarjeta, "en un número");
+        if (!rechazo.isEmpty()) {
+            linea(QStringLiteral("La guía %1 no se agrega: %2").arg(texto_de_fuera(recorte_valor(numero)), rechazo));
+            ++hechas;
+            if (piezas > 0)
+                avance(hechas * 100 / piezas);
+            continue;
+        }
         int existente = 0;
         try {
             existente = conoc.existe_conocimiento(numero, idManif, 0);
@@ -75,7 +101,7 @@ bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, 
         conoc.Pais = 840;
         conoc.NombreCons = xml_doy_texto(g, QStringLiteral("receptor_nombre"));
         conoc.CodDocCons = 2;
-        conoc.NumeroCons = xml_doy_texto(g, QStringLiteral("receptor_doc_nro"));
+        conoc.NumeroCons = documento;
         conoc.TelefonoCons = xml_doy_texto(g, QStringLiteral("receptor_telefono"));
         conoc.DireccionConsig = xml_doy_texto(g, QStringLiteral("receptor_direccion"));
         conoc.CorreoCons.clear();
@@ -96,7 +122,7 @@ bool proceso_velmora(const QByteArray& xml, int idManif, __conocimiento& conoc, 
         __pago* p = conoc.pagos->add();
         p->formaDePago = xml_doy_texto(g, QStringLiteral("forma_de_pago"));
         p->emisor = xml_doy_texto(g, QStringLiteral("receptor_tarjeta_cod"));
-        p->tarjeta = xml_doy_texto(g, QStringLiteral("receptor_tarjeta"));
+        p->tarjeta = tarjeta;
         ++hechas;
         if (piezas > 0)
             avance(hechas * 100 / piezas);
@@ -188,12 +214,18 @@ void TfrmVelmora::btnBuscarClick()
         return;
     }
     QString error;
-    const bool ok = proceso_velmora(
-        xml_de_velmora(respuesta), idManif, conoc_, error, [this](const QString& t) { agrego_linea(t); },
-        [this](int p) {
-            bar->setValue(p);
-            bar->repaint();
-        });
+    bool ok = false;
+    {
+        // each waybill is stored here; Cancelar stops after one
+        TEsperaTrabajo espera(this, QStringLiteral("Guardando las guías del manifiesto %1...").arg(numero));
+        ok = proceso_velmora(
+            xml_de_velmora(respuesta), idManif, conoc_, error, [this](const QString& t) { agrego_linea(t); },
+            [this](int p) {
+                bar->setValue(p);
+                bar->repaint();
+            },
+            [&](int hechas, int total) { return espera.avance(hechas, total); });
+    }
     if (!ok)
         mensaje_error(QStringLiteral("No se pudieron leer los datos del manifiesto ") + numero + QStringLiteral(".\n")
                       + respuesta_ilegible(error));

@@ -218,7 +218,7 @@ void TfrmVerificarEnviosH::btnConsultarClick()
             muestroInformacion(f, QStringLiteral("La guia NO se encuentra declarada"), hNoDeclarada);
         } else {
             // neither yes nor no: the waybill stays unchecked, and says so
-            muestroInformacion(f, QStringLiteral("Respuesta no reconocida: \"%1\"").arg(respuesta.left(40)), hNoConsultada);
+            muestroInformacion(f, QStringLiteral("Respuesta no reconocida: \"%1\"").arg(texto_de_fuera(respuesta.left(40))), hNoConsultada);
             ++sin_respuesta;
         }
     }

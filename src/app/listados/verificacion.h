@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "EsperaTrabajo.h"
+
 namespace korvanda {
 
 class __conocimiento;
@@ -52,13 +54,29 @@ struct TFilaVerificacion {
     QString nacimiento;    // BQ; a date cell as "yyyyMMdd"
     // The texts this row's reading cut, for the run's result.
     QStringList recortes;
+    // The whole length of each waybill column (CONOCIMIENTOS) whose text
+    // was read cut (kCorteTextoPlanilla): the run names it when it tells
+    // the cut its save made.
+    QHash<QString, qsizetype> largos;
 };
 
-// The rows of the sheet, from row 2 up to the first whose column A is empty.
-// False, with the reason, for a sheet that is not of the manifest's layout
-// (a number column holding text); `filas` is then empty.
+// What a row keeps of a cell's text: far more than any column of a waybill
+// holds, so that what is stored is as if the whole text had been read.
+inline constexpr qsizetype kCorteTextoPlanilla = 1000;
+
+// The rows of the sheet, from row 2 up to the first whose column A is empty,
+// at the cost of the workbook's bytes: a text that many cells share (or one
+// far longer than any column) is trimmed and measured once, and a row copies
+// only what it keeps of it. Names, phones, addresses and descriptions are
+// kept as a text from outside is (texto_de_fuera); a key (the waybill's
+// number, a document, a code, a date) holding a character that would make it
+// read otherwise is refused, as is a waybill number longer than its column.
+// False, with the reason, for such a sheet and for one that is not of the
+// manifest's layout (a number column holding text); `filas` is then empty.
+// `avance` is told the rows read of the sheet's; false from it stops the
+// reading (false, `error` empty).
 bool leo_filas_verificacion(const TLectorPlanilla& hoja, const QString& prefijo, QList<TFilaVerificacion>& filas,
-                            QString& error);
+                            QString& error, const TAvanceTrabajo& avance = {});
 
 // Exchange rates of the maker's service, asked once per currency in a run.
 // A service that cannot be reached is reported once and not asked again.
@@ -83,6 +101,9 @@ struct TResultadoVerificacion {
     int retiradas = 0;   // numbered, marked "B"
     int borradas = 0;
     bool cancelado = false; // nothing done: no rows, or the user said No
+    // What was left undone when the user stopped the run (Cancelar) after
+    // storing some of it, in words; empty when it ran to its end.
+    QString interrumpida;
     // Rows of the workbook that were not stored ("Fila 4, guia X"), and
     // waybills missing from it that could not be withdrawn or deleted: each
     // one already said why; the closing message names them all.
@@ -103,8 +124,9 @@ public:
                   Tmonedas& monedas);
 
     // Called with the percentage after each row and each waybill of the
-    // second pass; `segunda` tells which pass.
-    std::function<void(bool segunda, int porcentaje)> avance;
+    // second pass; `segunda` tells which pass. False from it stops the run
+    // there (Cancelar): what was stored stays, the rest is not done.
+    std::function<bool(bool segunda, int porcentaje)> avance;
 
     // Both passes over the rows for manifest `id_manif` (loaded into the
     // manifest record). With no row nothing changes; when some waybill would
@@ -113,6 +135,14 @@ public:
     TResultadoVerificacion ejecuto(int id_manif, const QList<TFilaVerificacion>& filas);
 
 private:
+    struct TAusente {
+        int id;
+        QString numero;
+        bool numerada;
+    };
+    // The second pass: each waybill missing from the workbook withdrawn or
+    // deleted, unless it owes a number.
+    void retiro_ausentes(const QList<TAusente>& ausentes);
     struct TEstadoGuia {
         int id = 0;
         bool previa = false;       // stored before this run

@@ -2,6 +2,7 @@
 // ("Verificacion"), list waybills for the office, and check or bring waybills
 // from outside services.
 
+#include "EsperaTrabajo.h"
 #include "Funciones_Generales.h"
 #include "LectorPlanilla.h"
 #include "ListViewEx.h"
@@ -111,18 +112,29 @@ void TPrincipal::Verificacion1Click()
         return;
     grabo_ini(QString(), QStringLiteral("EXCEL"), QStringLiteral("DIR"), QFileInfo(archivo).absolutePath());
 
+    // from the first byte read to the last row stored, under one bar whose
+    // Cancelar stops it; the workbook and its rows are read on a thread of
+    // their own, the database is written here
+    const QString nombre = QFileInfo(archivo).fileName();
+    TEsperaTrabajo espera(this, QStringLiteral("Leyendo la planilla %1...").arg(nombre));
     QString error;
-    const auto hoja = abro_planilla(archivo, error);
-    if (!hoja) {
-        mensaje_error(error);
-        return;
-    }
     QList<TFilaVerificacion> filas;
-    if (!leo_filas_verificacion(*hoja, g::configuracion->prefijo, filas, error)) {
-        mensaje_error(error);
+    const QString prefijo = g::configuracion->prefijo;
+    const bool leida = espera.corro([&](const TAvanceTrabajo& avance) {
+        const auto hoja = abro_planilla(archivo, error);
+        if (hoja)
+            leo_filas_verificacion(*hoja, prefijo, filas, error, avance);
+    });
+    if (!leida || !error.isEmpty()) {
+        espera.cierro();
+        if (!leida)
+            mensaje_informacion(texto_resultado(TResultadoVerificacion{.cancelado = true}));
+        else
+            mensaje_error(error);
         return;
     }
     if (filas.isEmpty()) {
+        espera.cierro();
         mensaje_error(QStringLiteral("La planilla no tiene filas de guias (la columna A de la fila 2 esta vacia): "
                                      "no se cambio ninguna guia del manifiesto"));
         return;
@@ -134,16 +146,18 @@ void TPrincipal::Verificacion1Click()
     pinto_barra(barra_verif, QColor(0, 0, 255));
     barra_verif->show();
     bool segunda_pintada = false;
+    const QString guardando = QStringLiteral("Guardando las filas de la planilla %1 en el manifiesto...").arg(nombre);
+    const QString retirando = QStringLiteral("Dando de baja o eliminando las guías que faltan en la planilla %1...").arg(nombre);
     v.avance = [&](bool segunda, int porcentaje) {
         if (segunda && !segunda_pintada) {
             pinto_barra(barra_verif, QColor(255, 0, 0));
             segunda_pintada = true;
         }
         barra_verif->setValue(porcentaje);
-        barra_verif->repaint();
-        QApplication::processEvents();
+        return espera.avance(porcentaje, 100, segunda ? retirando : guardando);
     };
     const TResultadoVerificacion r = v.ejecuto(id, filas);
+    espera.cierro();
     barra_verif->setValue(0);
     barra_verif->setStyleSheet(QString());
     barra_verif->setPalette(QPalette());

@@ -232,13 +232,14 @@ TResultadoDex aplico_respuesta_dex(const QString& respuesta, const QList<Reg>& e
                                    const std::function<void(int, const QString&)>& pinto)
 {
     TResultadoDex resultado;
-    const TRespuestasDna respuestas = leo_respuestas(respuesta);
+    const TRespuestasDna respuestas = leo_respuestas(respuesta, enviadas.size());
     if (!respuestas.valida) {
         // a message that reached the relay may have numbered its new
         // declarations although no answer of it came back whole
         const bool perdida = altas && !idTransaccion.isEmpty();
-        QString texto = respuesta.trimmed().startsWith(QLatin1Char('<')) ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
-                                                                        : texto_sin_respuesta();
+        QString texto = !respuestas.rechazo.isEmpty()                       ? respuestas.rechazo
+                        : respuesta.trimmed().startsWith(QLatin1Char('<')) ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                                                                            : texto_sin_respuesta();
         if (perdida)
             texto += QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
         for (int i = 0; i < enviadas.size(); ++i) {
@@ -755,7 +756,7 @@ void TFormEnvioDexDna::adeudo_lo_no_guardado(const QString& respuesta, const QLi
 {
     TXmlDoc doc;
     const TRespuestasDna respuestas =
-        !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta) ? leo_respuestas(doc.raiz()) : TRespuestasDna();
+        !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta) ? leo_respuestas(doc.raiz(), filas.size()) : TRespuestasDna();
     for (QTreeWidgetItem* fila : filas) {
         if (dato_fila(fila).value<Reg>().Numero != 0)
             continue;

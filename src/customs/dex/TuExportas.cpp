@@ -438,7 +438,7 @@ void TfrmTuExportasEnviar::anoto_fin(const Cabezal& c, const QString& respuesta,
     TFinDocumento fin = no_llego ? TFinDocumento::no_enviado : TFinDocumento::adeudado;
     TXmlDoc doc;
     if (!no_llego && !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta)) {
-        const TRespuestasDna respuestas = leo_respuestas(doc.raiz());
+        const TRespuestasDna respuestas = leo_respuestas(doc.raiz(), c.filas.size());
         if (respuestas.valida) {
             fin = TFinDocumento::rechazado;
             for (const TRespuestaDna& r : respuestas.entradas) {
@@ -542,10 +542,12 @@ void TfrmTuExportasEnviar::proceso_respuesta(const QString& respuesta, const Cab
         QCoreApplication::processEvents();
     };
     const bool es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
-    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz()) : TRespuestasDna();
+    const TRespuestasDna respuestas = es_xml ? leo_respuestas(xml.raiz(), cabezal.filas.size()) : TRespuestasDna();
     if (!respuestas.valida) {
-        muestro(es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
-                       : sin_respuesta.isEmpty() ? texto_sin_respuesta() : sin_respuesta);
+        muestro(!respuestas.rechazo.isEmpty() ? respuestas.rechazo
+                : es_xml                     ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                : sin_respuesta.isEmpty()    ? texto_sin_respuesta()
+                                             : sin_respuesta);
         return;
     }
     // an answer that could not be stored stays in its rows whatever the

@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -768,15 +769,16 @@ QStringList Tenvio_dna::adeudo_lo_no_guardado(const QString& respuesta, const QS
     QStringList pendientes;
     TXmlDoc doc;
     const TRespuestasDna respuestas =
-        !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta) ? leo_respuestas(doc.raiz()) : TRespuestasDna();
+        !respuesta.trimmed().isEmpty() && doc.cargo_texto(respuesta) ? leo_respuestas(doc.raiz(), filas.size()) : TRespuestasDna();
+    // the number each waybill was given, the last entry's, read once
+    QHash<QString, int> numeros;
+    for (const TRespuestaDna& r : respuestas.entradas) {
+        const TReferencias ref(r);
+        if (r.Codigo == QLatin1String("2472") && ref.prefijo == QLatin1String("G") && ref.guia_dna > 0)
+            numeros.insert(ref.guia.toUpper(), ref.guia_dna);
+    }
     for (QTreeWidgetItem* fila : filas) {
-        int dna = 0;
-        for (const TRespuestaDna& r : respuestas.entradas) {
-            const TReferencias ref(r);
-            if (r.Codigo == QLatin1String("2472") && ref.prefijo == QLatin1String("G") && ref.guia_dna > 0 &&
-                ref.guia.compare(fila->text(colEnvioGuia), Qt::CaseInsensitive) == 0)
-                dna = ref.guia_dna;
-        }
+        const int dna = numeros.value(fila->text(colEnvioGuia).toUpper());
         // one stored before the failure owes nothing any more
         TAdeudo a = documento_de_fila(fila);
         const std::optional<TAdeudo> debe = adeudo_tras_fallo(a);
@@ -976,7 +978,7 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
         for (int i = 0; i < lista->topLevelItemCount(); ++i)
             filas << lista->topLevelItem(i);
 
-    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta, filas.size());
     const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
         sin_respuesta_valida(leida.sin_respuesta(), filas, idTransaccion);
@@ -985,6 +987,12 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
 
     g::errores->elimino_errores_anteriores(QStringLiteral("M"), g::manifiesto->id, nro_envio);
 
+    // each entry finds its row in one look-up, not by walking the message's
+    // rows; the first row of a number is the one it names
+    QHash<QString, QTreeWidgetItem*> por_guia;
+    for (QTreeWidgetItem* f : std::as_const(filas))
+        if (const QString guia = f->text(colEnvioGuia).toUpper(); !por_guia.contains(guia))
+            por_guia.insert(guia, f);
     TEnCurso e;
     for (const TRespuestaDna& r : respuestas.entradas) {
         const TReferencias ref(r);
@@ -995,13 +1003,7 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
         log << ref.guia + QStringLiteral(" - ") + r.Descripcion + QStringLiteral(" | ") + r.Ayuda;
         const qsizetype linea_log = log.size() - 1;
 
-        QTreeWidgetItem* fila = nullptr;
-        if (!ref.guia.isEmpty())
-            for (QTreeWidgetItem* f : filas)
-                if (f->text(colEnvioGuia).compare(ref.guia, Qt::CaseInsensitive) == 0) {
-                    fila = f;
-                    break;
-                }
+        QTreeWidgetItem* fila = ref.guia.isEmpty() ? nullptr : por_guia.value(ref.guia.toUpper());
 
         // the database gone (its server stopped): what the answer gives is
         // kept owed at once, without a failure window per waybill

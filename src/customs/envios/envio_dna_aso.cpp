@@ -280,7 +280,7 @@ void sin_respuesta_asociaciones(const TRespuestaLeida& leida, const TAsociacione
     // a relay that could not be reached says why; an answer that is not
     // one of customs keeps this window's own words
     const QString motivo = texto_sin_respuesta();
-    resultado.mensaje = leida.es_xml                                   ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+    resultado.mensaje = leida.es_xml                                   ? leida.sin_respuesta()
                         : motivo != QLatin1String(TEXTO_SIN_RESPUESTA) ? motivo
                                                                        : QStringLiteral("No se recibio respuesta Valida desde DNA");
     if (!e.en_el_mensaje.isEmpty())
@@ -398,7 +398,7 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
             if (a.tipo == TTipoAdeudo::asociacion && a.numero.isEmpty() && !a.en_archivo)
                 e.en_el_mensaje << a;
 
-    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta, filas.size());
     const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
         sin_respuesta_asociaciones(leida, e, resultado);
@@ -623,7 +623,7 @@ void Tenvio_dna_aso::DesmarcarTodos1Click()
 void Tenvio_dna_aso::adeudo_aceptaciones(const QString& respuesta, const QString& idTransaccion)
 {
     const QList<TRegistro> filas = registros();
-    for (const TRespuestaDna& r : leo_respuestas(respuesta).entradas) {
+    for (const TRespuestaDna& r : leo_respuestas(respuesta, filas.size()).entradas) {
         if (r.Codigo != QLatin1String("1450"))
             continue;
         const int i = busco_asociacion(filas, r);

@@ -354,18 +354,20 @@ int nro_mensaje_de_transaccion(const QString& idTransaccion)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-TRespuestaLeida leo_respuesta_dna(const QString& respuesta)
+TRespuestaLeida leo_respuesta_dna(const QString& respuesta, qsizetype documentos)
 {
     TRespuestaLeida r;
     TXmlDoc xml;
     r.es_xml = !respuesta.trimmed().isEmpty() && xml.cargo_texto(respuesta);
     if (r.es_xml)
-        r.respuestas = leo_respuestas(xml.raiz());
+        r.respuestas = leo_respuestas(xml.raiz(), documentos);
     return r;
 }
 
 QString TRespuestaLeida::sin_respuesta() const
 {
+    if (!respuestas.rechazo.isEmpty())
+        return respuestas.rechazo;
     return es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS) : texto_sin_respuesta();
 }
 
@@ -521,7 +523,8 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     g::Courier_Log_Resp->Clear();
     TResultadoReconsulta resultado;
 
-    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    // the message carried waybills of this manifest, and at most all of them
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta, m.cantidad_guias(m.id));
     const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
         resultado.error = leida.sin_respuesta();

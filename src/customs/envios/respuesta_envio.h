@@ -142,12 +142,14 @@ struct TRespuestaLeida {
     TRespuestasDna respuestas;
     bool es_xml = false;
     // Why it is no customs answer, for the user: TEXTO_SIN_RESPUESTAS for
-    // XML without "Respuestas", otherwise what the relay said
+    // XML without "Respuestas", why one with too many entries is none
+    // (TRespuestasDna::rechazo), otherwise what the relay said
     // (texto_sin_respuesta).
     QString sin_respuesta() const;
 };
-// The one reading of a customs answer every sender and re-query shares.
-TRespuestaLeida leo_respuesta_dna(const QString& respuesta);
+// The one reading of a customs answer every sender and re-query shares, of
+// a message that carried `documentos` documents (leo_respuestas).
+TRespuestaLeida leo_respuesta_dna(const QString& respuesta, qsizetype documentos);
 
 // ---- the re-query of a message in process
 

@@ -2,7 +2,10 @@
 
 #include "Funciones_Generales.h"
 #include "Funciones_Xml.h"
+#include "Mensajes.h"
 #include "XmlDoc.h"
+
+#include <algorithm>
 
 namespace korvanda {
 
@@ -91,24 +94,40 @@ TRespuestaDna leo_respuesta(const TXmlNodo& entrada)
     return r;
 }
 
-TRespuestasDna leo_respuestas(const TXmlNodo& raiz)
+TRespuestasDna leo_respuestas(const TXmlNodo& raiz, qsizetype documentos)
 {
     TRespuestasDna r;
     const TXmlNodo respuestas = xml_doy_hijo(raiz, QStringLiteral("Respuestas"));
     if (respuestas.es_nulo())
         return r;
+    // counted on the parsed tree before any entry is read: hundreds of
+    // thousands of entries fit in an answer's bytes, and each one read is
+    // a log line and a look-up among the message's rows
+    const qsizetype maximo = (std::max<qsizetype>(documentos, 0) + 1) * kEntradasPorDocumento;
+    if (const int n = respuestas.cantidad_hijos(); n > maximo) {
+        r.rechazo = QStringLiteral("La respuesta de DNA trae %1 entradas para un mensaje de %2, más de las %3 que puede "
+                                   "tener: no se toma como respuesta")
+                        .arg(n)
+                        .arg(cantidad_de(documentos, QStringLiteral("documento"), QStringLiteral("documentos")))
+                        .arg(maximo);
+        return r;
+    }
     r.valida = true;
-    for (const TXmlNodo& entrada : respuestas.hijos())
-        r.entradas << leo_respuesta(entrada);
+    for (const TXmlNodo& entrada : respuestas.hijos()) {
+        TRespuestaDna e = leo_respuesta(entrada);
+        if (!e.Tipo.isEmpty() || !e.Codigo.isEmpty() || !e.Descripcion.isEmpty() || !e.Ayuda.isEmpty() ||
+            !e.Detalle.isEmpty() || !e.Referencias.isEmpty())
+            r.entradas << std::move(e);
+    }
     return r;
 }
 
-TRespuestasDna leo_respuestas(const QString& texto)
+TRespuestasDna leo_respuestas(const QString& texto, qsizetype documentos)
 {
     TXmlDoc doc;
     if (texto.trimmed().isEmpty() || !doc.cargo_texto(texto))
         return {};
-    return leo_respuestas(doc.raiz());
+    return leo_respuestas(doc.raiz(), documentos);
 }
 
 bool numero_dna_valido(const QString& texto, int& numero)

@@ -67,21 +67,38 @@ struct TRespuestaDna {
 };
 
 struct TRespuestasDna {
-    // False when the text was no XML or had no "Respuestas": no answer.
+    // False when the text was no XML, had no "Respuestas" or held more
+    // entries than its message can be answered with: no answer.
     bool valida = false;
+    // Why an answer that was read is no answer all the same (too many
+    // entries); empty otherwise.
+    QString rechazo;
+    // An entry with nothing in it (no type, code, text or reference) says
+    // nothing and is left out.
     QList<TRespuestaDna> entradas;
 };
 
+// Entries an answer may hold for each document its message carried: the
+// document's verdict and its errors, and those of its payments and goods
+// lines, are far fewer. The message itself counts as one more document.
+inline constexpr qsizetype kEntradasPorDocumento = 50;
+
 // Reads the entries of the answer text (every child of "Respuestas", a direct
-// child of the document element, in document order). Never raises.
-TRespuestasDna leo_respuestas(const QString& texto);
+// child of the document element, in document order) of a message that
+// carried `documentos` documents. They are counted before any is read: more
+// than kEntradasPorDocumento for each document (and the message) make it no
+// answer, with `rechazo` saying so. Never raises.
+TRespuestasDna leo_respuestas(const QString& texto, qsizetype documentos);
 
 // A number that customs gives (a waybill's, a declaration's, a simplified
 // declaration's) is stored only when it is a positive whole number, written
 // with digits alone, that fits an integer column; `numero` is then set.
 bool numero_dna_valido(const QString& texto, int& numero);
 // The same from the document element of an answer already parsed.
-TRespuestasDna leo_respuestas(const TXmlNodo& raiz);
+TRespuestasDna leo_respuestas(const TXmlNodo& raiz, qsizetype documentos);
+// One entry, every text of it as a text from outside is kept
+// (texto_de_fuera): a description with a direction override or an invisible
+// character reads as it is wherever it is shown or stored.
 TRespuestaDna leo_respuesta(const TXmlNodo& entrada);
 
 } // namespace korvanda

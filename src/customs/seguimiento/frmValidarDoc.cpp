@@ -121,9 +121,11 @@ TResultadoCedula aplico_respuesta_cedula(const QString& respuesta, bool alta, co
         r.informacion = QStringLiteral("Error en SOAP - No se pudo obtener respuesta de DNA");
         return r;
     }
-    const TRespuestasDna respuestas = leo_respuestas(xml.raiz());
+    // one identity document per message
+    const TRespuestasDna respuestas = leo_respuestas(xml.raiz(), 1);
     if (!respuestas.valida) {
-        r.informacion = QStringLiteral("La respuesta de DNA no trae Respuestas: no se cambio nada");
+        r.informacion = respuestas.rechazo.isEmpty() ? QStringLiteral("La respuesta de DNA no trae Respuestas: no se cambio nada")
+                                                     : respuestas.rechazo + QStringLiteral(": no se cambió nada");
         return r;
     }
     for (const TRespuestaDna& e : respuestas.entradas) {

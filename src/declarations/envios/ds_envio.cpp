@@ -40,6 +40,13 @@ bool guardo_cabezal(__ds_cabezal& ds)
     return guardo(kModulo, QStringLiteral("Error al guardar la declaracion"), [&] { return ds.salvo_respuesta(); });
 }
 
+// What a declaration's message carries that customs may answer one by one:
+// the declaration and each of its lines.
+qsizetype documentos_ds(const __ds_cabezal& ds)
+{
+    return 1 + (ds.lineas ? ds.lineas->Count() : 0);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- answer rules
@@ -138,8 +145,6 @@ TRespuestaMsAplicada aplico_respuestas_ms(const TRespuestasDna& respuestas, __ds
 
 QString aplico_respuesta_ds_anotada(const QString& respuesta, const QString& idTransaccion)
 {
-    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
-    const TRespuestasDna& respuestas = leida.respuestas;
     QStringList dichos;
     for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
         if (a.tipo != TTipoAdeudo::simplificada)
@@ -148,11 +153,14 @@ QString aplico_respuesta_ds_anotada(const QString& respuesta, const QString& idT
         __ds_cabezal ds(g::base_datos);
         if (!ds.Cargo(a.documento) || ds.idtransaccion.trimmed() != a.idTransaccion.trimmed())
             continue;
+        const TRespuestaLeida leida = leo_respuesta_dna(respuesta, documentos_ds(ds));
+        const TRespuestasDna& respuestas = leida.respuestas;
         if (!respuestas.valida) {
             dichos << QStringLiteral("%1: %2 - la declaracion queda pendiente: al enviarla de nuevo se consulta la misma "
                                      "transaccion")
-                          .arg(ds.numero, leida.es_xml ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
-                                                       : QString::fromLatin1(TEXTO_SIN_RESPUESTA));
+                          .arg(ds.numero, !respuestas.rechazo.isEmpty() ? respuestas.rechazo
+                                          : leida.es_xml                ? QString::fromLatin1(TEXTO_SIN_RESPUESTAS)
+                                                                        : QString::fromLatin1(TEXTO_SIN_RESPUESTA));
             continue;
         }
         __dss_errores errores(g::base_datos);
@@ -567,7 +575,7 @@ bool Tdsenviows::envio_fila(QTreeWidgetItem* fila, const QString& ruc, bool depu
 
 void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respuesta)
 {
-    const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+    const TRespuestaLeida leida = leo_respuesta_dna(respuesta, documentos_ds(ds_));
     const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
         QString t = leida.sin_respuesta();

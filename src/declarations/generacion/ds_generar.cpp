@@ -143,7 +143,7 @@ bool TLectorRespuesta::texto(const TXmlNodo& padre, const QString& nombre, QStri
     TXmlNodo n;
     if (!nodo(padre, nombre, n))
         return false;
-    valor = n.texto();
+    valor = texto_de_fuera(n.texto());
     return true;
 }
 

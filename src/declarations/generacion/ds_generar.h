@@ -59,7 +59,8 @@ class TLectorRespuesta {
 public:
     // The child that must be there.
     bool nodo(const TXmlNodo& padre, const QString& nombre, TXmlNodo& hijo);
-    // Its text as it comes.
+    // Its text as it comes, but for a character that would make it read
+    // otherwise (texto_de_fuera).
     bool texto(const TXmlNodo& padre, const QString& nombre, QString& valor);
     // Its whole text, trimmed, as a number with the point, or as an integer.
     bool real(const TXmlNodo& padre, const QString& nombre, double& valor);

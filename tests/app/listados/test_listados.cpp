@@ -12,6 +12,7 @@
 #include "frmVerificarEnviosH.h"
 #include "cou_conocimiento.h"
 #include "cou_tipo_envio.h"
+#include "obj_Monedas.h"
 #include "ArchivosSalida.h"
 #include "Funciones_Generales.h"
 #include "LectorXlsx.h"
@@ -190,6 +191,19 @@ TEST_P(Listados, ListadoDeGuias)
         EXPECT_EQ(vistos, esperados);
         EXPECT_FALSE(vistos.contains("ENVIOS HASTA U$S 50"));
     });
+}
+
+// The retained waybills customs lists are shown as customs wrote them: a
+// number with a direction override reads as it is, not as another.
+TEST_P(Listados, GuiasRetenidasMuestranLosTextosComoSon)
+{
+    QList<QStringList> filas;
+    ASSERT_TRUE(leo_retenidas(QString::fromUtf8("<R><Conocimientos><C><CGNroCon>AB\u202E1LMTH.exe</CGNroCon>"
+                                                "<PesoBruto>3.5</PesoBruto></C></Conocimientos></R>")
+                                  .toUtf8(),
+                              *g::tipos_envio, *g::monedas, filas, nullptr));
+    ASSERT_EQ(filas.size(), 1);
+    EXPECT_EQ(filas.at(0).at(0), "AB<U+202E>1LMTH.exe");
 }
 
 TEST_P(Listados, GuiasRetenidas)
@@ -593,6 +607,60 @@ TEST_P(Listados, VelmoraSeDetieneCuandoNoPuedeBuscarUnaGuia)
     EXPECT_EQ(Mensajes::mostrados().first().tipo, Mensajes::Tipo::ErrorSistema);
     EXPECT_TRUE(Mensajes::textos().first().contains(QString::fromUtf8("Error al buscar la guía V1")))
         << Mensajes::textos().first().toStdString();
+}
+
+// What the Velmora service sends is stored as it reads: its names, addresses
+// and descriptions with an invisible, direction or C1 character keep it
+// written as its code; a waybill whose number or document would read as
+// another is not added, and its line says which character, where.
+TEST_P(Listados, VelmoraGuardaLosTextosComoSonYNoAgregaUnNumeroQueSeLeeDistinto)
+{
+    manifiesto(1, 0, "VM5", hoy_menos(1));
+    const QString c1 = QString(QChar(0x85));
+    const QByteArray xml = (QString::fromUtf8("<R><Pieces>3</Pieces><vManifiesto><G><nro_cliente>V1</nro_cliente>"
+                                              "<receptor_nombre>Con\u2066sig\u00A0natario</receptor_nombre>"
+                                              "<remitente_direccion>Calle") + c1 + QString::fromUtf8(
+                                              " 1</remitente_direccion><mercaderia>1234 Ropa\u202E</mercaderia></G>"
+                                              "<G><nro_cliente>T8\u202Eexe.HTML</nro_cliente></G>"
+                                              "<G><nro_cliente>V3</nro_cliente><receptor_doc_nro>1\u200B2</receptor_doc_nro>"
+                                              "</G></vManifiesto></R>")).toUtf8();
+    QStringList lineas;
+    QString error;
+    ASSERT_TRUE(proceso_velmora(xml, 1, *g::conocimiento, error, [&](const QString& l) { lineas << l; }, [](int) {}));
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 1);
+    EXPECT_EQ(valor("select NombreCons from CONOCIMIENTOS where numero='V1'"), "Con<U+2066>sig natario");
+    EXPECT_EQ(valor("select DirRemitente from CONOCIMIENTOS where numero='V1'"), "Calle<U+0085> 1");
+    EXPECT_EQ(valor("select Descripcion from CONOCIMIENTOS where numero='V1'"), "Ropa<U+202E>");
+    const QString todas = lineas.join("\n");
+    EXPECT_TRUE(todas.contains(QString::fromUtf8("La guía T8<U+202E>exe.HTML no se agrega: su número (nro_cliente) tiene un "
+                                                 "caracter de control, invisible o de direccion del texto (U+202E) en la "
+                                                 "posicion 3, que no se acepta en un número")))
+        << todas.toStdString();
+    EXPECT_TRUE(todas.contains(QString::fromUtf8("La guía V3 no se agrega: el documento del destinatario (receptor_doc_nro) "
+                                                 "tiene un caracter de control, invisible o de direccion del texto (U+200B) "
+                                                 "en la posicion 2")))
+        << todas.toStdString();
+    EXPECT_FALSE(todas.contains(QChar(0x202E))) << todas.toStdString();
+}
+
+// Cancelar between two waybills: what was added stays, the rest is named.
+TEST_P(Listados, VelmoraCancelarDejaLoAgregado)
+{
+    manifiesto(1, 0, "VM6", hoy_menos(1));
+    QStringList lineas;
+    QString error;
+    int preguntas = 0;
+    ASSERT_TRUE(proceso_velmora("<R><Pieces>3</Pieces><vManifiesto><G><nro_cliente>V1</nro_cliente></G><G><nro_cliente>V2"
+                                "</nro_cliente></G><G><nro_cliente>V3</nro_cliente></G></vManifiesto></R>",
+                                1, *g::conocimiento, error, [&](const QString& l) { lineas << l; }, [](int) {},
+                                [&](int hechas, int total) {
+                                    EXPECT_EQ(hechas, preguntas);
+                                    EXPECT_EQ(total, 3);
+                                    return ++preguntas < 2;
+                                }));
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 1);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numero='V1'"), 1);
+    EXPECT_EQ(lineas.last(), QString::fromUtf8("Se canceló la descarga: 2 guías que faltaban no se agregaron"));
 }
 
 TEST_P(Listados, VelmoraSinPiezasDejaLaBarra)

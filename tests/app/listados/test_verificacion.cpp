@@ -9,7 +9,9 @@
 #include "Funciones_Generales.h"
 #include "LectorPlanilla.h"
 #include "LibroPrueba.h"
+#include "cg_lugares.h"
 #include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
 #include "obj_Monedas.h"
 #include "cou_tipo_envio.h"
 #include "verificacion.h"
@@ -450,4 +452,135 @@ TEST_P(Verificacion, UnaFilaSinMonedaNoPideCotizacion)
     EXPECT_EQ(campo("AB800", "TipoEnvio").toInt(), g::tipos_envio->tipo_envio(100.0, 0, 0, QDate::currentDate()));
     EXPECT_EQ(avisos(), QStringList({"Verificacion terminada: 1 guia creada, 0 filas agregadas a guias existentes, 0 "
                                      "guias dadas de baja en DNA y 0 guias eliminadas."}));
+}
+
+namespace {
+
+QString con_c1(const char* antes, char16_t c1, const char* despues)
+{
+    return QString::fromUtf8(antes) + QChar(c1) + QString::fromUtf8(despues);
+}
+
+} // namespace
+
+// What a workbook anyone can send brings is stored as it reads: a name, a
+// phone, an address or a description with an invisible, direction or C1
+// character keeps it written as its code, and a no-break space is the blank
+// it shows. Whichever reader read it.
+TEST_P(Verificacion, LosTextosDeLaPlanillaSeGuardanComoSon)
+{
+    for (const bool xls : {false, true}) {
+        SCOPED_TRACE(xls ? "xls" : "xlsx");
+        vacio_guias();
+        Mensajes::limpio();
+        verifico(libro({fila("100", 1, "KG",
+                             {{"C", QString::fromUtf8("Rem\u200B\u202Eitente")},
+                              {"L", QString::fromUtf8("Con\u2066sig\u00A0natario \uFEFF")},
+                              {"O", con_c1("Calle", 0x85, " 1") + QChar(0x9B)},
+                              {"M", QString::fromUtf8("099\u00A0123")},
+                              {"Y", QString::fromUtf8("Ropa \u202Eadazahcer")}})},
+                       xls));
+        ASSERT_EQ(avisos().size(), 1) << avisos().join("\n").toStdString();
+        EXPECT_TRUE(avisos().at(0).startsWith("Verificacion terminada: 1 guia creada")) << avisos().at(0).toStdString();
+        EXPECT_EQ(campo("AB100", "NombreRemitente"), "Rem<U+200B><U+202E>itente");
+        EXPECT_EQ(campo("AB100", "NombreCons"), "Con<U+2066>sig natario <U+FEFF>");
+        EXPECT_EQ(campo("AB100", "DireccionConsig"), "Calle<U+0085> 1<U+009B>");
+        EXPECT_EQ(campo("AB100", "TelefonoCons"), "099 123");
+        EXPECT_EQ(campo("AB100", "Descripcion"), "Ropa <U+202E>adazahcer");
+    }
+}
+
+// A key (the waybill's number, a document, a code) that would read as
+// another is not stored in another form: the workbook is refused naming the
+// row, the column and the character, and the manifest is left as it was.
+TEST_P(Verificacion, UnaClaveQueSeLeeDistintaRechazaLaPlanilla)
+{
+    guia({300, 1, "AB300"});
+    const struct {
+        const char* columna;
+        QString valor;
+        QString dicho;
+    } casos[] = {
+        {"A", QString::fromUtf8("T8\u202Eexe.HTML"),
+         QString::fromUtf8("en la fila 3 la columna A (número de guía) tiene un caracter de control, invisible o de "
+                           "direccion del texto (U+202E) en la posicion 3, que no se acepta en un número ni en un código")},
+        {"AJ", QString::fromUtf8("123\u200B45"),
+         QString::fromUtf8("en la fila 3 la columna AJ (cédula del consignatario) tiene un caracter de control, invisible "
+                           "o de direccion del texto (U+200B) en la posicion 4, que no se acepta en un número ni en un "
+                         "código")},
+        {"BP", QString::fromUtf8("4455\u00A0"),
+         QString::fromUtf8("en la fila 3 la columna BP (documento del remitente) tiene un caracter de control, invisible o "
+                           "de direccion del texto (U+00A0) en la posicion 5, que no se acepta en un número ni en un "
+                           "código")},
+        {"A", QString(60, QLatin1Char('9')),
+         QString::fromUtf8("en la fila 3 la columna A (número de guía) lleva a un número de 62 caracteres con el prefijo, "
+                           "y el de una guía admite 50")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.columna);
+        Mensajes::limpio();
+        FilaLibro otra = fila("200", 1, "KG");
+        otra.insert(c.columna, c.valor);
+        verifico(libro({fila("100", 1, "KG"), otra}, false));
+        ASSERT_EQ(avisos().size(), 1) << avisos().join("\n").toStdString();
+        EXPECT_EQ(avisos().at(0), QString::fromUtf8("La planilla no se leyó: ") + c.dicho +
+                                      QString::fromUtf8(". Corríjala y vuelva a verificar; no se cambió ninguna guía del "
+                                                        "manifiesto."));
+        EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 1);
+        EXPECT_EQ(campo("AB300", "tipo_registro"), "");
+    }
+}
+
+// Cancelar while the workbook's rows are read: nothing is read further.
+TEST(VerificacionFilas, LaLecturaSeDetieneAlCancelar)
+{
+    const QString carpeta = carpeta_vacia(QStringLiteral("verificacion_cancelada"));
+    QList<FilaLibro> filas;
+    for (int i = 0; i < 200; ++i)
+        filas << FilaLibro{{"A", QString::number(100 + i)}, {"U", 1.0}};
+    QString error;
+    ASSERT_TRUE(escribo_libro(carpeta + "/m.xlsx", filas, false, &error)) << error.toStdString();
+    const auto hoja = abro_planilla(carpeta + "/m.xlsx", error);
+    ASSERT_NE(hoja, nullptr) << error.toStdString();
+    QList<TFilaVerificacion> leidas;
+    QList<QPair<int, int>> avances;
+    EXPECT_FALSE(leo_filas_verificacion(*hoja, "AB", leidas, error, [&](int hechas, int total) {
+        avances << qMakePair(hechas, total);
+        return false;
+    }));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(leidas.isEmpty());
+    ASSERT_EQ(avances.size(), 1);
+    EXPECT_EQ(avances.at(0).second, 201);
+    // and read whole when it goes on
+    EXPECT_TRUE(leo_filas_verificacion(*hoja, "AB", leidas, error, [](int, int) { return true; }));
+    EXPECT_EQ(leidas.size(), 200);
+}
+
+// Cancelar while the rows are stored: what was stored stays, the rows after
+// it are not stored, and no waybill missing from the workbook is withdrawn
+// or deleted; the closing words say so.
+TEST_P(Verificacion, CancelarGuardaLoHechoYNoTocaLasQueFaltan)
+{
+    guia({300, 1, "AB300"});
+    const QString archivo = libro({fila("100", 1, "KG"), fila("101", 1, "KG"), fila("102", 1, "KG")}, false);
+    QString error;
+    const auto hoja = abro_planilla(archivo, error);
+    ASSERT_NE(hoja, nullptr) << error.toStdString();
+    QList<TFilaVerificacion> filas;
+    ASSERT_TRUE(leo_filas_verificacion(*hoja, "AB", filas, error)) << error.toStdString();
+    TVerificacion v(*g::conocimiento, *g::manifiesto, *g::lugares, *g::tipos_envio, *g::monedas);
+    v.avance = [](bool, int) { return false; };
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true); // AB300 is not in the workbook: go on
+    const TResultadoVerificacion r = v.ejecuto(1, filas);
+    EXPECT_EQ(r.creadas, 1);
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where manifiesto=1"), 2);
+    EXPECT_EQ(id_de("AB101"), 0);
+    EXPECT_EQ(campo("AB300", "tipo_registro"), "");
+    EXPECT_EQ(texto_resultado(r),
+              QString::fromUtf8("Verificación interrumpida después de la fila 2 (guía AB100): las filas siguientes no se "
+                                "guardaron, y ninguna guía que falta en la planilla se dio de baja ni se eliminó.\nHasta "
+                                "entonces: 1 guia creada, 0 filas agregadas a guias existentes, 0 guias dadas de baja en "
+                                "DNA y 0 guias eliminadas."));
 }

@@ -1433,6 +1433,78 @@ TEST_P(EnvioDna, RespuestaQueNoEsXml)
     }
 }
 
+// Customs' texts are shown and stored as they read: a direction override
+// ("rechazada \u202Eadazahcer" reads "rechazada rechazada"), an invisible
+// character or an isolate is written as its code in the rows, the window's
+// log, "Log de Respuestas", the errors table and the codes learned.
+TEST_P(EnvioDna, LosTextosDeLaRespuestaSeMuestranYGuardanComoSon)
+{
+    const int id = guia("W");
+    guia("V");
+    auto w = ventana();
+    const QString descripcion = QString::fromUtf8("rechazada \u202Eadazahcer");
+    const QString ayuda = QString::fromUtf8("revise\u200B el \u2066peso\u2069");
+    w->log.clear();
+    w->proceso_respuesta_ws(texto_respuesta({{"S", "3003", descripcion, ayuda, {{"NUMEROGUIA", "W"}, {"PREFIJOERROR", "G"}}},
+                                             {"E", "99", QString::fromUtf8("mensaje \u202Eodazahcer"), "", {}}}),
+                            5, "x", w->lista);
+    const QString desc_vista = "rechazada <U+202E>adazahcer";
+    const QString ayuda_vista = "revise<U+200B> el <U+2066>peso<U+2069>";
+    EXPECT_EQ(fila_con(w->lista, "W")->text(colEnvioRespuesta), texto_con_errores(desc_vista));
+    EXPECT_EQ(fila_con(w->lista, "V")->text(colEnvioRespuesta),
+              QLatin1String(TEXTO_MENSAJE_RECHAZADO) + "mensaje <U+202E>odazahcer");
+    const QStringList lineas{"W - " + desc_vista + " | " + ayuda_vista, " - mensaje <U+202E>odazahcer | "};
+    EXPECT_EQ(w->log, lineas);
+    EXPECT_EQ(leo(id)->estado, 4);
+    EXPECT_EQ(valor("select texto from ERRORES where error=3003"), ayuda_vista);
+    EXPECT_EQ(valor("select nombre from DUA00047 where codigo=3003"), desc_vista);
+    ASSERT_EQ(g::Courier_Log_Resp->Count(), 1);
+    EXPECT_EQ(g::Courier_Log_Resp->get_item(0)->Lista->get_item(0)->Desc, desc_vista);
+    RespondoVentana log("frmErrores", [&](QDialog* d) {
+        auto* l = d->findChild<QTreeWidget*>("lista");
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(textos_columna(l), lineas);
+    });
+    QTest::mouseClick(w->btnLogResp, Qt::LeftButton);
+}
+
+// An answer of more entries than its message's documents can be answered
+// with (empty ones, by the thousand) is no answer: every waybill of the
+// message stays owed for the re-query, as when no answer came, with one line
+// of the log each. Below that, an entry with nothing in it is left out of
+// the log.
+TEST_P(EnvioDna, UnaRespuestaDeMasEntradasQueGuiasNoEsRespuesta)
+{
+    const int w_id = guia("W");
+    const int v_id = guia("V");
+    const int z_id = guia("Z");
+    auto w = ventana();
+
+    // a few empty entries beside a real one: the log has the real one only
+    w->log.clear();
+    const QString respuesta = texto_respuesta({guia_ok("Z", 77)});
+    w->proceso_respuesta_ws(QString(respuesta).replace("<Respuestas>", "<Respuestas>" + QStringLiteral("<Respuesta/>").repeated(3)),
+                            4, "y", w->lista, {fila_con(w->lista, "Z")});
+    EXPECT_EQ(w->log, QStringList{"Z - Conocimiento registrado | "});
+    EXPECT_EQ(leo(z_id)->NumeroDNA, 77);
+
+    w->log.clear();
+    const QString vacias = QStringLiteral("<Respuesta/>").repeated(5000);
+    w->proceso_respuesta_ws("<RespuestaDAE><Respuestas>" + vacias + "</Respuestas></RespuestaDAE>", 3, "x", w->lista,
+                            {fila_con(w->lista, "W"), fila_con(w->lista, "V")});
+    const QString texto = QString::fromUtf8("La respuesta de DNA trae 5000 entradas para un mensaje de 2 documentos, más de las "
+                                            "150 que puede tener: no se toma como respuesta - el mensaje pudo llegar a "
+                                            "DNA: la transaccion x queda en proceso, consultela en Mensajes en Proceso");
+    EXPECT_EQ(fila_con(w->lista, "W")->text(colEnvioRespuesta), texto);
+    EXPECT_EQ(w->log, (QStringList{"W - " + texto, "V - " + texto}));
+    for (const int id : {w_id, v_id}) {
+        EXPECT_EQ(leo(id)->estado, 9);
+        ASSERT_TRUE(doy_adeudo(TTipoAdeudo::guia, id).has_value());
+        EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, id)->idTransaccion, "x");
+    }
+    EXPECT_TRUE(w->en_proceso->isVisibleTo(w.get()));
+}
+
 TEST_P(EnvioDna, ArchivoDeRespuestas)
 {
     guia("W");

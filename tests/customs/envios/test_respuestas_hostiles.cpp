@@ -133,9 +133,12 @@ TEST_P(RespuestasHostiles, CuerposHostilesNoCambianNada)
         if (*c.error)
             EXPECT_EQ(r.error, QLatin1String(c.error)) << c.que;
         if (QByteArray(c.que).startsWith("cuerpo")) {
-            // read, and about no waybill: only the message's own errors were taken back
-            EXPECT_TRUE(r.valida);
-            continue;
+            // some 100,000 entries for a manifest of one waybill: no answer,
+            // and the transaction stays to be asked again
+            EXPECT_FALSE(r.valida);
+            EXPECT_TRUE(r.error.startsWith(QStringLiteral("La respuesta de DNA trae ")) &&
+                        r.error.contains(QString::fromUtf8(" entradas para un mensaje de 1 documento, más de las 100 ")))
+                << r.error.toStdString();
         }
         EXPECT_EQ(guardado(), antes) << c.que;
     }
@@ -160,7 +163,7 @@ TEST_P(RespuestasHostiles, UnNumeroDnaQueNoEsNumeroDejaLaGuiaParaEnviar)
             ASSERT_TRUE(g::manifiesto->cargo(id_manif));
             ASSERT_TRUE(g::conocimiento->cargo(guia));
             const QStringList antes = guardado();
-            const TRespuestasDna rs = leo_respuestas(texto_de_xml(respuesta_dna({numerada(numero, texto)})));
+            const TRespuestasDna rs = leo_respuestas(texto_de_xml(respuesta_dna({numerada(numero, texto)})), 1);
             ASSERT_TRUE(rs.valida);
             const TRespuestaDna& r = rs.entradas.at(0);
             const QString fila = aplico_entrada_guia(r, TReferencias(r), *g::conocimiento, *g::manifiesto, 1234, modo).texto;
@@ -178,7 +181,7 @@ TEST_P(RespuestasHostiles, UnNumeroDnaQueNoEsNumeroDejaLaGuiaParaEnviar)
 
     // a real number numbers it
     ASSERT_TRUE(g::conocimiento->cargo(id));
-    const TRespuestasDna rs = leo_respuestas(texto_de_xml(respuesta_dna({numerada("G001", " 4321 ")})));
+    const TRespuestasDna rs = leo_respuestas(texto_de_xml(respuesta_dna({numerada("G001", " 4321 ")})), 1);
     const TRespuestaDna& r = rs.entradas.at(0);
     EXPECT_EQ(aplico_entrada_guia(r, TReferencias(r), *g::conocimiento, *g::manifiesto, 1234, TModoRespuesta::envio).texto,
               "Numerado OK - Dna: 4321");

@@ -584,7 +584,7 @@ TEST(SoapDNA, UnaRespuestaHostilSeRechazaEnElHiloDeLaVentanaEnMenosDeUnSegundo)
             // what a send window does with it: reads it, and tells why it was no answer
             QElapsedTimer reloj;
             reloj.start();
-            const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+            const TRespuestaLeida leida = leo_respuesta_dna(respuesta, 1);
             const QString motivo = leida.sin_respuesta();
             const qint64 ms = reloj.elapsed();
             if (leida.es_xml)

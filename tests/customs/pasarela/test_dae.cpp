@@ -1,5 +1,6 @@
 // The DAE envelope and the reading of the customs answers.
 
+#include "TopeMemoria.h"
 #include "XmlDoc.h"
 #include "cou_dae.h"
 
@@ -124,7 +125,7 @@ TEST(Dae, RespuestaConDosEntradas)
     </Otra>
   </Respuestas>
 </DAEResp>)");
-    const TRespuestasDna r = leo_respuestas(texto);
+    const TRespuestasDna r = leo_respuestas(texto, 1);
     ASSERT_TRUE(r.valida);
     ASSERT_EQ(r.entradas.size(), 2);
     const TRespuestaDna& a = r.entradas.at(0);
@@ -155,7 +156,8 @@ TEST(Dae, RespuestaConPrefijos)
     const TRespuestasDna r = leo_respuestas(
         "<ns2:Resp xmlns:ns2=\"urn:x\"><ns2:Respuestas><ns2:Respuesta><ns2:Tipo>S</ns2:Tipo>"
         "<ns2:Codigo>101</ns2:Codigo><ns2:Referencias><ns2:Referencia><ns2:Codigo>NUMEROGUIA</ns2:Codigo>"
-        "<ns2:Valor>G1</ns2:Valor></ns2:Referencia></ns2:Referencias></ns2:Respuesta></ns2:Respuestas></ns2:Resp>");
+        "<ns2:Valor>G1</ns2:Valor></ns2:Referencia></ns2:Referencias></ns2:Respuesta></ns2:Respuestas></ns2:Resp>",
+        1);
     ASSERT_TRUE(r.valida);
     ASSERT_EQ(r.entradas.size(), 1);
     EXPECT_EQ(r.entradas.at(0).Codigo, "101");
@@ -176,7 +178,7 @@ TEST(Dae, RespuestasQueNoSonRespuesta)
         "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a><Respuestas><r><Tipo>&x;</Tipo></r></Respuestas></a>",
     };
     for (const char* c : casos) {
-        const TRespuestasDna r = leo_respuestas(QString::fromLatin1(c));
+        const TRespuestasDna r = leo_respuestas(QString::fromLatin1(c), 1);
         if (r.valida) {
             // only the last case parses; its entity must never be read from disk
             ASSERT_EQ(r.entradas.size(), 1) << c;
@@ -186,12 +188,74 @@ TEST(Dae, RespuestasQueNoSonRespuesta)
         }
     }
     // an empty list of entries is an answer, with nothing in it
-    const TRespuestasDna vacia = leo_respuestas("<R><Respuestas/></R>");
+    const TRespuestasDna vacia = leo_respuestas("<R><Respuestas/></R>", 1);
     EXPECT_TRUE(vacia.valida);
     EXPECT_TRUE(vacia.entradas.isEmpty());
-    // entries without their elements read as empty values
-    const TRespuestasDna incompleta = leo_respuestas("<R><Respuestas><Respuesta><Codigo><x/></Codigo></Respuesta></Respuestas></R>");
+    // entries without their elements read as empty values; one with nothing
+    // in it says nothing, and is left out
+    const TRespuestasDna incompleta = leo_respuestas(
+        "<R><Respuestas><Respuesta><Codigo><x/></Codigo><Descripcion>d</Descripcion></Respuesta><Respuesta/>"
+        "<Respuesta><Codigo><x/></Codigo><Referencias/></Respuesta></Respuestas></R>",
+        1);
+    EXPECT_TRUE(incompleta.valida);
     ASSERT_EQ(incompleta.entradas.size(), 1);
     EXPECT_EQ(incompleta.entradas.at(0).Tipo, "");
     EXPECT_EQ(incompleta.entradas.at(0).Codigo, "");
+    EXPECT_EQ(incompleta.entradas.at(0).Descripcion, "d");
+}
+
+// What customs writes is read as it reads: a direction override, an invisible
+// character or an isolate in any text of an entry is written as its code, so
+// the rows, the log, the messages and the errors table that take it show it
+// as it is ("rechazada \u202Eadazahcer" does not read "rechazada rechazada").
+TEST(Dae, LosTextosDeUnaEntradaSeLeenComoSon)
+{
+    const QString texto = QString::fromUtf8(
+        "<R><Respuestas><Respuesta><Tipo>S\u200B</Tipo><Codigo>12</Codigo>"
+        "<Descripcion>rechazada \u202Eadazahcer</Descripcion><Ayuda>revise\u200B el peso\u00A0y bultos</Ayuda>"
+        "<Detalle>ver \u2066detalle\u2069 \xC2\x85" "fin</Detalle><Referencias><Referencia><Codigo>NUMEROGUIA</Codigo>"
+        "<Valor>G\u202E1</Valor></Referencia></Referencias></Respuesta></Respuestas></R>");
+    const TRespuestasDna r = leo_respuestas(texto, 1);
+    ASSERT_TRUE(r.valida);
+    ASSERT_EQ(r.entradas.size(), 1);
+    const TRespuestaDna& e = r.entradas.at(0);
+    EXPECT_EQ(e.Tipo, "S<U+200B>");
+    EXPECT_EQ(e.Descripcion, "rechazada <U+202E>adazahcer");
+    // a no-break space reads as the blank it shows
+    EXPECT_EQ(e.Ayuda, "revise<U+200B> el peso y bultos");
+    EXPECT_EQ(e.Detalle, "ver <U+2066>detalle<U+2069> <U+0085>fin");
+    // a reference that would read as another waybill's number names none
+    EXPECT_EQ(e.referencia("NUMEROGUIA"), "G<U+202E>1");
+}
+
+// An answer may hold hundreds of thousands of entries in its bytes; each one
+// read is a line of the log and a look-up among the message's rows. More
+// than a message's documents can be answered with is no answer: nothing of
+// it is read, and it says why.
+TEST(Dae, UnaRespuestaDeMasEntradasQueSuMensajeNoEsRespuesta)
+{
+    auto respuesta = [](const QByteArray& entrada, int veces) {
+        return QString::fromLatin1("<RespuestaDAE><Respuestas>" + entrada.repeated(veces) + "</Respuestas></RespuestaDAE>");
+    };
+    const QByteArray entrada = "<Respuesta><Tipo>S</Tipo><Codigo>1</Codigo></Respuesta>";
+    // twenty waybills and their message: fifty entries each
+    EXPECT_TRUE(leo_respuestas(respuesta(entrada, 21 * kEntradasPorDocumento), 20).valida);
+    const TRespuestasDna de_mas = leo_respuestas(respuesta(entrada, 21 * kEntradasPorDocumento + 1), 20);
+    EXPECT_FALSE(de_mas.valida);
+    EXPECT_TRUE(de_mas.entradas.isEmpty());
+    EXPECT_EQ(de_mas.rechazo, QString::fromUtf8("La respuesta de DNA trae 1051 entradas para un mensaje de 20 documentos, "
+                                                "más de las 1050 que puede tener: no se toma como respuesta"));
+
+    // 650,000 empty entries in 7.8 MB, read within a bound that their
+    // entries would pass
+    const int r = prueba::en_hijo_con_tope(std::size_t(256) << 20, [&] {
+        const QString texto = respuesta("<Respuesta/>", 650000);
+        if (texto.size() < 7800000)
+            return 1;
+        const TRespuestasDna leidas = leo_respuestas(texto, 20);
+        if (leidas.valida || !leidas.entradas.isEmpty())
+            return 2;
+        return leidas.rechazo.contains(QStringLiteral("trae 650000 entradas")) ? 0 : 3;
+    });
+    EXPECT_EQ(r, 0) << prueba::que_paso(r);
 }
