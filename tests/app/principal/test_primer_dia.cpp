@@ -48,8 +48,8 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
     };
     QList<Caso> casos = {
         {"Importar Guias sin importacion configurada", [&] { comando({"Archivo", "Importar Guias"}); },
-         "No hay una importacion de guias configurada en este equipo: el programa que importa se indica en la clave "
-         "EXE_NAME de la seccion [IMPORTACION] del archivo"},
+         "No hay una importación de guías configurada en este equipo: el programa que importa se indica en la clave "
+         "EXE_NAME de la sección [IMPORTACION] del archivo Korvanda.ini, que se lee de la carpeta"},
         {"Archivar sin nada marcado",
          [&] {
              RespondoVentana r("Tarchivar", [](QDialog* d) {
