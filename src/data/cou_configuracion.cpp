@@ -149,12 +149,10 @@ QString busco_archivo_ini(const QString& archivo)
 
 QString donde_se_lee_ini(const QString& archivo)
 {
-    const QString nombre = nombre_ini(archivo);
     const QStringList carpetas = carpetas_configuracion();
-    const QStringList sistema = carpetas.mid(1);
-    QString r = QStringLiteral("archivo %1, que se lee de la carpeta %2 del usuario").arg(nombre, carpetas.value(0));
-    if (!sistema.isEmpty())
-        r += QStringLiteral(" o, si no está allí, de %1 del sistema").arg(sistema.join(QStringLiteral(" o ")));
+    QString r = QStringLiteral("El archivo %1 se lee de la primera de estas carpetas que lo tenga:").arg(nombre_ini(archivo));
+    for (qsizetype i = 0; i < carpetas.size(); ++i)
+        r += QLatin1Char('\n') + carpetas.at(i) + (i == 0 ? QStringLiteral(" (del usuario)") : QStringLiteral(" (del sistema)"));
     return r;
 }
 

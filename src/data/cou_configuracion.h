@@ -53,9 +53,8 @@ QString leo_ini_del_archivo(const QString& archivo, const QString& seccion, cons
 // followed) in the first of carpetas_configuracion() that holds it; "" when
 // none does. `archivo` empty means the program's own INI file.
 QString busco_archivo_ini(const QString& archivo);
-// Where the file is read, for a message after "del": "archivo Korvanda.ini,
-// que se lee de la carpeta ... del usuario o, si no está allí, de ... del
-// sistema".
+// Where the file is read, as the last paragraph of a message: its name,
+// then each folder on a line of its own, the user's first.
 QString donde_se_lee_ini(const QString& archivo);
 // The value of `clave` in section `seccion` of an INI file: the text after the
 // first "=" of the section's first line whose key matches without regard to

@@ -1403,6 +1403,11 @@ QString programa_de_importacion(const QString& exe, const QString& carpeta)
     return !camino.isEmpty() && fi.isFile() && fi.isExecutable() ? QDir::cleanPath(fi.absoluteFilePath()) : QString();
 }
 
+QString nombre_ini_programa()
+{
+    return doy_clave_programa() + QStringLiteral(".ini");
+}
+
 } // namespace
 
 void TPrincipal::ImportarGuias1Click()
@@ -1411,12 +1416,12 @@ void TPrincipal::ImportarGuias1Click()
     // never taken from the settings' cache
     const QString seccion = QStringLiteral("IMPORTACION");
     const QString exe = leo_ini_del_archivo(QString(), seccion, QStringLiteral("EXE_NAME")).trimmed();
-    const QString donde = donde_se_lee_ini(QString());
+    const QString donde = QStringLiteral("\n\n") + donde_se_lee_ini(QString());
     if (exe.isEmpty()) {
         mensaje_informacion(QStringLiteral("No hay una importación de guías configurada en este equipo: el programa que "
-                                           "importa se indica en la clave EXE_NAME de la sección [IMPORTACION] del %1, "
+                                           "importa se indica en la clave EXE_NAME de la sección [IMPORTACION] de %1, "
                                            "con PARAMETERS y DIRECTORY si los necesita.")
-                                .arg(donde));
+                                .arg(nombre_ini_programa()) + donde);
         return;
     }
     const QString parametros = leo_ini_del_archivo(QString(), seccion, QStringLiteral("PARAMETERS"));
@@ -1424,16 +1429,16 @@ void TPrincipal::ImportarGuias1Click()
     const QString programa = programa_de_importacion(exe, carpeta);
     if (programa.isEmpty()) {
         mensaje_error(QStringLiteral("No se encontró el programa de importación de guías %1 (clave EXE_NAME de la sección "
-                                     "[IMPORTACION] del %2): escriba su camino completo, o el nombre de un programa "
+                                     "[IMPORTACION] de %2): escriba su camino completo, o el nombre de un programa "
                                      "instalado en el sistema.")
-                          .arg(exe, donde));
+                          .arg(exe, nombre_ini_programa()) + donde);
         return;
     }
     // the program is not waited for
     if (!QProcess::startDetached(programa, QProcess::splitCommand(parametros), carpeta))
         mensaje_error(QStringLiteral("No se pudo iniciar el programa de importación de guías %1 (clave EXE_NAME de la "
-                                     "sección [IMPORTACION] del %2): revise DIRECTORY, la carpeta en que se inicia.")
-                          .arg(programa, donde));
+                                     "sección [IMPORTACION] de %2): revise DIRECTORY, la carpeta en que se inicia.")
+                          .arg(programa, nombre_ini_programa()) + donde);
 }
 
 void TPrincipal::Novedades1Click()

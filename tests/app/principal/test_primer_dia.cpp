@@ -49,7 +49,8 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
     QList<Caso> casos = {
         {"Importar Guias sin importacion configurada", [&] { comando({"Archivo", "Importar Guias"}); },
          "No hay una importación de guías configurada en este equipo: el programa que importa se indica en la clave "
-         "EXE_NAME de la sección [IMPORTACION] del archivo Korvanda.ini, que se lee de la carpeta"},
+         "EXE_NAME de la sección [IMPORTACION] de Korvanda.ini, con PARAMETERS y DIRECTORY si los necesita.\n\nEl archivo "
+         "Korvanda.ini se lee de la primera de estas carpetas que lo tenga:\n"},
         {"Archivar sin nada marcado",
          [&] {
              RespondoVentana r("Tarchivar", [](QDialog* d) {
