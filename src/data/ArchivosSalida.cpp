@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
@@ -48,17 +49,90 @@ QString carpeta_documentos()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Korvanda");
 }
 
-QString reservo_documento(const QString& documento, const QString& extension, QString& error)
+namespace {
+
+// The most bytes a folder entry's name holds (NAME_MAX of Linux file systems).
+constexpr qsizetype kLargoNombre = 255;
+
+// Signs drawn as a slash or a backslash that are none: in a name they would
+// read as a folder that is not there.
+bool parece_barra(char32_t c)
+{
+    switch (c) {
+    case 0x0337: case 0x0338: case 0x20E5: case 0x20EB: // solidus overlays, drawn over the letter before
+    case 0x1735:                                        // Philippine single punctuation
+    case 0x2044: case 0x2215: case 0x2216:              // fraction slash, division slash, set minus
+    case 0x2571: case 0x2572:                           // box drawing diagonals
+    case 0x27CB: case 0x27CD:                           // mathematical rising and falling diagonals
+    case 0x29F5: case 0x29F8: case 0x29F9:              // reverse solidus operator, big solidus, big reverse solidus
+    case 0x2AFB: case 0x2AFD:                           // triple and double solidus operators
+    case 0x2F03: case 0x3033:                           // Kangxi radical slash, vertical kana repeat mark
+    case 0xFE68: case 0xFF0F: case 0xFF3C:              // small reverse solidus, fullwidth solidus and reverse solidus
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Characters a file name must not carry: what no file system takes or
+// Windows refuses, control characters (C0, C1), format characters (Unicode
+// Cf: direction marks and overrides, zero-width signs), noncharacters and
+// halves of a character, and the look-alike slashes.
+bool fuera_de_nombre(char32_t c)
+{
+    if (c < 0x80)
+        return c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", int(c)) != nullptr;
+    const QChar::Category categoria = QChar::category(c);
+    return categoria == QChar::Other_Control || categoria == QChar::Other_Format || categoria == QChar::Other_Surrogate ||
+           categoria == QChar::Separator_Line || categoria == QChar::Separator_Paragraph || QChar::isNonCharacter(c) ||
+           c == 0xFFFD || parece_barra(c);
+}
+
+} // namespace
+
+QString corto_nombre(const QString& texto, qsizetype bytes)
+{
+    if (texto.toUtf8().size() <= bytes)
+        return texto;
+    // whole letters: a letter with its accents, a pair of surrogates, an
+    // emoji with its joiners are cut before or kept whole
+    QTextBoundaryFinder letras(QTextBoundaryFinder::Grapheme, texto);
+    qsizetype usados = 0;
+    qsizetype fin = 0;
+    for (qsizetype b = letras.toNextBoundary(); b > 0; b = letras.toNextBoundary()) {
+        usados += QStringView(texto).mid(fin, b - fin).toUtf8().size();
+        if (usados > bytes)
+            break;
+        fin = b;
+    }
+    return texto.left(fin);
+}
+
+QString nombre_archivo(const QString& texto, const QString& cola)
 {
     QString base;
-    for (const QChar c : documento.simplified())
-        base += (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('-') : c;
-    while (base.startsWith(QLatin1Char('.')))
-        base.remove(0, 1);
-    base = base.left(120).trimmed();
+    base.reserve(texto.size());
+    // a lone half of a surrogate pair reads as U+FFFD, replaced as such
+    for (const char32_t c : texto.simplified().toUcs4())
+        base += fuera_de_nombre(c) ? QStringLiteral("-") : QString::fromUcs4(&c, 1);
+    // a leading dot hides the file
+    qsizetype puntos = 0;
+    while (puntos < base.size() && base.at(puntos) == QLatin1Char('.'))
+        ++puntos;
+    base = base.mid(puntos).trimmed();
     if (base.isEmpty())
         base = QStringLiteral("Documento");
-    const QString carpeta = carpeta_documentos();
+    return corto_nombre(base, std::max<qsizetype>(1, kLargoNombre - cola.toUtf8().size())).trimmed() + cola;
+}
+
+QString reservo_documento(const QString& documento, const QString& extension, QString& error)
+{
+    return reservo_documento_en(carpeta_documentos(), documento, extension, error);
+}
+
+QString reservo_documento_en(const QString& carpeta, const QString& documento, const QString& extension, QString& error)
+{
+    const QString base = nombre_archivo(documento);
     if (!QDir().mkpath(carpeta)) {
         error = QStringLiteral("no se pudo crear la carpeta");
         return {};
@@ -66,7 +140,7 @@ QString reservo_documento(const QString& documento, const QString& extension, QS
     const QDir dir(carpeta);
     for (int n = 1; n < 10000; ++n) {
         const QString nombre = dir.absoluteFilePath(
-            n == 1 ? base + extension : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
+            nombre_archivo(base, n == 1 ? extension : QStringLiteral(" (%1)%2").arg(n).arg(extension)));
         QFile f(nombre);
         // a name is taken by creating it: two stations never get the same
         if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -130,8 +204,8 @@ bool escribo_entero(const QString& archivo, const QByteArray& datos, QString& er
     QByteArray temporal;
     int fd = -1;
     for (int intento = 0; intento < 100 && fd < 0; ++intento) {
-        temporal = "." + nombre.left(200) + "." + QByteArray::number(QRandomGenerator::system()->generate64(), 36)
-                 + ".tmp";
+        temporal = "." + QFile::encodeName(corto_nombre(info.fileName(), 200)) + "." +
+                   QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
         fd = ::openat(carpeta, temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

@@ -22,12 +22,25 @@ QString reservo_temporal(const QString& extension, QString& error);
 // in the user's documents folder (~/Documentos/Korvanda on a Spanish desktop).
 QString carpeta_documentos();
 
+// The name of a file that holds `texto` (a document's name or number as
+// its record has it) followed by `cola` (" (2).xlsx"; kept whole): blanks
+// run together; characters no file name takes, control and format
+// characters (direction marks, zero-width signs) and signs drawn as a slash
+// become "-"; leading dots go; whole letters are cut from the end so that
+// the name fits the 255 bytes (UTF-8) a folder entry holds. "Documento" when
+// nothing is left of `texto`. Every name the program makes from a record's
+// text comes from here.
+QString nombre_archivo(const QString& texto, const QString& cola = {});
+// `texto` cut to at most `bytes` of UTF-8 at the end of a whole letter.
+QString corto_nombre(const QString& texto, qsizetype bytes);
+
 // Reserves a new, empty file in carpeta_documentos (made when missing) named
-// after its document, as the clerk would look for it: "Manifiesto AA1234.HTML";
-// when that name is taken, "Manifiesto AA1234 (2).HTML" and so on. Characters
-// no file name takes become "-"; no name at all is "Documento". "" and
-// `error` set when the folder cannot be written.
+// after its document (nombre_archivo), as the clerk would look for it:
+// "Manifiesto AA1234.HTML"; when that name is taken, "Manifiesto AA1234
+// (2).HTML" and so on. "" and `error` set when the folder cannot be written.
 QString reservo_documento(const QString& documento, const QString& extension, QString& error);
+// The same in `carpeta`.
+QString reservo_documento_en(const QString& carpeta, const QString& documento, const QString& extension, QString& error);
 
 // Writes `datos` to `archivo` as a whole: a new file beside it takes the
 // name only once everything was written and synced, so a full disk or a

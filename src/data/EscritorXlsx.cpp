@@ -1,5 +1,7 @@
 #include "EscritorXlsx.h"
 
+#include "ArchivosSalida.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,7 +124,9 @@ TEscritorXlsx::TEscritorXlsx(const QString& archivo) : archivo_(QFileInfo(archiv
         throw EErrorPlanilla(QStringLiteral("No existe la carpeta %1").arg(fi.absolutePath()).toStdString());
     // The workbook is written beside its final name and moved there at the
     // end, so an existing file is replaced only by a complete one.
-    QTemporaryFile t(fi.absoluteDir().filePath(QStringLiteral(".~") + fi.completeBaseName() + QStringLiteral("XXXXXX")));
+    // a name near the longest a folder takes leaves room for the marks
+    QTemporaryFile t(fi.absoluteDir().filePath(QStringLiteral(".~") + corto_nombre(fi.completeBaseName(), 200) +
+                                               QStringLiteral("XXXXXX")));
     t.setAutoRemove(false);
     if (!t.open())
         throw EErrorPlanilla(QStringLiteral("No se puede escribir en la carpeta %1: %2")

@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QWidget>
@@ -780,9 +781,22 @@ QDate primer_dia_mes(int n, const QDate& hoy)
 
 // ---------------------------------------------------------------- files
 
+QStringList carpetas_configuracion()
+{
+    QStringList r;
+    for (const QString& c : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        if (QDir::isAbsolutePath(c))
+            r << QDir::cleanPath(c + QStringLiteral("/korvanda"));
+    r.removeDuplicates();
+    return r;
+}
+
 QString dir_windows()
 {
-    return QStringLiteral("/etc/korvanda");
+    // the system's folder of the program's settings files, where the
+    // original looked in the Windows folder
+    const QStringList carpetas = carpetas_configuracion();
+    return carpetas.size() > 1 ? carpetas.at(1) : QStringLiteral("/etc/xdg/korvanda");
 }
 
 QString doy_dir_temp()

@@ -219,6 +219,12 @@ QDate primer_dia_mes(int n, const QDate& hoy = QDate::currentDate());
 QString formato_qt(const QString& formato_original);
 
 // ---- files and folders
+// The folders of the program's settings files (Korvanda.ini, aduana.ini,
+// VUVUZ.INI), first found first: the user's (~/.config/korvanda, under
+// XDG_CONFIG_HOME when set), then the system's (/etc/xdg/korvanda, each of
+// XDG_CONFIG_DIRS). The folder the program is started from is none of them.
+QStringList carpetas_configuracion();
+// The system's one of them.
 QString dir_windows();
 QString doy_dir_temp();
 void cambio_extension(const QString& archivo, const QString& extension);

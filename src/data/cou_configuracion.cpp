@@ -126,16 +126,34 @@ bool es_navidad(const QDate& fecha)
 
 // ---------------------------------------------------------------- INI files
 
+// The INI file's name alone: a folder given with it, or the folder the
+// program was started from, would let a file anyone left there decide the
+// settings.
+static QString nombre_ini(const QString& archivo)
+{
+    return QFileInfo(archivo.isEmpty() ? doy_clave_programa() + QStringLiteral(".ini") : archivo).fileName();
+}
+
 QString busco_archivo_ini(const QString& archivo)
 {
-    const QString nombre = archivo.isEmpty() ? doy_clave_programa() + QStringLiteral(".ini") : archivo;
-    const QFileInfo aqui(QDir::current(), nombre);
-    if (aqui.isFile())
-        return aqui.absoluteFilePath();
-    const QFileInfo en_windows(QDir(dir_windows()), QFileInfo(nombre).fileName());
-    if (en_windows.isFile())
-        return en_windows.absoluteFilePath();
+    const QString nombre = nombre_ini(archivo);
+    if (nombre.isEmpty())
+        return {};
+    for (const QString& carpeta : carpetas_configuracion()) {
+        const QFileInfo en_carpeta(QDir(carpeta), nombre);
+        if (en_carpeta.isFile())
+            return en_carpeta.absoluteFilePath();
+    }
     return {};
+}
+
+QString donde_se_lee_ini(const QString& archivo)
+{
+    const QStringList carpetas = carpetas_configuracion();
+    QString r = QStringLiteral("El archivo %1 se lee de la primera de estas carpetas que lo tenga:").arg(nombre_ini(archivo));
+    for (qsizetype i = 0; i < carpetas.size(); ++i)
+        r += QLatin1Char('\n') + carpetas.at(i) + (i == 0 ? QStringLiteral(" (del usuario)") : QStringLiteral(" (del sistema)"));
+    return r;
 }
 
 bool busco_en_ini(const QString& camino, const QString& seccion, const QString& clave, QString& valor)
@@ -214,6 +232,18 @@ void grabo_ini(const QString& archivo, const QString& seccion, const QString& cl
     TRegistry r;
     if (r.OpenKey(clave_cache_ini(archivo, seccion), true))
         r.WriteString(clave, valor);
+}
+
+QString leo_ini_del_archivo(const QString& archivo, const QString& seccion, const QString& clave)
+{
+    {
+        TRegistry r;
+        if (r.OpenKey(clave_cache_ini(archivo, seccion), false) && r.ValueExists(clave))
+            r.DeleteValue(clave);
+    }
+    QString valor;
+    busco_en_ini(busco_archivo_ini(archivo), seccion, clave, valor);
+    return valor;
 }
 
 // ---------------------------------------------------------------- the settings record

@@ -37,15 +37,25 @@ QString doy_version(int partes);
 bool es_navidad(const QDate& fecha = QDate::currentDate());
 
 // ---- INI files, read through their cache "Software\Quendari\<base>\Ini\<section>"
-// `archivo` empty: the program's own INI file (program key + ".ini").
+// `archivo` empty: the program's own INI file (program key + ".ini"). The
+// cache keeps what the program's windows chose (grabo_ini) and copies of
+// values read from the file.
 QString leo_ini(const QString& archivo, const QString& seccion, const QString& clave);
 // Writes the cache only; the INI file is never written.
 void grabo_ini(const QString& archivo, const QString& seccion, const QString& clave, const QString& valor);
+// The value as the file holds it, never the cache: for what starts a program
+// (its name, arguments, folder) or names who sends to customs, which no
+// window of the program sets. A value cached for it (by a version that read
+// the file from the folder it was started in) is dropped.
+QString leo_ini_del_archivo(const QString& archivo, const QString& seccion, const QString& clave);
 
-// Where an INI file is found: `archivo` as named (relative to the current
-// folder) or, missing there, in the Windows folder; empty `archivo` means the
-// program's own INI file. "" when it is in neither place.
+// Where an INI file is found: its file name (a folder given with it is not
+// followed) in the first of carpetas_configuracion() that holds it; "" when
+// none does. `archivo` empty means the program's own INI file.
 QString busco_archivo_ini(const QString& archivo);
+// Where the file is read, as the last paragraph of a message: its name,
+// then each folder on a line of its own, the user's first.
+QString donde_se_lee_ini(const QString& archivo);
 // The value of `clave` in section `seccion` of an INI file: the text after the
 // first "=" of the section's first line whose key matches without regard to
 // case, trimmed. False (and "") when the file, the section or the key is missing.

@@ -6,6 +6,7 @@
 #include "ListViewEx.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -192,10 +193,7 @@ void THojaDeCalculo::setRutaDestino(const QString& ruta)
 
 void THojaDeCalculo::setNombreArchivo(const QString& nombre)
 {
-    QString n = nombre;
-    n.replace(QLatin1Char('/'), QLatin1Char('-'));
-    n.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    FNombreArchivo = n;
+    FNombreArchivo = nombre.isEmpty() ? QString() : nombre_archivo(nombre);
 }
 
 bool THojaDeCalculo::TieneExcel() const
@@ -236,17 +234,27 @@ bool THojaDeCalculo::exporto(const QString& descripcion_error, const QString& pr
     if (FNombreArchivo.isEmpty())
         setNombreArchivo(QStringLiteral("temp_"));
     setRutaDestino(FRutaDestino);
+    // the office's folder, never the one the program was started from
     if (FRutaDestino.isEmpty())
-        setRutaDestino(QDir::currentPath() + QStringLiteral("/Excel/"));
-    const QString archivo = FRutaDestino + FNombreArchivo + QStringLiteral(".xlsx");
+        setRutaDestino(carpeta_documentos());
+    QString archivo;
     try {
         if (!QFileInfo(FRutaDestino).isDir())
             throw EErrorPlanilla(QStringLiteral("No se pudo crear la carpeta %1").arg(FRutaDestino).toStdString());
+        // a workbook of the same name already there is the clerk's: this one
+        // takes the next free name
+        QString error;
+        archivo = reservo_documento_en(FRutaDestino, FNombreArchivo, QStringLiteral(".xlsx"), error);
+        if (archivo.isEmpty())
+            throw EErrorPlanilla(
+                QStringLiteral("No se pudo crear un archivo en la carpeta %1: %2").arg(FRutaDestino, error).toStdString());
         escribo(archivo);
     } catch (const std::exception& e) {
+        if (!archivo.isEmpty())
+            QFile::remove(archivo);
         if (bar)
             bar->setValue(0);
-        error_de_sistema(modulo, descripcion_error, &e, archivo);
+        error_de_sistema(modulo, descripcion_error, &e, archivo.isEmpty() ? FRutaDestino + FNombreArchivo : archivo);
         return false;
     }
     FArchivo = archivo;

@@ -1,6 +1,7 @@
 #include "cou_adeudos.h"
 
 #include "ArchivosSalida.h"
+#include "CerrojoArchivo.h"
 #include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "Mensajes.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMap>
 #include <QSet>
 #include <QStandardPaths>
@@ -347,23 +347,10 @@ bool escribo_archivo(const QString& archivo, const QList<TAdeudo>& adeudos, cons
 }
 
 // One writer of this station's file at a time, a second start of the
-// program included: a lock file beside it, held around every reading, move
-// and rewrite. A lock whose program is gone is taken over.
-class TCerrojoAdeudos {
-public:
-    explicit TCerrojoAdeudos(const QString& archivo) : cerrojo_(archivo + QStringLiteral(".lock"))
-    {
-        QDir().mkpath(QFileInfo(archivo).absolutePath());
-        // a long move is no sign of a program gone
-        cerrojo_.setStaleLockTime(0);
-        tomado_ = cerrojo_.tryLock(20000);
-    }
-    bool tomado() const { return tomado_; }
-
-private:
-    QLockFile cerrojo_;
-    bool tomado_ = false;
-};
+// program and a program of another machine on a shared home included: a
+// lock file beside it that names its holder, held around every reading,
+// move and rewrite, and taken over when its holder is gone.
+using TCerrojoAdeudos = TCerrojoArchivo;
 
 QString carpeta_respuestas_propia()
 {
@@ -725,9 +712,11 @@ TDestinoAdeudo anoto_adeudo(const TAdeudo& adeudo)
         }
     if (!estaba)
         leida.adeudos << a;
-    QString error = QStringLiteral("otro programa de este puesto lo tiene tomado");
+    QString error;
     if (cerrojo.tomado() && escribo_archivo(archivo, leida.adeudos, leida, error))
         return TDestinoAdeudo::archivo;
+    if (error.isEmpty())
+        error = cerrojo.motivo();
     mensaje_error(QStringLiteral("No se pudo registrar %1 de la transaccion %2 ni en la base de datos ni en el archivo "
                                  "%3 (%4): anote ese numero y consulte la transaccion en Mensajes en Proceso.")
                       .arg(nombre_adeudo(a), a.idTransaccion, archivo, error));
@@ -885,7 +874,6 @@ TPasoArchivo paso_adeudos_de_archivo()
 {
     TPasoArchivo r;
     const QString archivo = archivo_adeudos();
-    const QString en_uso = QStringLiteral("otro programa de este puesto lo tiene tomado");
     const QString por_tope = QStringLiteral("el archivo es mas grande de lo que se lee de una vez");
     // The lock is not held while the table is written: a start that writes
     // the file from inside its own save would wait for this one, and this
@@ -896,7 +884,7 @@ TPasoArchivo paso_adeudos_de_archivo()
         const TCerrojoAdeudos cerrojo(archivo);
         if (!cerrojo.tomado()) {
             r.quedan = QFileInfo::exists(archivo) ? 1 : 0;
-            r.motivo = en_uso;
+            r.motivo = cerrojo.motivo();
             return r;
         }
         junto_archivos_de_antes();
@@ -935,7 +923,7 @@ TPasoArchivo paso_adeudos_de_archivo()
         // in the table now, and still in the file: moved again next time,
         // where a record already there changes nothing
         r.quedan = 1;
-        r.motivo = en_uso;
+        r.motivo = cerrojo.motivo();
         return r;
     }
     const TLectura ahora = leo_archivo(archivo);

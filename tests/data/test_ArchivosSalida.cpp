@@ -114,4 +114,96 @@ TEST(ArchivosSalidaTest, LaCarpetaSeSincronizaDespuesDelCambioDeNombre)
     }
 }
 
+// A name made from a record's text: nothing in it hides, turns or fakes a
+// folder, and it fits what a folder entry holds, cut at whole letters with
+// its extension kept.
+TEST(ArchivosSalidaTest, NombreDeArchivoDeUnTextoAjeno)
+{
+    const auto u = [](std::initializer_list<char32_t> c) { return QString::fromUcs4(c.begin(), qsizetype(c.size())); };
+    struct Caso {
+        const char* que;
+        QString texto;
+        QString cola;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"vuelta de la escritura", "Manifiesto X" + u({0x202E}) + "fdp", ".HTML", "Manifiesto X-fdp.HTML"},
+        {"invisibles y marcas de direccion",
+         "Rem" + u({0x200B, 0x202E}) + "itente " + u({0x2066}) + "Con" + u({0x2069, 0x200D, 0x061C, 0x00AD}) + "X",
+         ".xlsx", "Rem--itente -Con----X.xlsx"},
+        {"C1 y controles", "Calle" + u({0x009B}) + "1" + u({0x0007}) + "2\t3", "", "Calle-1-2 3"},
+        {"prohibidos en Windows", "a/b\\c:d*e?f\"g<h>i|j", ".xml", "a-b-c-d-e-f-g-h-i-j.xml"},
+        {"puntos al comienzo", "..oculto", ".HTML", "oculto.HTML"},
+        {"nada queda", "  ", ".HTML", "Documento.HTML"},
+        {"media pareja de sustitutos", QString(QChar(0xD800)) + "x", "", "-x"},
+        {"letras con acento se quedan", "Año Ñandú", ".HTML", "Año Ñandú.HTML"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(nombre_archivo(c.texto, c.cola), c.esperado) << c.que;
+    // every sign drawn as a slash or a backslash
+    for (const char32_t barra : {0x2044, 0x2215, 0x2216, 0x2571, 0x2572, 0x27CB, 0x27CD, 0x29F5, 0x29F8, 0x29F9,
+                                 0x2AFB, 0x2AFD, 0x2F03, 0x3033, 0xFE68, 0xFF0F, 0xFF3C, 0x0338, 0x20E5, 0x1735})
+        EXPECT_EQ(nombre_archivo("AA" + u({barra}) + "1234", ".HTML"), "AA-1234.HTML") << std::hex << int(barra);
+
+    // long names: at most 255 bytes, whole letters, the extension kept
+    const struct {
+        const char* que;
+        QString letra; // one letter, repeated
+        QString cola;
+    } largos[] = {
+        {"120 letras de tres bytes", u({0x20AC}), ".HTML"},
+        {"con el numero de copia", u({0x4E2D}), " (9999).xlsx"},
+        {"pares de sustitutos", u({0x1F600}), ".xlsx"},
+        {"letra con acento aparte", "e" + u({0x0301}), ".HTML"},
+        {"bandera de dos letras", u({0x1F1FA, 0x1F1FE}), ".xml"},
+    };
+    for (const auto& l : largos) {
+        const QString nombre = nombre_archivo(l.letra.repeated(120), l.cola);
+        EXPECT_LE(nombre.toUtf8().size(), 255) << l.que;
+        EXPECT_TRUE(nombre.endsWith(l.cola)) << l.que;
+        const QString base = nombre.chopped(l.cola.size());
+        EXPECT_TRUE(base.isValidUtf16()) << l.que;
+        EXPECT_EQ(base.size() % l.letra.size(), 0) << l.que;
+        EXPECT_EQ(base, l.letra.repeated(base.size() / l.letra.size())) << l.que;
+        // as many as fit
+        EXPECT_GT((base + l.letra).toUtf8().size() + l.cola.toUtf8().size(), 255) << l.que;
+    }
+}
+
+// Such names are made on disk: a print-out, its copies and a workbook, each
+// written whole through a temporary name beside it, which fits as well.
+TEST(ArchivosSalidaTest, UnNombreLargoSeReservaYSeEscribe)
+{
+    const QString carpeta = prueba::carpeta_vacia(QStringLiteral("nombres_largos"));
+    const QString documento = "Manifiesto " + QString(120, QChar(0x20AC)) + QChar(0x2215) + QChar(0x202E) + "lmth";
+    QStringList hechos;
+    for (int i = 0; i < 3; ++i) {
+        QString error;
+        const QString archivo = reservo_documento_en(carpeta, documento, QStringLiteral(".HTML"), error);
+        ASSERT_FALSE(archivo.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(escribo_entero(archivo, "<html></html>", error)) << error.toStdString();
+        hechos << QFileInfo(archivo).fileName();
+    }
+    QString error;
+    const QString libro = reservo_documento_en(carpeta, documento, QStringLiteral(".xlsx"), error);
+    ASSERT_FALSE(libro.isEmpty()) << error.toStdString();
+    {
+        TEscritorXlsx w(libro);
+        w.Texto(w.AgregoHoja(QStringLiteral("Hoja")), 0, 0, documento, {});
+        w.Cierro();
+    }
+    hechos << QFileInfo(libro).fileName();
+    for (const QString& h : hechos) {
+        EXPECT_LE(h.toUtf8().size(), 255) << h.toStdString();
+        EXPECT_FALSE(h.contains(QChar(0x202E)) || h.contains(QChar(0x2215))) << h.toStdString();
+    }
+    EXPECT_TRUE(hechos.at(1).endsWith(" (2).HTML"));
+    EXPECT_TRUE(hechos.at(2).endsWith(" (3).HTML"));
+    QStringList en_carpeta = QDir(carpeta).entryList(QDir::Files | QDir::Hidden);
+    QStringList esperados = hechos;
+    en_carpeta.sort();
+    esperados.sort();
+    EXPECT_EQ(en_carpeta, esperados) << "nothing left beside them";
+}
+
 } // namespace

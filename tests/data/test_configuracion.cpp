@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 using namespace korvanda;
@@ -62,18 +63,26 @@ QString cache(const QString& clave, const QString& nombre, bool* existe = nullpt
 void borro_registro()
 {
     TRegistry r;
-    for (const char* k : {"Software\\Quendari\\Korvanda", "Software\\Quendari\\otro"})
+    for (const char* k : {"Software\\Quendari\\Korvanda", "Software\\Quendari\\otro", "Software\\Quendari\\aduana"})
         r.DeleteKey(QString::fromLatin1(k));
 }
 
-// Each test runs in a folder of its own holding (or not) the program's INI
-// file, with the program's registry key removed.
+// Each test starts the program in a folder of its own, with the user's and
+// the system's settings folders empty (the system's one of the test) and the
+// program's registry key removed.
 class CarpetaPropia {
 public:
     CarpetaPropia()
     {
         anterior_ = QDir::currentPath();
         carpeta_ = carpeta_vacia(QStringLiteral("cwd"));
+        sistema_ = carpeta_vacia(QStringLiteral("xdg_sistema"));
+        habia_dirs_ = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
+        dirs_ = qgetenv("XDG_CONFIG_DIRS");
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(sistema_));
+        QDir(usuario()).removeRecursively();
+        QDir().mkpath(usuario());
+        QDir().mkpath(sistema());
         QDir::setCurrent(carpeta_);
         borro_registro();
     }
@@ -81,13 +90,30 @@ public:
     {
         QDir::setCurrent(anterior_);
         QDir(carpeta_).removeRecursively();
+        QDir(usuario()).removeRecursively();
+        QDir(sistema_).removeRecursively();
+        if (habia_dirs_)
+            qputenv("XDG_CONFIG_DIRS", dirs_);
+        else
+            qunsetenv("XDG_CONFIG_DIRS");
         borro_registro();
     }
-    QString ini() const { return carpeta_ + QStringLiteral("/Korvanda.ini"); }
+    // the program's INI file in the user's settings folder
+    QString ini() const { return usuario() + QStringLiteral("/Korvanda.ini"); }
+    static QString usuario()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/korvanda");
+    }
+    QString sistema() const { return sistema_ + QStringLiteral("/korvanda"); }
+    // the folder the program was started from
+    QString inicio() const { return carpeta_; }
 
 private:
     QString anterior_;
     QString carpeta_;
+    QString sistema_;
+    bool habia_dirs_ = false;
+    QByteArray dirs_;
 };
 
 class IniTest : public ::testing::Test {
@@ -166,18 +192,79 @@ TEST_F(IniTest, ArchivoFaltanteOIlegible)
     EXPECT_EQ(leo_ini("", "VAN", "SALIDA"), "");
 
     // a named file that exists nowhere still keeps what is written to its cache
-    grabo_ini("sub/otro.ini", "SETUP", "ADUANA", "12");
+    grabo_ini("otro.ini", "SETUP", "ADUANA", "12");
     EXPECT_EQ(cache("Software\\Quendari\\otro\\Ini\\SETUP", "ADUANA"), "12");
     EXPECT_EQ(leo_ini("otro.ini", "setup", "aduana"), "12");
 }
 
-TEST_F(IniTest, ArchivoNombrado)
+// Settings files are read only where the program keeps them: the user's
+// settings folder, then the system's. One in the folder the program was
+// started from, or in a folder named with the file, is never read.
+TEST_F(IniTest, SoloDeLasCarpetasDeConfiguracion)
 {
-    QDir().mkpath("sub");
-    escribo("sub/otro.ini", "[SETUP]\nADUANA=5\n");
-    EXPECT_EQ(busco_archivo_ini("sub/otro.ini"), QDir::current().absoluteFilePath("sub/otro.ini"));
-    EXPECT_EQ(leo_ini("sub/otro.ini", "SETUP", "ADUANA"), "5");
-    EXPECT_EQ(cache("Software\\Quendari\\otro\\Ini\\SETUP", "ADUANA"), "5");
+    for (const char* nombre : {"Korvanda.ini", "aduana.ini", "VUVUZ.INI"})
+        escribo(carpeta.inicio() + "/" + nombre, "[VAN]\nSALIDA=/de/la/carpeta/de/inicio\n"
+                                                 "[IMPORTACION]\nEXE_NAME=/usr/bin/touch\n"
+                                                 "[CONFIGSOAP]\nUSER=ajeno\n");
+    QDir().mkpath(carpeta.inicio() + "/sub");
+    escribo(carpeta.inicio() + "/sub/otro.ini", "[SETUP]\nADUANA=5\n");
+    for (const char* nombre : {"", "aduana.ini", "VUVUZ.INI", "sub/otro.ini", "./Korvanda.ini"})
+        EXPECT_EQ(busco_archivo_ini(nombre), "") << nombre;
+    EXPECT_EQ(leo_ini("", "VAN", "SALIDA"), "");
+    EXPECT_EQ(leo_ini_cfg("", "VAN", "SALIDA"), "");
+    EXPECT_EQ(leo_ini_del_archivo("", "IMPORTACION", "EXE_NAME"), "");
+    EXPECT_EQ(leo_ini_del_archivo("aduana.ini", "CONFIGSOAP", "USER"), "");
+    EXPECT_EQ(leo_ini("sub/otro.ini", "SETUP", "ADUANA"), "");
+    // nothing of them reached the cache either
+    bool existe = false;
+    EXPECT_EQ(cache(clave_programa + "\\Ini\\VAN", "SALIDA", &existe), "");
+
+    // the system's folder when the user's has none; a name given with a
+    // folder is looked for by its name there
+    escribo(carpeta.sistema() + "/otro.ini", "[SETUP]\nADUANA=7\n");
+    escribo(carpeta.sistema() + "/Korvanda.ini", "[VAN]\nTEMPORAL=/del/sistema\nSALIDA=/del/sistema\n");
+    EXPECT_EQ(busco_archivo_ini("sub/otro.ini"), carpeta.sistema() + "/otro.ini");
+    EXPECT_EQ(leo_ini("sub/otro.ini", "SETUP", "ADUANA"), "7");
+    EXPECT_EQ(cache("Software\\Quendari\\otro\\Ini\\SETUP", "ADUANA"), "7");
+    EXPECT_EQ(leo_ini_cfg("", "VAN", "TEMPORAL"), "/del/sistema");
+    // the user's wins over the system's
+    escribo(carpeta.ini(), "[VAN]\nSALIDA=/del/usuario\n");
+    EXPECT_EQ(busco_archivo_ini(""), carpeta.ini());
+    EXPECT_EQ(leo_ini("", "VAN", "SALIDA"), "/del/usuario");
+    EXPECT_EQ(leo_ini_cfg("", "VAN", "TEMPORAL"), "");
+
+    // the message says where the file is read
+    const QString donde = donde_se_lee_ini("aduana.ini");
+    EXPECT_TRUE(donde.contains("aduana.ini")) << donde.toStdString();
+    EXPECT_TRUE(donde.contains(CarpetaPropia::usuario())) << donde.toStdString();
+    EXPECT_TRUE(donde.contains(carpeta.sistema())) << donde.toStdString();
+    EXPECT_FALSE(donde.contains(carpeta.inicio())) << donde.toStdString();
+    EXPECT_EQ(dir_windows_cfg(), carpeta.sistema());
+}
+
+// What starts a program or names who sends is read from the file every
+// time: a value in the cache (an older version's copy of a file read from
+// wherever it was started) is neither used nor kept.
+TEST_F(IniTest, LoQueSeEjecutaNoSaleDeLaCache)
+{
+    grabo_ini("", "IMPORTACION", "EXE_NAME", "/usr/bin/touch");
+    grabo_ini("aduana.ini", "CONFIGSOAP", "USER", "de_la_cache");
+    EXPECT_EQ(leo_ini_del_archivo("", "IMPORTACION", "EXE_NAME"), "");
+    EXPECT_EQ(leo_ini_del_archivo("aduana.ini", "CONFIGSOAP", "USER"), "");
+    bool existe = true;
+    cache(clave_programa + "\\Ini\\IMPORTACION", "EXE_NAME", &existe);
+    EXPECT_FALSE(existe);
+    cache("Software\\Quendari\\aduana\\Ini\\CONFIGSOAP", "USER", &existe);
+    EXPECT_FALSE(existe);
+
+    escribo(carpeta.ini(), "[IMPORTACION]\nEXE_NAME=/opt/importador\n");
+    escribo(CarpetaPropia::usuario() + "/aduana.ini", "[CONFIGSOAP]\nUSER=del_archivo\n");
+    grabo_ini("", "IMPORTACION", "EXE_NAME", "/usr/bin/touch");
+    EXPECT_EQ(leo_ini_del_archivo("", "IMPORTACION", "EXE_NAME"), "/opt/importador");
+    EXPECT_EQ(leo_ini_del_archivo("aduana.ini", "CONFIGSOAP", "USER"), "del_archivo");
+    // and it copies nothing into the cache
+    cache(clave_programa + "\\Ini\\IMPORTACION", "EXE_NAME", &existe);
+    EXPECT_FALSE(existe);
 }
 
 TEST_F(IniTest, ValoresCfg)
@@ -221,7 +308,6 @@ TEST(CamposCfg, SeparoYDoyCampo)
     EXPECT_EQ(doy_campo_cfg("a; b ;c", 2, ';', false), " b ");
     EXPECT_EQ(doy_campo_cfg("a;b", 3, ';', true), "");
     EXPECT_EQ(doy_campo_cfg("", 1, ';', true), "");
-    EXPECT_EQ(dir_windows_cfg(), "/etc/korvanda");
 }
 
 // ---------------------------------------------------------------- per-program values
@@ -322,7 +408,7 @@ TEST_F(IniTest, ClaveDelProgramaFijaSinImportarElEjecutable)
     EXPECT_EQ(doy_clave_programa(), "Korvanda");
 
     // the INI file is Korvanda.ini; one named after the executable is not read
-    escribo(QDir::currentPath() + "/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+    escribo(CarpetaPropia::usuario() + "/" + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                 ".ini",
             "[VAN]\r\nENTRADA=/del/ejecutable\r\n");
     EXPECT_EQ(leo_ini("", "VAN", "ENTRADA"), "");

@@ -39,6 +39,12 @@ TEST_F(HojaDeCalculoTest, NombreYDestino)
     THojaDeCalculo l;
     l.setNombreArchivo(QStringLiteral("MS_12/34\\5"));
     EXPECT_EQ(l.nombreArchivo(), QStringLiteral("MS_12-34-5"));
+    // a declaration's number as its record holds it names the file as every
+    // other file made from a record's text
+    const QString ajeno = QStringLiteral("MS_12") + QChar(0x2215) + QChar(0x202E) + QString(120, QChar(0x4E2D));
+    l.setNombreArchivo(ajeno);
+    EXPECT_EQ(l.nombreArchivo(), nombre_archivo(ajeno));
+    EXPECT_TRUE(l.nombreArchivo().startsWith(QStringLiteral("MS_12--")));
     const QString destino = carpeta + QStringLiteral("/nueva/sub");
     l.setRutaDestino(QStringLiteral("  ") + destino + QStringLiteral(" \t"));
     EXPECT_EQ(l.RutaDestino(), destino + QLatin1Char('/'));
@@ -162,11 +168,14 @@ TEST_F(HojaDeCalculoTest, ProcesoListaCopiaTodasLasColumnasYTodosLosSubitems)
     EXPECT_EQ(h->ObtengoCelda(3, 3)->Color, 0);
     EXPECT_EQ(h->ObtengoCelda(4, 3)->Valor.toString(), QStringLiteral("G2"));
 
-    // no name and no folder: "temp_" under "Excel" in the current folder
+    // no name and no folder: "temp_" in the office's folder, never in the
+    // folder the program was started from
     QDir::setCurrent(carpeta);
+    QDir(carpeta_documentos()).removeRecursively();
     EXPECT_TRUE(l.ExportarExcel());
-    const QString archivo = QDir(carpeta).absoluteFilePath(QStringLiteral("Excel/temp_.xlsx"));
+    const QString archivo = QDir(carpeta_documentos()).absoluteFilePath(QStringLiteral("temp_.xlsx"));
     EXPECT_EQ(QFileInfo(l.Archivo()).absoluteFilePath(), archivo);
+    EXPECT_TRUE(QDir(carpeta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     const QJsonObject libro = leo_con_openpyxl(archivo);
     EXPECT_EQ(celda(libro, "Hoja0!D2").value("fondo").toString(), "FF70A0C6");
     EXPECT_EQ(celda(libro, "Hoja0!G3").value("v").toString(), "d");

@@ -1,3 +1,4 @@
+#include "CerrojoArchivo.h"
 #include "DBobj.h"
 #include "Mensajes.h"
 #include "ayuda_registros.h"
@@ -5,10 +6,13 @@
 #include "cou_configuracion.h"
 #include "tablas_prueba.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -442,9 +446,14 @@ TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoNoPierdenRegistros)
     ASSERT_GT(hijo, 0);
     int estado = 0;
     pid_t fin = 0;
+    // the file is moved whenever the child left something in it: the lock
+    // is taken only then, and a writer waits for each holding, not for the
+    // other start to stop taking it
     while ((fin = waitpid(hijo, &estado, WNOHANG)) == 0) {
-        (void)paso_adeudos_de_archivo();
-        usleep(1000);
+        if (QFileInfo::exists(archivo_adeudos()))
+            (void)paso_adeudos_de_archivo();
+        else
+            usleep(1000);
     }
     ASSERT_EQ(fin, hijo);
     ASSERT_TRUE(WIFEXITED(estado));
@@ -484,6 +493,59 @@ TEST_P(AdeudosTest, DosIniciosQueEscribenElArchivoALaVezNoSePisan)
     EXPECT_EQ(paso.quedan, 0);
     EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
     EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where idtransaccion='AB120000000093'"), 2 * kRegistros);
+}
+
+// The station file's lock on a shared home. One that another machine holds
+// (it keeps it touched) is named in the refusal with since when and what to
+// do: nothing moves and this station sends nothing meanwhile; a number the
+// table refuses then is not stored silently in no place. One that a program
+// of another machine left when it died is taken over at once, and the file
+// moves into the table.
+TEST_P(AdeudosTest, ElCerrojoDelArchivoNombraASuTenedorYSeTomaCuandoNoEsta)
+{
+    rechazo_en("ADEUDOS_DNA", "insert", "1=1");
+    ASSERT_EQ(anoto_adeudo(adeudo(TTipoAdeudo::guia, 9, "AB120000000021", "777", "G-9")), TDestinoAdeudo::archivo);
+    const QString cerrojo = archivo_adeudos() + ".lock";
+    {
+        QFile f(cerrojo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("korvanda-cerrojo 1\nequipo=PC-OFICINA2\nmaquina=otra\narranque=otro\nusuario=oficina\n"
+                "proceso=4242\ninicio=0\ndesde=2026-05-12T13:32:05.000Z\ntoma=dejada\n");
+    }
+    // the refusals come at the first look: the holder renews its lock
+    struct Espera {
+        Espera() { TCerrojoArchivo::fijo_espera(std::chrono::milliseconds(0)); }
+        ~Espera() { TCerrojoArchivo::fijo_espera(std::chrono::milliseconds(-1)); }
+    } espera;
+    const TPasoArchivo paso = paso_adeudos_de_archivo();
+    EXPECT_EQ(paso.movidos, 0);
+    EXPECT_EQ(paso.quedan, 1);
+    for (const char* dice : {"lo tiene tomado Korvanda en el puesto PC-OFICINA2", "desde el 12/05/2026", "espere"})
+        EXPECT_TRUE(paso.motivo.contains(QLatin1String(dice))) << paso.motivo.toStdString();
+    try {
+        (void)reservo_envio("AB120000000022", {adeudo(TTipoAdeudo::guia, 10, "", "", "G-10")});
+        ADD_FAILURE() << "un puesto con numeros solo en su archivo no envia";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.contains("PC-OFICINA2")) << e.Message.toStdString();
+    }
+    Mensajes::limpio();
+    EXPECT_EQ(anoto_adeudo(adeudo(TTipoAdeudo::guia, 11, "AB120000000023", "778", "G-11")), TDestinoAdeudo::ninguno);
+    ASSERT_EQ(Mensajes::textos().size(), 1);
+    EXPECT_TRUE(Mensajes::textos().at(0).contains("778")) << Mensajes::textos().at(0).toStdString();
+    EXPECT_TRUE(Mensajes::textos().at(0).contains("PC-OFICINA2")) << Mensajes::textos().at(0).toStdString();
+    EXPECT_FALSE(Mensajes::textos().at(0).contains("de este puesto lo tiene")) << Mensajes::textos().at(0).toStdString();
+    quito_rechazo("ADEUDOS_DNA", "insert");
+
+    // its program died there an hour ago
+    const time_t hace_una_hora = time_t(QDateTime::currentSecsSinceEpoch() - 3600);
+    const struct timespec t[2] = {{hace_una_hora, 0}, {hace_una_hora, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(cerrojo).constData(), t, 0), 0);
+    const TPasoArchivo tomado = paso_adeudos_de_archivo();
+    EXPECT_EQ(tomado.movidos, 1) << tomado.motivo.toStdString();
+    EXPECT_EQ(tomado.quedan, 0) << tomado.motivo.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(archivo_adeudos()));
+    EXPECT_FALSE(QFileInfo::exists(cerrojo));
+    EXPECT_EQ(valor("select numero from ADEUDOS_DNA where tipo='G' and documento=9"), "777");
 }
 
 // What a crash can leave: a line longer than one reading, before and after

@@ -37,6 +37,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -45,6 +46,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <functional>
 #include <optional>
@@ -1449,23 +1451,67 @@ void TPrincipal::SinOperacion1Click()
 
 // ---------------------------------------------------------------- others
 
+namespace {
+
+// The importer EXE_NAME names, as a file to start: a full path; a bare name
+// on the PATH's own folders; a path inside DIRECTORY. "" for anything that
+// would be looked for in the folder the program was started from.
+QString programa_de_importacion(const QString& exe, const QString& carpeta)
+{
+    QString camino;
+    if (QDir::isAbsolutePath(exe)) {
+        camino = exe;
+    } else if (exe.contains(QLatin1Char('/'))) {
+        if (QDir::isAbsolutePath(carpeta))
+            camino = QDir(carpeta).absoluteFilePath(exe);
+    } else {
+        QStringList en_path;
+        for (const QString& c : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            if (QDir::isAbsolutePath(c))
+                en_path << c;
+        if (!en_path.isEmpty())
+            camino = QStandardPaths::findExecutable(exe, en_path);
+    }
+    const QFileInfo fi(camino);
+    return !camino.isEmpty() && fi.isFile() && fi.isExecutable() ? QDir::cleanPath(fi.absoluteFilePath()) : QString();
+}
+
+QString nombre_ini_programa()
+{
+    return doy_clave_programa() + QStringLiteral(".ini");
+}
+
+} // namespace
+
 void TPrincipal::ImportarGuias1Click()
 {
-    const QString exe = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("EXE_NAME")).trimmed();
+    // read from the office's own file every time: what starts a program is
+    // never taken from the settings' cache
+    const QString seccion = QStringLiteral("IMPORTACION");
+    const QString exe = leo_ini_del_archivo(QString(), seccion, QStringLiteral("EXE_NAME")).trimmed();
+    const QString donde = QStringLiteral("\n\n") + donde_se_lee_ini(QString());
     if (exe.isEmpty()) {
-        mensaje_informacion(QStringLiteral("No hay una importacion de guias configurada en este equipo: el programa que "
-                                           "importa se indica en la clave EXE_NAME de la seccion [IMPORTACION] del archivo "
-                                           "%1 (en la carpeta del programa), con PARAMETERS y DIRECTORY si los necesita.")
-                                .arg(doy_clave_programa() + QStringLiteral(".ini")));
+        mensaje_informacion(QStringLiteral("No hay una importación de guías configurada en este equipo: el programa que "
+                                           "importa se indica en la clave EXE_NAME de la sección [IMPORTACION] de %1, "
+                                           "con PARAMETERS y DIRECTORY si los necesita.")
+                                .arg(nombre_ini_programa()) + donde);
         return;
     }
-    const QString parametros = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("PARAMETERS"));
-    const QString carpeta = leo_ini(QString(), QStringLiteral("IMPORTACION"), QStringLiteral("DIRECTORY"));
+    const QString parametros = leo_ini_del_archivo(QString(), seccion, QStringLiteral("PARAMETERS"));
+    const QString carpeta = leo_ini_del_archivo(QString(), seccion, QStringLiteral("DIRECTORY")).trimmed();
+    const QString programa = programa_de_importacion(exe, carpeta);
+    if (programa.isEmpty()) {
+        mensaje_error(QStringLiteral("No se encontró el programa de importación de guías %1 (clave EXE_NAME de la sección "
+                                     "[IMPORTACION] de %2): escriba su camino completo, o el nombre de un programa "
+                                     "instalado en el sistema.")
+                          .arg(exe, nombre_ini_programa()) + donde);
+        return;
+    }
     // the program is not waited for
-    if (!QProcess::startDetached(exe, QProcess::splitCommand(parametros), carpeta))
-        mensaje_error(QStringLiteral("No se pudo iniciar el programa de importacion de guias %1 (clave EXE_NAME de la seccion "
-                                     "[IMPORTACION] del archivo %2).")
-                          .arg(exe, doy_clave_programa() + QStringLiteral(".ini")));
+    if (!QProcess::startDetached(programa, QProcess::splitCommand(parametros), carpeta))
+        mensaje_error(QStringLiteral("No se pudo iniciar el programa de importación de guías %1 (clave EXE_NAME de la "
+                                     "sección [IMPORTACION] de %2): revise DIRECTORY, la carpeta en que se inicia.")
+                          .arg(programa, nombre_ini_programa()) + donde);
 }
 
 void TPrincipal::Novedades1Click()

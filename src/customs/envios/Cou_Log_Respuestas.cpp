@@ -87,7 +87,8 @@ bool __Courier_Log_Resp::salvo(const QString& idTransaccion, const QString& dire
     QByteArray datos;
     for (const QString& linea : lineas_archivo())
         datos += a_win1252(linea) + "\r\n";
-    const QString archivo = QDir(carpeta).filePath(idTransaccion + QStringLiteral(".xml"));
+    // the transaction as its record holds it, made a name as every other
+    const QString archivo = QDir(carpeta).filePath(nombre_archivo(idTransaccion, QStringLiteral(".xml")));
     QString error;
     if (!escribo_entero(archivo, datos, error)) {
         mensaje_error(QStringLiteral("No se pudo guardar la respuesta en ") + archivo + QStringLiteral(": ") + error);

@@ -552,8 +552,9 @@ void TSoapDNA::setSoapuserPass(TClienteSoap& soap, const TPeticionWeb* request)
         }
     }
     if (userdna.isEmpty()) {
-        userdna = leo_ini(QStringLiteral("aduana.ini"), QStringLiteral("CONFIGSOAP"), QStringLiteral("USER"));
-        passdna = leo_ini(QStringLiteral("aduana.ini"), QStringLiteral("CONFIGSOAP"), QStringLiteral("PASS"));
+        // customs' user as the office's file names it, never a cached copy
+        userdna = leo_ini_del_archivo(QStringLiteral("aduana.ini"), QStringLiteral("CONFIGSOAP"), QStringLiteral("USER"));
+        passdna = leo_ini_del_archivo(QStringLiteral("aduana.ini"), QStringLiteral("CONFIGSOAP"), QStringLiteral("PASS"));
     }
     soap.UserName = userdna;
     soap.Password = passdna;

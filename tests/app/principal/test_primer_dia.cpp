@@ -48,8 +48,9 @@ TEST_P(PrimerDia, CadaComandoSinNadaQueHacerLoDice)
     };
     QList<Caso> casos = {
         {"Importar Guias sin importacion configurada", [&] { comando({"Archivo", "Importar Guias"}); },
-         "No hay una importacion de guias configurada en este equipo: el programa que importa se indica en la clave "
-         "EXE_NAME de la seccion [IMPORTACION] del archivo"},
+         "No hay una importación de guías configurada en este equipo: el programa que importa se indica en la clave "
+         "EXE_NAME de la sección [IMPORTACION] de Korvanda.ini, con PARAMETERS y DIRECTORY si los necesita.\n\nEl archivo "
+         "Korvanda.ini se lee de la primera de estas carpetas que lo tenga:\n"},
         {"Archivar sin nada marcado",
          [&] {
              RespondoVentana r("Tarchivar", [](QDialog* d) {

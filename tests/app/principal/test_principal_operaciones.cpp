@@ -14,6 +14,7 @@
 #include "PageBuffer.h"
 #include "PlanillaCalculo.h"
 #include "QndQuery.h"
+#include "Registro.h"
 #include "cou_adeudos.h"
 #include "cou_conoc_listas.h"
 #include "cou_conocimiento.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStandardPaths>
 #include <functional>
 
 using namespace korvanda;
@@ -222,6 +224,74 @@ TEST_P(PrincipalOperaciones, SoporteSqlNoDisponible)
     ASSERT_EQ(Mensajes::textos().size(), 1);
     EXPECT_EQ(Mensajes::textos().at(0), "La herramienta de soporte SQL no esta disponible en este sistema.");
     EXPECT_EQ(QDir(antes).entryList(QDir::Files), archivos);
+}
+
+// "Importar Guias" starts only what a settings file in the program's own
+// folders names: a Korvanda.ini in the folder the program was started from
+// is not read, a value cached from one does not run, and the message says
+// where the file is read. A program named by a path that would be looked
+// for in the starting folder is not started either.
+TEST_P(PrincipalOperaciones, ImportarGuiasSoloDesdeLasCarpetasDelPrograma)
+{
+    TPrincipal& w = abro();
+    const QString inicio = carpeta_vacia("inicio");
+    const QString usuario = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/korvanda";
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(inicio);
+    const QString tocado = inicio + "/tocado";
+    auto escribo = [](const QString& camino, const QByteArray& datos) {
+        QDir().mkpath(QFileInfo(camino).absolutePath());
+        QFile f(camino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(datos);
+    };
+    const QByteArray importa = "[IMPORTACION]\nEXE_NAME=/usr/bin/touch\nPARAMETERS=\"" + QFile::encodeName(tocado) + "\"\n";
+    escribo(inicio + "/Korvanda.ini", importa);
+    // what a version that read the starting folder left in the settings
+    grabo_ini(QString(), "IMPORTACION", "EXE_NAME", "/usr/bin/touch");
+    grabo_ini(QString(), "IMPORTACION", "PARAMETERS", tocado);
+    struct Caso {
+        const char* que;
+        QByteArray ini; // in the user's settings folder; empty: none
+        QString dice;   // how the one message starts; empty: none, and the program runs
+    };
+    const Caso casos[] = {
+        {"solo en la carpeta de inicio", {}, "No hay una importación de guías configurada en este equipo"},
+        {"un camino relativo", "[IMPORTACION]\nEXE_NAME=bin/touch\n", "No se encontró el programa de importación de guías bin/touch"},
+        {"un programa que no esta", "[IMPORTACION]\nEXE_NAME=/no/existe/importador\n",
+         "No se encontró el programa de importación de guías /no/existe/importador"},
+        {"en la carpeta del usuario", importa, {}},
+    };
+    QDir().mkpath(inicio + "/bin");
+    QFile::link("/usr/bin/touch", inicio + "/bin/touch");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        QFile::remove(usuario + "/Korvanda.ini");
+        if (!c.ini.isEmpty())
+            escribo(usuario + "/Korvanda.ini", c.ini);
+        Mensajes::limpio();
+        QAction* importar = w.comando(nullptr, {"Archivo", "Importar Guias"});
+        ASSERT_NE(importar, nullptr);
+        importar->trigger();
+        if (c.dice.isEmpty()) {
+            EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join('\n').toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(tocado); }, 60000));
+            continue;
+        }
+        ASSERT_EQ(Mensajes::textos().size(), 1);
+        const QString texto = Mensajes::textos().at(0);
+        EXPECT_TRUE(texto.startsWith(c.dice)) << texto.toStdString();
+        // where the file is read, the real folders
+        EXPECT_TRUE(texto.contains(usuario)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains("carpeta del programa")) << texto.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(tocado));
+    }
+    // the cached copies are gone
+    TRegistry r;
+    if (r.OpenKey("Software\\Quendari\\Korvanda\\Ini\\IMPORTACION", false))
+        EXPECT_EQ(r.GetValueNames().filter("EXE_NAME") + r.GetValueNames().filter("PARAMETERS"), QStringList());
+    QFile::remove(usuario + "/Korvanda.ini");
+    QDir::setCurrent(anterior);
 }
 
 TEST_P(PrincipalOperaciones, ReglasDeArrastre)
@@ -1308,6 +1378,13 @@ TEST_P(PrincipalOperaciones, Planillas)
     w.genero_planilla_excel(1);
     EXPECT_EQ(archivos_abiertos(), QStringList({oficina + "/Manifiesto M1 reducida.xlsx", oficina + "/Manifiesto M1 completa.xlsx",
                                                 oficina + "/Manifiesto M1 reducida (2).xlsx"}));
+    // a number stored with a direction override and a sign drawn as a slash
+    // names no file that reads otherwise than it is
+    manifiesto(2, 0, QStringLiteral("X") + QChar(0x202E) + QStringLiteral("fdp") + QChar(0x2215) + QStringLiteral("9"),
+               "20240302", 1);
+    limpio_archivos_abiertos();
+    w.genero_planilla_excel(2);
+    EXPECT_EQ(archivos_abiertos(), QStringList({oficina + "/Manifiesto X-fdp-9 reducida.xlsx"}));
     g::configuracion->dirExpoExcel.clear();
 }
 

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -434,9 +436,21 @@ TEST(PasarelaSinBase, UsuarioDeAduanaYWsdl)
     EXPECT_EQ(p["encabezados"].toObject()["authorization"].toString(),
               "Basic " + QString::fromLatin1(QByteArray("usuario:cla:ve").toBase64()));
 
-    // without a Basic authorisation the user comes from aduana.ini
-    grabo_ini("aduana.ini", "CONFIGSOAP", "USER", "ini_usuario");
-    grabo_ini("aduana.ini", "CONFIGSOAP", "PASS", "ini_clave");
+    // without a Basic authorisation the user comes from aduana.ini in the
+    // user's settings folder; one in the folder the program was started from,
+    // or a value in the settings' cache, is not taken
+    const QString aduana_ini =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/korvanda/aduana.ini";
+    QDir().mkpath(QFileInfo(aduana_ini).absolutePath());
+    const QString anterior = QDir::currentPath();
+    QDir::setCurrent(prueba::carpeta_vacia("inicio_pasarela"));
+    for (const QString& camino : {QDir::current().filePath("aduana.ini"), aduana_ini}) {
+        QFile f(camino);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(camino == aduana_ini ? "[CONFIGSOAP]\r\nUSER=ini_usuario\r\nPASS=ini_clave\r\n"
+                                     : "[CONFIGSOAP]\r\nUSER=ajeno\r\nPASS=ajena\r\n");
+    }
+    grabo_ini("aduana.ini", "CONFIGSOAP", "USER", "de_la_cache");
     TPeticionWeb otra;
     otra.Authorization = "Bearer xyz";
     soap.WSDLLocation = servidor.url("/ws/no_existe.wsdl");
@@ -446,8 +460,10 @@ TEST(PasarelaSinBase, UsuarioDeAduanaYWsdl)
     EXPECT_FALSE(s.userok); // 404
     s.setSoapuserPass(soap, nullptr);
     EXPECT_EQ(soap.UserName, "ini_usuario");
-    grabo_ini("aduana.ini", "CONFIGSOAP", "USER", "");
-    grabo_ini("aduana.ini", "CONFIGSOAP", "PASS", "");
+    QFile::remove(aduana_ini);
+    QDir::setCurrent(anterior);
+    s.setSoapuserPass(soap, nullptr);
+    EXPECT_EQ(soap.UserName, "");
 }
 
 // A WSDL that never comes is waited for as a download: under its bar, whose
