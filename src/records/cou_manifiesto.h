@@ -76,6 +76,9 @@ public:
     // True when one of its waybills is still to send (state 9); raises
     // when the look-up fails.
     bool tiene_guias_a_enviar(int idmanif);
+    // The numbers of its waybills customs refused (state 4, "Con Errores"),
+    // in their order; raises when the look-up fails.
+    QStringList guias_rechazadas(int idmanif);
     // The state from the waybills, stored; 0 and nothing stored for an id
     // that does not exist.
     int doy_estado(int idmanif);

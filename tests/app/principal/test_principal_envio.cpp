@@ -128,7 +128,10 @@ TEST_P(PrincipalEnvio, EnviarADnaSoloConElManifiestoEnEstadoDos)
         elijo_en_fila(w.manif, w.popmanif, fila_con(w.manif, "Pendientes"), "Enviar a dna");
     }
     // a manifest with nothing to send says so; "Pendientes" is none
-    const QString nada = QStringLiteral("no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan marcados para enviar.");
+    const QString nada = QString::fromUtf8("no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan marcados "
+                                           "para enviar. Para enviar una guía corregida, elíjala en la lista de guías y, "
+                                           "con el botón derecho, use \"Marcar como... > A enviar a DNA\"; luego vuelva a "
+                                           "\"Aduana\".");
     EXPECT_EQ(Mensajes::textos(), QStringList({"El manifiesto BB200 " + nada, "El manifiesto AA100 " + nada}));
 }
 
@@ -208,8 +211,12 @@ TEST_P(PrincipalEnvio, AduanaActivadaConUnManifiestoSeleccionado)
         barra->setCurrentRow(0);
         QTest::keyClick(barra, Qt::Key_Return);
         EXPECT_EQ(Mensajes::textos(), QStringList({"Elija primero en la lista el manifiesto a enviar a DNA.",
-                                                   "El manifiesto BB200 no tiene nada para enviar a DNA: ninguna guia ni "
-                                                   "el manifiesto estan marcados para enviar."}));
+                                                   QString::fromUtf8("El manifiesto BB200 no tiene nada para enviar a "
+                                                                     "DNA: ninguna guia ni el manifiesto estan marcados "
+                                                                     "para enviar. Para enviar una guía corregida, "
+                                                                     "elíjala en la lista de guías y, con el botón "
+                                                                     "derecho, use \"Marcar como... > A enviar a DNA\"; "
+                                                                     "luego vuelva a \"Aduana\".")}));
     }
     clic_manifiesto("AA100");
     Envio e;
