@@ -635,9 +635,8 @@ bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString
                                                "decision del usuario")
                                     .arg(numero)
                                     .arg(a.numero);
-    // the number first, while the record still names the transaction the
-    // change keeps (CAMBIOS_NUMERO_DNA), then the record cleared
-    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { libero_adeudo(a, hecho); }, hecho, TSaldoGuardado::despues)) {
+    // the change of number is kept with the transaction it answers
+    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { libero_adeudo(a, hecho); }, hecho, a.idTransaccion)) {
         motivo = QStringLiteral("no se pudo guardar");
         return false;
     }
@@ -645,16 +644,13 @@ bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString
 }
 
 bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo, const QString& motivo,
-                      TSaldoGuardado cuando)
+                      const QString& idTransaccion)
 {
     return guardo(modulo, QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
         TTransaccion transaccion(g::base_datos);
-        if (cuando == TSaldoGuardado::antes)
-            saldo();
-        if (c.salvo_respuesta(motivo) <= 0)
+        saldo();
+        if (c.salvo_respuesta(motivo, idTransaccion) <= 0)
             return false;
-        if (cuando == TSaldoGuardado::despues)
-            saldo();
         transaccion.commit();
         return true;
     });

@@ -214,18 +214,15 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
                                         __manifiesto& m, __conocimiento& c,
                                         const std::function<void(int, int)>& avance = {});
 
-// When guardo_con_saldo settles the owed records: before the save, so that
-// the save may write again the associations they held (an owed association
-// is not deleted); or after it, so that the record of a changed number
-// (CAMBIOS_NUMERO_DNA) finds the transaction they name.
-enum class TSaldoGuardado { antes, despues };
 // Stores what an answer did to waybill `c` (loaded) together with what it
-// settles of its owed records (`saldo`, inside the same transaction, `cuando`
-// says where): both or neither. Failures go to the save guard under
-// `modulo`; true when stored. A change of its number is kept with `motivo`
-// (by default customs' answer).
+// settles of its owed records (`saldo`, run first inside the same
+// transaction, so that the save may write again the associations they held):
+// both or neither. Failures go to the save guard under `modulo`; true when
+// stored. A change of its number is kept with `motivo` (by default customs'
+// answer) and the transaction it answers (`idTransaccion`; by default the one
+// the waybill owed).
 bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo,
-                      const QString& motivo = {}, TSaldoGuardado cuando = TSaldoGuardado::antes);
+                      const QString& motivo = {}, const QString& idTransaccion = {});
 
 // The user's way out for an owed waybill: `numero` (customs' number now, or
 // the one owed) stored in the waybill the record names, as a numbering, and

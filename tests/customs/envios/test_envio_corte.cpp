@@ -1026,4 +1026,9 @@ TEST_P(CorteEnvio, UnaReconsultaConOtrosNumerosNoReemplazaSinPreguntar)
     EXPECT_TRUE(valor(QStringLiteral("select motivo from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).contains("903101"));
     EXPECT_FALSE(valor(QStringLiteral("select usuario from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).isEmpty());
     EXPECT_FALSE(valor(QStringLiteral("select liberado from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).isEmpty());
+    // the change of number, with the transaction it answers
+    EXPECT_EQ(valor(QStringLiteral("select anterior || '>' || nuevo || '|' || coalesce(idtransaccion, '') from "
+                                   "CAMBIOS_NUMERO_DNA where tipo='G' and documento=%1 and nuevo='903101'")
+                        .arg(g1)),
+              QStringLiteral("%1>903101|%2").arg(n1).arg(transaccion));
 }
