@@ -339,12 +339,12 @@ int __conocimiento::salvo()
     return salvo_en(TModoGuardado::edicion);
 }
 
-int __conocimiento::salvo_respuesta(const QString& motivo)
+int __conocimiento::salvo_respuesta(const QString& motivo, const QString& idTransaccion)
 {
-    return salvo_en(TModoGuardado::respuesta, motivo);
+    return salvo_en(TModoGuardado::respuesta, motivo, idTransaccion);
 }
 
-int __conocimiento::salvo_en(TModoGuardado modo, const QString& motivo)
+int __conocimiento::salvo_en(TModoGuardado modo, const QString& motivo, const QString& idTransaccion)
 {
     if (quito_espacios_numero())
         numero.remove(QLatin1Char(' '));
@@ -385,7 +385,8 @@ int __conocimiento::salvo_en(TModoGuardado modo, const QString& motivo)
         // while it owes
         std::optional<TEscrituraDna> respuesta;
         if (modo == TModoGuardado::respuesta)
-            respuesta.emplace(db_, TTipoAdeudo::guia, id, motivo.isEmpty() ? QString::fromLatin1(kMotivoRespuesta) : motivo);
+            respuesta.emplace(db_, TTipoAdeudo::guia, id, motivo.isEmpty() ? QString::fromLatin1(kMotivoRespuesta) : motivo,
+                              idTransaccion);
         TGuardadoCopia guardado(copia_, {QStringLiteral("CONOCIMIENTOS"), QStringLiteral("id"), id, QStringLiteral("la guía ") + numero},
                                 valores_guardados(), modo);
         guardado.compruebo(q, [this](const QString& tabla) { return firma_guardada(tabla); });

@@ -127,7 +127,9 @@ public:
     // change the customs number and the numbered mark, and the rows its
     // message carried while it owes (see TEscrituraDna); a change of its
     // number is kept with `motivo` (by default customs' answer).
-    [[nodiscard]] int salvo_respuesta(const QString& motivo = {});
+    // The change answers transaction `idTransaccion` (by default the one the
+    // waybill owes).
+    [[nodiscard]] int salvo_respuesta(const QString& motivo = {}, const QString& idTransaccion = {});
     // State 9, to send: the next save writes it even when it was 9 already,
     // so that a waybill another station sent or numbered meanwhile is not
     // taken for one still waiting (customs' group stops that save).
@@ -233,7 +235,7 @@ private:
     // the stored fields from the current row of a "select * from CONOCIMIENTOS"
     void leo_cabezal(const TQndQuery& q);
     void creo_indices();
-    int salvo_en(TModoGuardado modo, const QString& motivo = {});
+    int salvo_en(TModoGuardado modo, const QString& motivo = {}, const QString& idTransaccion = {});
     // A child list's rows as stored now (read again by its own loader).
     QString firma_guardada(const QString& tabla) const;
     // the copy of what was loaded, once the waybill is

@@ -240,6 +240,17 @@ int __manifiesto::cantidad_guias(int idmanif)
     return q.FieldByName(QStringLiteral("cuantos")).AsInteger();
 }
 
+QStringList __manifiesto::guias_rechazadas(int idmanif)
+{
+    TQndQuery q(g::base_datos);
+    QStringList r;
+    q.SQL << QStringLiteral("select numero from CONOCIMIENTOS") << QStringLiteral("where manifiesto=") + n(idmanif)
+          << QStringLiteral("and estado=4") << QStringLiteral("order by numero");
+    for (q.Open(); !q.Eof(); q.Next())
+        r << q.FieldByName(QStringLiteral("numero")).AsString().trimmed();
+    return r;
+}
+
 int __manifiesto::doy_estado(int idmanif)
 {
     if (!cargo(idmanif))

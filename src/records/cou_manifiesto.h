@@ -78,6 +78,9 @@ public:
     bool tiene_guias_a_enviar(int idmanif);
     // How many waybills it holds; raises when the look-up fails.
     int cantidad_guias(int idmanif);
+    // The numbers of its waybills customs refused (state 4, "Con Errores"),
+    // in their order; raises when the look-up fails.
+    QStringList guias_rechazadas(int idmanif);
     // The state from the waybills, stored; 0 and nothing stored for an id
     // that does not exist.
     int doy_estado(int idmanif);

@@ -499,7 +499,8 @@ void aseguro_reglas_adeudos(TQndQuery& q)
     }
 }
 
-TEscrituraDna::TEscrituraDna(DBConn* db, TTipoAdeudo tipo, int documento, const QString& motivo)
+TEscrituraDna::TEscrituraDna(DBConn* db, TTipoAdeudo tipo, int documento, const QString& motivo,
+                             const QString& idTransaccion)
     : q_(std::make_unique<TQndQuery>(db)), tipo_(tipo), documento_(documento)
 {
     // a database without the rules' tables has no rule to let it through
@@ -523,9 +524,12 @@ TEscrituraDna::TEscrituraDna(DBConn* db, TTipoAdeudo tipo, int documento, const 
     const QString tipos = tipo == TTipoAdeudo::guia ? QStringLiteral("'G','A'") : q_->StrQuoted(letra);
     ejecuto_sentencia(*q_, {QStringLiteral("insert into ESCRITURAS_DNA (tipo, documento, idtransaccion, motivo, usuario, "
                                            "fecha, hora) select ") +
-                            q_->StrQuoted(letra) + QLatin1Char(',') + doc +
-                            QStringLiteral(", (select max(a.idtransaccion) from ADEUDOS_DNA a where a.tipo in (") + tipos +
-                            QStringLiteral(") and a.documento=") + doc + QStringLiteral("), ") +
+                            q_->StrQuoted(letra) + QLatin1Char(',') + doc + QStringLiteral(", ") +
+                            (!idTransaccion.trimmed().isEmpty()
+                                 ? q_->StrQuoted(idTransaccion.trimmed())
+                                 : QStringLiteral("(select max(a.idtransaccion) from ADEUDOS_DNA a where a.tipo in (") + tipos +
+                                       QStringLiteral(") and a.documento=") + doc + QLatin1Char(')')) +
+                            QStringLiteral(", ") +
                             q_->StrQuoted(motivo.left(250)) + QLatin1Char(',') + q_->StrQuoted(usuario_actual()) +
                             QLatin1Char(',') + q_->StrQuoted(ahora.toString(QStringLiteral("yyyyMMdd"))) + QLatin1Char(',') +
                             q_->StrQuoted(ahora.toString(QStringLiteral("HH:mm:ss")))});

@@ -90,7 +90,9 @@ inline constexpr char kMotivoRespuesta[] = "respuesta de DNA";
 
 class TEscrituraDna {
 public:
-    TEscrituraDna(DBConn* db, TTipoAdeudo tipo, int documento, const QString& motivo);
+    // `idTransaccion` is the transaction the change answers (a choice about a
+    // number the document holds owes nothing); by default the one it owes.
+    TEscrituraDna(DBConn* db, TTipoAdeudo tipo, int documento, const QString& motivo, const QString& idTransaccion = {});
     ~TEscrituraDna();
     TEscrituraDna(const TEscrituraDna&) = delete;
     TEscrituraDna& operator=(const TEscrituraDna&) = delete;

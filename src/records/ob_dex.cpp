@@ -547,6 +547,23 @@ int __DEX::Nuevo_id_Mensaje()
     return nuevo;
 }
 
+QString __DEX::quien_tiene_numero(int numero, int anio, int codigo_propio)
+{
+    TQndQuery q(cons.Database);
+    if (abro_consulta(q, {QStringLiteral("select nombre from DEX00001"),
+                          QStringLiteral("where declaracionnumero=") + n(numero) + QStringLiteral(" and declaracionano=") +
+                              n(anio),
+                          QStringLiteral("and codigo<>") + n(codigo_propio), QStringLiteral("order by codigo")}))
+        return QStringLiteral("la declaración %1").arg(q.FieldByName(QStringLiteral("nombre")).AsString().trimmed());
+    if (abro_consulta(q, {QStringLiteral("select referencia, idtransaccion from ADEUDOS_DNA"),
+                          QStringLiteral("where tipo='D' and numero=") + q.StrQuoted(QStringLiteral("%1/%2").arg(numero).arg(anio)),
+                          QStringLiteral("and documento<>") + n(codigo_propio)}))
+        return QStringLiteral("la declaración %1 (DNA se lo dio en la transacción %2 y está pendiente de guardar)")
+            .arg(q.FieldByName(QStringLiteral("referencia")).AsString().trimmed(),
+                 q.FieldByName(QStringLiteral("idtransaccion")).AsString().trimmed());
+    return {};
+}
+
 int __DEX::doy_codigo_por_guia(const QString& NumeroGuia_)
 {
     if (codigos_por_guia_)

@@ -184,6 +184,11 @@ public:
     int Nuevo_id_Mensaje();
     // The codigo of the declaration of that waybill; 0 when none. Both names
     // are the same look-up.
+    // Who else has the Nro Dex `numero`/`anio`: the declaration other than
+    // `codigo_propio` that holds it, or owes it (customs gave it, not stored
+    // yet), named for the user ("la declaración <Nombre>"); "" none.
+    // Raises when the tables cannot be read.
+    QString quien_tiene_numero(int numero, int anio, int codigo_propio);
     int doy_codigo_por_guia(const QString& NumeroGuia_);
     int existe_dex_por_guia(const QString& NroGuia);
     // A list that checks thousands of waybills asks for the declarations of

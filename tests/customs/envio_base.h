@@ -14,6 +14,7 @@
 #include "cou_adeudos.h"
 #include "cou_configuracion.h"
 #include "cou_conocimiento.h"
+#include "cou_manifiesto.h"
 #include "resumen_envio.h"
 
 #include <QDateTime>
@@ -137,6 +138,27 @@ protected:
             if (p.toObject()["archivo"].toString() == archivo)
                 return ServidorPrueba::bytes(p.toObject()["datos_b64"]);
         return {};
+    }
+
+    // A manifest to send (state 2, new: "A") of type `tipo`, arriving
+    // `arribo` at `recinto`, loaded in the global one; its id.
+    int manifiesto(const QString& numero, int tipo, const QDate& arribo, const QString& recinto = QStringLiteral("2081"))
+    {
+        __manifiesto m;
+        m.inicializar();
+        m.tipo_transp = 4;
+        m.tipo_manif = tipo;
+        m.numero_manif = numero;
+        m.recinto = recinto;
+        m.arribo = arribo;
+        m.RUCTransp = "210000000029";
+        m.partida = "MIA";
+        m.destino = "MVD";
+        m.estado = 2;
+        m.operacion = "A";
+        m.salvo();
+        EXPECT_TRUE(g::manifiesto->cargo(m.id));
+        return m.id;
     }
 
     // A waybill of manifest `manif` to send (state 9, new: "A"), with the

@@ -80,25 +80,6 @@ protected:
         return r;
     }
 
-    int manifiesto(const QString& numero, int tipo, const QDate& arribo)
-    {
-        __manifiesto m;
-        m.inicializar();
-        m.tipo_transp = 4;
-        m.tipo_manif = tipo;
-        m.numero_manif = numero;
-        m.recinto = "2081";
-        m.arribo = arribo;
-        m.RUCTransp = "210000000029";
-        m.partida = "MIA";
-        m.destino = "MVD";
-        m.estado = 2;
-        m.operacion = "A";
-        m.salvo();
-        EXPECT_TRUE(g::manifiesto->cargo(m.id));
-        return m.id;
-    }
-
     // A waybill of the manifest.
     int guia(const QString& numero, const std::function<void(__conocimiento&)>& cambio = {}, int manif = 0)
     {

@@ -252,9 +252,22 @@ void TPrincipal::Enviaradna1Click()
     if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura del manifiesto"), [&] { return g::manifiesto->cargo(id); }))
         return;
     if (g::manifiesto->estado != kEstadoAEnviar) {
-        mensaje_informacion(QStringLiteral("El manifiesto %1 no tiene nada para enviar a DNA: ninguna guia ni el "
-                                           "manifiesto estan marcados para enviar.")
-                                .arg(g::manifiesto->numero_manif.trimmed()));
+        // a waybill customs refused goes again once corrected and marked:
+        // the way there is named, with the waybills that wait for it
+        QStringList rechazadas;
+        (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de las guias del manifiesto"),
+                     [&] { rechazadas = g::manifiesto->guias_rechazadas(id); });
+        if (rechazadas.size() > 10)
+            rechazadas = rechazadas.mid(0, 10) << QStringLiteral("…");
+        const QString cuales = rechazadas.isEmpty() ? QString()
+                               : QStringLiteral(" DNA rechazó %1 %2.")
+                                     .arg(rechazadas.size() == 1 ? QStringLiteral("la guía") : QStringLiteral("las guías"),
+                                          rechazadas.join(QStringLiteral(", ")));
+        mensaje_informacion(QStringLiteral("El manifiesto %1 no tiene nada para enviar a DNA: ninguna guía ni el "
+                                           "manifiesto están marcados para enviar.%2 Para enviar una guía corregida, "
+                                           "elíjala en la lista de guías y, con el botón derecho, use \"Marcar como... > "
+                                           "A enviar a DNA\"; luego vuelva a \"Aduana\".")
+                                .arg(g::manifiesto->numero_manif.trimmed(), cuales));
         return;
     }
     envio_a_aduana(id);

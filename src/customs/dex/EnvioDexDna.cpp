@@ -114,14 +114,37 @@ bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo, c
         dex.DeclaracionAno = anio;
         dex.Operacion.clear();
     }
+    // a number the clerk typed (when asked, or in the declaration) is the
+    // clerk's: one that another declaration has is not taken, and the record
+    // says who stored it
+    QString por_el_usuario = constancia;
+    if (por_el_usuario.isEmpty() && !m.hasMatch())
+        por_el_usuario = QStringLiteral("numero %1/%2 ingresado en la declaracion por el usuario")
+                             .arg(dex.DeclaracionNumero)
+                             .arg(dex.DeclaracionAno);
+    if (!por_el_usuario.isEmpty()) {
+        QString otra;
+        if (!guardo(kModulo, QStringLiteral("Error al leer las declaraciones"),
+                    [&] { otra = dex.quien_tiene_numero(dex.DeclaracionNumero, dex.DeclaracionAno, dex.codigo); })) {
+            motivo = QStringLiteral("no se pudo comprobar que el Nro Dex no sea de otra declaración");
+            return false;
+        }
+        if (!otra.isEmpty()) {
+            motivo = QStringLiteral("el Nro Dex %1/%2 ya es de %3: no se guardó; ingrese el número que DNA dio a %4")
+                         .arg(dex.DeclaracionNumero)
+                         .arg(dex.DeclaracionAno)
+                         .arg(otra, a.referencia);
+            return false;
+        }
+    }
     // the number now in its declaration is owed no more
     if (!guardo(kModulo, QStringLiteral("Error al guardar el numero DNA pendiente de ") + a.referencia, [&] {
             TTransaccion transaccion(g::base_datos);
-            dex.salvo_respuesta();
-            if (constancia.isEmpty())
+            dex.salvo_respuesta(por_el_usuario);
+            if (por_el_usuario.isEmpty())
                 cancelo_adeudo(TTipoAdeudo::dex, a.documento);
             else
-                libero_adeudo(a, constancia);
+                libero_adeudo(a, por_el_usuario);
             transaccion.commit();
         })) {
         motivo = QStringLiteral("no se pudo guardar");
@@ -148,8 +171,6 @@ namespace {
 // What one entry did to its declaration.
 struct TDichoDex {
     bool rechazada = false;
-    // a new declaration the entry did not number (kept owed)
-    bool retenida = false;
 };
 
 // Applies one entry to the declaration `reg` of the message: decided in
@@ -163,7 +184,6 @@ TDichoDex aplico_entrada_dex(const TRespuestaDna& r, const Reg& reg, __DEX& dex,
     if (!guardo(kModulo, QStringLiteral("Error al leer la declaracion"), [&] { return cargada = dex.cargo(reg.codigo); })) {
         if (!cargada)
             resultado.textos[i] = QLatin1String(kNoEncontrada);
-        dicho.retenida = reg.Numero == 0;
         return dicho;
     }
     const QString nombre = dex.Nombre;
@@ -173,7 +193,6 @@ TDichoDex aplico_entrada_dex(const TRespuestaDna& r, const Reg& reg, __DEX& dex,
     const int anio = dex.DeclaracionAno;
     const bool numerada = numero > 0 && numero != numero_antes;
     dicho.rechazada = r.Codigo.trimmed() != QLatin1String("EP00");
-    dicho.retenida = numero_antes == 0 && !numerada && !dicho.rechazada;
     const bool guardada = !accion.guardar || guardo(kModulo, QStringLiteral("Error al guardar la respuesta de DNA"), [&] {
         TTransaccion transaccion(g::base_datos);
         dex.salvo_respuesta();
@@ -203,26 +222,43 @@ TDichoDex aplico_entrada_dex(const TRespuestaDna& r, const Reg& reg, __DEX& dex,
     return dicho;
 }
 
-// What stays owed once a whole answer is applied: a new declaration customs
-// refused, or one the answer does not name, was not numbered by this
-// message and is free to go again; one whose entry gave no number (or one
-// not stored) stays owed.
-void libero_no_numeradas(const QList<Reg>& enviadas, const QSet<int>& nombradas, const QSet<int>& rechazadas,
-                         const QSet<int>& retenidas, const TResultadoDex& resultado, const QString& idTransaccion)
+// What stays owed once the answer is applied, settled where every answer
+// settles it (saldo_respuesta): a new declaration a whole answer refused, or
+// does not name, was not numbered by this message and is free to go again;
+// one whose entry gave no number (or one not stored) stays owed, and so does
+// every one of a message without an answer. The rows of what stays owed say
+// so (`adeudadas`).
+void lo_que_queda_adeudado(const QList<Reg>& enviadas, TAlcanceRespuesta alcance, const QSet<int>& nombradas,
+                           const QSet<int>& rechazadas, const QString& idTransaccion, TResultadoDex& resultado)
 {
+    QList<TDocumentoRespondido> nuevas;
+    QList<int> filas;
     for (int i = 0; i < enviadas.size(); ++i) {
-        if (enviadas.at(i).Numero != 0 || resultado.adeudadas.contains(i) || retenidas.contains(i) ||
-            (nombradas.contains(i) && !rechazadas.contains(i)))
+        if (enviadas.at(i).Numero != 0)
             continue;
-        (void)guardo(kModulo, QStringLiteral("Error al liberar la declaracion"), [&] {
-            if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::dex, enviadas.at(i).codigo);
-                a && a->numero.isEmpty() && a->idTransaccion == idTransaccion)
-                libero_adeudo(*a, rechazadas.contains(i)
-                                      ? QStringLiteral("DNA rechazo la declaracion en la transaccion %1").arg(idTransaccion)
-                                      : QStringLiteral("DNA respondio la transaccion %1 sin numerar la declaracion")
-                                            .arg(idTransaccion));
-        });
+        TDocumentoRespondido d;
+        d.documento.tipo = TTipoAdeudo::dex;
+        d.documento.documento = enviadas.at(i).codigo;
+        d.dicho = rechazadas.contains(i)                                 ? TDichoDocumento::rechazado
+                  : nombradas.contains(i) || resultado.adeudadas.contains(i) ? TDichoDocumento::nombrado
+                                                                         : TDichoDocumento::no_nombrado;
+        nuevas << d;
+        filas << i;
     }
+    TSaldoTransaccion saldo;
+    if (!guardo(kModulo, QStringLiteral("Error al registrar lo que queda pendiente de la transaccion ") + idTransaccion,
+                [&] { saldo = saldo_respuesta(idTransaccion, alcance, nuevas); })) {
+        // not read: none of them goes again from this window
+        for (int i : std::as_const(filas))
+            resultado.adeudadas.insert(i);
+        return;
+    }
+    for (int k = 0; k < nuevas.size(); ++k)
+        if (saldo.adeudado(TTipoAdeudo::dex, nuevas.at(k).documento.documento))
+            resultado.adeudadas.insert(filas.at(k));
+    if (!saldo.fallas.isEmpty())
+        resultado.aviso += (resultado.aviso.isEmpty() ? QString() : QStringLiteral("\n")) +
+                           texto_no_liberadas(saldo.fallas, idTransaccion);
 }
 
 } // namespace
@@ -242,11 +278,10 @@ TResultadoDex aplico_respuesta_dex(const QString& respuesta, const QList<Reg>& e
                                                                             : texto_sin_respuesta();
         if (perdida)
             texto += QStringLiteral(" - ") + texto_respuesta_perdida(idTransaccion);
-        for (int i = 0; i < enviadas.size(); ++i) {
+        for (int i = 0; i < enviadas.size(); ++i)
             resultado.textos[i] = texto;
-            if (perdida && enviadas.at(i).Numero == 0)
-                resultado.adeudadas.insert(i);
-        }
+        if (perdida)
+            lo_que_queda_adeudado(enviadas, TAlcanceRespuesta::ninguna, {}, {}, idTransaccion, resultado);
         if (pinto)
             for (auto it = resultado.textos.cbegin(); it != resultado.textos.cend(); ++it)
                 pinto(it.key(), it.value());
@@ -256,7 +291,6 @@ TResultadoDex aplico_respuesta_dex(const QString& respuesta, const QList<Reg>& e
     const QString hoy = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     QSet<int> nombradas;
     QSet<int> rechazadas;
-    QSet<int> retenidas;
     for (const TRespuestaDna& r : respuestas.entradas) {
         if (r.Referencias.isEmpty())
             continue;
@@ -269,13 +303,9 @@ TResultadoDex aplico_respuesta_dex(const QString& respuesta, const QList<Reg>& e
         const TDichoDex dicho = aplico_entrada_dex(r, enviadas.at(i), dex, idTransaccion, hoy, resultado, i);
         if (dicho.rechazada)
             rechazadas.insert(i);
-        if (dicho.retenida)
-            retenidas.insert(i);
         if (pinto)
             pinto(i, resultado.textos.value(i));
     }
-    if (altas && !respuestas.entradas.isEmpty())
-        libero_no_numeradas(enviadas, nombradas, rechazadas, retenidas, resultado, idTransaccion);
     // the numbers are owed to their declarations, which "Mensajes en
     // Proceso" stores them in
     if (!resultado.no_guardadas.isEmpty())
@@ -283,6 +313,10 @@ TResultadoDex aplico_respuesta_dex(const QString& respuesta, const QList<Reg>& e
                                          "pendiente en la declaracion, que no se vuelve a enviar; guardelo desde Mensajes "
                                          "en Proceso (transaccion %2).")
                               .arg(resultado.no_guardadas.join(QStringLiteral(", ")), idTransaccion);
+    if (altas)
+        lo_que_queda_adeudado(enviadas,
+                              respuestas.entradas.isEmpty() ? TAlcanceRespuesta::ninguna : TAlcanceRespuesta::mensaje,
+                              nombradas, rechazadas, idTransaccion, resultado);
     return resultado;
 }
 
@@ -413,6 +447,7 @@ bool TFormEnvioDexDna::cargo_form(int oper)
 {
     TipoEnvio = oper;
     setWindowTitle(oper == 2 ? QStringLiteral("Envio de Dex a Liberar") : QStringLiteral("Envio de Dex a DNA"));
+    // what makes a send impossible is said before the key's password is asked
     if (!preparo_envio())
         return false;
     chkLiberados->setVisible(oper == 2);
@@ -582,9 +617,11 @@ void TFormEnvioDexDna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
     QStringList lineas;
     for (QTreeWidgetItem* fila : marcadas) {
         const QString texto = fila->text(colDexRespuesta);
+        // an acceptance that could not be stored is no end that went well
+        const bool no_guardada = texto.startsWith(QLatin1String("No se guardo"));
         const TFinDocumento fin =
             es_adeudada(fila) || texto.contains(QLatin1String("pudo llegar a DNA")) ? TFinDocumento::adeudado
-            : texto.contains(QLatin1String("Aceptada"))                              ? TFinDocumento::numerado
+            : texto.contains(QLatin1String("Aceptada")) && !no_guardada              ? TFinDocumento::numerado
             : texto.isEmpty() || no_llegaron_.contains(fila) || texto.startsWith(QLatin1String(TEXTO_NO_FIRMADO)) ||
                     texto == QLatin1String(kNoEncontrada)
                 ? TFinDocumento::no_enviado
@@ -592,14 +629,15 @@ void TFormEnvioDexDna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
         const QString causa = !texto.isEmpty() ? texto
                               : cancelado_     ? QStringLiteral("Envio cancelado por el usuario")
                                                : QStringLiteral("No se envio");
-        resumen.cuento(fin, causa, fin == TFinDocumento::rechazado ? QString() : donde_relay_);
+        resumen.cuento(fin, causa,
+                       fin != TFinDocumento::rechazado ? donde_relay_
+                       : no_guardada ? QStringLiteral("DNA respondió, pero no se pudo guardar: revise la declaración antes "
+                                                      "de enviarla de nuevo")
+                                     : QString());
+        marco_fin_fila(fila, fin);
         if (fin == TFinDocumento::numerado)
             continue;
         lineas << fila->text(colDexNombre) + QStringLiteral(" - ") + causa;
-        // what did not go never shows the mark of a declaration ready to go:
-        // refused, the error's; not sent or owed, the warning's
-        if (imagen_fila(fila) == 0)
-            fijo_imagen_fila(fila, fin == TFinDocumento::rechazado ? 1 : 2);
     }
     pinto_imagenes(Lista, imagenes_resultado());
     muestro_fin_envio(resumen, QStringLiteral("declaración"), QStringLiteral("declaraciones"), true, nullptr, fin_envio, &log,

@@ -55,7 +55,9 @@ TAccionDex decido_respuesta_dex(const TRespuestaDna& r, __DEX& dex, const QStrin
 // known, the declaration is gone or holds another number, or the save fails;
 // it then stays owed.
 // With `constancia`, the number is one the user recorded: the record goes to
-// ADEUDOS_DNA_LIBERADOS with that text and who recorded it.
+// ADEUDOS_DNA_LIBERADOS with that text and who recorded it, as it does for a
+// number the user typed in the declaration itself; a number of the user's that
+// another declaration holds or owes is refused naming it.
 bool guardo_numero_adeudado_dex(__DEX& dex, const TAdeudo& a, QString& motivo, const QString& constancia = {});
 // What a declaration owed without a number says when no answer told it.
 inline constexpr char TEXTO_DEX_NUMERO_NO_CONOCIDO[] =
@@ -104,7 +106,9 @@ public:
     ~TFormEnvioDexDna() override;
 
     // Mode 1 sends "A"/"B", mode 2 releases. False (after its message) when
-    // the signing certificate cannot be used; the list then stays empty.
+    // nothing can be sent (no relay's server set, said before the key's
+    // password is asked) or the signing certificate cannot be used; the list
+    // then stays empty.
     bool cargo_form(int oper);
 
     void btnWebClick();

@@ -37,6 +37,9 @@ namespace korvanda {
 
 namespace {
 
+// Where a header goes on whose message may have reached customs unanswered.
+const char kVerifiqueEnDna[] = "DNA pudo recibirlo: verifique allí si registró el DUA antes de enviarlo de nuevo";
+
 const QString kModulo = QStringLiteral("TfrmTuExportas");
 
 // While a header's post waits: which one goes, and how to stop it.
@@ -234,7 +237,7 @@ TfrmTuExportasEnviar::TfrmTuExportasEnviar(__tuExportas& registro, QWidget* pare
     creo_lista();
     btnRefrescarClick();
     g::configuracion->cargo();
-    if (!preparo_certificado_envio(*g::configuracion)) {
+    if (!preparo_certificado_envio(*g::configuracion, false)) {
         btnEnviarWeb->setEnabled(false);
         btnEnviarAduana->setEnabled(false);
     }
@@ -417,8 +420,10 @@ void TfrmTuExportasEnviar::btnEnviarAduanaClick()
                                       QStringLiteral("EnvioTuExportas.xml"), QStringLiteral("RespTuExportad.xml"));
         }
         const bool no_llego = respuesta.trimmed().isEmpty() && envio_no_llego();
+        // no record keeps a header whose answer did not come ("Mensajes en
+        // Proceso" knows nothing of it): only customs knows whether it has it
         if (respuesta.trimmed().isEmpty() && donde_relay_.isEmpty())
-            donde_relay_ = donde_corregir_envio();
+            donde_relay_ = no_llego ? donde_corregir_envio() : QString::fromUtf8(kVerifiqueEnDna);
         proceso_respuesta(respuesta, c);
         anoto_fin(c, respuesta, no_llego);
     }
@@ -459,11 +464,20 @@ void TfrmTuExportasEnviar::termino_envio()
 {
     TResumenEnvio resumen;
     QStringList lineas;
-    for (const auto& [c, fin] : std::as_const(fines_)) {
+    for (const auto& [c, dicho] : std::as_const(fines_)) {
         const QString texto = c->filas.isEmpty() ? QString() : c->filas.first()->text(colTeObservaciones);
         const QString causa = texto.isEmpty() ? QStringLiteral("No se envio") : texto;
-        resumen.cuento(TFinDocumento(fin), causa, TFinDocumento(fin) == TFinDocumento::rechazado ? QString() : donde_relay_);
-        if (TFinDocumento(fin) != TFinDocumento::numerado)
+        // an acceptance that could not be stored is no end that went well
+        const bool no_guardada = texto.startsWith(QLatin1String("No se guardo"));
+        const TFinDocumento fin = no_guardada && TFinDocumento(dicho) == TFinDocumento::numerado ? TFinDocumento::rechazado
+                                                                                               : TFinDocumento(dicho);
+        resumen.cuento(fin, causa,
+                       fin == TFinDocumento::adeudado && donde_relay_.isEmpty() ? QString::fromUtf8(kVerifiqueEnDna)
+                       : fin != TFinDocumento::rechazado                       ? donde_relay_
+                       : no_guardada ? QStringLiteral("DNA respondió, pero no se pudo guardar: revise el DUA antes de "
+                                                      "enviarlo de nuevo")
+                                     : QString());
+        if (fin != TFinDocumento::numerado)
             lineas << QStringLiteral("DUA %1/%2 - ").arg(c->dua).arg(c->anoDua) + causa;
     }
     // the headers the cancel left behind, which their rows say too
@@ -480,7 +494,7 @@ void TfrmTuExportasEnviar::termino_envio()
 void TfrmTuExportasEnviar::btnEnviarWebClick()
 {
     g::configuracion->cargo();
-    if (!preparo_certificado_envio(*g::configuracion))
+    if (!preparo_certificado_envio(*g::configuracion, false))
         return;
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     btnEnviarAduana->setEnabled(false);

@@ -272,17 +272,6 @@ void Tenvio_dna::aparto_adeudada(QTreeWidgetItem* fila, const TAdeudo& a)
     en_proceso->setVisible(true);
 }
 
-void Tenvio_dna::adeudo_sin_numero(QTreeWidgetItem* fila, const QString& idTransaccion)
-{
-    TAdeudo a;
-    a.tipo = TTipoAdeudo::guia;
-    a.documento = id_conocimiento(fila);
-    a.idTransaccion = idTransaccion;
-    a.referencia = fila->text(colEnvioGuia);
-    anoto_adeudo(a);
-    adeudadas_.insert(fila);
-}
-
 bool Tenvio_dna::es_adeudada(const QTreeWidgetItem* fila) const
 {
     return adeudadas_.contains(const_cast<QTreeWidgetItem*>(fila));
@@ -308,7 +297,10 @@ bool Tenvio_dna::cargoform(int id)
     }
     g::manifiesto->muestro_conocimientos_a_enviar(lista, id);
     // a waybill listed here may have been answered in a message still in
-    // process: "Mensajes en Proceso" is to be asked first
+    // process: "Mensajes en Proceso" is to be asked first (a transaction
+    // that owes nothing any more is no longer in process, whoever left it)
+    (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de los mensajes en proceso"),
+                 [] { limpio_en_proceso_saldados(); });
     en_proceso->setVisible(g::manifiesto->tiene_en_proceso(id));
     // every row gets a box, ticked or not, before the boxes are applied
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {
@@ -476,13 +468,13 @@ void Tenvio_dna::enviowsClick()
 
     // nothing is sent yet, whatever a fill or a send before left on the bar
     bar->setValue(0);
-    if (!preparo_firma_envio(conf))
-        return;
-
     QList<QTreeWidgetItem*> marcadas;
     for (int i = 0; i < lista->topLevelItemCount(); ++i)
         if (lista->topLevelItem(i)->checkState(colEnvioGuia) == Qt::Checked && !es_adeudada(lista->topLevelItem(i)))
             marcadas << lista->topLevelItem(i);
+    // nothing ticked goes nowhere: nothing is asked for it
+    if (!marcadas.isEmpty() && !preparo_firma_envio(conf))
+        return;
     const int b = doy_tamano_envio();
     const int n = int(marcadas.size());
     const int mensajes = n / b + (n % b ? 1 : 0);
@@ -561,15 +553,23 @@ void Tenvio_dna::termino_envio(const QList<QTreeWidgetItem*>& marcadas)
         const TFinDocumento fin = fin_de_fila(fila);
         const QString texto = fila->text(colEnvioRespuesta).isEmpty() ? parada : fila->text(colEnvioRespuesta);
         resumen.cuento(fin, texto, fin == TFinDocumento::rechazado ? QString() : donde_relay_);
+        marco_fin_fila(fila, fin);
         if (fin == TFinDocumento::numerado)
             continue;
         lineas << fila->text(colEnvioGuia) + QStringLiteral(" - ") + (texto.isEmpty() ? QStringLiteral("No se envio") : texto);
-        // what did not go never shows the mark of a waybill ready to go
-        if (fin != TFinDocumento::rechazado && imagen_fila(fila) == 0)
-            fijo_imagen_fila(fila, 2);
     }
     resumen.anoto_causa(parada);
     pinto();
+    // the warning says what is owed now: this window's waybills, or a
+    // message of the manifest in process
+    // (unread, as when the database went away, it stays as it was)
+    bool otro_en_proceso = en_proceso->isVisible();
+    try {
+        if (!g::base_datos->perdida())
+            otro_en_proceso = g::manifiesto && g::manifiesto->tiene_en_proceso(g::manifiesto->id);
+    } catch (const std::exception&) {
+    }
+    en_proceso->setVisible(!adeudadas_.isEmpty() || otro_en_proceso);
     muestro_fin_envio(resumen, QStringLiteral("guia"), QStringLiteral("guias"), true, bar, fin_envio, &log, clave_log(), lineas);
     // the line under the bar is short: the whole of it is above
     estado(resumen.conteo(QStringLiteral("guia"), QStringLiteral("guias")));
@@ -589,7 +589,11 @@ Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, co
         error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo obtener el numero del mensaje"), &e, QString());
         return interrumpo(QStringLiteral("no se pudo numerar el mensaje"));
     }
-    const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
+    TMensajeGuias m;
+    m.transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
+    m.nro_envio = nro_envio;
+    m.i = i;
+    m.mensajes = mensajes;
 
     // On record before it leaves: whatever happens from here on (a crash, a
     // server lost, another station), every station holds these waybills back
@@ -598,9 +602,48 @@ Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, co
     for (QTreeWidgetItem* fila : filas)
         documentos << documento_de_fila(fila);
     TReserva reserva;
-    if (!registro_antes_de_enviar(QLatin1String(kModulo), transaccion, documentos, reserva,
+    if (!registro_antes_de_enviar(QLatin1String(kModulo), m.transaccion, documentos, reserva,
                                   QStringLiteral("el mensaje %1/%2").arg(i).arg(mensajes)))
         return interrumpo(QStringLiteral("no se pudo registrar el mensaje"));
+    const QList<QTreeWidgetItem*> reservadas = filas_reservadas(filas, reserva);
+
+    QStringList dae;
+    abro_mensaje_envio(dae, conf, QStringLiteral("WS_COURIER"), m.transaccion);
+    dae << QStringLiteral("<Objeto>") << QStringLiteral("<GuiasCourier>");
+    QList<TAdeudo> sin_enviar;
+    try {
+        for (QTreeWidgetItem* fila : reservadas) {
+            QString guia;
+            genero_guia_courier(id_conocimiento(fila), guia);
+            if (guia.isEmpty()) {
+                fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
+                sin_enviar << documento_de_fila(fila);
+                continue;
+            }
+            dae << guia;
+            m.enviadas << fila;
+        }
+    } catch (const std::exception& e) {
+        // a waybill that cannot be read: this message and the next ones stay unsent
+        for (QTreeWidgetItem* fila : filas)
+            if (!es_adeudada(fila))
+                fila->setCheckState(colEnvioGuia, Qt::Checked);
+        libero_sin_enviar(m.transaccion, reserva.reservados);
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, m.transaccion);
+        return interrumpo(QStringLiteral("no se pudo armar el mensaje"));
+    }
+    libero_sin_enviar(m.transaccion, sin_enviar);
+    dae << QStringLiteral("</GuiasCourier>") << QStringLiteral("</Objeto>");
+    cierro_dae(dae);
+    if (m.enviadas.isEmpty())
+        return TPasoEnvio::seguido;
+    for (QTreeWidgetItem* fila : std::as_const(m.enviadas))
+        m.en_el_mensaje << documento_de_fila(fila);
+    return posteo_mensaje(conf, m, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), depuro);
+}
+
+QList<QTreeWidgetItem*> Tenvio_dna::filas_reservadas(const QList<QTreeWidgetItem*>& filas, const TReserva& reserva)
+{
     QList<QTreeWidgetItem*> reservadas;
     for (QTreeWidgetItem* fila : filas) {
         fila->setCheckState(colEnvioGuia, Qt::Unchecked);
@@ -617,71 +660,42 @@ Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, co
             fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
         }
     }
+    return reservadas;
+}
 
-    QStringList dae;
-    abro_mensaje_envio(dae, conf, QStringLiteral("WS_COURIER"), transaccion);
-    dae << QStringLiteral("<Objeto>") << QStringLiteral("<GuiasCourier>");
-    QList<QTreeWidgetItem*> enviadas;
-    QList<TAdeudo> sin_enviar;
-    try {
-        for (QTreeWidgetItem* fila : std::as_const(reservadas)) {
-            QString guia;
-            genero_guia_courier(id_conocimiento(fila), guia);
-            if (guia.isEmpty()) {
-                fila->setText(colEnvioRespuesta, QStringLiteral("No se encontro la guia en la base de datos"));
-                sin_enviar << documento_de_fila(fila);
-                continue;
-            }
-            dae << guia;
-            enviadas << fila;
-        }
-    } catch (const std::exception& e) {
-        // a waybill that cannot be read: this message and the next ones stay unsent
-        for (QTreeWidgetItem* fila : filas)
-            if (!es_adeudada(fila))
-                fila->setCheckState(colEnvioGuia, Qt::Checked);
-        libero_sin_enviar(transaccion, reserva.reservados);
-        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, transaccion);
-        return interrumpo(QStringLiteral("no se pudo armar el mensaje"));
-    }
-    libero_sin_enviar(transaccion, sin_enviar);
-    dae << QStringLiteral("</GuiasCourier>") << QStringLiteral("</Objeto>");
-    cierro_dae(dae);
-    if (enviadas.isEmpty())
-        return TPasoEnvio::seguido;
-    QList<TAdeudo> en_el_mensaje;
-    for (QTreeWidgetItem* fila : std::as_const(enviadas))
-        en_el_mensaje << documento_de_fila(fila);
-
+Tenvio_dna::TPasoEnvio Tenvio_dna::posteo_mensaje(const __configuracion& conf, const TMensajeGuias& m,
+                                                 const QString& texto, bool depuro)
+{
     QString firmado;
     try {
-        firmado = firmo_envio(conf, dae.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        firmado = firmo_envio(conf, texto);
     } catch (const EFirma& e) {
         // nothing of this message went out: its rows stay ticked, as
         // every row that was not sent
-        libero_sin_enviar(transaccion, en_el_mensaje);
-        for (QTreeWidgetItem* fila : enviadas) {
+        libero_sin_enviar(m.transaccion, m.en_el_mensaje);
+        for (QTreeWidgetItem* fila : m.enviadas) {
             fila->setCheckState(colEnvioGuia, Qt::Checked);
             fila->setText(colEnvioRespuesta, QLatin1String(TEXTO_NO_FIRMADO) + e.Message);
             log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + QLatin1String(TEXTO_NO_FIRMADO) + e.Message;
         }
         mensaje_error(QStringLiteral("No se pudo firmar el mensaje %1/%2: %3\nNo se enviaron este mensaje ni los "
                                      "siguientes.")
-                          .arg(i)
-                          .arg(mensajes)
+                          .arg(m.i)
+                          .arg(m.mensajes)
                           .arg(e.Message));
-        return interrumpo(QStringLiteral("no se pudo firmar el mensaje"));
+        final_ = QStringLiteral("Proceso interrumpido: no se pudo firmar el mensaje %1/%2").arg(m.i).arg(m.mensajes);
+        return TPasoEnvio::interrumpido;
     }
 
     if (depuro) {
-        guardo_copia_depuracion(QStringLiteral("Envio%1.xml").arg(i), firmado);
+        guardo_copia_depuracion(QStringLiteral("Envio%1.xml").arg(m.i), firmado);
         if (mensaje_confirmacion(QStringLiteral("Se salvo el archivo de envio ¿Quiere detener el proceso?"))) {
-            libero_sin_enviar(transaccion, en_el_mensaje);
+            libero_sin_enviar(m.transaccion, m.en_el_mensaje);
             return TPasoEnvio::detenido;
         }
     }
 
-    estado(QStringLiteral("Enviando mensaje: %1/%2").arg(i).arg(mensajes));
+    estado(QStringLiteral("Enviando mensaje: %1/%2").arg(m.i).arg(m.mensajes));
     QCoreApplication::processEvents();
     paso_cumplido("mensaje_registrado");
     QString respuesta;
@@ -695,61 +709,46 @@ Tenvio_dna::TPasoEnvio Tenvio_dna::envio_mensaje(const __configuracion& conf, co
     paso_cumplido("respuesta_recibida");
     if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
         // nothing reached customs: the waybills are free to go again
-        libero_sin_enviar(transaccion, en_el_mensaje);
-        const QString texto = texto_sin_respuesta();
-        for (QTreeWidgetItem* fila : enviadas) {
+        libero_sin_enviar(m.transaccion, m.en_el_mensaje);
+        const QString texto_fila = texto_sin_respuesta();
+        for (QTreeWidgetItem* fila : m.enviadas) {
             fila->setCheckState(colEnvioGuia, Qt::Checked);
-            fila->setText(colEnvioRespuesta, texto);
-            log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
+            fila->setText(colEnvioRespuesta, texto_fila);
+            log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto_fila;
         }
         return TPasoEnvio::seguido;
     }
+    guardo_respuesta(respuesta, m);
+    return TPasoEnvio::seguido;
+}
+
+void Tenvio_dna::guardo_respuesta(const QString& respuesta, const TMensajeGuias& m)
+{
     // on record before any waybill is touched: what a kill or a failure
     // leaves unapplied is finished from it; without the database, each
     // number goes where the owed records go
     TRespuestaDnaAnotada anotada;
-    const bool en_registro = anoto_respuesta_dna(transaccion, TTipoAdeudo::guia, respuesta, &anotada);
+    const bool en_registro = anoto_respuesta_dna(m.transaccion, TTipoAdeudo::guia, respuesta, &anotada);
     if (!en_registro)
-        adeudo_lo_no_guardado(respuesta, transaccion, enviadas);
+        adeudo_lo_no_guardado(respuesta, m.transaccion, m.enviadas);
     paso_cumplido("respuesta_anotada");
     try {
-        proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista, enviadas);
+        proceso_respuesta_ws(respuesta, m.nro_envio, m.transaccion, lista, m.enviadas);
         if (en_registro)
             marco_aplicada_o_dejo(anotada);
     } catch (const std::exception& e) {
         // the database went away half-way: what was stored stays, and every
         // number of the answer not stored stays owed to its waybill, where
         // "Mensajes en Proceso" stores it
-        const QStringList pendientes = adeudo_lo_no_guardado(respuesta, transaccion, enviadas);
+        const QStringList pendientes = adeudo_lo_no_guardado(respuesta, m.transaccion, m.enviadas);
         error_de_sistema(QLatin1String(kModulo), QStringLiteral("Error al guardar la respuesta de DNA"), &e,
-                         transaccion);
+                         m.transaccion);
         mensaje_error(QStringLiteral("No se pudo guardar toda la respuesta de DNA de la transaccion %1: %2 quedan "
                                      "pendientes y no se vuelven a enviar; consulte la transaccion en Mensajes en "
                                      "Proceso.")
-                          .arg(transaccion, pendientes.isEmpty() ? QStringLiteral("sus guias")
-                                                                 : pendientes.join(QStringLiteral(", "))));
+                          .arg(m.transaccion, pendientes.isEmpty() ? QStringLiteral("sus guias")
+                                                                   : pendientes.join(QStringLiteral(", "))));
         en_proceso->setVisible(true);
-    }
-    return TPasoEnvio::seguido;
-}
-
-void Tenvio_dna::libero_no_numeradas(const QString& idTransaccion, const QList<QTreeWidgetItem*>& filas,
-                                     const QSet<QTreeWidgetItem*>& retenidas)
-{
-    QHash<int, TAdeudo> sin_numero;
-    if (!guardo(QLatin1String(kModulo), QStringLiteral("Lectura de los numeros DNA pendientes"), [&] {
-            for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion))
-                if (a.tipo == TTipoAdeudo::guia && a.numero.isEmpty() && !a.en_archivo)
-                    sin_numero.insert(a.documento, a);
-        }))
-        return;
-    for (QTreeWidgetItem* fila : filas) {
-        const auto a = sin_numero.constFind(id_conocimiento(fila));
-        if (a == sin_numero.constEnd() || retenidas.contains(fila) || adeudadas_.contains(fila))
-            continue;
-        (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la guia ") + a->referencia, [&] {
-            libero_adeudo(*a, QStringLiteral("DNA respondio la transaccion %1 sin numerar la guia").arg(idTransaccion));
-        });
     }
 }
 
@@ -824,20 +823,16 @@ void Tenvio_dna::sin_respuesta_valida(const QString& motivo, const QList<QTreeWi
     for (QTreeWidgetItem* fila : filas) {
         log << fila->text(colEnvioGuia) + QStringLiteral(" - ") + texto;
         fila->setText(colEnvioRespuesta, texto);
-        adeudo_sin_numero(fila, idTransaccion);
     }
-    (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
-                 [&] { return g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
-    en_proceso->setVisible(true);
+    TEnCurso e;
+    lo_que_queda_adeudado(filas, TAlcanceRespuesta::ninguna, idTransaccion, e);
 }
 
 void Tenvio_dna::entrada_sin_fila(const TRespuestaDna& r, const TReferencias& ref, bool numera,
                                   const QString& idTransaccion, TEnCurso& e, qsizetype linea_log)
 {
     if (r.Codigo == QLatin1String("DD13")) {
-        en_proceso->setVisible(true);
         e.hay_en_proceso = true;
-        g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion);
         return;
     }
     // an entry with a description that no row of the message matches (the
@@ -912,37 +907,52 @@ void Tenvio_dna::aplico_entrada_fila(const TRespuestaDna& r, const TReferencias&
         log[linea_log] += QStringLiteral(" - ") + aplicada.texto;
 }
 
-void Tenvio_dna::lo_que_queda_adeudado(const QList<QTreeWidgetItem*>& filas, bool hubo_entradas,
+void Tenvio_dna::lo_que_queda_adeudado(const QList<QTreeWidgetItem*>& filas, TAlcanceRespuesta alcance,
                                        const QString& idTransaccion, TEnCurso& e)
 {
     // a row the answer said nothing about keeps its state and says why
     const QString sin_respuesta = !e.rechazo.isEmpty() ? QLatin1String(TEXTO_MENSAJE_RECHAZADO) + e.rechazo
                                   : e.hay_en_proceso   ? QString::fromLatin1(TEXTO_MENSAJE_EN_PROCESO)
                                                        : QString::fromLatin1(TEXTO_GUIA_SIN_RESPUESTA);
+    QList<TDocumentoRespondido> guias;
     for (QTreeWidgetItem* fila : filas) {
-        if (e.atendidas.contains(fila))
-            continue;
-        if (fila->text(colEnvioRespuesta).isEmpty())
+        const bool nombrada = e.atendidas.contains(fila) || adeudadas_.contains(fila);
+        if (!nombrada && fila->text(colEnvioRespuesta).isEmpty())
             fila->setText(colEnvioRespuesta, sin_respuesta);
-        // a message customs is still processing may number what it carried
-        if (e.hay_en_proceso)
-            adeudo_sin_numero(fila, idTransaccion);
+        guias << TDocumentoRespondido{documento_de_fila(fila), nombrada              ? TDichoDocumento::nombrado
+                                                               : e.rechazo.isEmpty() ? TDichoDocumento::no_nombrado
+                                                                                     : TDichoDocumento::rechazado};
     }
-
-    if (e.termina_manifiesto && !g::base_datos->perdida())
-        cierro_manifiesto(*g::manifiesto);
+    // what stays owed is settled where every answer settles it: a waybill a
+    // whole answer refused or left without a number is free to go again,
+    // one it named and could not store, or one a message still in process
+    // (or without an answer) carried, stays owed; the transaction is in
+    // process while it owes
+    TSaldoTransaccion saldo;
+    const bool saldada = !g::base_datos->perdida() &&
+                         guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar lo que queda pendiente de la "
+                                                                       "transaccion ") + idTransaccion,
+                                [&] {
+                                    saldo = termino_respuesta_guias(idTransaccion, alcance, guias, *g::manifiesto,
+                                                                    e.termina_manifiesto);
+                                });
+    for (QTreeWidgetItem* fila : filas) {
+        if (!saldo.adeudado(TTipoAdeudo::guia, id_conocimiento(fila)) || adeudadas_.contains(fila))
+            continue;
+        adeudadas_.insert(fila);
+        // a row that names an answer not understood says where it goes on
+        if (e.retenidas.contains(fila) && !fila->text(colEnvioRespuesta).contains(QLatin1String("Mensajes en Proceso")))
+            fila->setText(colEnvioRespuesta, fila->text(colEnvioRespuesta) + QStringLiteral(" - queda pendiente: ") +
+                                                 texto_consulte_transaccion(idTransaccion));
+    }
+    if (saldo.en_proceso || alcance != TAlcanceRespuesta::mensaje)
+        en_proceso->setVisible(true);
 
     if (!e.no_guardadas.isEmpty()) {
-        // the transaction stays in process as one customs has not answered:
-        // its re-query stores what could not be stored here
-        bool registrada = false;
-        if (!g::base_datos->perdida())
-            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al registrar el mensaje en proceso"),
-                         [&] { return registrada = g::manifiesto->agrego_en_proceso(g::manifiesto->id, idTransaccion); });
         // the numbers are owed to their waybills whatever happened to the
         // transaction's record: "Mensajes en Proceso" lists it from them too
         en_proceso->setVisible(true);
-        if (registrada)
+        if (saldada && saldo.en_proceso)
             mensaje_error(texto_transaccion_en_proceso(e.no_guardadas, idTransaccion));
         else
             mensaje_error(QStringLiteral("No se pudo guardar la respuesta de DNA en las guias %1 ni registrar la "
@@ -955,13 +965,8 @@ void Tenvio_dna::lo_que_queda_adeudado(const QList<QTreeWidgetItem*>& filas, boo
                 if (guia.section(QLatin1Char(' '), 0, 0).compare(fila->text(colEnvioGuia), Qt::CaseInsensitive) == 0)
                     adeudadas_.insert(fila);
     }
-    // An answer that speaks of the message settles what it carried: a
-    // waybill it numbered or refused was settled with its entry; one it left
-    // without a number is free to go again. One still in process, one whose
-    // number could not be stored or read, and every waybill of an empty
-    // answer stay owed.
-    if (!e.hay_en_proceso && hubo_entradas && !g::base_datos->perdida())
-        libero_no_numeradas(idTransaccion, filas, e.retenidas);
+    if (!saldo.fallas.isEmpty())
+        mensaje_error(texto_no_liberadas(saldo.fallas, idTransaccion));
     if (!e.ajenas.isEmpty())
         mensaje_error(e.ajenas.join(QLatin1Char('\n')));
 }
@@ -1021,7 +1026,11 @@ void Tenvio_dna::proceso_respuesta_ws(const QString& respuesta, int nro_envio, c
         else
             entrada_sin_fila(r, ref, numera, idTransaccion, e, linea_log);
     }
-    lo_que_queda_adeudado(filas, !respuestas.entradas.isEmpty(), idTransaccion, e);
+    lo_que_queda_adeudado(filas,
+                          e.hay_en_proceso                 ? TAlcanceRespuesta::en_proceso
+                          : !respuestas.entradas.isEmpty() ? TAlcanceRespuesta::mensaje
+                                                           : TAlcanceRespuesta::ninguna,
+                          idTransaccion, e);
 
     if (e.rechazo.isEmpty() && g::configuracion->salvar_resp)
         g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);

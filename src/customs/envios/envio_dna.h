@@ -157,17 +157,31 @@ private:
     // and the ones after it are not to go, `detenido` when the user stopped.
     TPasoEnvio envio_mensaje(const __configuracion& conf, const QList<QTreeWidgetItem*>& filas, int i, int mensajes,
                              bool depuro);
+    // One message of the send once built: its transaction and number, its
+    // place among the send's messages, the rows it carries and what they owe.
+    struct TMensajeGuias {
+        QString transaccion;
+        int nro_envio = 0;
+        int i = 0;
+        int mensajes = 0;
+        QList<QTreeWidgetItem*> enviadas;
+        QList<TAdeudo> en_el_mensaje;
+    };
+    // The rows of `filas` the claim `reserva` gave to this message; each
+    // other one set apart (owed by another message), named as changed since
+    // it was listed, or said to be gone.
+    QList<QTreeWidgetItem*> filas_reservadas(const QList<QTreeWidgetItem*>& filas, const TReserva& reserva);
+    // The message `texto` signed, posted and its answer stored
+    // (guardo_respuesta).
+    TPasoEnvio posteo_mensaje(const __configuracion& conf, const TMensajeGuias& m, const QString& texto, bool depuro);
+    // An answer that came for the message: on record first, then applied.
+    void guardo_respuesta(const QString& respuesta, const TMensajeGuias& m);
     static TAdeudo documento_de_fila(const QTreeWidgetItem* fila);
     // After the answer could not be stored whole: every waybill of the
     // message still owed keeps the number the answer gave it (the file when
     // the table refuses); the ones named for the user.
     QStringList adeudo_lo_no_guardado(const QString& respuesta, const QString& idTransaccion,
                                       const QList<QTreeWidgetItem*>& filas);
-    // After an answer that speaks of the message: its waybills still owed
-    // without a number (not numbered by it) are free to go again, but those
-    // held (`retenidas`, and those whose number is owed).
-    void libero_no_numeradas(const QString& idTransaccion, const QList<QTreeWidgetItem*>& filas,
-                             const QSet<QTreeWidgetItem*>& retenidas);
     QString final_;
     // the end of the send told (muestro_fin_envio) over the ticked rows
     // `marcadas`; a row that did not go loses the mark of one ready to go
@@ -188,9 +202,6 @@ private:
     // cannot be read: nothing is to be sent then)
     bool marco_adeudadas();
     void aparto_adeudada(QTreeWidgetItem* fila, const TAdeudo& a);
-    // The row's waybill owes the number that message `idTransaccion` may
-    // have given it (its answer lost, or still in process).
-    void adeudo_sin_numero(QTreeWidgetItem* fila, const QString& idTransaccion);
     bool enviando_ = false;
     QSet<QTreeWidgetItem*> adeudadas_;
 
@@ -203,8 +214,8 @@ private:
                              int nro_envio, const QString& idTransaccion, TEnCurso& e, qsizetype linea_log);
     void entrada_sin_fila(const TRespuestaDna& r, const TReferencias& ref, bool numera, const QString& idTransaccion,
                           TEnCurso& e, qsizetype linea_log);
-    void lo_que_queda_adeudado(const QList<QTreeWidgetItem*>& filas, bool hubo_entradas, const QString& idTransaccion,
-                               TEnCurso& e);
+    void lo_que_queda_adeudado(const QList<QTreeWidgetItem*>& filas, TAlcanceRespuesta alcance,
+                               const QString& idTransaccion, TEnCurso& e);
 };
 
 

@@ -273,7 +273,7 @@ struct TAsociacionesEnCurso {
 };
 
 // No customs answer: the message may have been accepted, so what it carried
-// stays owed, to be asked for again.
+// stays owed (lo_que_queda_adeudado), to be asked for again; the user is told.
 void sin_respuesta_asociaciones(const TRespuestaLeida& leida, const TAsociacionesEnCurso& e,
                                 TResultadoAsociaciones& resultado)
 {
@@ -285,41 +285,50 @@ void sin_respuesta_asociaciones(const TRespuestaLeida& leida, const TAsociacione
                                                                        : QStringLiteral("No se recibio respuesta Valida desde DNA");
     if (!e.en_el_mensaje.isEmpty())
         resultado.mensaje += QStringLiteral(" - ") + texto_respuesta_perdida(e.idTransaccion);
-    for (const TAdeudo& a : std::as_const(e.en_el_mensaje))
-        if (const int i = e.fila_de(a); i >= 0) {
-            resultado.adeudadas << i;
-            resultado.textos[i] = texto_guia_adeudada(a);
-        }
 }
 
-// What stays owed once the answer is read. Refused by customs, or left out
-// of an answer that speaks of the whole message: customs holds nothing of
-// them, and they go again (freed first, so that the saves after may write
-// their waybills' associations). An answer still in process, or empty,
-// keeps what it does not name owed.
+// What stays owed once the answer is read, settled where every answer
+// settles it (saldo_respuesta). Refused by customs, or left out of an answer
+// that speaks of the whole message: customs holds nothing of them, and they go
+// again (freed first, so that the saves after may write their waybills'
+// associations). An answer still in process, or empty, keeps what it does not
+// name owed.
 void lo_que_queda_adeudado(const TRespuestasDna& respuestas, const TAsociacionesEnCurso& e,
                            TResultadoAsociaciones& resultado)
 {
-    if (!e.en_proceso && !respuestas.entradas.isEmpty())
-        for (const TAdeudo& a : std::as_const(e.en_el_mensaje)) {
-            const int i = e.fila_de(a);
-            bool rechazada = false;
-            for (const TDichoAso& d : std::as_const(e.dichos))
-                rechazada = rechazada || (d.fila == i && !d.acepta);
-            if (i >= 0 && e.nombradas.contains(i) && !rechazada)
-                continue;
-            (void)guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la asociacion ") + a.referencia, [&] {
-                libero_adeudo(a, rechazada ? QStringLiteral("DNA rechazo la asociacion en la transaccion %1").arg(e.idTransaccion)
-                                           : QStringLiteral("DNA respondio la transaccion %1 sin aceptar la asociacion")
-                                                 .arg(e.idTransaccion));
-            });
+    QList<TDocumentoRespondido> documentos;
+    QSet<int> aceptadas;
+    for (const TAdeudo& a : std::as_const(e.en_el_mensaje)) {
+        const int i = e.fila_de(a);
+        bool rechazada = false;
+        for (const TDichoAso& d : std::as_const(e.dichos)) {
+            rechazada = rechazada || (d.fila == i && !d.acepta);
+            if (d.fila == i && d.acepta)
+                aceptadas.insert(i);
         }
-    else
-        for (const TAdeudo& a : std::as_const(e.en_el_mensaje))
-            if (const int i = e.fila_de(a); i >= 0 && !e.nombradas.contains(i)) {
-                resultado.adeudadas << i;
-                resultado.textos[i] = texto_guia_adeudada(a);
-            }
+        documentos << TDocumentoRespondido{a, rechazada                              ? TDichoDocumento::rechazado
+                                              : i >= 0 && e.nombradas.contains(i) ? TDichoDocumento::nombrado
+                                                                                  : TDichoDocumento::no_nombrado};
+    }
+    const TAlcanceRespuesta alcance = e.en_proceso                   ? TAlcanceRespuesta::en_proceso
+                                      : respuestas.entradas.isEmpty() ? TAlcanceRespuesta::ninguna
+                                                                      : TAlcanceRespuesta::mensaje;
+    TSaldoTransaccion saldo;
+    const bool leido = guardo(QLatin1String(kModulo),
+                              QStringLiteral("Error al registrar lo que queda pendiente de la transaccion ") + e.idTransaccion,
+                              [&] { saldo = saldo_respuesta(e.idTransaccion, alcance, documentos); });
+    for (const TAdeudo& a : std::as_const(e.en_el_mensaje)) {
+        const int i = e.fila_de(a);
+        // an acceptance is settled with its save, after this
+        if (i < 0 || aceptadas.contains(i) || (leido && !saldo.adeudado(a.tipo, a.documento, a.orden)))
+            continue;
+        resultado.adeudadas << i;
+        if (!e.nombradas.contains(i))
+            resultado.textos[i] = texto_guia_adeudada(a);
+    }
+    if (!saldo.fallas.isEmpty())
+        resultado.mensaje += (resultado.mensaje.isEmpty() ? QString() : QStringLiteral("\n")) +
+                             texto_no_liberadas(saldo.fallas, e.idTransaccion);
 }
 
 // The answers of one waybill's associations (`suyos`) stored in one save
@@ -402,6 +411,7 @@ TResultadoAsociaciones aplico_respuesta_asociaciones(const QString& respuesta, c
     const TRespuestasDna& respuestas = leida.respuestas;
     if (!respuestas.valida) {
         sin_respuesta_asociaciones(leida, e, resultado);
+        lo_que_queda_adeudado(respuestas, e, resultado);
         return resultado;
     }
     for (const TRespuestaDna& r : respuestas.entradas) {
@@ -709,74 +719,13 @@ void Tenvio_dna_aso::enviowsClick()
         return;
     }
     const QString transaccion = doy_nro_transaccion(conf.casilla, nro_envio);
-
-    // on record as owed before the message leaves (see reservo_envio)
-    QList<TAdeudo> documentos;
-    for (QTreeWidgetItem* fila : marcadas) {
-        const TRegistro r = dato_fila(fila).value<TRegistro>();
-        TAdeudo a;
-        a.tipo = TTipoAdeudo::asociacion;
-        a.documento = r.IdConoc;
-        a.orden = r.Orden;
-        a.referencia = referencia_asociacion(fila->text(colAsoGuia), r.NroDoc);
-        a.listado = listado_de_fila(fila);
-        documentos << a;
-    }
-    TReserva reserva;
-    if (!registro_antes_de_enviar(QLatin1String(kModulo), transaccion, documentos, reserva,
-                                  QStringLiteral("el mensaje de asociaciones"))) {
-        enviows->setEnabled(true);
-        return;
-    }
     QList<QTreeWidgetItem*> reservadas;
-    for (QTreeWidgetItem* fila : marcadas) {
-        const TRegistro r = dato_fila(fila).value<TRegistro>();
-        if (const TAdeudo* a = busco_documento(reserva.ajenos, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
-            aparto_adeudada(fila);
-            fila->setText(colAsoRespuesta, texto_guia_adeudada(*a));
-        } else if (const TAdeudo* c = busco_documento(reserva.cambiados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
-            cambiados_ << *c;
-        } else if (busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
-            reservadas << fila;
-            Conocimientos.Agrego(r.IdConoc)->Asos->add()->Orden = r.Orden;
-        } else {
-            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
-            fila->setCheckState(colAsoGuia, Qt::Unchecked);
-        }
-    }
-
-    QList<QPair<int, int>> fuera;
-    QStringList objeto;
-    bool hay_algo = false;
-    try {
-        hay_algo = !reservadas.isEmpty() && escribo_asociaciones(objeto, manifiesto_, Conocimientos, conocimiento_, fuera);
-    } catch (const std::exception& e) {
-        libero_sin_enviar(transaccion, reserva.reservados);
-        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, QString());
-        enviows->setEnabled(true);
-        return;
-    }
-    QList<TAdeudo> sin_enviar;
     QList<TAdeudo> en_el_mensaje;
-    for (QTreeWidgetItem* fila : std::as_const(reservadas)) {
-        const TRegistro r = dato_fila(fila).value<TRegistro>();
-        const TAdeudo* a = busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden);
-        if (fuera.contains(qMakePair(r.IdConoc, r.Orden)) || !hay_algo) {
-            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
-            fila->setCheckState(colAsoGuia, Qt::Unchecked);
-            sin_enviar << *a;
-        } else {
-            en_el_mensaje << *a;
-        }
-    }
-    libero_sin_enviar(transaccion, sin_enviar);
-    if (!hay_algo) {
-        if (cambiados_.isEmpty())
-            mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
+    QStringList objeto;
+    if (!armo_mensaje(transaccion, marcadas, reservadas, en_el_mensaje, objeto)) {
         enviows->setEnabled(true);
         return;
     }
-
     QStringList dae;
     abro_mensaje_envio(dae, conf, QStringLiteral("WS_MANIFIESTO"), transaccion);
     dae << objeto;
@@ -799,6 +748,75 @@ void Tenvio_dna_aso::enviowsClick()
         enviows->setEnabled(true);
         return;
     }
+    posteo_mensaje(conf, transaccion, nro_envio, firmado, depuro, marcadas, reservadas, en_el_mensaje);
+}
+
+bool Tenvio_dna_aso::armo_mensaje(const QString& transaccion, const QList<QTreeWidgetItem*>& marcadas,
+                                  QList<QTreeWidgetItem*>& reservadas, QList<TAdeudo>& en_el_mensaje, QStringList& objeto)
+{
+    // on record as owed before the message leaves (see reservo_envio)
+    QList<TAdeudo> documentos;
+    for (QTreeWidgetItem* fila : marcadas) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        TAdeudo a;
+        a.tipo = TTipoAdeudo::asociacion;
+        a.documento = r.IdConoc;
+        a.orden = r.Orden;
+        a.referencia = referencia_asociacion(fila->text(colAsoGuia), r.NroDoc);
+        a.listado = listado_de_fila(fila);
+        documentos << a;
+    }
+    TReserva reserva;
+    if (!registro_antes_de_enviar(QLatin1String(kModulo), transaccion, documentos, reserva,
+                                  QStringLiteral("el mensaje de asociaciones")))
+        return false;
+    for (QTreeWidgetItem* fila : marcadas) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        if (const TAdeudo* a = busco_documento(reserva.ajenos, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
+            aparto_adeudada(fila);
+            fila->setText(colAsoRespuesta, texto_guia_adeudada(*a));
+        } else if (const TAdeudo* c = busco_documento(reserva.cambiados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
+            cambiados_ << *c;
+        } else if (busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden)) {
+            reservadas << fila;
+            Conocimientos.Agrego(r.IdConoc)->Asos->add()->Orden = r.Orden;
+        } else {
+            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
+            fila->setCheckState(colAsoGuia, Qt::Unchecked);
+        }
+    }
+
+    QList<QPair<int, int>> fuera;
+    bool hay_algo = false;
+    try {
+        hay_algo = !reservadas.isEmpty() && escribo_asociaciones(objeto, manifiesto_, Conocimientos, conocimiento_, fuera);
+    } catch (const std::exception& e) {
+        libero_sin_enviar(transaccion, reserva.reservados);
+        error_de_sistema(QLatin1String(kModulo), QStringLiteral("No se pudo armar el mensaje"), &e, QString());
+        return false;
+    }
+    QList<TAdeudo> sin_enviar;
+    for (QTreeWidgetItem* fila : std::as_const(reservadas)) {
+        const TRegistro r = dato_fila(fila).value<TRegistro>();
+        const TAdeudo* a = busco_documento(reserva.reservados, TTipoAdeudo::asociacion, r.IdConoc, r.Orden);
+        if (fuera.contains(qMakePair(r.IdConoc, r.Orden)) || !hay_algo) {
+            fila->setText(colAsoRespuesta, QStringLiteral("La asociacion ya no esta en la guia: no se envio"));
+            fila->setCheckState(colAsoGuia, Qt::Unchecked);
+            sin_enviar << *a;
+        } else {
+            en_el_mensaje << *a;
+        }
+    }
+    libero_sin_enviar(transaccion, sin_enviar);
+    if (!hay_algo && cambiados_.isEmpty())
+        mensaje_informacion(QStringLiteral("Ninguna de las asociaciones marcadas sigue en su guia: no se envio nada."));
+    return hay_algo;
+}
+
+void Tenvio_dna_aso::posteo_mensaje(const __configuracion& conf, const QString& transaccion, int nro_envio,
+                                    const QString& firmado, bool depuro, const QList<QTreeWidgetItem*>& marcadas,
+                                    const QList<QTreeWidgetItem*>& reservadas, const QList<TAdeudo>& en_el_mensaje)
+{
     paso_cumplido("mensaje_registrado");
     QString respuesta;
     {
@@ -814,7 +832,7 @@ void Tenvio_dna_aso::enviowsClick()
     if (respuesta.trimmed().isEmpty() && envio_no_llego()) {
         // nothing reached customs: the associations are free to go again
         libero_sin_enviar(transaccion, en_el_mensaje);
-        for (QTreeWidgetItem* fila : std::as_const(reservadas)) {
+        for (QTreeWidgetItem* fila : reservadas) {
             fila->setText(colAsoRespuesta, texto_sin_respuesta());
             no_llegaron_.insert(fila);
         }

@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace korvanda {
 
+class __configuracion;
+
 class __conocimiento;
 class TListViewEx;
 
@@ -183,6 +185,16 @@ private:
     void marco(bool valor);
     void aparto_adeudada(QTreeWidgetItem* fila);
     QList<TRegistro> registros() const;
+    // The message of transaction `transaccion`: the ticked rows (`marcadas`)
+    // claimed as owed, those the claim gave it (`reservadas`, with what they
+    // owe, `en_el_mensaje`) written as its body (`objeto`). False, said,
+    // when nothing is to be sent.
+    bool armo_mensaje(const QString& transaccion, const QList<QTreeWidgetItem*>& marcadas,
+                      QList<QTreeWidgetItem*>& reservadas, QList<TAdeudo>& en_el_mensaje, QStringList& objeto);
+    // The signed message posted, and its answer on record and applied.
+    void posteo_mensaje(const __configuracion& conf, const QString& transaccion, int nro_envio, const QString& firmado,
+                        bool depuro, const QList<QTreeWidgetItem*>& marcadas, const QList<QTreeWidgetItem*>& reservadas,
+                        const QList<TAdeudo>& en_el_mensaje);
     // An answer the database did not take: each acceptance it brings is
     // owed to its association, where the owed records go.
     void adeudo_aceptaciones(const QString& respuesta, const QString& idTransaccion);

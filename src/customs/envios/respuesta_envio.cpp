@@ -323,14 +323,25 @@ void cierro_manifiesto(__manifiesto& m)
         m.estado = 2;
 }
 
+TSaldoTransaccion termino_respuesta_guias(const QString& idTransaccion, TAlcanceRespuesta alcance,
+                                          const QList<TDocumentoRespondido>& guias, __manifiesto& m,
+                                          bool termina_manifiesto)
+{
+    if (termina_manifiesto)
+        cierro_manifiesto(m);
+    return saldo_respuesta(idTransaccion, alcance, guias, m.id);
+}
+
 void anoto_no_guardada(QStringList& guias, const QString& guia, int guia_dna, int id_guia, const QString& idTransaccion)
 {
-    if (guia_dna > 0 && id_guia > 0) {
+    // owed, with the number when customs gave one: what it answered is asked
+    // for again, and the waybill does not go meanwhile
+    if (id_guia > 0) {
         TAdeudo a;
         a.tipo = TTipoAdeudo::guia;
         a.documento = id_guia;
         a.idTransaccion = idTransaccion;
-        a.numero = QString::number(guia_dna);
+        a.numero = guia_dna > 0 ? QString::number(guia_dna) : QString();
         a.referencia = guia;
         anoto_adeudo(a);
     }
@@ -437,6 +448,9 @@ void aplico_entrada_reconsulta(const TRespuestaDna& r, const TReferencias& ref, 
                 e.sin_guardar.insert(ref.guia.toUpper());
             }
             e.termina_manifiesto = e.termina_manifiesto || aplicada.termina_manifiesto;
+            // an owed waybill customs refused is settled, and not numbered
+            if (adeudo && !aplicada.no_guardada && aplicada.texto.startsWith(QLatin1String("Con Errores")))
+                resultado.rechazadas.insert(ref.guia.toUpper());
         }
     } else if (adeudo || numera) {
         // a number customs gave is never passed over: it stays owed to
@@ -453,26 +467,28 @@ void aplico_entrada_reconsulta(const TRespuestaDna& r, const TReferencias& ref, 
     }
 }
 
-// What stays owed once a whole re-query's answer is applied. A waybill this
-// message may have numbered (its first answer was lost) that a whole answer
-// does not name was not numbered by it: it is free to be sent again
-// (`liberadas`). One the answer names, or a number known, stays owed until it
-// is stored (`pendientes`); an empty answer, or one that does not speak of
-// the message, frees nothing.
-void lo_que_queda_adeudado(const QString& idTransaccion, bool entera, const TReconsultaEnCurso& e,
-                           QStringList& liberadas, QStringList& pendientes, TResultadoReconsulta& resultado)
+// What stays owed once a re-query's answer is applied, as every answer
+// settles it (termino_respuesta_guias): a waybill the message may have
+// numbered that a whole answer does not name is free to go again
+// (`liberadas`); one the answer names, or a number known, stays owed until it
+// is stored (`pendientes`).
+void lo_que_queda_adeudado(const QString& idTransaccion, TAlcanceRespuesta alcance, const TReconsultaEnCurso& e,
+                           __manifiesto& m, QStringList& liberadas, QStringList& pendientes,
+                           TResultadoReconsulta& resultado)
 {
-    for (const TAdeudo& a : adeudos_de_transaccion(idTransaccion)) {
+    QList<TDocumentoRespondido> guias;
+    for (const TAdeudo& a : e.adeudos) {
+        const QString guia = a.referencia.toUpper();
+        guias << TDocumentoRespondido{a, e.nombradas.contains(guia) || e.sin_guardar.contains(guia)
+                                             ? TDichoDocumento::nombrado
+                                             : TDichoDocumento::no_nombrado};
+    }
+    resultado.saldo = termino_respuesta_guias(idTransaccion, alcance, guias, m, e.termina_manifiesto);
+    for (const TAdeudo& a : std::as_const(resultado.saldo.liberados))
+        liberadas << a.referencia;
+    for (const TAdeudo& a : std::as_const(resultado.saldo.adeudados)) {
         if (a.tipo != TTipoAdeudo::guia || e.sin_guardar.contains(a.referencia.toUpper()))
             continue;
-        if (a.numero.isEmpty() && !e.nombradas.contains(a.referencia.toUpper()) && entera) {
-            if (guardo(QLatin1String(kModulo), QStringLiteral("Error al liberar la guia ") + a.referencia, [&] {
-                    libero_adeudo(a, QStringLiteral("DNA respondio la transaccion %1 sin numerar la guia").arg(idTransaccion));
-                })) {
-                liberadas << a.referencia;
-                continue;
-            }
-        }
         pendientes << nombre_adeudo(a);
         if (!e.en_proceso && !e.nombradas.contains(a.referencia.toUpper()))
             resultado.sin_resolver << a;
@@ -510,6 +526,8 @@ QString avisos_reconsulta(const QString& idTransaccion, const TReconsultaEnCurso
     if (!liberadas.isEmpty())
         avisos << QStringLiteral("DNA no numero en la transaccion %1 las guias %2: quedan para enviar.")
                       .arg(idTransaccion, liberadas.join(QStringLiteral(", ")));
+    if (!resultado.saldo.fallas.isEmpty())
+        avisos << texto_no_liberadas(resultado.saldo.fallas, idTransaccion);
     return avisos.join(QLatin1Char('\n'));
 }
 
@@ -561,23 +579,18 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
     }
     if (e.en_proceso)
         resultado.error = QStringLiteral("Mensaje aun en Proceso");
-    if (e.termina_manifiesto)
-        cierro_manifiesto(m);
 
     if (!e.cortada && g::configuracion && g::configuracion->salvar_resp)
         g::Courier_Log_Resp->salvo(idTransaccion, g::configuracion->dir_resp);
 
     QStringList liberadas;
     QStringList pendientes;
-    lo_que_queda_adeudado(idTransaccion, !e.cortada && !e.en_proceso && !respuestas.entradas.isEmpty(), e, liberadas,
-                          pendientes, resultado);
+    const TAlcanceRespuesta alcance = e.en_proceso                                   ? TAlcanceRespuesta::en_proceso
+                                      : !e.cortada && !respuestas.entradas.isEmpty() ? TAlcanceRespuesta::mensaje
+                                                                                     : TAlcanceRespuesta::ninguna;
+    lo_que_queda_adeudado(idTransaccion, alcance, e, m, liberadas, pendientes, resultado);
     resultado.error = avisos_reconsulta(idTransaccion, e, liberadas, pendientes, resultado);
-    if (e.no_guardadas.isEmpty() && e.sin_ubicar.isEmpty() && pendientes.isEmpty() && e.cambiadas.isEmpty() &&
-        resultado.otro_numero.isEmpty() && resultado.otro_guardado.isEmpty() && !e.cortada &&
-        (resultado.aplicadas > 0 || !liberadas.isEmpty())) {
-        m.elimino_transaccion(idTransaccion);
-        resultado.resuelta = true;
-    }
+    resultado.resuelta = !resultado.saldo.en_proceso && resultado.saldo.adeudados.isEmpty();
     return resultado;
 }
 
@@ -625,23 +638,32 @@ bool guardo_otro_numero(__conocimiento& c, const TAdeudo& a, int numero, QString
                                                "decision del usuario")
                                     .arg(numero)
                                     .arg(a.numero);
-    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { libero_adeudo(a, hecho); }, hecho)) {
+    // the change of number is kept with the transaction it answers
+    if (!guardo_con_saldo(QLatin1String(kModulo), c, [&] { libero_adeudo(a, hecho); }, hecho, a.idTransaccion)) {
         motivo = QStringLiteral("no se pudo guardar");
         return false;
     }
     return true;
 }
 
-bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo, const QString& motivo)
+bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo, const QString& motivo,
+                      const QString& idTransaccion)
 {
     return guardo(modulo, QStringLiteral("Error al salvar la guia ") + c.numero, [&] {
         TTransaccion transaccion(g::base_datos);
         saldo();
-        if (c.salvo_respuesta(motivo) <= 0)
+        if (c.salvo_respuesta(motivo, idTransaccion) <= 0)
             return false;
         transaccion.commit();
         return true;
     });
+}
+
+QString texto_no_liberadas(const QStringList& documentos, const QString& idTransaccion)
+{
+    return QStringLiteral("DNA no numero %1 en la transaccion %2, pero no se pudieron liberar: siguen pendientes y no "
+                          "se envian; liberelos con \"Liberar\" en Mensajes en Proceso.")
+        .arg(documentos.join(QStringLiteral(", ")), idTransaccion);
 }
 
 QString texto_adeudos_pendientes(const QStringList& guias, const QString& idTransaccion)
@@ -673,15 +695,29 @@ bool cargo_certificado_envio(const __configuracion& conf, const QString& que)
 
 } // namespace
 
+bool relay_configurado()
+{
+    if (!doy_host_relay().isEmpty())
+        return true;
+    mensaje_error(QStringLiteral("No se envió nada a DNA: falta el servidor del relay por el que se envía. Indíquelo en %1 "
+                                 "y envíe de nuevo.")
+                      .arg(QLatin1String(DONDE_HOST_RELAY)));
+    return false;
+}
+
 bool preparo_firma_envio(const __configuracion& conf)
 {
+    if (!relay_configurado())
+        return false;
     if (conf.usar_firmador_externo)
         return true;
     return cargo_certificado_envio(conf, QString());
 }
 
-bool preparo_certificado_envio(const __configuracion& conf)
+bool preparo_certificado_envio(const __configuracion& conf, bool por_relay)
 {
+    if (por_relay && !relay_configurado())
+        return false;
     return cargo_certificado_envio(conf, QStringLiteral("No se cargo el certificado para firmar."));
 }
 
@@ -729,6 +765,11 @@ QString texto_respuesta_perdida(const QString& idTransaccion)
     return QStringLiteral("el mensaje pudo llegar a DNA: la transaccion %1 queda en proceso, consultela en Mensajes "
                           "en Proceso")
         .arg(idTransaccion);
+}
+
+QString texto_consulte_transaccion(const QString& idTransaccion)
+{
+    return QStringLiteral("consulte la transaccion %1 en Mensajes en Proceso").arg(idTransaccion);
 }
 
 bool envio_no_llego()

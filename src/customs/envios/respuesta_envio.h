@@ -6,10 +6,12 @@
 
 #include "cou_adeudos.h"
 #include "cou_dae.h"
+#include "cou_saldos_dna.h"
 
 #include <QString>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -55,6 +57,9 @@ QString texto_sin_respuesta();
 // no customs answer came back: the transaction is kept in process, to be
 // asked for again.
 QString texto_respuesta_perdida(const QString& idTransaccion);
+// Where a document a transaction still owes goes on: "consulte la
+// transaccion <idTransaccion> en Mensajes en Proceso".
+QString texto_consulte_transaccion(const QString& idTransaccion);
 // The last relay post left nothing customs may have acted on: the request did
 // not reach the relay whole (its host not found, the connection refused, its
 // certificate refused, cut on the way), or the relay refused it itself (a
@@ -121,14 +126,27 @@ TEntradaAplicada aplico_entrada_guia(const TRespuestaDna& r, const TReferencias&
 // takes its waybill out of those to send without touching the manifest.
 void cierro_manifiesto(__manifiesto& m);
 
+// The end of an answer to a waybills message of manifest `m`, wherever it is
+// applied (the send, the re-query, a start): the manifest closed when an
+// entry left it done (`termina_manifiesto`, see cierro_manifiesto), and what
+// the transaction still owes settled (saldo_respuesta), the transaction in
+// process against the manifest while something of it is owed. Raises when the
+// owed records cannot be read.
+TSaldoTransaccion termino_respuesta_guias(const QString& idTransaccion, TAlcanceRespuesta alcance,
+                                          const QList<TDocumentoRespondido>& guias, __manifiesto& m,
+                                          bool termina_manifiesto);
+
 // The waybills whose answer could not be stored, each named once with the
 // customs number it was given, and what the user is told of them: the
-// transaction stays in process, to be asked for again. A number given to the
-// waybill `id_guia` (0 none) is recorded as owed to it, apart from the save
-// that failed.
+// transaction stays in process, to be asked for again. The waybill `id_guia`
+// (0 none) is recorded as owed, with the number given to it (`guia_dna`, 0
+// none), apart from the save that failed.
 void anoto_no_guardada(QStringList& guias, const QString& guia, int guia_dna, int id_guia,
                        const QString& idTransaccion);
 QString texto_transaccion_en_proceso(const QStringList& guias, const QString& idTransaccion);
+// The documents of the transaction an answer did not number whose release
+// the database refused (TSaldoTransaccion::fallas): they stay owed.
+QString texto_no_liberadas(const QStringList& documentos, const QString& idTransaccion);
 // The owed numbers (nombre_adeudo) a re-query of the transaction did not store.
 QString texto_adeudos_pendientes(const QStringList& guias, const QString& idTransaccion);
 
@@ -162,8 +180,13 @@ struct TResultadoReconsulta {
     QString informacion;
     // Entries that matched a waybill of the manifest.
     int aplicadas = 0;
-    // The transaction left PENDIENTES.
+    // The owed waybills (their numbers, upper case) whose entry refused them.
+    QSet<QString> rechazadas;
+    // Nothing of the transaction is owed or in process any more.
     bool resuelta = false;
+    // What the transaction owes after the answer (saldo_respuesta): what it
+    // freed and what it still owes.
+    TSaldoTransaccion saldo;
     // Waybills owed a known number to which this answer gives another one:
     // nothing stored, each with the number customs gives now (the way out is
     // the user's: guardo_otro_numero).
@@ -195,11 +218,13 @@ TResultadoReconsulta proceso_reconsulta(const QString& respuesta, int nro_envio,
 
 // Stores what an answer did to waybill `c` (loaded) together with what it
 // settles of its owed records (`saldo`, run first inside the same
-// transaction): both or neither. Failures go to the save guard under
-// `modulo`; true when stored. A change of its number is kept with `motivo`
-// (by default customs' answer).
+// transaction, so that the save may write again the associations they held):
+// both or neither. Failures go to the save guard under `modulo`; true when
+// stored. A change of its number is kept with `motivo` (by default customs'
+// answer) and the transaction it answers (`idTransaccion`; by default the one
+// the waybill owed).
 bool guardo_con_saldo(const QString& modulo, __conocimiento& c, const std::function<void()>& saldo,
-                      const QString& motivo = {});
+                      const QString& motivo = {}, const QString& idTransaccion = {});
 
 // The user's way out for an owed waybill: `numero` (customs' number now, or
 // the one owed) stored in the waybill the record names, as a numbering, and
@@ -221,15 +246,21 @@ bool reemplazo_numero_guardado(__conocimiento& c, const TAdeudo& a, int numero, 
 
 class __configuracion;
 
-// The certificate step of a sender that signs through the settings' choice:
-// with the external signer nothing is loaded; otherwise the certificate named
-// by "CERT" + the settings' `ruc` is loaded unless it is loaded already.
-// False after showing why.
+// Whether a post to the relay can go: its server is set. False after
+// showing the user that nothing was sent, what is missing and where it is set
+// (DONDE_HOST_RELAY). Every relay sender asks it first, before anything of the
+// send (the key's password above all) is asked of the user.
+bool relay_configurado();
+// The first step of a sender that signs through the settings' choice: the
+// relay's server set (relay_configurado); then, with the external signer
+// nothing is loaded, otherwise the certificate named by "CERT" + the settings'
+// `ruc` is loaded unless it is loaded already. False after showing why.
 bool preparo_firma_envio(const __configuracion& conf);
-// The certificate step of the export-declaration and "Tu Exportas" senders:
-// the same certificate, loaded whatever the signer settings say. False after
-// showing that the certificate was not loaded, why, and where it is set.
-bool preparo_certificado_envio(const __configuracion& conf);
+// The first step of the export-declaration and "Tu Exportas" senders: the
+// relay's server set, when the send goes through it (`por_relay`), and the
+// same certificate, loaded whatever the signer settings say. False after
+// showing what is missing, why, and where it is set.
+bool preparo_certificado_envio(const __configuracion& conf, bool por_relay = true);
 // The DAE opening of a sender's message: the settings' `ruc` as document id,
 // stamped now, exchange `intercambio`, transaction `transaccion`.
 void abro_mensaje_envio(QStringList& dae, const __configuracion& conf, const QString& intercambio,

@@ -3,6 +3,7 @@
 #include "DBobj.h"
 #include "Funciones_Generales.h"
 #include "HttpsClientX.h"
+#include "ListViewEx.h"
 #include "Mensajes.h"
 #include "UtilSoapDNA.h"
 #include "respuesta_envio.h"
@@ -115,6 +116,11 @@ QString TResumenEnvio::conteo(const QString& documento, const QString& documento
     return causa_en < 0 ? t : t.left(causa_en);
 }
 
+void marco_fin_fila(QTreeWidgetItem* fila, TFinDocumento fin)
+{
+    fijo_imagen_fila(fila, fin == TFinDocumento::numerado ? 0 : fin == TFinDocumento::rechazado ? 1 : 2);
+}
+
 QString donde_corregir_envio()
 {
     const QString relay = QStringLiteral("Revise ") + QString::fromLatin1(DONDE_HOST_RELAY);
@@ -153,11 +159,12 @@ QString muestro_fin_envio(const TResumenEnvio& resumen, const QString& documento
     const QString texto = resumen.texto(documento, documentos, femenino);
     if (bar) {
         const int total = resumen.total();
-        const int respondidos = resumen.numerados + resumen.rechazados;
+        // the share that went as it should: a document refused, owed or
+        // not sent is no part of it
         if (resumen.sin_fallas() && total > 0)
             bar->setValue(bar->maximum());
         else
-            bar->setValue(total > 0 ? bar->minimum() + (bar->maximum() - bar->minimum()) * respondidos / total
+            bar->setValue(total > 0 ? bar->minimum() + (bar->maximum() - bar->minimum()) * resumen.numerados / total
                                     : bar->minimum());
     }
     if (fin) {

@@ -13,6 +13,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace korvanda {
@@ -51,6 +52,12 @@ struct TResumenEnvio {
     // Its counts alone (the first sentence), for a status line.
     QString conteo(const QString& documento, const QString& documentos, bool femenino = true) const;
 };
+
+// The mark of a send list's row (its image index among imagenes_resultado)
+// for its document's end: the success mark only for one customs numbered or
+// accepted, the error mark for one it refused, the warning mark for one owed
+// (its answer awaited) or not sent.
+void marco_fin_fila(QTreeWidgetItem* fila, TFinDocumento fin);
 
 // Where the last relay post's failure is mended: the relay's server in the
 // settings for a server not set, not found, refusing or not answering; the

@@ -9,6 +9,7 @@
 #include "cou_conocimiento.h"
 #include "cou_manifiesto.h"
 #include "cou_respuestas_dna.h"
+#include "cou_saldos_dna.h"
 #include "Mensajes.h"
 #include "envio_dna.h"
 #include "envio_dna_aso.h"
@@ -103,6 +104,10 @@ QString termino_respuestas_anotadas(__conocimiento& c)
                                      "guardarse:\n%2")
                           .arg(r.idTransaccion, hecho);
     }
+    // a transaction that owes nothing is in process no more, whatever left
+    // it listed (a program of before, a station that stopped half-way)
+    (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los mensajes en proceso"),
+                 [] { limpio_en_proceso_saldados(); });
     return dichos.join(QLatin1Char('\n'));
 }
 
@@ -244,12 +249,19 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
             en_proceso = manifiesto_.doy_id_por_IdTransaccion(transaccion) > 0;
         }))
         return true;
-    if (propios.isEmpty() && !hay_guias && !en_proceso) {
+    if (propios.isEmpty() && !hay_guias) {
+        // a record in process of before the owed numbers is asked about
+        if (sigue_en_proceso(transaccion))
+            return false;
         // another station asked about it and stored what customs answered
-        // while this list still showed it: nothing is left to ask
-        mensaje_error(QStringLiteral("La transaccion %1 ya no esta en proceso (fue procesada desde otro puesto) y no se "
-                                     "consulto.")
-                          .arg(transaccion));
+        // while this list still showed it, or what settled it left it
+        // listed: nothing is left to ask
+        mensaje_error(en_proceso ? QStringLiteral("La transacción %1 ya no está en proceso: no le queda ningún documento "
+                                                  "pendiente. Se quitó de la lista sin consultarla.")
+                                       .arg(transaccion)
+                                 : QStringLiteral("La transaccion %1 ya no esta en proceso (fue procesada desde otro "
+                                                  "puesto) y no se consulto.")
+                                       .arg(transaccion));
         quito_fila(fila);
         return true;
     }
@@ -263,6 +275,9 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
         respuesta ? QStringLiteral("la respuesta de DNA del %1 no lo dice").arg(fecha_formateada(respuesta->fecha, QStringLiteral("dd/MM/yyyy")))
                   : QString();
     QStringList guardados;
+    // what the clerk typed or confirmed, told apart from what customs said
+    QStringList ingresados;
+    QStringList confirmadas;
     QStringList pendientes;
     __DEX dex(g::base_datos);
     for (const TAdeudo& a : std::as_const(propios)) {
@@ -286,24 +301,52 @@ bool TFrmEnProceso::guardo_adeudos_conocidos(QTreeWidgetItem* fila)
                                                       : anoto_aceptacion_dada(a, motivo);
             }
         }
-        if (guardado)
+        // a record without customs' number or acceptance was stored with the
+        // clerk's
+        if (guardado && !a.numero.isEmpty())
             guardados << nombre_adeudo(a);
+        else if (guardado && a.tipo == TTipoAdeudo::dex)
+            ingresados << QStringLiteral("%1 (Nro Dex %2/%3)").arg(a.referencia).arg(dex.DeclaracionNumero).arg(dex.DeclaracionAno);
+        else if (guardado)
+            confirmadas << a.referencia;
         else
             pendientes << nombre_adeudo(a) + QStringLiteral(": ") + motivo;
     }
     if (!guardados.isEmpty())
         mensaje_informacion(QStringLiteral("Se guardo lo que DNA respondio en: ") + guardados.join(QStringLiteral(", ")));
+    if (!ingresados.isEmpty() || !confirmadas.isEmpty()) {
+        QStringList dichos;
+        if (!ingresados.isEmpty())
+            dichos << QStringLiteral("Se guardó el número que usted ingresó en: ") + ingresados.join(QStringLiteral(", ")) +
+                          QLatin1Char('.');
+        if (!confirmadas.isEmpty())
+            dichos << QStringLiteral("Se guardó la aceptación que usted confirmó en: ") +
+                          confirmadas.join(QStringLiteral(", ")) + QLatin1Char('.');
+        mensaje_informacion(dichos.join(QLatin1Char(' ')) + QStringLiteral(" Queda anotado con su usuario."));
+    }
     // nothing is released here: a release is its own command ("Liberar")
     if (!pendientes.isEmpty())
         mensaje_error(QStringLiteral("Siguen pendientes de la transaccion %1, y no se vuelven a enviar: %2. Si confirmo con "
                                      "DNA que no los registro, liberelos con \"Liberar\".")
                           .arg(transaccion, pendientes.join(QStringLiteral("; "))));
-    if (hay_guias || en_proceso)
+    // nothing of it is left to ask customs about once its waybills owe
+    // nothing: it leaves the list when nothing of it is owed
+    const bool sigue = sigue_en_proceso(transaccion);
+    if (hay_guias)
         return false;
-    // nothing of it is left to ask customs about
-    if (pendientes.isEmpty())
+    if (!sigue)
         quito_fila(fila);
     return true;
+}
+
+bool TFrmEnProceso::sigue_en_proceso(const QString& transaccion)
+{
+    TSaldoTransaccion saldo;
+    if (!guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Error al registrar lo que queda pendiente de la transaccion ") +
+                                                    transaccion,
+                [&] { saldo = cierro_transaccion(transaccion); }))
+        return true;
+    return saldo.en_proceso || !saldo.adeudados.isEmpty();
 }
 
 bool TFrmEnProceso::anoto_numero_dado(__DEX& dex, const TAdeudo& a, QString& motivo)
@@ -386,6 +429,10 @@ void TFrmEnProceso::procesarClick()
 
     proceso_respuesta_ws(respuesta, nro_envio, transaccion, lista);
     termino_reconsulta(transaccion, antes, respuesta, cancelado_);
+    // what customs answered, and what the clerk chose after it, may have
+    // left nothing of it owed
+    if (!sigue_en_proceso(transaccion))
+        quito_fila(fila);
     lista->viewport()->update();
     QCoreApplication::processEvents();
 }
@@ -415,8 +462,21 @@ void TFrmEnProceso::termino_reconsulta(const QString& transaccion, int antes, co
                               ? (cancelada ? QStringLiteral("Consulta cancelada por el usuario") : texto_sin_respuesta())
                               : QStringLiteral("DNA no respondio aun las guias de la transaccion ") + transaccion;
     const QString donde = respuesta.trimmed().isEmpty() ? donde_corregir_envio() : QStringLiteral("Consulte mas tarde");
-    for (int i = 0; i < antes - despues; ++i)
+    // a waybill that owes no more was numbered, refused, or left without a
+    // number (free to go again): each is told as what it is
+    int liberadas = 0;
+    for (const TAdeudo& a : std::as_const(reconsulta_.saldo.liberados))
+        liberadas += a.tipo == TTipoAdeudo::guia ? 1 : 0;
+    const int rechazadas = int(reconsulta_.rechazadas.size());
+    for (int i = 0; i < antes - despues - liberadas - rechazadas; ++i)
         resumen.cuento(TFinDocumento::numerado);
+    for (int i = 0; i < rechazadas; ++i)
+        resumen.cuento(TFinDocumento::rechazado,
+                       QStringLiteral("DNA rechazó guías de la transacción %1: tienen errores").arg(transaccion));
+    for (int i = 0; i < liberadas; ++i)
+        resumen.cuento(TFinDocumento::rechazado,
+                       QStringLiteral("DNA respondió la transacción %1 sin numerar guías que llevaba").arg(transaccion),
+                       QStringLiteral("Quedan para enviar: envíelas de nuevo"));
     for (int i = 0; i < despues; ++i)
         resumen.cuento(TFinDocumento::adeudado, causa, donde.isEmpty() ? QStringLiteral("Consulte mas tarde") : donde);
     // a re-query with no answer says so even when the transaction owes no waybill
@@ -437,7 +497,8 @@ void TFrmEnProceso::proceso_respuesta_ws(const QString& respuesta, int nro_envio
         xml.cargo_texto(respuesta);
     barra->setValue(0);
     barra->setVisible(true);
-    TResultadoReconsulta r;
+    reconsulta_ = TResultadoReconsulta();
+    TResultadoReconsulta& r = reconsulta_;
     try {
         r = proceso_reconsulta(respuesta, nro_envio, idTransaccion, manifiesto_, conocimiento_,
                                [this](int hechas, int total) {
@@ -528,10 +589,19 @@ void TFrmEnProceso::liberarClick()
                 [&] { adeudos = adeudos_de_transaccion(transaccion); }))
         return;
     if (adeudos.isEmpty()) {
-        mensaje_informacion(QStringLiteral("La transaccion %1 no tiene documentos pendientes.").arg(transaccion));
+        if (sigue_en_proceso(transaccion)) {
+            mensaje_informacion(QStringLiteral("La transacción %1 no tiene documentos pendientes registrados, y no hay "
+                                               "nada que liberar: es de antes de que se registraran. Consúltela con "
+                                               "\"Procesar\": deja la lista cuando DNA responda por sus guías.")
+                                    .arg(transaccion));
+            return;
+        }
+        mensaje_informacion(QStringLiteral("La transacción %1 no tiene documentos pendientes: ya no está en proceso y se "
+                                           "quitó de la lista.")
+                                .arg(transaccion));
+        quito_fila(fila);
         return;
     }
-    int quedan = int(adeudos.size());
     for (const TAdeudo& a : std::as_const(adeudos)) {
         const QString documento = a.tipo == TTipoAdeudo::dex          ? QStringLiteral("la declaracion ")
                                   : a.tipo == TTipoAdeudo::asociacion ? QStringLiteral("la asociacion ")
@@ -553,15 +623,11 @@ void TFrmEnProceso::liberarClick()
             continue;
         }
         if (guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Error al liberar ") + documento + a.referencia,
-                   [&] { libero_adeudo(a, QStringLiteral("liberada por el usuario: ") + motivo.trimmed()); })) {
-            --quedan;
+                   [&] { libero_adeudo(a, QStringLiteral("liberada por el usuario: ") + motivo.trimmed()); }))
             mensaje_informacion(QStringLiteral("Se libero %1%2 de la transaccion %3.").arg(documento, a.referencia, transaccion));
-        }
     }
-    bool en_proceso = true;
-    (void)guardo(QStringLiteral("FrmEnProceso"), QStringLiteral("Lectura de los mensajes en proceso"),
-                 [&] { en_proceso = manifiesto_.doy_id_por_IdTransaccion(transaccion) > 0; });
-    if (quedan == 0 && !en_proceso)
+    // with nothing of it owed, it is in process no more
+    if (!sigue_en_proceso(transaccion))
         quito_fila(fila);
 }
 

@@ -3,6 +3,7 @@
 // not answered yet (still in process), and the re-query of one of them.
 
 #include "XmlDoc.h"
+#include "respuesta_envio.h"
 
 #include <QDialog>
 #include <functional>
@@ -80,6 +81,8 @@ private:
     // waybills it owed (`antes`) that it still owes or that were settled.
     void termino_reconsulta(const QString& transaccion, int antes, const QString& respuesta, bool cancelada);
     static int guias_adeudadas(const QString& transaccion);
+    // what the last re-query's answer did
+    TResultadoReconsulta reconsulta_;
     bool enviando_ = false;
     bool cancelado_ = false;
     void creo_controles();
@@ -95,6 +98,10 @@ private:
     // no longer in process (another station settled it) is named and its row
     // taken away.
     bool guardo_adeudos_conocidos(QTreeWidgetItem* fila);
+    // The transaction's record in process made to agree with what it owes
+    // (cierro_transaccion): true while something of it is owed or it stays in
+    // process (also when that cannot be read).
+    bool sigue_en_proceso(const QString& transaccion);
     // The user's way out for what a re-query left owed: another number than
     // the one owed stored on confirmation naming both; a waybill whose number
     // nobody knows is named, and stays owed (see liberarClick).

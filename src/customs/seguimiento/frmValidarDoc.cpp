@@ -14,6 +14,7 @@
 #include "cou_dae.h"
 #include "cou_manifiesto.h"
 #include "formModDatos.h"
+#include "respuesta_envio.h"
 #include "obj_planillaCalculo.h"
 #include "x509cert.h"
 
@@ -367,6 +368,8 @@ void TfrmValidarDoc::btnAltaDocClick()
 void TfrmValidarDoc::envio_documentos(bool alta)
 {
     const __configuracion& conf = *g::configuracion;
+    if (!relay_configurado())
+        return;
     try {
         // always our own signature, whatever the settings say of an external signer
         if (!preparo_certificado_firma(leo_valor_programa(QStringLiteral("CERT") + conf.ruc),

@@ -114,20 +114,27 @@ TRespuestaMsAplicada aplico_respuestas_ms(const TRespuestasDna& respuestas, __ds
     // none of it: it then keeps its transaction, and sending it again asks
     // customs for the same answer (its record on this station finishes it
     // first).
+    // the transaction an acceptance clears from the declaration
+    const QString idTransaccion = ds.idtransaccion;
+    bool en_proceso = false;
     try {
         TTransaccion transaccion(g::base_datos);
-        bool en_proceso = false;
-        bool resuelta = false;
+        bool con_error = false;
+        bool aceptada = false;
         for (const TRespuestaDna& e : respuestas.entradas) {
             const QString t = aplico_respuesta_ms(e, ds, errores, nro_ds, usuario, hoy);
             if (!t.isEmpty())
                 r.texto = t;
             const QString codigo = e.Codigo.trimmed();
             en_proceso = en_proceso || codigo == QLatin1String("DD13");
-            resuelta = resuelta || e.Tipo.trimmed() == QLatin1String("S") || codigo == QLatin1String("2598") ||
-                       codigo == QLatin1String("3225") || (codigo == QLatin1String("2599") && nro_ds > 0);
+            con_error = con_error || e.Tipo.trimmed() == QLatin1String("S");
+            aceptada = aceptada || codigo == QLatin1String("2598") || codigo == QLatin1String("3225") ||
+                       (codigo == QLatin1String("2599") && nro_ds > 0);
             paso_cumplido("entrada_guardada");
         }
+        // an error beside the number or the acceptance is a warning of it
+        r.rechazada = con_error && !aceptada;
+        const bool resuelta = con_error || aceptada;
         if (resuelta && !en_proceso)
             cancelo_adeudo(TTipoAdeudo::simplificada, ds.Id);
         transaccion.commit();
@@ -139,7 +146,21 @@ TRespuestaMsAplicada aplico_respuestas_ms(const TRespuestasDna& respuestas, __ds
                                 : QLatin1String(TEXTO_MS_NO_GUARDO_RESPUESTA) + QString::fromUtf8(e.what());
         r.texto = que + QStringLiteral(" - la declaracion queda pendiente: al enviarla de nuevo se consulta la misma "
                                        "transaccion ") + ds.idtransaccion;
+        return r;
     }
+    // what stays owed is settled where every answer settles it; the
+    // declaration's own answer settled it already in its save
+    TDocumentoRespondido documento;
+    documento.documento.tipo = TTipoAdeudo::simplificada;
+    documento.documento.documento = ds.Id;
+    documento.dicho = r.rechazada ? TDichoDocumento::rechazado : TDichoDocumento::nombrado;
+    if (!idTransaccion.trimmed().isEmpty())
+        (void)guardo(kModulo, QStringLiteral("Error al registrar lo que queda pendiente de la transaccion ") + idTransaccion,
+                     [&] {
+                         r.saldo = saldo_respuesta(idTransaccion,
+                                                   en_proceso ? TAlcanceRespuesta::en_proceso : TAlcanceRespuesta::mensaje,
+                                                   {documento});
+                     });
     return r;
 }
 
@@ -378,6 +399,8 @@ void Tdsenviows::BitBtn1Click()
     if (declarante.trimmed().isEmpty())
         return mensaje_error(__ds_declarantes::falta_declarante());
     grabo_ini(QString(), QStringLiteral("DS"), QStringLiteral("DECLARANTEENVIO"), declarante);
+    if (!relay_configurado())
+        return;
     BitBtn1->setEnabled(false);
     const bool depuro = QFileInfo::exists(archivo_depuracion_envio());
     QString ruc;
@@ -445,10 +468,12 @@ void Tdsenviows::anoto_fin_fila(QTreeWidgetItem* fila, bool no_llego)
     std::optional<TAdeudo> debe;
     (void)guardo(kModulo, QStringLiteral("Lectura de los numeros DNA pendientes"),
                  [&] { debe = doy_adeudo(TTipoAdeudo::simplificada, ds_.Id); });
-    fines_[fila] = no_llego ? TFinDocumento::no_enviado
-                   : debe   ? TFinDocumento::adeudado
-                   : ds_.ds > 0 ? TFinDocumento::numerado
-                                : TFinDocumento::rechazado;
+    // what customs said settles the end: a refusal is one whatever number the
+    // declaration held, an accepted withdrawal no refusal
+    fines_[fila] = no_llego    ? TFinDocumento::no_enviado
+                   : debe       ? TFinDocumento::adeudado
+                   : rechazada_ ? TFinDocumento::rechazado
+                                : TFinDocumento::numerado;
 }
 
 void Tdsenviows::termino_envio(const QList<QTreeWidgetItem*>& filas)
@@ -577,6 +602,7 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
 {
     const TRespuestaLeida leida = leo_respuesta_dna(respuesta, documentos_ds(ds_));
     const TRespuestasDna& respuestas = leida.respuestas;
+    rechazada_ = false;
     if (!respuestas.valida) {
         QString t = leida.sin_respuesta();
         const int http = g::SoapDNA->httpRes;
@@ -589,7 +615,9 @@ void Tdsenviows::proceso_respuesta(QTreeWidgetItem* fila, const QString& respues
         fila->setToolTip(colMsResultado, t);
         return;
     }
-    const QString ultimo = aplico_respuestas_ms(respuestas, ds_, errores_, Usuario).texto;
+    const TRespuestaMsAplicada aplicada = aplico_respuestas_ms(respuestas, ds_, errores_, Usuario);
+    const QString& ultimo = aplicada.texto;
+    rechazada_ = aplicada.rechazada && aplicada.guardada;
     fila->setText(colMsResultado, ultimo);
     fila->setToolTip(colMsResultado, ultimo);
     // the row tells what the declaration holds now

@@ -4,6 +4,7 @@
 // "WS_MENSIMP" (relay type "MS"), and what each answer does to them.
 
 #include "XmlDoc.h"
+#include "cou_saldos_dna.h"
 #include "resumen_envio.h"
 
 #include <QDate>
@@ -57,6 +58,11 @@ struct TRespuestasDna;
 struct TRespuestaMsAplicada {
     QString texto;
     bool guardada = false;
+    // an entry refused the declaration: an error, and neither a number nor an
+    // acceptance
+    bool rechazada = false;
+    // what the transaction owes once the answer is stored (saldo_respuesta)
+    TSaldoTransaccion saldo;
 };
 TRespuestaMsAplicada aplico_respuestas_ms(const TRespuestasDna& respuestas, __ds_cabezal& ds, __dss_errores& errores,
                                           const QString& usuario);
@@ -126,6 +132,8 @@ private:
     void anoto_fin_fila(QTreeWidgetItem* fila, bool no_llego);
     bool cancelado_ = false;
     QHash<QTreeWidgetItem*, TFinDocumento> fines_;
+    // the last answer refused its declaration
+    bool rechazada_ = false;
     QString donde_relay_;
     // the declarations of this send no longer as listed: named to the user
     // once the send ends, and the list read again

@@ -79,6 +79,8 @@ TEST_P(PrincipalDex, CadaComandoAbreSuVentana)
 
 TEST_P(PrincipalDex, EnviarSinCertificadoNoAbreLaVentana)
 {
+    // a relay's server is set: what is missing is the certificate
+    grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:1"));
     TPrincipal& w = abro();
     for (const char* item : {"Enviar a DNA", "Enviar Liberacion"}) {
         Mensajes::limpio();

@@ -128,7 +128,10 @@ TEST_P(PrincipalEnvio, EnviarADnaSoloConElManifiestoEnEstadoDos)
         elijo_en_fila(w.manif, w.popmanif, fila_con(w.manif, "Pendientes"), "Enviar a dna");
     }
     // a manifest with nothing to send says so; "Pendientes" is none
-    const QString nada = QStringLiteral("no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan marcados para enviar.");
+    const QString nada = QString::fromUtf8("no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan marcados "
+                                           "para enviar. Para enviar una guía corregida, elíjala en la lista de guías y, "
+                                           "con el botón derecho, use \"Marcar como... > A enviar a DNA\"; luego vuelva a "
+                                           "\"Aduana\".");
     EXPECT_EQ(Mensajes::textos(), QStringList({"El manifiesto BB200 " + nada, "El manifiesto AA100 " + nada}));
 }
 
@@ -208,9 +211,12 @@ TEST_P(PrincipalEnvio, AduanaConUnClicYUnManifiestoSeleccionado)
         clic_manifiesto("BB200");
         Mensajes::limpio();
         QTest::mouseClick(barra->viewport(), Qt::LeftButton, {}, icono);
-        // (its wording is the send command's own)
-        ASSERT_EQ(Mensajes::textos().size(), 1);
-        EXPECT_TRUE(Mensajes::textos().first().contains("BB200")) << Mensajes::textos().first().toStdString();
+        EXPECT_EQ(Mensajes::textos(), QStringList({QString::fromUtf8("El manifiesto BB200 no tiene nada para enviar a "
+                                                                     "DNA: ninguna guía ni el manifiesto están marcados "
+                                                                     "para enviar. Para enviar una guía corregida, "
+                                                                     "elíjala en la lista de guías y, con el botón "
+                                                                     "derecho, use \"Marcar como... > A enviar a DNA\"; "
+                                                                     "luego vuelva a \"Aduana\".")}));
     }
     clic_manifiesto("AA100");
     Envio e;

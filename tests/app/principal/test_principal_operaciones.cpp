@@ -936,8 +936,11 @@ TEST_P(PrincipalOperaciones, MarcarYActaDejanElManifiestoParaEnviarYEnviarADnaSi
     ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado) "
             "values (1,1,0,'NUM1','20240301',1,3,'M',0)");
     guia({.id = 1, .manifiesto = 1, .numero = "N1", .bultos = 4, .peso = 10, .estado = 3, .numerado = 1, .dna = 5});
+    // one customs refused, corrected since
+    guia({.id = 2, .manifiesto = 1, .numero = "N2", .bultos = 1, .peso = 2, .estado = 4});
     TPrincipal& w = abro();
-    // nothing to send yet: the user is told so
+    // nothing to send yet: the user is told so, with the refused waybill and
+    // the way to send it again
     clic_manifiesto("NUM1");
     Mensajes::limpio();
     {
@@ -945,8 +948,10 @@ TEST_P(PrincipalOperaciones, MarcarYActaDejanElManifiestoParaEnviarYEnviarADnaSi
         elijo(w.manif, w.popmanif, {"Enviar a dna"});
     }
     EXPECT_EQ(Mensajes::textos(),
-              QStringList({"El manifiesto NUM1 no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan "
-                           "marcados para enviar."}));
+              QStringList({QString::fromUtf8("El manifiesto NUM1 no tiene nada para enviar a DNA: ninguna guia ni el "
+                                             "manifiesto estan marcados para enviar. DNA rechazó la guía N2. Para enviar "
+                                             "una guía corregida, elíjala en la lista de guías y, con el botón derecho, "
+                                             "use \"Marcar como... > A enviar a DNA\"; luego vuelva a \"Aduana\".")}));
     // marked to send, the waybill takes its manifest with it
     clic_manifiesto("NUM1");
     elijo_guias({"N1"});

@@ -457,9 +457,6 @@ TEST_P(EnvioDex, UnEnvioFallidoLoDiceLaFilaYLaVentana)
     } casos[] = {
         {"relay caido", [] { grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado())); },
          "Sin respuesta del relay ", "0 numeradas, 1 sin enviar.", relay_},
-        {"sin relay configurado", [] { grabo_valor_programa("HOST_RELAY", QString()); },
-         "No se envio: no hay servidor del relay configurado. Reviselo en Configuracion > Envios a DNA > Servidor",
-         "0 numeradas, 1 sin enviar.", QString()},
         {"relay que no responde, cancelado",
          [this] {
              preparo_relay();

@@ -980,10 +980,13 @@ TEST_P(CorteEnvio, UnaReconsultaConOtrosNumerosNoReemplazaSinPreguntar)
     const int n1 = leo(g1)->NumeroDNA;
     ASSERT_GT(n1, 0);
     // the save of G002's number failed: it owes the number of the first answer
-    ejecuto_como_respuesta(TTipoAdeudo::guia, g2,
-                           QStringLiteral("update CONOCIMIENTOS set numerodna=0, numerado=0, estado=9 where id=%1").arg(g2));
-    adeudo_guia(g2, transaccion, QString::number(n1 + 1), "G002");
-    ASSERT_TRUE(g::manifiesto->agrego_en_proceso(id_manif, transaccion));
+    auto g2_adeudada = [&] {
+        ejecuto_como_respuesta(TTipoAdeudo::guia, g2,
+                               QStringLiteral("update CONOCIMIENTOS set numerodna=0, numerado=0, estado=9 where id=%1").arg(g2));
+        adeudo_guia(g2, transaccion, QString::number(n1 + 1), "G002");
+        ASSERT_TRUE(g::manifiesto->agrego_en_proceso(id_manif, transaccion));
+    };
+    g2_adeudada();
     auto entrada = [](const QString& guia, int dna) {
         return EntradaDna{"A", "2472", "Conocimiento registrado", "",
                           {{"NUMEROGUIA", guia}, {"NUMEROGUIADNA", QString::number(dna)}, {"PREFIJOERROR", "G"}}};
@@ -1009,7 +1012,11 @@ TEST_P(CorteEnvio, UnaReconsultaConOtrosNumerosNoReemplazaSinPreguntar)
     EXPECT_EQ(leo(g1)->NumeroDNA, n1);
     EXPECT_EQ(leo(g2)->NumeroDNA, 903102);
     EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)), 0);
+    // G001 keeps its number by the user's word, G002 holds its own: nothing
+    // of the transaction is owed, and it is in process no more
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
 
+    g2_adeudada();
     proceso(true);
     EXPECT_EQ(leo(g1)->NumeroDNA, 903101);
     EXPECT_EQ(valor(QStringLiteral("select numero from ADEUDOS_DNA_LIBERADOS where tipo='G' and documento=%1").arg(g1)),
@@ -1019,4 +1026,9 @@ TEST_P(CorteEnvio, UnaReconsultaConOtrosNumerosNoReemplazaSinPreguntar)
     EXPECT_TRUE(valor(QStringLiteral("select motivo from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).contains("903101"));
     EXPECT_FALSE(valor(QStringLiteral("select usuario from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).isEmpty());
     EXPECT_FALSE(valor(QStringLiteral("select liberado from ADEUDOS_DNA_LIBERADOS where documento=%1").arg(g1)).isEmpty());
+    // the change of number, with the transaction it answers
+    EXPECT_EQ(valor(QStringLiteral("select anterior || '>' || nuevo || '|' || coalesce(idtransaccion, '') from "
+                                   "CAMBIOS_NUMERO_DNA where tipo='G' and documento=%1 and nuevo='903101'")
+                        .arg(g1)),
+              QStringLiteral("%1>903101|%2").arg(n1).arg(transaccion));
 }

@@ -20,6 +20,8 @@
 #include "cou_manifiesto.h"
 #include "envio_base.h"
 #include "envio_dna.h"
+#include "EnvioDexDna.h"
+#include "ob_dex.h"
 #include "FrmEnProceso.h"
 #include "HttpsClientX.h"
 #include "frmErrores.h"
@@ -110,22 +112,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         limpio_archivos_abiertos();
-
-        __manifiesto& m = *g::manifiesto;
-        m.inicializar();
-        m.tipo_transp = 4;
-        m.tipo_manif = 0;
-        m.numero_manif = "M-0001";
-        m.recinto = "1";
-        m.arribo = QDate(2024, 3, 15);
-        m.RUCTransp = "210000000029";
-        m.partida = "MIA";
-        m.destino = "MVD";
-        m.estado = 2;
-        m.operacion = "A";
-        m.salvo();
-        id_manif = m.id;
+        id_manif = manifiesto("M-0001");
     }
+
+    // An entry manifest to send, loaded in the global one; its id.
+    int manifiesto(const QString& numero) { return PruebaEnvioBase::manifiesto(numero, 0, QDate(2024, 3, 15), "1"); }
 
     void ajusto_configuracion(__configuracion& c) override
     {
@@ -1700,10 +1691,6 @@ TEST_P(EnvioDna, UnEnvioFallidoTerminaDiciendoloYQuedaEnElLog)
         bool cancelo = false;
         bool llega_al_relay = false;
     } casos[] = {
-        {"sin relay configurado", [] { grabo_valor_programa("HOST_RELAY", QString()); },
-         "0 numeradas, 2 sin enviar.",
-         "No se envio: no hay servidor del relay configurado. Reviselo en Configuracion > Envios a DNA > Servidor",
-         "Reviselo en Configuracion > Envios a DNA > Servidor"},
         {"puerto cerrado", [] { grabo_valor_programa("HOST_RELAY", QStringLiteral("127.0.0.1:%1").arg(puerto_cerrado())); },
          "0 numeradas, 2 sin enviar.", "Sin respuesta del relay 127.0.0.1:", relay_},
         {"relay que no responde, cancelado",
@@ -1737,19 +1724,7 @@ TEST_P(EnvioDna, UnEnvioFallidoTerminaDiciendoloYQuedaEnElLog)
         ++k;
         // a manifest of its own: what one case leaves owed or unsent is not
         // sent by the next
-        __manifiesto& m = *g::manifiesto;
-        m.inicializar();
-        m.tipo_transp = 4;
-        m.numero_manif = QStringLiteral("M-F%1").arg(k);
-        m.recinto = "1";
-        m.arribo = QDate(2024, 3, 15);
-        m.RUCTransp = "210000000029";
-        m.partida = "MIA";
-        m.destino = "MVD";
-        m.estado = 2;
-        m.operacion = "A";
-        m.salvo();
-        id_manif = m.id;
+        id_manif = manifiesto(QStringLiteral("M-F%1").arg(k));
         const QList<int> ids{guia(QStringLiteral("F%1-1").arg(k)), guia(QStringLiteral("F%1-2").arg(k))};
         relay.reset();
         c.preparo();
@@ -1817,4 +1792,139 @@ TEST_P(EnvioDna, UnEnvioFallidoTerminaDiciendoloYQuedaEnElLog)
         EXPECT_TRUE(mostradas.at(0).contains(QStringLiteral(" - F%1-1 - ").arg(k) + c.causa)) << mostradas.at(0).toStdString();
         EXPECT_TRUE(mostradas.at(2).endsWith(" - " + fin)) << mostradas.at(2).toStdString();
     }
+}
+
+// ---------------------------------------------------------------- each row's end
+
+// A send whose answer numbers some waybills and not others: each row shows
+// its own end (the success mark only on the one numbered), and the bar and the
+// summary count the same. What stays owed keeps the warning of the window.
+TEST_P(EnvioDna, CadaFilaMuestraElFinDeSuGuia)
+{
+    preparo_certificado();
+    preparo_relay();
+    // what the answer says of the second waybill of the message
+    const auto rechazo = [](const QString& guia) {
+        return Entrada{"S", "1234", "Consignatario sin documento", "Indique el documento",
+                       {{"NUMEROGUIA", guia}, {"PREFIJOERROR", "G"}}};
+    };
+    const auto en_proceso = [](const QString&) { return Entrada{"A", "DD13", "Mensaje en proceso", "", {{"NUMEROGUIA", ""}}}; };
+    const auto no_numero = [](const QString& guia) {
+        return Entrada{"A", "2472", "Conocimiento registrado", "",
+                       {{"NUMEROGUIA", guia}, {"NUMEROGUIADNA", "ABC"}, {"PREFIJOERROR", "G"}}};
+    };
+    const struct Caso {
+        const char* nombre;
+        std::function<Entrada(const QString&)> segunda;
+        int imagen; // of the second waybill's row
+        QString texto; // its row begins so
+        QString conteo;
+        bool adeudada;
+    } casos[] = {
+        {"numerada y rechazada", rechazo, 1, "Con Errores: Consignatario sin documento", "1 numerada, 1 rechazada.", false},
+        {"numerada y en proceso", en_proceso, 2, "Mensaje en Proceso",
+         "1 numerada, 1 pendiente de respuesta (pudo llegar a DNA).", true},
+        {"numerada y con un numero que no es numero", no_numero, 2,
+         "Numero DNA no valido: ABC - queda pendiente: consulte la transaccion ",
+         "1 numerada, 1 pendiente de respuesta (pudo llegar a DNA).", true},
+    };
+    int k = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++k;
+        // a manifest of its own: what one case leaves owed is not the next's
+        id_manif = manifiesto(QStringLiteral("M-K%1").arg(k));
+        const QString nombre1 = QStringLiteral("KV%1-0001").arg(k);
+        const QString nombre2 = QStringLiteral("KV%1-0002").arg(k);
+        const int primera = guia(nombre1);
+        const int segunda = guia(nombre2);
+        relay->respuesta(kCourier, 200, respuesta({guia_ok(nombre1, 500 + k), c.segunda(nombre2)}));
+        auto w = ventana();
+        EXPECT_FALSE(w->en_proceso->isVisible());
+        if (k == 1)
+            Mensajes::proximo_texto(kClaveCert);
+        QTest::mouseClick(w->enviows, Qt::LeftButton);
+
+        QTreeWidgetItem* numerada = fila_con(w->lista, nombre1);
+        QTreeWidgetItem* otra = fila_con(w->lista, nombre2);
+        EXPECT_EQ(imagen_fila(numerada), 0);
+        EXPECT_EQ(numerada->text(4), QStringLiteral("Numerado OK - Dna: %1").arg(500 + k));
+        EXPECT_EQ(imagen_fila(otra), c.imagen);
+        EXPECT_TRUE(otra->text(4).startsWith(c.texto)) << otra->text(4).toStdString();
+        EXPECT_FALSE(otra->icon(0).isNull());
+        // the bar the share that went, as the summary counts it
+        EXPECT_EQ(w->bar->value(), 50);
+        EXPECT_EQ(w->texto_estado(), "Envio con fallas (2 guias): " + c.conteo);
+        EXPECT_EQ(leo(primera)->NumeroDNA, 500 + k);
+        EXPECT_EQ(doy_adeudo(TTipoAdeudo::guia, segunda).has_value(), c.adeudada);
+        EXPECT_EQ(w->es_adeudada(otra), c.adeudada);
+        // in process exactly while something of it is owed
+        EXPECT_EQ(entero("select count(*) from PENDIENTES where manifiesto=" + QString::number(id_manif)),
+                  c.adeudada ? 1 : 0);
+        EXPECT_EQ(w->en_proceso->isVisible(), c.adeudada);
+    }
+}
+
+// A send that cannot go (no relay's server set) asks the user nothing, not
+// the key's password: it says what is missing and where it is set, and
+// nothing is claimed, numbered or changed. The re-query of "Mensajes en
+// Proceso" and the associations' send alike.
+TEST_P(EnvioDna, SinRelayNoSePideLaClaveYSeDiceDondeConfigurarlo)
+{
+    importo_certificado();
+    grabo_valor_programa("HOST_RELAY", QString());
+    const int id = guia("G001");
+    const QString transaccion = kCasillaPrueba + "0000000077";
+    const int adeudada = guia("G002");
+    adeudo_guia(adeudada, transaccion, "", "G002");
+    ASSERT_TRUE(g::manifiesto->agrego_en_proceso(id_manif, transaccion));
+    const QString falta = QString::fromUtf8("No se envió nada a DNA: falta el servidor del relay por el que se envía. "
+                                            "Indíquelo en Configuracion > Envios a DNA > Servidor y envíe de nuevo.");
+    const struct {
+        const char* nombre;
+        std::function<void()> envio;
+    } casos[] = {
+        {"envio de guias",
+         [&] {
+             auto w = ventana();
+             QTest::mouseClick(w->enviows, Qt::LeftButton);
+             EXPECT_TRUE(w->enviows->isEnabled());
+             EXPECT_EQ(fila_con(w->lista, "G001")->checkState(0), Qt::Checked);
+             EXPECT_FALSE(w->fin_envio->isVisible());
+         }},
+        {"envio de declaraciones de exportacion",
+         [&] {
+             __DEX d(db.get());
+             d.inicializo();
+             d.Nombre = "DEX-1";
+             d.NumeroGuia = "G-DEX-1";
+             d.Operacion = "A";
+             d.salvo();
+             // the window does not open: nothing of it could go
+             TFormEnvioDexDna w(*g::DEX);
+             EXPECT_FALSE(w.cargo_form(1));
+             EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, d.codigo).has_value());
+         }},
+        {"Procesar en Mensajes en Proceso",
+         [&] {
+             TFrmEnProceso w(*g::manifiesto, *g::conocimiento);
+             w.cargo_form();
+             w.show();
+             clic_fila(w.lista, fila_con(w.lista, transaccion));
+             QTest::mouseClick(w.procesar, Qt::LeftButton);
+             EXPECT_TRUE(w.procesar->isEnabled());
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Mensajes::limpio();
+        c.envio();
+        ASSERT_EQ(Mensajes::mostrados().size(), 1);
+        EXPECT_EQ(Mensajes::mostrados().at(0).tipo, Mensajes::Tipo::Error);
+        EXPECT_EQ(Mensajes::mostrados().at(0).texto, falta);
+    }
+    EXPECT_EQ(entero("select count(*) from NUMERACION"), 0);
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, id).has_value());
+    EXPECT_EQ(leo(id)->estado, 9);
+    EXPECT_TRUE(doy_adeudo(TTipoAdeudo::guia, adeudada).has_value());
 }

@@ -10,6 +10,8 @@
 #include "cou_adeudos.h"
 #include "cou_conoc_listas.h"
 #include "cou_errores.h"
+#include "cou_respuestas_dna.h"
+#include "envio_dna.h"
 #include "ob_dex.h"
 #include "proceso_actualiz.h"
 #include "respuesta_envio.h"
@@ -58,6 +60,40 @@ protected:
         clic_fila(w->lista, w->lista->topLevelItem(0));
         QTest::mouseClick(w->procesar, Qt::LeftButton);
         return w;
+    }
+
+    // A new export declaration `nombre` (its waybill the same), holding the
+    // Nro Dex `numero`/`anio` when `numero` is not 0; its code.
+    int declaracion(const QString& nombre, int numero = 0, int anio = 2024)
+    {
+        __DEX d(db.get());
+        d.inicializo();
+        d.Nombre = nombre;
+        d.NumeroGuia = nombre;
+        d.Operacion = "A";
+        d.DeclaracionNumero = numero;
+        d.DeclaracionAno = numero ? anio : 0;
+        d.salvo();
+        return d.codigo;
+    }
+
+    // A numbered waybill `numero` of the manifest whose one association, the
+    // document `documento`, is to be sent as new; its id.
+    int guia_con_asociacion(const QString& numero, const QString& documento)
+    {
+        const int id = guia(numero, [](__conocimiento& c) {
+            c.NumeroDNA = 7;
+            c.Numerado = true;
+            c.estado = 3;
+        });
+        auto c = leo(id);
+        __asociacion* a = c->Asoc->add();
+        a->tipo_doc = 1;
+        a->numero_doc = documento;
+        a->operacion = "A";
+        a->estado = 9;
+        EXPECT_GT(c->salvo(), 0);
+        return id;
     }
 
     int errores(int id, int mensaje)
@@ -187,29 +223,9 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
 {
     preparo_relay();
     const QString tx = kCasillaSeg + "0000000031";
-    auto dex = [&](const QString& nombre, int numero = 0) {
-        __DEX d(db.get());
-        d.inicializo();
-        d.Nombre = nombre;
-        d.NumeroGuia = nombre;
-        d.Operacion = "A";
-        d.DeclaracionNumero = numero;
-        d.DeclaracionAno = numero ? 2024 : 0;
-        d.salvo();
-        return d.codigo;
-    };
-    const int conocida = dex("D1");
-    const int sin_numero = dex("D2");
-    const int id_guia = guia("G001", [](__conocimiento& c) { c.NumeroDNA = 7; c.Numerado = true; c.estado = 3; });
-    {
-        auto c = leo(id_guia);
-        __asociacion* a = c->Asoc->add();
-        a->tipo_doc = 1;
-        a->numero_doc = "A-1";
-        a->operacion = "A";
-        a->estado = 9;
-        ASSERT_GT(c->salvo(), 0);
-    }
+    const int conocida = declaracion("D1");
+    const int sin_numero = declaracion("D2");
+    const int id_guia = guia_con_asociacion("G001", "A-1");
     debe(TTipoAdeudo::dex, conocida, tx, "102/2024", "D1");
     debe(TTipoAdeudo::dex, sin_numero, tx, "", "D2");
     debe(TTipoAdeudo::asociacion, id_guia, tx, "Alta aceptada", "G001 - A-1");
@@ -272,7 +288,9 @@ TEST_P(EnProceso, LosNumerosConocidosDeDexYAsociacionesSeGuardanSinConsultar)
     auto otra = ventana();
     clic_fila(otra->lista, otra->lista->topLevelItem(0));
     QTest::mouseClick(otra->procesar, Qt::LeftButton);
-    EXPECT_EQ(avisos(), QStringList({"Se guardo lo que DNA respondio en: D2 (respuesta pendiente)"}));
+    // a number the clerk typed is told as the clerk's, not as customs' answer
+    EXPECT_EQ(avisos(), QStringList({QString::fromUtf8("Se guardó el número que usted ingresó en: D2 (Nro Dex 103/2024). "
+                                                       "Queda anotado con su usuario.")}));
     EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, sin_numero).has_value());
     EXPECT_EQ(otra->lista->topLevelItemCount(), 0);
     EXPECT_TRUE(posts(kCourier).isEmpty());
@@ -328,8 +346,10 @@ TEST_P(EnProceso, ReconsultaFirmadaSinObjetoQueNumeraYBorraSoloErroresAnteriores
     EXPECT_EQ(errores(id, 1234), 1);
     EXPECT_EQ(errores(id, 1235), 1);
     EXPECT_EQ(entero("select estado from MANIFIESTOS where id=" + QString::number(id_manif)), 3);
-    // kept to be asked again, for G404's number
-    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 1);
+    // G404's number, which no waybill of the office holds, was told: with
+    // nothing of it owed, the transaction is in process no more
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 0);
+    EXPECT_EQ(w->lista->topLevelItemCount(), 0);
     ASSERT_EQ(g::Courier_Log_Resp->Count(), 2);
     EXPECT_EQ(g::Courier_Log_Resp->get_item(0)->Conocimiento, "G001");
 }
@@ -599,6 +619,194 @@ TEST_P(EnProceso, OtroNumeroOTransaccionDesconocidaLosResuelveElUsuarioYQuedaCon
               "liberada por el usuario: DNA confirmo por telefono que no la registro");
     EXPECT_FALSE(valor("select usuario from ADEUDOS_DNA_LIBERADOS where documento=" + QString::number(sin_numero)).isEmpty());
     EXPECT_EQ(leo(sin_numero)->estado, 9);
+}
+
+// "In process" means something is owed: a transaction leaves the list and
+// its record in process as soon as nothing of it is owed, whichever way that
+// came about (a release, the clerk's choice, customs' answer), and the send
+// window of its manifest warns no more. A choice keeps its transaction, the
+// old and new number, who and why.
+TEST_P(EnProceso, SinNadaAdeudadoLaTransaccionDejaDeEstarEnProceso)
+{
+    importo_certificado();
+    preparo_relay();
+    const struct Caso {
+        const char* nombre;
+        QString adeudado; // the number owed before ("" not known)
+        int responde;     // the number the re-query's answer gives (0: no re-query, a release)
+    } casos[] = {
+        {"una liberacion", "", 0},
+        {"una decision del usuario", "500", 501},
+        {"una respuesta de DNA", "", 502},
+    };
+    int k = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++k;
+        const QString guia_k = QStringLiteral("G10%1").arg(k);
+        const QString tx = kCasillaSeg + QStringLiteral("000000010%1").arg(k);
+        const int id = guia(guia_k);
+        pendiente(tx);
+        adeudo_guia(id, tx, c.adeudado, guia_k);
+        Mensajes::limpio();
+        auto w = ventana();
+        ASSERT_NE(fila_con(w->lista, tx), nullptr);
+        clic_fila(w->lista, fila_con(w->lista, tx));
+        if (c.responde == 0) {
+            Mensajes::proxima_respuesta(true);
+            Mensajes::proximo_texto("DNA confirmo que no la registro");
+            QTest::mouseClick(w->liberar, Qt::LeftButton);
+        } else {
+            relay->respuesta(kCourier, 200, respuesta_dna({guia_dna("2472", guia_k, c.responde)}));
+            Mensajes::proximo_texto(kClaveCert);
+            // yes to the number customs gives now in place of the one owed
+            Mensajes::proxima_respuesta(true);
+            QTest::mouseClick(w->procesar, Qt::LeftButton);
+            EXPECT_EQ(leo(id)->NumeroDNA, c.responde);
+        }
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::guia, id).has_value());
+        EXPECT_EQ(fila_con(w->lista, tx), nullptr) << textos_columna(w->lista, 0).join(", ").toStdString();
+        EXPECT_EQ(entero("select count(*) from PENDIENTES where idtransaccion='" + tx + "'"), 0);
+        // nor listed when the window opens again
+        EXPECT_EQ(fila_con(ventana()->lista, tx), nullptr);
+    }
+    // the clerk's choice is on record with its transaction
+    EXPECT_EQ(valor("select anterior || '>' || nuevo || '|' || coalesce(idtransaccion, '') || '|' || motivo from "
+                    "CAMBIOS_NUMERO_DNA where tipo='G' and nuevo='501'"),
+              "0>501|" + kCasillaSeg + "0000000102|DNA respondio el numero 501 en lugar del 500; se guardo el 501 por "
+                                       "decision del usuario");
+    EXPECT_FALSE(valor("select usuario from CAMBIOS_NUMERO_DNA where nuevo='501'").isEmpty());
+    Tenvio_dna envio;
+    ASSERT_TRUE(envio.cargoform(id_manif));
+    EXPECT_FALSE(envio.en_proceso->isVisibleTo(&envio));
+}
+
+// A start (and every opening of "Mensajes en Proceso" or of the send window)
+// clears a record in process whose transaction owes nothing, whoever left
+// it; one that still owes stays, and so does one of a program that kept no
+// owed numbers, which only a re-query can settle.
+TEST_P(EnProceso, UnInicioQuitaLoQueQuedoEnProcesoSinNadaAdeudado)
+{
+    const QString respondida = kCasillaSeg + "0000000201";
+    const QString liberada = kCasillaSeg + "0000000202";
+    const QString adeuda = kCasillaSeg + "0000000203";
+    const QString de_antes = kCasillaSeg + "0000000204";
+    for (const QString& tx : {respondida, liberada, adeuda, de_antes})
+        pendiente(tx);
+    ASSERT_TRUE(anoto_respuesta_dna(respondida, TTipoAdeudo::guia, "<RespuestaDAE><Respuestas/></RespuestaDAE>"));
+    const int g1 = guia("G001");
+    adeudo_guia(g1, liberada, "", "G001");
+    libero_adeudo(*doy_adeudo(TTipoAdeudo::guia, g1), "liberada por el usuario: prueba");
+    const int g2 = guia("G002");
+    adeudo_guia(g2, adeuda, "", "G002");
+    EXPECT_TRUE(termino_respuestas_anotadas(*g::conocimiento).isEmpty());
+    EXPECT_EQ(valor("select idtransaccion from PENDIENTES order by idtransaccion"), adeuda);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES"), 2);
+    EXPECT_EQ(entero("select count(*) from PENDIENTES where idtransaccion='" + de_antes + "'"), 1);
+
+    // the send window of a manifest whose only message in process owes
+    // nothing: no warning, and the record gone
+    const int otro = manifiesto("5678", 0, QDate(2024, 3, 16));
+    const QString sin_deuda = kCasillaSeg + "0000000205";
+    ASSERT_TRUE(g::manifiesto->agrego_en_proceso(otro, sin_deuda));
+    ASSERT_TRUE(anoto_respuesta_dna(sin_deuda, TTipoAdeudo::guia, "<RespuestaDAE><Respuestas/></RespuestaDAE>"));
+    Tenvio_dna envio;
+    ASSERT_TRUE(envio.cargoform(otro));
+    EXPECT_FALSE(envio.en_proceso->isVisibleTo(&envio));
+    EXPECT_EQ(entero("select count(*) from PENDIENTES where idtransaccion='" + sin_deuda + "'"), 0);
+}
+
+// What the clerk types is the clerk's: a number another declaration holds,
+// or owes, or that the clerk just gave another one, is refused naming that
+// declaration; what is stored is told as the clerk's, not as customs'
+// answer, and kept with its transaction, who and why. An association's
+// acceptance the clerk confirms is told the same way.
+TEST_P(EnProceso, ElNumeroQueIngresaElUsuarioEsSuyoYNoSeRepite)
+{
+    preparo_relay();
+    const int anio = QDate::currentDate().year();
+    const auto nro = [anio](int n) { return QStringLiteral("%1/%2").arg(n).arg(anio); };
+    const QString tx = kCasillaSeg + "0000000301";
+    declaracion("D0", 7003, anio);
+    const int d4 = declaracion("D4");
+    debe(TTipoAdeudo::dex, d4, kCasillaSeg + "0000000300", nro(7010), "D4");
+    QList<int> dex;
+    for (const char* nombre : {"D1", "D2", "D3"}) {
+        dex << declaracion(QString::fromLatin1(nombre));
+        debe(TTipoAdeudo::dex, dex.last(), tx, "", QString::fromLatin1(nombre));
+    }
+    const QString sigue = "Siguen pendientes de la transaccion " + tx + ", y no se vuelven a enviar: ";
+    const QString fin = ". Si confirmo con DNA que no los registro, liberelos con \"Liberar\".";
+    const struct Ronda {
+        QStringList tecleados;
+        QStringList dichos;
+    } rondas[] = {
+        // D0's number, a new one, and the one just given to D2
+        {{nro(7003), nro(7004), nro(7004)},
+         {QString::fromUtf8("Se guardó el número que usted ingresó en: D2 (Nro Dex %1). Queda anotado con su usuario.")
+              .arg(nro(7004)),
+          sigue + QString::fromUtf8("D1 (respuesta pendiente): el Nro Dex %1 ya es de la declaración D0: no se guardó; "
+                                    "ingrese el número que DNA dio a D1; D3 (respuesta pendiente): el Nro Dex %2 ya es "
+                                    "de la declaración D2: no se guardó; ingrese el número que DNA dio a D3")
+                      .arg(nro(7003), nro(7004)) +
+              fin}},
+        // the number customs gave D4 in another transaction, and one of its own
+        {{nro(7010), nro(7005)},
+         {QString::fromUtf8("Se guardó el número que usted ingresó en: D3 (Nro Dex %1). Queda anotado con su usuario.")
+              .arg(nro(7005)),
+          sigue + QString::fromUtf8("D1 (respuesta pendiente): el Nro Dex %1 ya es de la declaración D4 (DNA se lo dio en "
+                                    "la transacción %2 y está pendiente de guardar): no se guardó; ingrese el número que "
+                                    "DNA dio a D1")
+                      .arg(nro(7010), kCasillaSeg + "0000000300") +
+              fin}},
+        {{nro(7006)},
+         {QString::fromUtf8("Se guardó el número que usted ingresó en: D1 (Nro Dex %1). Queda anotado con su usuario.")
+              .arg(nro(7006))}},
+    };
+    const auto proceso = [this](const QString& transaccion) {
+        auto w = ventana();
+        ASSERT_NE(fila_con(w->lista, transaccion), nullptr);
+        clic_fila(w->lista, fila_con(w->lista, transaccion));
+        QTest::mouseClick(w->procesar, Qt::LeftButton);
+    };
+    for (const Ronda& r : rondas) {
+        SCOPED_TRACE(r.tecleados.join(", ").toStdString());
+        Mensajes::limpio();
+        for (const QString& t : r.tecleados)
+            Mensajes::proximo_texto(t);
+        proceso(tx);
+        EXPECT_EQ(avisos(), r.dichos);
+    }
+    // each holds what the clerk typed for it, and the transaction is settled
+    const int numeros[] = {7006, 7004, 7005};
+    for (int i = 0; i < 3; ++i) {
+        __DEX d(db.get());
+        ASSERT_TRUE(d.cargo(dex.at(i)));
+        EXPECT_EQ(d.DeclaracionNumero, numeros[i]);
+        EXPECT_FALSE(doy_adeudo(TTipoAdeudo::dex, dex.at(i)).has_value());
+        const QString motivo = QStringLiteral("numero %1 ingresado por el usuario").arg(nro(numeros[i]));
+        EXPECT_EQ(valor("select idtransaccion || '|' || motivo from ADEUDOS_DNA_LIBERADOS where tipo='D' and documento=" +
+                        QString::number(dex.at(i))),
+                  tx + "|" + motivo);
+        EXPECT_EQ(valor("select anterior || '>' || nuevo || '|' || coalesce(idtransaccion, '') || '|' || motivo from "
+                        "CAMBIOS_NUMERO_DNA where tipo='D' and documento=" + QString::number(dex.at(i))),
+                  "0/0>" + nro(numeros[i]) + "|" + tx + "|" + motivo);
+    }
+    EXPECT_EQ(entero("select count(*) from ADEUDOS_DNA where idtransaccion='" + tx + "'"), 0);
+    EXPECT_EQ(fila_con(ventana()->lista, tx), nullptr);
+    EXPECT_TRUE(posts(kCourier).isEmpty());
+
+    // an association's acceptance the clerk confirms
+    const QString tx_aso = kCasillaSeg + "0000000302";
+    const int id_guia = guia_con_asociacion("G001", "A-1");
+    debe(TTipoAdeudo::asociacion, id_guia, tx_aso, "", "G001 - A-1");
+    Mensajes::limpio();
+    Mensajes::proxima_respuesta(true);
+    proceso(tx_aso);
+    EXPECT_TRUE(avisos().contains(QString::fromUtf8("Se guardó la aceptación que usted confirmó en: G001 - A-1. Queda "
+                                                    "anotado con su usuario.")))
+        << avisos().join(" | ").toStdString();
+    EXPECT_FALSE(doy_adeudo(TTipoAdeudo::asociacion, id_guia).has_value());
 }
 
 // An answer with no entry frees nothing; the number is stored only in the

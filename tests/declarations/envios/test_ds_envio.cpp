@@ -729,6 +729,13 @@ TEST_P(EnvioMs, RespuestasDeErrorBajaYModificacion)
     EXPECT_EQ(entero(QStringLiteral("select ds from ds000001 where id=%1").arg(m)), 600);
     EXPECT_EQ(campo(m, "idtransaccion"), "");
     EXPECT_EQ(valor(QStringLiteral("select tiporeg from ds000002 where id=%1").arg(m)), "");
+
+    // each end as customs said it: an accepted withdrawal is no refusal, a
+    // number with a warning is a number; the bar counts the same
+    EXPECT_TRUE(w->fin_envio->text().startsWith(QString::fromUtf8("Envio con fallas (4 declaraciones): 3 numeradas, 1 "
+                                                                  "rechazada. Causa: Error: Falta bulto")))
+        << w->fin_envio->text().toStdString();
+    EXPECT_EQ(w->barra->value(), w->barra->minimum() + (w->barra->maximum() - w->barra->minimum()) * 3 / 4);
 }
 
 TEST_P(EnvioMs, ElNroDsNoPasaDeUnaDeclaracionALaSiguiente)
