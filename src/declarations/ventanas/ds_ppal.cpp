@@ -591,10 +591,16 @@ void TDS::bloqueo_enviados(const std::optional<TAdeudo>& adeudo)
                                       QStringLiteral("la declaracion simplificada ") + ds_.numero, *adeudo)
                : QString();
     for (const TCampoEnviado& c : std::as_const(enviados_)) {
-        if (auto* e = qobject_cast<QLineEdit*>(c.control))
+        // a locked text still selects and copies (the transaction, to find it
+        // in "Mensajes en Proceso"), and looks locked
+        if (auto* e = qobject_cast<QLineEdit*>(c.control)) {
             e->setReadOnly(adeudo.has_value());
-        else
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, adeudo ? p.color(QPalette::Window) : QPalette().color(QPalette::Base));
+            e->setPalette(p);
+        } else {
             c.control->setEnabled(!adeudo);
+        }
         c.control->setToolTip(por_que);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{clipdeclarante, cliptransportista, PopupLineas, popContenedores,

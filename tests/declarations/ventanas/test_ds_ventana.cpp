@@ -377,6 +377,8 @@ TEST_P(VentanaDs, UnaAdeudadaNoCambiaLoQueLlevoSuMensaje)
             EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
         EXPECT_TRUE(w.cliente->isEnabled());
         EXPECT_EQ(w.manifiesto->toolTip(), w.aviso_adeudo->text());
+        // and looks locked, as the lists' greyed fields do
+        EXPECT_EQ(w.manifiesto->palette().color(QPalette::Base), w.manifiesto->palette().color(QPalette::Window));
         w.manifiesto->setFocus();
         QTest::keyClicks(w.manifiesto, QStringLiteral("9"));
         EXPECT_EQ(w.manifiesto->text(), QStringLiteral("SAL123"));
@@ -443,6 +445,7 @@ TEST_P(VentanaDs, UnaAdeudadaNoCambiaLoQueLlevoSuMensaje)
     muestro(w);
     EXPECT_TRUE(w.aviso_adeudo->isHidden());
     EXPECT_FALSE(w.manifiesto->isReadOnly());
+    EXPECT_NE(w.manifiesto->palette().color(QPalette::Base), w.manifiesto->palette().color(QPalette::Window));
     EXPECT_TRUE(w.declarante->isEnabled());
 }
 
