@@ -74,6 +74,14 @@ QList<TAdeudo> guias_con_adeudo(const QList<int>& ids)
     return r;
 }
 
+std::function<bool()> ninguna_adeudada(const TGuiasElegidas& e, QList<TAdeudo>& adeudadas)
+{
+    return [&e, &adeudadas] {
+        adeudadas = guias_con_adeudo(e.ids);
+        return adeudadas.isEmpty();
+    };
+}
+
 QString texto_rechazo_adeudadas(const QString& que, const QList<TAdeudo>& adeudadas, const QString& de_nuevo)
 {
     QStringList nombres;
@@ -89,7 +97,7 @@ QString texto_rechazo_adeudadas(const QString& que, const QList<TAdeudo>& adeuda
                               .arg(que)
                               .arg(adeudadas.size())
                               .arg(enumero_cortado(nombres));
-    const QString espere = QStringLiteral("espere la respuesta de Aduana y %1 de nuevo").arg(de_nuevo);
+    const QString espere = QStringLiteral("espere la respuesta de DNA y %1 de nuevo").arg(de_nuevo);
     const QString resuelva = QStringLiteral("resuelvalo en Mensajes en Proceso");
     if (esperan && guardados)
         texto += QStringLiteral(" Las de respuesta pendiente: %1; las que tienen su numero: %2.").arg(espere, resuelva);
@@ -111,6 +119,10 @@ QString rechazo_desagrupar(int id)
     const int dna = q.FieldByName(QStringLiteral("dna")).AsInteger();
     q.Close();
     const QString que = QStringLiteral("No se desagrupa la guia %1").arg(hija);
+    // its own message on its way: its state is its answer's
+    if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::guia, id))
+        return texto_rechazo_adeudo(QStringLiteral("No se desagrupa"), QStringLiteral("la guia ") + hija, *a,
+                                    QStringLiteral("desagrupe"));
     if (const std::optional<TAdeudo> a = doy_adeudo(TTipoAdeudo::guia, grupo))
         return texto_rechazo_adeudo(que + QStringLiteral(", porque DNA la tiene dentro de"),
                                     QStringLiteral("la guia agrupada ") + agrupada, *a, QStringLiteral("desagrupe"));

@@ -59,15 +59,20 @@ void aviso_omitidas(const QString& que, const QStringList& numeros, int manifies
 // The waybills among `ids` that a message may have numbered, with what each
 // owes; read inside the caller's transaction. Raises when unreadable.
 QList<TAdeudo> guias_con_adeudo(const QList<int>& ids);
+// The check before a command changes the chosen waybills (`antes` of
+// por_cada_elegida): none of them owes a number, or the command stops whole
+// with nothing changed and `adeudadas` names them for texto_rechazo_adeudadas.
+std::function<bool()> ninguna_adeudada(const TGuiasElegidas& e, QList<TAdeudo>& adeudadas);
 // A command refused for waybills that owe a number: `que` ("No se elimino
 // ninguna guia"), then every one of them named with what it owes (past ten,
 // the first ten and how many more), then what to do: wait for the answer and
 // `de_nuevo` ("elimine") again, or settle the number in "Mensajes en Proceso".
 QString texto_rechazo_adeudadas(const QString& que, const QList<TAdeudo>& adeudadas, const QString& de_nuevo);
 
-// Why grouped waybill `id` may not leave its group: the group holds a
-// customs number that covers it, or owes one (its answer on its way, or its
-// number stored only in "Mensajes en Proceso"), said with what to do; empty
+// Why grouped waybill `id` may not leave its group: it owes a number of its
+// own, or the group holds a customs number that covers it, or owes one (its
+// answer on its way, or its number stored only in "Mensajes en Proceso"),
+// said with what to do; empty
 // when it may (or is no longer grouped). Raises when unreadable.
 QString rechazo_desagrupar(int id);
 

@@ -6,7 +6,7 @@ namespace korvanda {
 
 QString que_hacer_con_adeudo(const TAdeudo& a, const QString& de_nuevo)
 {
-    return a.numero.isEmpty() ? QStringLiteral("Espere la respuesta de Aduana y %1 de nuevo.").arg(de_nuevo)
+    return a.numero.isEmpty() ? QStringLiteral("Espere la respuesta de DNA y %1 de nuevo.").arg(de_nuevo)
                               : QStringLiteral("Resuelvalo en Mensajes en Proceso.");
 }
 

@@ -11,7 +11,7 @@ namespace korvanda {
 
 struct TAdeudo;
 
-// What the user is to do about what `a` owes: "Espere la respuesta de Aduana
+// What the user is to do about what `a` owes: "Espere la respuesta de DNA
 // y guarde de nuevo." while its answer is on its way (no number known), or
 // "Resuelvalo en Mensajes en Proceso." when its number is stored only there.
 // `de_nuevo` is what the user does again once answered ("desagrupe").

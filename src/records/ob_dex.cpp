@@ -483,13 +483,13 @@ TRevisionNumeroDex reviso_numero_dex(const QString& numero, const QString& anio,
     const QString n = numero.trimmed();
     const QString a = anio.trimmed();
     if (!cifras_numero.match(n).hasMatch() || n.toInt() <= 0)
-        return {QStringLiteral("El número de DEX es el que dio la Aduana: de 1 a 9 cifras, sin letras ni signos (se "
+        return {QStringLiteral("El número de DEX es el que dio DNA: de 1 a 9 cifras, sin letras ni signos (se "
                                "escribió \"%1\").")
                     .arg(recorte_valor(n)),
                 false};
     const int ultimo = hoy.year() + 1;
     if (!cifras_anio.match(a).hasMatch() || a.toInt() < 2000 || a.toInt() > ultimo)
-        return {QStringLiteral("El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a %1 (se escribió "
+        return {QStringLiteral("El año de DEX es el año en que DNA lo numeró: 4 cifras, de 2000 a %1 (se escribió "
                                "\"%2\").")
                     .arg(ultimo)
                     .arg(recorte_valor(a)),

@@ -699,6 +699,8 @@ TEST_P(ConocimientoTest, DosPuestosSobreLaMismaGuia)
         for (const QString& t : tablas_hijas())
             ejecuto("delete from " + t);
         lleno(*c, 7, "G-1", 2);
+        // the number the cases name
+        c->NumeroDNA = 4711;
         if (k.sin_numero) {
             c->Numerado = false;
             c->NumeroDNA = 0;
@@ -788,9 +790,11 @@ TEST_P(ConocimientoTest, ElNumeroDnaLoGuardaLaRespuesta)
     Mensajes::limpio();
     EXPECT_EQ(c->salvo(), 0);
     ASSERT_EQ(Mensajes::textos().size(), 1);
-    EXPECT_EQ(Mensajes::textos().first(), "No se guardó nada: en la guía G-1, Numerado (es 1, no 0); Número DNA (es 4711, no 5) "
-                                          "lo guarda solo la respuesta de DNA, no una edición.");
-    EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=1"), 4711);
+    EXPECT_EQ(Mensajes::textos().first(), QStringLiteral("No se guardó nada: en la guía G-1, Numerado (es 1, no 0); Número "
+                                                         "DNA (es %1, no 5) lo guarda solo la respuesta de DNA, no una "
+                                                         "edición.")
+                                              .arg(numero_dna_de("G-1")));
+    EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=1"), numero_dna_de("G-1"));
     EXPECT_EQ(c->salvo_respuesta(), 1);
     EXPECT_EQ(entero("select NumeroDNA from CONOCIMIENTOS where id=1"), 5);
     EXPECT_EQ(entero("select Numerado from CONOCIMIENTOS where id=1"), 0);

@@ -54,6 +54,17 @@ inline QString raro(const QString& base)
     return base + QStringLiteral(" O'Hara & Peña ñú €");
 }
 
+// The customs number lleno gives waybill `numero`: one of its own, as customs
+// numbers each waybill of a manifest apart (the database refuses a number
+// another waybill of the manifest holds).
+inline int numero_dna_de(const QString& numero)
+{
+    int n = 0;
+    for (const QChar ch : numero)
+        n = (n * 31 + ch.unicode()) % 100000;
+    return 4711 + n;
+}
+
 // Fills every stored field and `filas` rows in each child list.
 inline void lleno(__conocimiento& c, int manifiesto, const QString& numero, int filas)
 {
@@ -70,7 +81,7 @@ inline void lleno(__conocimiento& c, int manifiesto, const QString& numero, int 
     c.validoFecha = 1;
     c.Numerado = true;
     c.estado = 9;
-    c.NumeroDNA = 4711;
+    c.NumeroDNA = numero_dna_de(numero);
     c.Pais = 840;
     c.embarque = QStringLiteral("US MIA");
     c.descarga = QStringLiteral("UY MVD");

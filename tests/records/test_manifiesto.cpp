@@ -34,8 +34,12 @@ protected:
         return m.id;
     }
 
-    void guia(int id, const QString& numero, int manifiesto, int estado, int numerodna = 77)
+    // `numerodna` -1: a customs number of its own, 75 + id (the database
+    // refuses one another waybill of the manifest holds)
+    void guia(int id, const QString& numero, int manifiesto, int estado, int numerodna = -1)
     {
+        if (numerodna < 0)
+            numerodna = 75 + id;
         ejecuto(QStringLiteral("insert into CONOCIMIENTOS (id, numero, manifiesto, estado, numerado, numerodna) "
                                "values (%1, '%2', %3, %4, %5, %6)")
                     .arg(id)

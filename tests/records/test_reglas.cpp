@@ -12,6 +12,7 @@
 #include "tablas_prueba.h"
 
 #include <sqlite3.h>
+#include <thread>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -61,19 +62,6 @@ protected:
         ASSERT_EQ(anoto_adeudo(a), TDestinoAdeudo::base);
     }
 
-    // The statement's refusal, as the user reads it; "" when it went through.
-    QString rechazo(const QString& sql, DBConn* conexion = nullptr)
-    {
-        TQndQuery q(conexion ? conexion : db.get());
-        try {
-            ejecuto_sentencia(q, {sql});
-        } catch (const EDatabaseError& e) {
-            EXPECT_TRUE(e.es_regla_de_datos()) << e.Message.toStdString();
-            return e.Message;
-        }
-        return {};
-    }
-
     std::unique_ptr<__DEX> dex_;
 };
 KORVANDA_MOTORES(ReglasTest);
@@ -104,9 +92,21 @@ TEST_P(ReglasTest, UnaGuiaQueDebeOTieneNumeroNoSeBorraNiSaleDeSuManifiesto)
         {"update CONOCIMIENTOS set operacion='E' where id=1", "No se puede cambiar la operacion pendiente de la guia G-1"},
         {"update CONOCIMIENTOS set tipo_registro='B' where id=1",
          "No se puede cambiar la operacion pendiente de la guia G-1"},
-        // what customs received stays as it was while the answer is owed
-        {"update CONOCIMIENTOS set TelefonoCons='099 123' where id=1", "No se puede cambiar la guia G-1: tiene"},
-        {"update CONOCIMIENTOS set NombreCons='OTRO' where id=1", "No se puede cambiar la guia G-1: tiene"},
+        // what customs received stays as it was while the answer is owed,
+        // each field named
+        {"update CONOCIMIENTOS set TelefonoCons='099 123' where id=1",
+         "No se puede cambiar el teléfono del consignatario de la guia G-1: tiene"},
+        {"update CONOCIMIENTOS set NombreCons='OTRO' where id=1",
+         "No se puede cambiar el nombre del consignatario de la guia G-1: tiene"},
+        {"update CONOCIMIENTOS set PesoBruto=99 where id=1", "No se puede cambiar el peso bruto de la guia G-1: tiene"},
+        // its state and numbered mark are its answer's: the list would show
+        // it to send, or numbered
+        {"update CONOCIMIENTOS set estado=9 where id=1", "No se puede cambiar el estado de la guia G-1: tiene"},
+        {"update CONOCIMIENTOS set numerado=1 where id=1", "No se puede cambiar la marca de numerada de la guia G-1: tiene"},
+        // the owed record would name a document that is not there
+        {"update CONOCIMIENTOS set id=91 where id=1", "No se puede cambiar la clave de la guia G-1: tiene"},
+        {"update CONOCIMIENTOS set id=92 where id=2",
+         "No se puede cambiar la clave de la guia G-2: esta numerada en DNA con el numero 777001."},
     };
     for (const Caso& c : casos) {
         const QString m = rechazo(QString::fromUtf8(c.sql));
@@ -117,9 +117,14 @@ TEST_P(ReglasTest, UnaGuiaQueDebeOTieneNumeroNoSeBorraNiSaleDeSuManifiesto)
     EXPECT_EQ(entero("select manifiesto from CONOCIMIENTOS where id=2"), 5);
     EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 777001);
 
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where id in (1, 2) and coalesce(estado, 0)=0 and "
+                     "coalesce(numerado, 0)=0"),
+              2);
+
     // what answers and edits of other fields do goes through
-    for (const char* sql : {"update CONOCIMIENTOS set numerado=1, estado=3, tipo_registro='' where id=1",
-                            "update CONOCIMIENTOS set observacion='VER', cantEncomiendas=2 where id=1",
+    ejecuto_como_respuesta(TTipoAdeudo::guia, 1, "update CONOCIMIENTOS set numerado=1, estado=3, tipo_registro='' where id=1");
+    for (const char* sql : {"update CONOCIMIENTOS set observacion='VER', cantEncomiendas=2 where id=1",
+                            "update CONOCIMIENTOS set id=33 where id=3", "update CONOCIMIENTOS set id=3 where id=33",
                             "update CONOCIMIENTOS set TelefonoCons='099 123' where id=2",
                             "update CONOCIMIENTOS set numero='G-2B', tipo_registro='M', estado=9 where id=2",
                             "delete from CONOCIMIENTOS where id=3"})
@@ -158,11 +163,55 @@ TEST_P(ReglasTest, LaReglaValeParaOtraEstacionYParaLasAsociaciones)
               "aceptada, transaccion AB120000000102). Resuelvalo en Mensajes en Proceso, donde espera ese numero.");
 }
 
-TEST_P(ReglasTest, UnaDeclaracionQueDebeOTieneNumeroNoSeBorraNiCambiaSuGuia)
+// An export declaration that owes keeps every header field its message
+// carried (a record save once changed its weight and consignee), and its
+// numbered mark but by its answer; one that owes or holds a number keeps its
+// key; one that owes nothing, or only holds its number, changes as the office
+// wishes.
+TEST_P(ReglasTest, UnaDeclaracionQueDebeOTieneNumeroNoSeBorraNiCambiaLoQueLlevoSuMensaje)
 {
     dex_11_debe();
     ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
             "(12, 'DEX 12', 'G-12', 102, 2024, '')");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(13, 'DEX 13', 'G-13', 0, 0, 'A')");
+    const struct {
+        const char* asignacion;
+        const char* campo;
+    } campos[] = {
+        {"numeroguia='G-99'", "el numero de guia"},
+        {"remitente=7", "el remitente"},
+        {"paisdestinomercaderia=76", "el país de destino"},
+        {"destinatarionombre='OTRO'", "el nombre del destinatario"},
+        {"destinatariodireccion='CALLE 2'", "la dirección del destinatario"},
+        {"destinatariotelefono='099'", "el teléfono del destinatario"},
+        {"pesobruto=12.5", "el peso bruto"},
+        {"bultos=3", "la cantidad de bultos"},
+        {"tipobulto='CJ'", "el tipo de bulto"},
+        {"numerado='20260101'", "la fecha de numeración"},
+        {"codigo=111", "la clave"},
+    };
+    for (const auto& c : campos) {
+        SCOPED_TRACE(c.asignacion);
+        EXPECT_EQ(rechazo(QStringLiteral("update DEX00001 set %1 where codigo=11").arg(QLatin1String(c.asignacion))),
+                  QStringLiteral("No se puede cambiar %1 de la declaracion DEX 11: tiene un numero DNA pendiente (respuesta "
+                                 "pendiente, transaccion AB120000000103). Espere la respuesta de DNA y guarde de nuevo.")
+                      .arg(QString::fromUtf8(c.campo)));
+        // the same edits of one that owes nothing, or holds its number
+        for (int otra : {12, 13})
+            if (QByteArray(c.asignacion).startsWith("codigo") && otra == 12)
+                EXPECT_EQ(rechazo("update DEX00001 set codigo=112 where codigo=12"),
+                          "No se puede cambiar la clave de la declaracion DEX 12: esta numerada en DNA con el Nro Dex "
+                          "102/2024.");
+            else
+                EXPECT_EQ(rechazo(QStringLiteral("update DEX00001 set %1 where codigo=%2")
+                                      .arg(QString::fromLatin1(c.asignacion).replace(QStringLiteral("111"),
+                                                                                     QStringLiteral("113")))
+                                      .arg(otra)),
+                          QString());
+    }
+    EXPECT_EQ(entero("select count(*) from DEX00001 where codigo=113"), 1);
+    compruebo_columnas("DEX00001", "codigo=11", {"numeroguia=G-11", "pesobruto=", "destinatarionombre=", "numerado="});
 
     EXPECT_TRUE(rechazo("delete from DEX00001 where codigo=11")
                     .startsWith("No se puede eliminar la declaracion DEX 11: tiene un numero DNA pendiente (respuesta "
@@ -182,7 +231,7 @@ TEST_P(ReglasTest, UnaDeclaracionQueDebeOTieneNumeroNoSeBorraNiCambiaSuGuia)
         respuesta.cierro();
         t.commit();
     }
-    EXPECT_EQ(entero("select count(*) from DEX00001"), 2);
+    EXPECT_EQ(entero("select count(*) from DEX00001"), 3);
 }
 
 TEST_P(ReglasTest, UnaClaveBorradaNoSeVuelveADar)
@@ -360,7 +409,11 @@ TEST_P(ReglasTest, UnNumeroDeDnaCambiaSoloConLaRespuestaYQuedaAnotado)
         // the simplified declarations' table, as its object makes it
         TQndQuery q(db.get());
         if (!pruebo_consulta(q, {"select id from ds000001 where 1=0"})) {
-            ejecuto("create table ds000001 (id integer, Numero varchar(30), NombreDcl varchar(100), DS integer, idtransaccion varchar(20))");
+            ejecuto("create table ds000001 (id integer, Numero varchar(30), NombreDcl varchar(100), AnoEnv integer, NroEnv "
+                    "integer, CodAdu integer, TpoTmt varchar(1), Transportista varchar(30), TpoRgC varchar(1), DepDes "
+                    "varchar(4), ManDes varchar(8), FechaManDes varchar(8), DS integer, estado integer, numerado "
+                    "varchar(8), MatTractor varchar(25), MatSemi varchar(25), MatZorra varchar(25), empresa_destinataria "
+                    "varchar(100), idtransaccion varchar(100), tipomodificacion varchar(3), viaTransporte integer)");
             aseguro_reglas_adeudos(q);
         }
     }
@@ -480,45 +533,365 @@ TEST_P(ReglasTest, OtroProgramaSobreElArchivoCambiaLoQueNingunaReglaGuarda)
     EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 777001);
 }
 
-// The rules carry their version: an office whose rules are older gets them
-// replaced at the next start; one whose rules a newer program made keeps them.
-TEST_P(ReglasTest, LasReglasDeUnaVersionAnteriorSeReemplazan)
+// Every start makes the rules as this version defines them, in the office's
+// own schema: one dropped, one replaced by a version that lets everything
+// through, one disabled (PostgreSQL), and one an earlier version made under a
+// name this one no longer makes, are each set right; a trigger of a rule's
+// name in another schema of the same database is another office's.
+TEST_P(ReglasTest, UnInicioRehaceLasReglasBorradasCambiadasODesactivadas)
 {
-    // the rule as an older program left it: it let any number be cleared
-    auto vieja = [&](int version) {
-        if (es_postgres())
-            ejecuto("create or replace function KV_CONOCIMIENTOS_BN() returns trigger language plpgsql as $v$ begin "
-                    "return new; end $v$");
-        else {
-            ejecuto("drop trigger KV_CONOCIMIENTOS_BN");
-            ejecuto("create trigger KV_CONOCIMIENTOS_BN before update on CONOCIMIENTOS for each row when 0 begin "
-                    "select raise(abort, 'vieja'); end");
-            // and the program that made it gave its connections no texts
-            ejecuto("drop trigger temp.KV_CONOCIMIENTOS_BN_T");
-        }
-        ejecuto("delete from REGLAS_DNA");
-        ejecuto(QStringLiteral("insert into REGLAS_DNA (version) values (%1)").arg(version));
+    auto reglas_en_la_oficina = [&] {
+        return entero(es_postgres() ? "select count(*) from pg_trigger t join pg_class c on c.oid=t.tgrelid join "
+                                      "pg_namespace n on n.oid=c.relnamespace where n.nspname=current_schema() and "
+                                      "t.tgname like 'kv\\_%' and t.tgenabled='O'"
+                                    : "select count(*) from sqlite_master where type='trigger' and name like 'KV\\_%' "
+                                      "escape '\\'");
     };
-    vieja(kVersionReglas + 1);
+    const int hechas = reglas_en_la_oficina();
+    ASSERT_GT(hechas, 30);
+    // rules as this version makes them are left as they are
+    auto identidades = [&] {
+        return valor(es_postgres() ? "select string_agg(t.oid::text, ',' order by t.tgname) from pg_trigger t join pg_class "
+                                     "c on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace where "
+                                     "n.nspname=current_schema() and t.tgname like 'kv\\_%'"
+                                   : "select group_concat(rowid, ',') from (select rowid from sqlite_master where "
+                                     "type='trigger' order by name)");
+    };
+    const QString antes = identidades();
     {
         TQndQuery q(db.get());
         aseguro_reglas_adeudos(q);
     }
-    auto otra = otra_conexion();
-    // a newer program's rules stay as it made them
-    EXPECT_EQ(entero("select version from REGLAS_DNA"), kVersionReglas + 1);
-    if (es_postgres())
-        EXPECT_EQ(rechazo("update CONOCIMIENTOS set numerodna=5 where id=3", otra.get()), "");
-    vieja(kVersionReglas - 1);
+    EXPECT_EQ(identidades(), antes);
+    if (es_postgres()) {
+        ejecuto("drop trigger KV_CONOC_MERCADERIAS_CI on CONOC_MERCADERIAS");
+        ejecuto("create or replace function KV_CONOCIMIENTOS_BN() returns trigger language plpgsql as $v$ begin return "
+                "new; end $v$");
+        ejecuto("alter table CONOCIMIENTOS disable trigger KV_CONOCIMIENTOS_BU");
+        ejecuto("create trigger KV_VIEJA before update on CONOCIMIENTOS for each row execute function "
+                "KV_CONOCIMIENTOS_BN()");
+        ejecuto("create schema otra_oficina");
+        ejecuto("create table otra_oficina.CONOC_MERCADERIAS (idCono integer)");
+        ejecuto("create trigger KV_CONOC_MERCADERIAS_CI before insert on otra_oficina.CONOC_MERCADERIAS for each row "
+                "execute function KV_CONOCIMIENTOS_BN()");
+    } else {
+        ejecuto("drop trigger main.KV_CONOC_MERCADERIAS_CI");
+        ejecuto("drop trigger main.KV_CONOCIMIENTOS_BN");
+        ejecuto("create trigger KV_CONOCIMIENTOS_BN before update on CONOCIMIENTOS for each row when 0 begin select "
+                "raise(abort, 'vieja'); end");
+        ejecuto("create trigger KV_VIEJA before update on CONOCIMIENTOS for each row when new.id = 3 begin select "
+                "raise(abort, 'vieja'); end");
+    }
     {
         TQndQuery q(db.get());
         aseguro_reglas_adeudos(q);
     }
-    EXPECT_EQ(entero("select version from REGLAS_DNA"), kVersionReglas);
-    EXPECT_EQ(entero("select count(*) from REGLAS_DNA"), 1);
-    if (!es_postgres())
-        EXPECT_FALSE(valor("select sql from sqlite_master where name='KV_CONOCIMIENTOS_BN'").contains("vieja"));
-    EXPECT_TRUE(rechazo("update CONOCIMIENTOS set numerodna=0 where id=2", otra_conexion().get())
-                    .startsWith("No se puede cambiar el numero DNA de la guia G-2"));
+    EXPECT_EQ(reglas_en_la_oficina(), hechas);
+    // what each rule keeps, asked as another program on the file would (the
+    // program's own connections carry the rules besides), or as another
+    // station on the server
+    const QString archivo = es_postgres() ? QString() : QString::fromUtf8(sqlite3_db_filename(db->sqlite()->db(), "main"));
+    auto otro = otra_conexion();
+    auto refusal = [&](const char* sql) -> QString {
+        if (es_postgres())
+            return rechazo(QString::fromUtf8(sql), otro.get());
+        sqlite3* s = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(archivo.toUtf8().constData(), &s, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_busy_timeout(s, 5000);
+        char* error = nullptr;
+        QString r;
+        if (sqlite3_exec(s, sql, nullptr, nullptr, &error) != SQLITE_OK)
+            r = QString::fromUtf8(error ? error : "error");
+        sqlite3_free(error);
+        sqlite3_close(s);
+        return r;
+    };
+    EXPECT_FALSE(refusal("insert into CONOC_MERCADERIAS (idCono, orden, descripcion) values (1, 5, 'X')").isEmpty());
+    EXPECT_FALSE(refusal("update CONOCIMIENTOS set numerodna=0 where id=2").isEmpty());
+    EXPECT_FALSE(refusal("update CONOCIMIENTOS set PesoBruto=77 where id=1").isEmpty());
+    EXPECT_EQ(refusal("update CONOCIMIENTOS set TelefonoCons='1' where id=3"), QString());
+    EXPECT_EQ(entero("select count(*) from CONOC_MERCADERIAS where idCono=1"), 0);
     EXPECT_EQ(entero("select numerodna from CONOCIMIENTOS where id=2"), 777001);
+    if (es_postgres())
+        EXPECT_EQ(entero("select count(*) from pg_trigger t join pg_class c on c.oid=t.tgrelid join pg_namespace n on "
+                         "n.oid=c.relnamespace where n.nspname='otra_oficina'"),
+                  1);
+}
+
+// Two starts at once make the rules once, whole: the second waits for the
+// first and finds them made.
+TEST_P(ReglasTest, DosIniciosALaVezNoSeEstorban)
+{
+    auto una = otra_conexion();
+    auto otra = otra_conexion();
+    const QString todas = es_postgres() ? "select t.tgname as nombre, c.relname as tabla from pg_trigger t join pg_class c "
+                                          "on c.oid=t.tgrelid join pg_namespace n on n.oid=c.relnamespace where "
+                                          "n.nspname=current_schema() and t.tgname like 'kv\\_%'"
+                                        : "select name as nombre, tbl_name as tabla from sqlite_master where "
+                                          "type='trigger' and name like 'KV\\_%' escape '\\'";
+    const int hechas = entero("select count(*) from (" + todas + ") r");
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        // every rule to be made again, by both
+        QStringList borrar;
+        {
+            TQndQuery q(db.get());
+            for (abro_consulta(q, {todas}); !q.Eof(); q.Next())
+                borrar << QStringLiteral("drop trigger %1%2").arg(q.FieldByName("nombre").AsString(),
+                                                                  es_postgres() ? " on " + q.FieldByName("tabla").AsString()
+                                                                                : QString());
+        }
+        for (const QString& sql : borrar)
+            ejecuto(sql);
+        ejecuto("delete from REGLAS_DNA");
+        std::string error_una, error_otra;
+        auto arranco = [](DBConn* c, std::string& error) {
+            try {
+                TQndQuery q(c);
+                aseguro_reglas_adeudos(q);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        };
+        std::thread a(arranco, una.get(), std::ref(error_una));
+        std::thread b(arranco, otra.get(), std::ref(error_otra));
+        a.join();
+        b.join();
+        EXPECT_EQ(error_una, "");
+        EXPECT_EQ(error_otra, "");
+        EXPECT_EQ(entero("select count(*) from (" + todas + ") r"), hechas);
+        EXPECT_EQ(entero("select count(*) from REGLAS_DNA"), 1);
+    }
+    EXPECT_TRUE(rechazo("update CONOCIMIENTOS set numerodna=0 where id=2", otra.get())
+                    .startsWith("No se puede cambiar el numero DNA de la guia G-2"));
+}
+
+// The database keeps the lowest program version that may write it: a start
+// of this version leaves the floor its rules bring, and a program older than
+// the floor, or than the rules, is told which version the office needs and
+// changes nothing; rules of an older version are replaced, the floor raised.
+TEST_P(ReglasTest, UnaBaseDeUnaVersionPosteriorNoLaTocaUnProgramaAnterior)
+{
+    const TVersionPrograma este = TVersionPrograma::del_programa();
+    EXPECT_EQ(este.texto(), QStringLiteral(KORVANDA_VERSION));
+    EXPECT_EQ(valor("select version from PROGRAMA_MINIMO"), kProgramaDeReglas[kVersionReglas - 1].texto());
+    EXPECT_EQ(entero("select version from REGLAS_DNA"), kVersionReglas);
+    TQndQuery q(db.get());
+    EXPECT_EQ(rechazo_version_programa(q), QString());
+
+    TVersionPrograma posterior = este;
+    ++posterior.partes[2];
+    ejecuto("update PROGRAMA_MINIMO set version='" + posterior.texto() + "' where 1=1");
+    const QString necesita =
+        QStringLiteral("La base de datos %1 necesita Korvanda %2 o posterior, y este programa es la versión %3. Para no "
+                       "enviar a DNA nada que después no podría guardar, este programa no trabaja con ella: instale en "
+                       "este puesto Korvanda %2 o posterior.")
+            .arg(db->Alias, posterior.texto(), este.texto());
+    EXPECT_EQ(rechazo_version_programa(q), necesita);
+    // its rules are the newer program's: none is made again
+    ejecuto(es_postgres() ? "drop trigger KV_CONOCIMIENTOS_BD on CONOCIMIENTOS" : "drop trigger main.KV_CONOCIMIENTOS_BD");
+    try {
+        aseguro_reglas_adeudos(q);
+        ADD_FAILURE() << "un programa anterior rehizo las reglas";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message, necesita);
+    }
+    EXPECT_EQ(entero(es_postgres() ? "select count(*) from pg_trigger where tgname='kv_conocimientos_bd'"
+                                   : "select count(*) from sqlite_master where name='KV_CONOCIMIENTOS_BD'"),
+              0);
+    // rules newer than this program knows, their floor lost
+    ejecuto("delete from PROGRAMA_MINIMO");
+    ejecuto(QStringLiteral("update REGLAS_DNA set version=%1 where 1=1").arg(kVersionReglas + 1));
+    EXPECT_EQ(rechazo_version_programa(q),
+              QStringLiteral("La base de datos %1 tiene las reglas de una versión de Korvanda posterior a esta (%2). Para "
+                             "no enviar a DNA nada que después no podría guardar, este programa no trabaja con ella: "
+                             "instale en este puesto la versión de Korvanda con que se actualizó la base.")
+                  .arg(db->Alias, este.texto()));
+    // an office whose rules an older program made: replaced, the floor raised
+    ejecuto(QStringLiteral("update REGLAS_DNA set version=%1 where 1=1").arg(kVersionReglas - 1));
+    aseguro_reglas_adeudos(q);
+    EXPECT_EQ(rechazo_version_programa(q), QString());
+    EXPECT_EQ(entero("select version from REGLAS_DNA"), kVersionReglas);
+    EXPECT_EQ(valor("select version from PROGRAMA_MINIMO"), kProgramaDeReglas[kVersionReglas - 1].texto());
+    EXPECT_TRUE(rechazo("delete from CONOCIMIENTOS where id=2", otra_conexion().get())
+                    .startsWith("No se puede eliminar la guia G-2"));
+}
+
+TEST(VersionPrograma, SeComparaPorPartes)
+{
+    EXPECT_LT(TVersionPrograma::de_texto("3.0.9.9"), TVersionPrograma::de_texto("3.0.10"));
+    EXPECT_EQ(TVersionPrograma::de_texto("3.0.2"), TVersionPrograma::de_texto("3.0.2.0"));
+    EXPECT_EQ(TVersionPrograma::de_texto("3.0.2.0").texto(), "3.0.2.0");
+    EXPECT_EQ(TVersionPrograma::de_texto("").texto(), "0.0.0.0");
+    for (int i = 1; i < kVersionReglas; ++i)
+        EXPECT_LE(kProgramaDeReglas[i - 1], kProgramaDeReglas[i]);
+}
+
+// A customs number is one document's: one another document of its kind holds
+// is refused when it is written, on every route (plain SQL, a new row, an
+// answer); rows an office already holds stay as they are.
+TEST_P(ReglasTest, UnNumeroDeDnaQueTieneOtroDocumentoSeRechaza)
+{
+    const QString fin = QString::fromUtf8(". Un número de DNA es de un solo documento: confirme con DNA a cuál de los dos "
+                                          "corresponde.");
+    // customs numbers a manifest's waybills: the same number in another
+    // manifest is another waybill's
+    EXPECT_EQ(rechazo("update CONOCIMIENTOS set numerodna=777001 where id=3"),
+              QString::fromUtf8("No se puede dar el número DNA 777001 a la guía G-3: ya lo tiene la guía G-2 en el mismo "
+                                "manifiesto") +
+                  fin);
+    EXPECT_EQ(rechazo("insert into CONOCIMIENTOS (id, manifiesto, numero, numerodna) values (9, 5, 'G-9', 777001)"),
+              QString::fromUtf8("No se puede dar el número DNA 777001 a la guía G-9: ya lo tiene la guía G-2 en el mismo "
+                                "manifiesto") +
+                  fin);
+    EXPECT_EQ(rechazo("insert into CONOCIMIENTOS (id, manifiesto, numero, numerodna) values (10, 6, 'G-10', 777001)"),
+              QString());
+    try {
+        ejecuto_como_respuesta(TTipoAdeudo::guia, 1, "update CONOCIMIENTOS set numerodna=777001, numerado=1 where id=1");
+        ADD_FAILURE() << "una respuesta dio un numero que ya tiene otra guia";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.es_regla_de_datos());
+        EXPECT_TRUE(e.Message.startsWith(QString::fromUtf8("No se puede dar el número DNA 777001 a la guía G-1")))
+            << e.Message.toStdString();
+    }
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numerodna=777001 and manifiesto=5"), 1);
+    EXPECT_EQ(rechazo("update CONOCIMIENTOS set numerodna=777002 where id=3"), QString());
+
+    dex_11_debe();
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(12, 'DEX 12', 'G-12', 102, 2024, '')");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(13, 'DEX 13', 'G-13', 0, 0, '')");
+    EXPECT_EQ(rechazo("update DEX00001 set declaracionnumero=102, declaracionano=2024 where codigo=13"),
+              QString::fromUtf8("No se puede dar el Nro Dex 102/2024 a la declaración DEX 13: ya lo tiene la declaración "
+                                "DEX 12") +
+                  fin);
+    EXPECT_EQ(rechazo("update DEX00001 set declaracionnumero=102, declaracionano=2025 where codigo=13"), QString());
+
+    // two waybills of one number from before the rule: an edit of one goes on
+    for (const char* regla : {"KV_CONOCIMIENTOS_BR", "KV_CONOCIMIENTOS_IR"}) {
+        if (es_postgres()) {
+            ejecuto(QStringLiteral("drop trigger %1 on CONOCIMIENTOS").arg(QLatin1String(regla)));
+        } else {
+            ejecuto(QStringLiteral("drop trigger main.%1").arg(QLatin1String(regla)));
+            ejecuto(QStringLiteral("drop trigger temp.%1_T").arg(QLatin1String(regla)));
+        }
+    }
+    ejecuto_como_respuesta(TTipoAdeudo::guia, 3, "update CONOCIMIENTOS set numerodna=777001 where id=3");
+    {
+        TQndQuery q(db.get());
+        aseguro_reglas_adeudos(q);
+    }
+    EXPECT_EQ(rechazo("update CONOCIMIENTOS set TelefonoCons='099', NombreCons='X' where numerodna=777001 and manifiesto=5"),
+              QString());
+    EXPECT_EQ(entero("select count(*) from CONOCIMIENTOS where numerodna=777001 and manifiesto=5"), 2);
+}
+
+// Its row would commit by itself and leave the document's rules open for good:
+// the let-through of an answer acts only inside a transaction.
+TEST_P(ReglasTest, LaEscrituraDeUnaRespuestaSoloDentroDeUnaTransaccion)
+{
+    try {
+        TEscrituraDna respuesta(db.get(), TTipoAdeudo::guia, 1, "prueba");
+        ADD_FAILURE() << "se abrio fuera de una transaccion";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message, QString::fromUtf8("No se guardó la respuesta de DNA del documento 1: se guarda solo dentro de "
+                                               "una transacción, que no estaba abierta. No se cambió nada."));
+    }
+    EXPECT_EQ(entero("select count(*) from ESCRITURAS_DNA"), 0);
+    EXPECT_TRUE(rechazo("update CONOCIMIENTOS set numerodna=5 where id=1").startsWith("No se puede cambiar el numero DNA"));
+}
+
+// No ordinary edit of a document that owes nothing, or only holds its number,
+// is refused: every field its message carries, its state and marks, its rows;
+// the key of a free one. (A rule grown past what owes is caught here.)
+TEST_P(ReglasTest, LoQueNoSeDebeCambiaComoLaOficinaQuiere)
+{
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(12, 'DEX 12', 'G-12', 102, 2024, '')");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(13, 'DEX 13', 'G-13', 0, 0, 'A')");
+    for (const char* sql :
+         {"update CONOCIMIENTOS set numero=numero || 'B', master='M2', TipoEnvio=2, NombreCons='N', CodDocCons=2, "
+          "NumeroCons='1', DireccionConsig='D', TelefonoCons='T', mailconsig='m', fechaNacimientoCons='20000101', Pais=1, "
+          "embarque='E', descarga='D', NombreRemitente='R', DirRemitente='D', TelRemitente='T', TipoDocRemitente=1, "
+          "DocumentoRemitente='1', MailAgente='a', opera=1, PesoBruto=1, TipoBulto='C', Bultos=1, Descripcion='X', "
+          "MonedaFOB=1, ValorFOB=1, monedaflete=1, valorflete=1, sust_peli='1', dnamaster=1, noexpresa=1, obsequio=1, "
+          "pagoConfirmado=1, estado=9, numerado=1, tipo_registro='M', operacion='P', observacion='o', cantEncomiendas=2, "
+          "validoFecha=1 where id in (2, 3)",
+          "update CONOCIMIENTOS set id=30 where id=3", "update CONOCIMIENTOS set id=3 where id=30",
+          "update DEX00001 set numeroguia='G', remitente=1, paisdestinomercaderia=2, destinatarionombre='N', "
+          "destinatariodireccion='D', destinatariotelefono='T', pesobruto=1, bultos=2, tipobulto='C', numerado='20260101', "
+          "operacion='M', estado=9, canal='V' where codigo in (12, 13)",
+          "update DEX00001 set codigo=130 where codigo=13"})
+        EXPECT_EQ(rechazo(QString::fromUtf8(sql)), QString()) << sql;
+    for (const char* tabla : {"CONOC_MERCADERIAS", "CONOC_PAGOS", "CONOC_IMAGENES", "CONOC_VUCE", "CONOC_ASOC"}) {
+        SCOPED_TRACE(tabla);
+        const QString t = QString::fromLatin1(tabla);
+        const QString clave = t == "CONOC_ASOC" ? "idcono" : "idCono";
+        const QString orden = t == "CONOC_IMAGENES" ? "secuencial" : t == "CONOC_VUCE" ? "linea" : "orden";
+        for (int guia : {2, 3}) {
+            EXPECT_EQ(rechazo(QStringLiteral("insert into %1 (%2, %3) values (%4, 0)").arg(t, clave, orden).arg(guia)), "");
+            EXPECT_EQ(rechazo(QStringLiteral("update %1 set %3=1 where %2=%4").arg(t, clave, orden).arg(guia)), "");
+            EXPECT_EQ(rechazo(QStringLiteral("delete from %1 where %2=%3").arg(t, clave).arg(guia)), "");
+        }
+    }
+    for (int dex : {12, 130}) {
+        EXPECT_EQ(rechazo(QStringLiteral("insert into DEX00002 (codigo, orden, descripcion) values (%1, 0, 'X')").arg(dex)), "");
+        EXPECT_EQ(rechazo(QStringLiteral("update DEX00002 set descripcion='Y' where codigo=%1").arg(dex)), "");
+        EXPECT_EQ(rechazo(QStringLiteral("delete from DEX00002 where codigo=%1").arg(dex)), "");
+    }
+    // the whole record, saved as its window saves it
+    __conocimiento c(db.get(), false);
+    ASSERT_TRUE(c.cargo(2));
+    c.TelefonoCons = "099 111 222";
+    c.mercaderias->add()->descripcion = "LIBROS";
+    EXPECT_EQ(c.salvo(), 2);
+    __DEX d(db.get());
+    ASSERT_TRUE(d.cargo(12));
+    d.PesoBruto = 44;
+    d.salvo();
+    EXPECT_EQ(valor("select pesobruto from DEX00001 where codigo=12").toDouble(), 44.0);
+}
+
+// A row of what a message carried is not moved from or to a document that
+// holds a number (customs holds that document with its rows as they were).
+TEST_P(ReglasTest, UnaFilaNoPasaDeUnDocumentoNumeradoAOtro)
+{
+    ejecuto("insert into CONOC_MERCADERIAS (idCono, orden, descripcion) values (2, 0, 'ROPA')");
+    ejecuto("insert into CONOC_MERCADERIAS (idCono, orden, descripcion) values (3, 0, 'LIBROS')");
+    EXPECT_EQ(rechazo("update CONOC_MERCADERIAS set idCono=3, orden=1 where idCono=2"),
+              "No se pueden pasar las mercaderias de la guia G-2 a la guia G-3: la guia G-2 esta numerada en DNA, que "
+              "tiene sus filas como las recibio.");
+    EXPECT_EQ(rechazo("update CONOC_MERCADERIAS set idCono=2, orden=1 where idCono=3"),
+              "No se pueden pasar las mercaderias de la guia G-3 a la guia G-2: la guia G-2 esta numerada en DNA, que "
+              "tiene sus filas como las recibio.");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(12, 'DEX 12', 'G-12', 102, 2024, '')");
+    ejecuto("insert into DEX00001 (codigo, nombre, numeroguia, declaracionnumero, declaracionano, operacion) values "
+            "(13, 'DEX 13', 'G-13', 0, 0, 'A')");
+    ejecuto("insert into DEX00003 (codigo, orden, idsaca) values (12, 0, 'S1')");
+    EXPECT_EQ(rechazo("update DEX00003 set codigo=13 where codigo=12"),
+              "No se pueden pasar las sacas de la declaracion DEX 12 a la declaracion DEX 13: la declaracion DEX 12 esta "
+              "numerada en DNA, que tiene sus filas como las recibio.");
+    EXPECT_EQ(valor("select descripcion from CONOC_MERCADERIAS where idCono=2"), "ROPA");
+    EXPECT_EQ(entero("select count(*) from DEX00003 where codigo=12"), 1);
+}
+
+// A route no list named: the consignee's data a document check stores
+// (salvoDatosCedula) on a waybill whose message is on its way.
+TEST_P(ReglasTest, LosDatosDeUnaCedulaNoCambianUnaGuiaQueEsperaSuNumero)
+{
+    __conocimiento c(db.get(), false);
+    try {
+        c.salvoDatosCedula("OTRO NOMBRE", "12345672", "19800101", "CALLE 1", 1);
+        ADD_FAILURE() << "se cambio el consignatario de una guia que espera su numero";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message.startsWith("No se puede cambiar el nombre del consignatario de la guia G-1: tiene un numero "
+                                         "DNA pendiente"))
+            << e.Message.toStdString();
+    }
+    EXPECT_EQ(valor("select coalesce(NombreCons, '') from CONOCIMIENTOS where id=1"), "");
+    c.salvoDatosCedula("OTRO NOMBRE", "12345672", "19800101", "CALLE 1", 3);
+    EXPECT_EQ(valor("select NombreCons from CONOCIMIENTOS where id=3"), "OTRO NOMBRE");
 }

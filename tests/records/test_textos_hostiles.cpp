@@ -81,7 +81,7 @@ TEST_P(TextosHostiles, UnaGuiaConNulYTextosLargosSeGuardaEntera)
     EXPECT_TRUE(QString(10000, QLatin1Char('o')).startsWith(leida.observacion));
     EXPECT_EQ(leida.mercaderias->count(), 1);
     EXPECT_EQ(leida.mercaderias->get_item(0)->descripcion, sin_nul(QStringLiteral("Caja")));
-    EXPECT_EQ(leida.NumeroDNA, 4711);
+    EXPECT_EQ(leida.NumeroDNA, numero_dna_de(QStringLiteral("G-NUL")));
     // what was stored is what the copy holds: saved again, it is no one else's change
     leida.NombreCons = QStringLiteral("Otro");
     EXPECT_EQ(leida.salvo(), id) << Mensajes::textos().join("|").toStdString();

@@ -235,6 +235,18 @@ void BaseDePrueba::debe(TTipoAdeudo tipo, int documento, const QString& transacc
     ASSERT_EQ(anoto_adeudo(adeudo(tipo, documento, transaccion, numero, referencia, orden)), TDestinoAdeudo::base);
 }
 
+QString BaseDePrueba::rechazo(const QString& sql, DBConn* conexion)
+{
+    TQndQuery q(conexion ? conexion : db.get());
+    try {
+        ejecuto_sentencia(q, {sql});
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.es_regla_de_datos()) << e.Message.toStdString();
+        return e.Message;
+    }
+    return {};
+}
+
 void BaseDePrueba::vacio_guias()
 {
     ejecuto(QStringLiteral("delete from ADEUDOS_DNA"));

@@ -69,6 +69,10 @@ protected:
     // send would have left it; fails the test when it cannot.
     static void debe(TTipoAdeudo tipo, int documento, const QString& transaccion, const QString& numero,
                      const QString& referencia, int orden = 0);
+    // The refusal of the database's rules that statement `sql` meets, as the
+    // user reads it, on `conexion` (this test's by default); "" when it went
+    // through. Any other failure fails the test.
+    QString rechazo(const QString& sql, DBConn* conexion = nullptr);
     // Empties the waybills (and what they owe) between the cases of a
     // test, past the database's rules that otherwise keep a numbered one.
     void vacio_guias();

@@ -1005,6 +1005,14 @@ int Tt::FormCreate()
                       + QStringLiteral("\nLa base de datos no es de este programa"));
         return 1;
     }
+    // A program older than the one the database takes would send what it
+    // then could not store: it is told which version the office needs, and
+    // stops before it writes or sends anything.
+    if (const QString viejo = rechazo_version_programa(*Cons_Act); !viejo.isEmpty()) {
+        Cons_Act->Close();
+        mensaje_error(viejo);
+        return 4;
+    }
     // A new office's first start (schema, reference catalogues and the
     // tables the objects create) is one transaction: one wait for the disk,
     // and a start that fails half-way leaves the database empty for the next.

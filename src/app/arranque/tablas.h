@@ -58,7 +58,9 @@ public:
 
     // The start-up work; its result is the process's exit code (0 to go on):
     // 1 the database could not be opened, 2 its schema version could not be
-    // read or written, 3 a global object could not be created.
+    // read or written, 3 a global object could not be created, 4 the
+    // database takes only a newer version of the program
+    // (rechazo_version_programa).
     int FormCreate();
 
     int doy_ult_act();

@@ -75,7 +75,7 @@ bool fecha_nacimiento_a_guardar(const QString& texto, QString& guardada)
 
 QString texto_numero_dna_de_aduana()
 {
-    return QStringLiteral("El Número DNA lo da la Aduana y lo guarda su respuesta, no esta ventana. Un número que la "
+    return QStringLiteral("El Número DNA lo da DNA y lo guarda su respuesta, no esta ventana. Un número que la "
                           "respuesta no trajo se guarda desde Mensajes en Proceso.");
 }
 

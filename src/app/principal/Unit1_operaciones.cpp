@@ -562,10 +562,7 @@ void TPrincipal::Eliminar1Click()
         {},
         // a waybill a message may have numbered keeps its place until
         // that number is stored in it
-        [&] {
-            adeudadas = guias_con_adeudo(elegidas.ids);
-            return adeudadas.isEmpty();
-        });
+        ninguna_adeudada(elegidas, adeudadas));
     if (ok && retiradas && id_m > 0 && !manif->selectedItems().isEmpty())
         fijo_imagen_fila(manif->selectedItems().first(), 2);
     if (ok && !adeudadas.isEmpty())
@@ -588,8 +585,10 @@ void TPrincipal::Marcar(int Estado)
                         elegidas))
         return;
     // waybills to send make their manifest to send, or "Enviar a dna" would
-    // find nothing to send
+    // find nothing to send; the state of one that owes its number is its
+    // answer's
     int marcadas = 0;
+    QList<TAdeudo> adeudadas;
     const bool ok = por_cada_elegida(
         QStringLiteral("Marcar guias"), elegidas,
         [&](int id) {
@@ -600,9 +599,13 @@ void TPrincipal::Marcar(int Estado)
         [&] {
             if (Estado == 9 && id_m > 0 && marcadas > 0)
                 g::manifiesto->modifico_estado(id_m, 2);
-        });
+        },
+        ninguna_adeudada(elegidas, adeudadas));
     if (ok && Estado == 9 && marcadas > 0 && !manif->selectedItems().isEmpty())
         fijo_imagen_fila(manif->selectedItems().first(), 2);
+    if (ok && !adeudadas.isEmpty())
+        mensaje_error(texto_rechazo_adeudadas(QStringLiteral("No se marcó ninguna guía"), adeudadas,
+                                              QStringLiteral("marque")));
     cargo_conocimientos(true);
 }
 
@@ -633,7 +636,8 @@ void TPrincipal::operacion(const QString& letra)
                         elegidas))
         return;
     int cambiadas = 0;
-    (void)por_cada_elegida(
+    QList<TAdeudo> adeudadas;
+    const bool ok = por_cada_elegida(
         QStringLiteral("Operacion de las guias"), elegidas,
         [&](int id) {
             c.cambio_operacion(id, letra);
@@ -647,7 +651,11 @@ void TPrincipal::operacion(const QString& letra)
         [&] {
             if (id_m > 0 && cambiadas > 0)
                 g::manifiesto->modifico_estado(id_m, 2);
-        });
+        },
+        ninguna_adeudada(elegidas, adeudadas));
+    if (ok && !adeudadas.isEmpty())
+        mensaje_error(texto_rechazo_adeudadas(QStringLiteral("No se cambió la operación de ninguna guía"), adeudadas,
+                                              QStringLiteral("cambie la operación")));
     cargo_manifiestos();
 }
 

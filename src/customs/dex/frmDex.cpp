@@ -525,7 +525,7 @@ void TfrmDex::btnAceptarClick()
     // its form, and one the declaration holds is not taken away from here.
     const bool tecleado = nro != numero_cargado_ || ano != ano_cargado_;
     if (tecleado && nro == 0 && numero_cargado_ > 0
-        && falla(txtNumero, QStringLiteral("El número de DEX %1/%2 lo dio la Aduana: no se borra desde esta ventana.")
+        && falla(txtNumero, QStringLiteral("El número de DEX %1/%2 lo dio DNA: no se borra desde esta ventana.")
                                 .arg(numero_cargado_)
                                 .arg(ano_cargado_)))
         return;
@@ -555,8 +555,8 @@ void TfrmDex::btnAceptarClick()
     }
     QString motivo_cambio;
     if (tecleado && nro != 0 && numero_cargado_ > 0) {
-        if (!mensaje_confirmacion(QStringLiteral("La declaracion %1 tiene el numero de DEX %2 que dio la Aduana.\n"
-                                                 "¿Reemplazarlo por el %3? Hagalo solo si la Aduana le confirmo el %3: "
+        if (!mensaje_confirmacion(QStringLiteral("La declaracion %1 tiene el numero de DEX %2 que dio DNA.\n"
+                                                 "¿Reemplazarlo por el %3? Hágalo solo si DNA le confirmó el %3: "
                                                  "el %2 queda registrado como reemplazado, con su motivo y quien lo "
                                                  "cambio.")
                                       .arg(dex_.Nombre, anterior, nuevo))) {

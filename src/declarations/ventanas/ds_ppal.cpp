@@ -98,6 +98,12 @@ TDS::TDS(__ds_cabezal& ds, QWidget* parent) : QDialog(parent), ds_(ds)
     setObjectName(QStringLiteral("DS"));
     setWindowTitle(QStringLiteral("Mensaje Simplificado"));
     auto* v = new QVBoxLayout(this);
+    aviso_adeudo = new QLabel(this);
+    aviso_adeudo->setObjectName(QStringLiteral("aviso_adeudo"));
+    aviso_adeudo->setWordWrap(true);
+    aviso_adeudo->setStyleSheet(QStringLiteral("color: #8a4b00; font-weight: bold;"));
+    aviso_adeudo->hide();
+    v->addWidget(aviso_adeudo);
     auto* cab = new QGridLayout;
     creo_cabezal(cab);
     v->addLayout(cab);
@@ -519,19 +525,6 @@ void TDS::cargo_form(bool restaura)
         txtIdTransaccion->setText(ds_.idtransaccion);
         if (ds_.estado == 5 && !restaura)
             botonOk->setEnabled(false);
-        // Customs holds an owed declaration as its message carried it: its
-        // transaction, state and number stay as they are until the answer,
-        // whatever else the clerk may still store.
-        std::optional<TAdeudo> adeudo;
-        if (leo_adeudo(adeudo) && adeudo) {
-            const QString por_que = texto_rechazo_adeudo(QStringLiteral("No se cambia el numero interno ni el mensaje de"),
-                                                         QStringLiteral("la declaracion simplificada ") + ds_.numero,
-                                                         *adeudo);
-            for (QLineEdit* e : {numero, txtIdTransaccion}) {
-                e->setReadOnly(true);
-                e->setToolTip(por_que);
-            }
-        }
         selecciono_combo_texto(ds_.Cliente, cliente);
         mtractor->setText(ds_.MatTractor);
         msemi->setText(ds_.MatSemi);
@@ -547,6 +540,76 @@ void TDS::cargo_form(bool restaura)
         selecciono_combo_texto(g::tipo_transporte_ds->doy_nombre(ds_.viaTransporte), viaTransporte);
     listo_lineas();
     listo_documentos();
+    // Customs holds an owed declaration as its message carried it: what the
+    // message carries stays as it is until the answer, whatever else the
+    // clerk may still store.
+    tomo_enviados();
+    std::optional<TAdeudo> adeudo;
+    bloqueo_enviados(ds_.Id > 0 && leo_adeudo(adeudo) ? adeudo : std::nullopt);
+}
+
+namespace {
+
+QString texto_control(const QWidget* w)
+{
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    return {};
+}
+
+} // namespace
+
+void TDS::tomo_enviados()
+{
+    const std::pair<QWidget*, const char*> campos[] = {
+        {numero, "el número interno"},
+        {declarante, "el declarante"},
+        {aduanas, "la aduana"},
+        {tipo, "el tipo de operación"},
+        {transportistas, "el transportista"},
+        {depositos, "el depósito de destino"},
+        {cod_depo, "el depósito de destino"},
+        {manifiesto, "el manifiesto de salida"},
+        {fecha_manif, "la fecha del manifiesto de salida"},
+        {tipomodificacion, "el tipo de modificación"},
+        {emp_destino, "la empresa destinataria"},
+        {viaTransporte, "la vía de transporte"},
+        {mtractor, "la matrícula del tractor"},
+        {msemi, "la matrícula del semirremolque"},
+        {mzorra, "la matrícula de la zorra"},
+        {txtIdTransaccion, "la transacción"},
+    };
+    enviados_.clear();
+    for (const auto& [control, nombre] : campos)
+        enviados_.append({control, QString::fromUtf8(nombre), texto_control(control)});
+}
+
+void TDS::bloqueo_enviados(const std::optional<TAdeudo>& adeudo)
+{
+    const QString por_que =
+        adeudo ? texto_rechazo_adeudo(QStringLiteral("No se cambia lo que el mensaje llevó a DNA en"),
+                                      QStringLiteral("la declaracion simplificada ") + ds_.numero, *adeudo)
+               : QString();
+    for (const TCampoEnviado& c : std::as_const(enviados_)) {
+        // a locked text still selects and copies (the transaction, to find it
+        // in "Mensajes en Proceso"), and looks locked
+        if (auto* e = qobject_cast<QLineEdit*>(c.control)) {
+            e->setReadOnly(adeudo.has_value());
+            QPalette p = e->palette();
+            p.setColor(QPalette::Base, adeudo ? p.color(QPalette::Window) : QPalette().color(QPalette::Base));
+            e->setPalette(p);
+        } else {
+            c.control->setEnabled(!adeudo);
+        }
+        c.control->setToolTip(por_que);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{clipdeclarante, cliptransportista, PopupLineas, popContenedores,
+                                                      popDocumentos})
+        w->setEnabled(!adeudo);
+    aviso_adeudo->setText(por_que);
+    aviso_adeudo->setVisible(adeudo.has_value());
 }
 
 // ---------------------------------------------------------------- change handlers
@@ -986,9 +1049,10 @@ void TDS::btnGuaradarIdTransaccionClick()
     if (!leo_adeudo(adeudo))
         return;
     if (adeudo) {
-        const QString rechazo = cambio_de_adeudada(*adeudo);
+        QWidget* campo = nullptr;
+        const QString rechazo = cambio_de_adeudada(*adeudo, &campo);
         if (!rechazo.isEmpty())
-            return rechazo_campo(rechazo, txtIdTransaccion);
+            return rechazo_campo(rechazo, campo);
     }
     (void)guardo(QStringLiteral("TDS"), QStringLiteral("Error al guardar el mensaje de la declaracion"),
                  [&] { ds_.guardoIdTransaccion(txtIdTransaccion->text().trimmed()); });
@@ -1003,12 +1067,17 @@ bool TDS::leo_adeudo(std::optional<TAdeudo>& adeudo) const
                   [&] { adeudo = doy_adeudo(TTipoAdeudo::simplificada, ds_.Id); });
 }
 
-QString TDS::cambio_de_adeudada(const TAdeudo& a) const
+QString TDS::cambio_de_adeudada(const TAdeudo& a, QWidget** campo) const
 {
-    if (numero->text() == ds_.numero && txtIdTransaccion->text().trimmed() == ds_.idtransaccion.trimmed())
-        return {};
-    return texto_rechazo_adeudo(QStringLiteral("No se cambia el numero interno ni el mensaje de"),
-                                QStringLiteral("la declaracion simplificada ") + ds_.numero, a);
+    for (const TCampoEnviado& c : enviados_) {
+        if (texto_control(c.control) == c.cargado)
+            continue;
+        if (campo)
+            *campo = c.control;
+        return texto_rechazo_adeudo(QStringLiteral("No se cambia %1 de").arg(c.nombre),
+                                    QStringLiteral("la declaracion simplificada ") + ds_.numero, a);
+    }
+    return {};
 }
 
 bool TDS::verificacion()
@@ -1031,9 +1100,10 @@ void TDS::botonOkClick()
     if (!leo_adeudo(adeudo))
         return;
     if (adeudo) {
-        const QString rechazo = cambio_de_adeudada(*adeudo);
+        QWidget* campo = nullptr;
+        const QString rechazo = cambio_de_adeudada(*adeudo, &campo);
         if (!rechazo.isEmpty())
-            return rechazo_campo(rechazo, numero->text() != ds_.numero ? numero : txtIdTransaccion);
+            return rechazo_campo(rechazo, campo);
     }
     if (numero->text().isEmpty())
         return rechazo_campo(QStringLiteral("Debe indicar Numero Interno de la DS"), numero);
@@ -1098,13 +1168,35 @@ void TDS::botonOkClick()
             return rechazo_campo(QStringLiteral("Error en la Fecha de Manifiesto de Salida."), fecha_manif);
     }
 
+    // what an owed declaration's message carried stays as it was sent
+    // (its fields are locked, and were checked above); the office's own
+    // client is stored
+    if (!adeudo)
+        paso_lo_enviado(op, fecha, fecha_g, con_depo);
+    ds_.Cliente = cliente->currentText();
+    // Salvo reports its own failure; the window then stays open. Lines
+    // pasted into the declaration may hold texts longer than their columns:
+    // each one stored cut is listed.
+    TAnotoRecortes anotador;
+    if (!ds_.Salvo())
+        return;
+    const QStringList recortes = describo_recortes(QStringLiteral("Declaracion ") + ds_.numero, anotador.tomo());
+    if (!recortes.isEmpty())
+        mensaje_informacion(QStringLiteral("Estos textos eran mas largos que su campo y se guardaron cortados:\n") +
+                            recortes.join(QLatin1Char('\n')));
+    grabo_ini(kVuvuz, QStringLiteral("SETUP"), QStringLiteral("ADUANA"), aduanas->currentText());
+    guardo_fijados();
+    accept();
+}
+
+void TDS::paso_lo_enviado(const QString& op, const QDate& fecha, const QDate& fecha_g, bool con_depo)
+{
     const QString tmod = g::tipo_modificacion_ds && tipomodificacion->currentIndex() >= 0
                              ? g::tipo_modificacion_ds->doy_Codigo(tipomodificacion->currentText())
                              : QString();
     const QString fecha_txt = fecha.isValid() ? fecha.toString(QStringLiteral("yyyyMMdd")) : QStringLiteral(" ");
     ds_.numero = numero->text();
     ds_.NombreDcl = declarante->currentText();
-    ds_.Cliente = cliente->currentText();
     ds_.CodAdu = codigo_aduana();
     ds_.TpoTmt = op;
     ds_.Transportista = transportistas->currentText();
@@ -1124,17 +1216,14 @@ void TDS::botonOkClick()
         ds_.FechaManDes = fecha_txt;
     }
     const bool numerada = ds_.numerado.isValid();
-    if (!adeudo)
-        ds_.TpoRgC = ds_.Id == 0 || !numerada ? QStringLiteral("A") : QStringLiteral("M");
+    ds_.TpoRgC = ds_.Id == 0 || !numerada ? QStringLiteral("A") : QStringLiteral("M");
     if (op == QLatin1String("G")) {
         ds_.ManDes = manifiesto->text();
         ds_.FechaManDes = fecha_g.toString(QStringLiteral("yyyyMMdd"));
     }
     // the state it is sent with, marked even when it had it already: a
     // declaration numbered or answered meanwhile elsewhere stops this save
-    // (an owed one keeps the state it was sent in until its answer)
-    if (!adeudo)
-        ds_.marco_para_enviar(numerada ? 1 : 0);
+    ds_.marco_para_enviar(numerada ? 1 : 0);
     ds_.MatTractor = mtractor->text();
     ds_.MatSemi = msemi->text();
     ds_.MatZorra = mzorra->text();
@@ -1142,21 +1231,7 @@ void TDS::botonOkClick()
     ds_.viaTransporte = g::tipo_transporte_ds && viaTransporte->currentIndex() >= 0
                             ? g::tipo_transporte_ds->doy_codigo(viaTransporte->currentText())
                             : 0;
-    if (!adeudo)
-        ds_.idtransaccion = txtIdTransaccion->text().trimmed();
-    // Salvo reports its own failure; the window then stays open. Lines
-    // pasted into the declaration may hold texts longer than their columns:
-    // each one stored cut is listed.
-    TAnotoRecortes anotador;
-    if (!ds_.Salvo())
-        return;
-    const QStringList recortes = describo_recortes(QStringLiteral("Declaracion ") + ds_.numero, anotador.tomo());
-    if (!recortes.isEmpty())
-        mensaje_informacion(QStringLiteral("Estos textos eran mas largos que su campo y se guardaron cortados:\n") +
-                            recortes.join(QLatin1Char('\n')));
-    grabo_ini(kVuvuz, QStringLiteral("SETUP"), QStringLiteral("ADUANA"), aduanas->currentText());
-    guardo_fijados();
-    accept();
+    ds_.idtransaccion = txtIdTransaccion->text().trimmed();
 }
 
 void TDS::SpeedButton2Click()

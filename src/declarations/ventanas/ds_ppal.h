@@ -8,10 +8,12 @@
 #include "cou_adeudos.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <optional>
 
 class QComboBox;
+class QDate;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -111,6 +113,8 @@ public:
     QToolButton* clipcliente = nullptr;
     QToolButton* clipdeclarante = nullptr;
     QToolButton* cliptransportista = nullptr;
+    // why what the message carries is locked, while the declaration owes
+    QLabel* aviso_adeudo = nullptr;
     // pages
     QTabWidget* PageControl1 = nullptr;
     QTreeWidget* lineas = nullptr;
@@ -150,9 +154,24 @@ private:
     // What the declaration owes, read now (never when new); false when the
     // table could not be read (the user was told).
     bool leo_adeudo(std::optional<TAdeudo>& adeudo) const;
-    // An owed declaration's refusal of a change of its number or transaction;
-    // empty when the window holds them as stored.
-    QString cambio_de_adeudada(const TAdeudo& a) const;
+    // An owed declaration's refusal of a change of what its message carries,
+    // naming the first field changed since the load (in `campo`); empty when
+    // the window holds them as loaded.
+    QString cambio_de_adeudada(const TAdeudo& a, QWidget** campo = nullptr) const;
+    // The header fields a message carries, each with the name a refusal
+    // gives it and what it showed at the load.
+    struct TCampoEnviado {
+        QWidget* control;
+        QString nombre;
+        QString cargado;
+    };
+    QList<TCampoEnviado> enviados_;
+    void tomo_enviados();
+    // Locks them (and the lists' commands) and says why, while `adeudo`
+    // holds what the declaration owes; opens them again when it owes nothing.
+    void bloqueo_enviados(const std::optional<TAdeudo>& adeudo);
+    // The fields the message carries, from the window into the declaration.
+    void paso_lo_enviado(const QString& op, const QDate& fecha, const QDate& fecha_g, bool con_depo);
     __ds_cabezal& ds_;
     // how the window was loaded (a sent declaration restored to be stored
     // again): a reload keeps it

@@ -6,6 +6,7 @@
 #include "Registro.h"
 #include "cou_cliente.h"
 #include "cou_configuracion.h"
+#include "cou_reglas.h"
 #include "inicio.h"
 #include "tablas.h"
 
@@ -491,6 +492,46 @@ TEST_P(Esquema, UnConfig01SinVersionTerminaElInicio)
     EXPECT_EQ(arranco(t), 2);
     ASSERT_EQ(Mensajes::textos().size(), 1);
     EXPECT_TRUE(Mensajes::textos().first().startsWith(QLatin1String("No se pudo leer o actualizar la version")));
+}
+
+// A database a newer program made takes no older one: its start says which
+// version the office needs and ends before it writes anything (no schema
+// step, no rule, nothing to send). A start of a program of the floor's
+// version or later goes on, and keeps the floor its rules bring.
+TEST_P(Esquema, UnaBaseQuePideUnaVersionPosteriorNoArranca)
+{
+    base_en_version(version_ultima - 1);
+    TVersionPrograma posterior = TVersionPrograma::del_programa();
+    ++posterior.partes[1];
+    ejecuto(QStringLiteral("delete from PROGRAMA_MINIMO"));
+    ejecuto(QStringLiteral("insert into PROGRAMA_MINIMO (version) values ('%1')").arg(posterior.texto()));
+    ejecuto(es_postgres() ? QStringLiteral("drop trigger KV_CONOCIMIENTOS_BD on CONOCIMIENTOS")
+                          : QStringLiteral("drop trigger main.KV_CONOCIMIENTOS_BD"));
+    const QString regla = es_postgres() ? QStringLiteral("select count(*) from pg_trigger where tgname='kv_conocimientos_bd'")
+                                        : QStringLiteral("select count(*) from sqlite_master where name='KV_CONOCIMIENTOS_BD'");
+    {
+        Tt t(parametros());
+        EXPECT_EQ(arranco(t), 4);
+        EXPECT_EQ(t.paso_aplicado(), 0);
+    }
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList{QStringLiteral("La base de datos %1 necesita Korvanda %2 o posterior, y este programa es la "
+                                         "versión %3. Para no enviar a DNA nada que después no podría guardar, este "
+                                         "programa no trabaja con ella: instale en este puesto Korvanda %2 o posterior.")
+                              .arg(alias.toUpper(), posterior.texto(), TVersionPrograma::del_programa().texto())});
+    EXPECT_EQ(version(), version_ultima - 1);
+    EXPECT_EQ(entero(regla), 0);
+    // the office installs the version it needs
+    ejecuto(QStringLiteral("delete from PROGRAMA_MINIMO"));
+    Mensajes::limpio();
+    {
+        Tt t(parametros());
+        EXPECT_EQ(arranco(t), 0);
+    }
+    EXPECT_EQ(version(), version_ultima);
+    EXPECT_EQ(entero(regla), 1);
+    EXPECT_EQ(valor(QStringLiteral("select version from PROGRAMA_MINIMO")), kProgramaDeReglas[kVersionReglas - 1].texto());
+    EXPECT_EQ(entero(QStringLiteral("select version from REGLAS_DNA")), kVersionReglas);
 }
 
 TEST_P(Esquema, ElMotorDelRegistroEligeLaCapaDeAcceso)

@@ -714,10 +714,10 @@ TEST_P(Conocimiento, UnaGuiaQueEsperaSuNumeroNoSeCambiaDesdeSuVentana)
     } casos[] = {
         {"el telefono, la respuesta en camino", "", false,
          "No se guardaron los cambios de la guia " + guia + ": espera la respuesta de DNA a la transaccion "
-         "AB120000000094, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo."},
+         "AB120000000094, y DNA la tiene como se envio. Espere la respuesta de DNA y guarde de nuevo."},
         {"el numero, la respuesta en camino", "", true,
          "No se guardaron los cambios de la guia " + guia + ": espera la respuesta de DNA a la transaccion "
-         "AB120000000094, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo."},
+         "AB120000000094, y DNA la tiene como se envio. Espere la respuesta de DNA y guarde de nuevo."},
         {"el telefono, su numero solo en Mensajes en Proceso", "4321", false,
          "No se guardaron los cambios de la guia " + guia + ": tiene el numero DNA 4321 de la transaccion "
          "AB120000000094 guardado solo en Mensajes en Proceso. Resuelvalo en Mensajes en Proceso."},

@@ -324,11 +324,11 @@ TEST_P(Verificacion, UnaGuiaQueEsperaSuNumeroNoSeEliminaPorFaltarEnLaPlanilla)
                            "Verificacion terminada: 1 guia creada, 0 filas agregadas a guias existentes, 0 guias dadas "
                            "de baja en DNA y 1 guia eliminada.\n"
                            "3 guias que no estan en la planilla quedaron como estaban: AB500 (tiene un numero DNA "
-                           "pendiente, respuesta pendiente, transaccion AB120000000092. Espere la respuesta de Aduana y "
+                           "pendiente, respuesta pendiente, transaccion AB120000000092. Espere la respuesta de DNA y "
                            "verifique de nuevo.); AB510 (tiene un numero DNA pendiente, Dna: 4455, transaccion "
                            "AB120000000092. Resuelvalo en Mensajes en Proceso.); AB520 (su asociacion DUA 77 tiene un "
                            "numero DNA pendiente, respuesta pendiente, transaccion AB120000000093. Espere la respuesta de "
-                           "Aduana y verifique de nuevo.)."}))
+                           "DNA y verifique de nuevo.)."}))
         << avisos().join("\n").toStdString();
 }
 

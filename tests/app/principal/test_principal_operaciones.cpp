@@ -744,7 +744,7 @@ TEST_P(PrincipalOperaciones, UnaGuiaConNumeroAdeudadoNoSeMueveNiSeBorra)
              elijo(w.manif, w.popmanif, {"Eliminar"});
          },
          "No se elimino el manifiesto AA100: la guia D1 (respuesta pendiente, transaccion AB120000000057) tiene un "
-         "numero DNA pendiente. Espere la respuesta de Aduana y elimine de nuevo."},
+         "numero DNA pendiente. Espere la respuesta de DNA y elimine de nuevo."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -799,10 +799,20 @@ TEST_P(PrincipalOperaciones, NingunComandoCambiaUnaGuiaQueEsperaSuRespuesta)
              c->setCurrentIndex(c->findText("NUEVO DUENO", Qt::MatchStartsWith));
              QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
          },
-         "No se puede cambiar " + pendiente},
+         "No se puede cambiar el nombre del consignatario de " + pendiente},
         {"tipo de envio", {"Cambiar Tipo de Envio", "Documentos"}, nullptr, {},
          "No se puede cambiar el tipo de envio de " + pendiente},
-        {"operacion", {"Modificar Operacion", "Baja"}, nullptr, {}, "No se puede cambiar la operacion pendiente de " + pendiente},
+        {"operacion", {"Modificar Operacion", "Baja"}, nullptr, {},
+         QString::fromUtf8("No se cambió la operación de ninguna guía: la guia D1 (respuesta pendiente, transaccion "
+                           "AB120000000058) tiene un numero DNA pendiente. Espere la respuesta de DNA y cambie la "
+                           "operación de nuevo.")},
+        // its state is its answer's: the list would show it to send, or done
+        {"marcar a enviar", {"Marcar como...", "A enviar a DNA"}, nullptr, {},
+         QString::fromUtf8("No se marcó ninguna guía: la guia D1 (respuesta pendiente, transaccion AB120000000058) "
+                           "tiene un numero DNA pendiente. Espere la respuesta de DNA y marque de nuevo.")},
+        {"marcar sin operacion", {"Marcar como...", "Sin Operacion"}, nullptr, {},
+         QString::fromUtf8("No se marcó ninguna guía: la guia D1 (respuesta pendiente, transaccion AB120000000058) "
+                           "tiene un numero DNA pendiente. Espere la respuesta de DNA y marque de nuevo.")},
         {"agrupar", {}, "TfrmConocimiento",
          [](QDialog* d) {
              g::conocimiento->numero = "AGR1";
@@ -1091,7 +1101,7 @@ TEST_P(PrincipalOperaciones, EliminarManifiestoNombraTodasLasGuiasQueLoRetienen)
               QStringList({"Confirma eliminar el Manifiesto LIBRE 02/03/2024",
                            "No se elimino el manifiesto LIBRE: 2 guias tienen un numero DNA pendiente: A01 (respuesta "
                            "pendiente, transaccion AB120000000071); A02 (Dna: 881, transaccion AB120000000071). Las de "
-                           "respuesta pendiente: espere la respuesta de Aduana y elimine de nuevo; las que tienen su "
+                           "respuesta pendiente: espere la respuesta de DNA y elimine de nuevo; las que tienen su "
                            "numero: resuelvalo en Mensajes en Proceso.\n"
                            "12 guias estan numeradas en DNA y no pueden quedar sin manifiesto: N03 (Dna: 103); N04 (Dna: "
                            "104); N05 (Dna: 105); N06 (Dna: 106); N07 (Dna: 107); N08 (Dna: 108); N09 (Dna: 109); N10 "
@@ -1123,7 +1133,7 @@ TEST_P(PrincipalOperaciones, DesagruparRespetaElNumeroDeSuGrupo)
                              "\"Eliminar\" y agrupe de nuevo las que quedan.";
     const QString adeudada = "No se desagrupa la guia H2, porque DNA la tiene dentro de la guia agrupada GRP2: espera la "
                              "respuesta de DNA a la transaccion AB120000000077, y DNA la tiene como se envio. Espere la "
-                             "respuesta de Aduana y desagrupe de nuevo.";
+                             "respuesta de DNA y desagrupe de nuevo.";
     TPrincipal& w = abro();
     w.ver_todasClick();
     clic_manifiesto("AA100");
@@ -1153,6 +1163,31 @@ TEST_P(PrincipalOperaciones, DesagruparRespetaElNumeroDeSuGrupo)
     w.DesagruparClick();
     EXPECT_EQ(Mensajes::textos(), QStringList({QString::fromUtf8("¿Seguro que desea desagrupar las guías seleccionadas?\nGuia H2")}));
     EXPECT_EQ(campo(12, "padre"), "0");
+}
+
+// A grouped waybill whose own message is on its way stays in its group, its
+// state its answer's: the command says so before it asks, and the database
+// refuses that state on any route all the same.
+TEST_P(PrincipalOperaciones, DesagruparNoTocaUnaGuiaQueEsperaSuNumero)
+{
+    manifiesto(1, 0, "AA100", "20240301", 2);
+    guia({.id = 3, .manifiesto = 1, .numero = "GRP3"});
+    guia({.id = 14, .manifiesto = 1, .numero = "H4", .estado = 10});
+    ejecuto("update CONOCIMIENTOS set padre=3 where id=14");
+    debe(TTipoAdeudo::guia, 14, "AB120000000078", "", "H4");
+    TPrincipal& w = abro();
+    w.ver_todasClick();
+    clic_manifiesto("AA100");
+    elijo_guias({"H4"});
+    Mensajes::limpio();
+    w.DesagruparClick();
+    EXPECT_EQ(Mensajes::textos(),
+              QStringList({"No se desagrupa la guia H4: espera la respuesta de DNA a la transaccion AB120000000078, y DNA "
+                           "la tiene como se envio. Espere la respuesta de DNA y desagrupe de nuevo."}));
+    EXPECT_EQ(campo(14, "padre"), "3");
+    EXPECT_EQ(campo(14, "estado"), "10");
+    EXPECT_TRUE(rechazo("update CONOCIMIENTOS set padre=0, estado=0 where id=14")
+                    .startsWith("No se puede cambiar el estado de la guia H4: tiene un numero DNA pendiente"));
 }
 
 TEST_P(PrincipalOperaciones, ClaveDeActualizacion)

@@ -594,17 +594,17 @@ TEST_P(VentanasDex, UnNumeroTecleadoSeRevisaAntesDeGuardarse)
         QLineEdit* campo;
     } casos[] = {
         {"12a", "2024", "Numero de DEX incorrecto", w.txtNumero},
-        {"-5", "2024", "El número de DEX es el que dio la Aduana: de 1 a 9 cifras, sin letras ni signos (se escribió \"-5\").",
+        {"-5", "2024", "El número de DEX es el que dio DNA: de 1 a 9 cifras, sin letras ni signos (se escribió \"-5\").",
          w.txtNumero},
         {"1234567890", "2024",
-         "El número de DEX es el que dio la Aduana: de 1 a 9 cifras, sin letras ni signos (se escribió \"1234567890\").",
+         "El número de DEX es el que dio DNA: de 1 a 9 cifras, sin letras ni signos (se escribió \"1234567890\").",
          w.txtNumero},
-        {"102", "24", "El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"24\").",
+        {"102", "24", "El año de DEX es el año en que DNA lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"24\").",
          w.txtAno},
         {"102", "1999",
-         "El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"1999\").", w.txtAno},
+         "El año de DEX es el año en que DNA lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"1999\").", w.txtAno},
         {"102", lejano,
-         "El año de DEX es el año en que la Aduana lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"" + lejano + "\").",
+         "El año de DEX es el año en que DNA lo numeró: 4 cifras, de 2000 a " + proximo + " (se escribió \"" + lejano + "\").",
          w.txtAno},
     };
     for (const auto& c : casos) {
@@ -635,7 +635,7 @@ TEST_P(VentanasDex, UnNumeroTecleadoSeRevisaAntesDeGuardarse)
     x.txtNumero->setText("0");
     Mensajes::limpio();
     QTest::mouseClick(x.btnAceptar, Qt::LeftButton);
-    EXPECT_EQ(Mensajes::textos(), QStringList({"El número de DEX 102/2024 lo dio la Aduana: no se borra desde esta ventana."}));
+    EXPECT_EQ(Mensajes::textos(), QStringList({"El número de DEX 102/2024 lo dio DNA: no se borra desde esta ventana."}));
     EXPECT_TRUE(x.isVisible());
     EXPECT_EQ(entero(QStringLiteral("select declaracionnumero from DEX00001 where codigo=%1").arg(cod)), 102);
 }
@@ -646,8 +646,8 @@ TEST_P(VentanasDex, UnNumeroTecleadoSeRevisaAntesDeGuardarse)
 // the number replaced is kept with the reason and who chose it.
 TEST_P(VentanasDex, UnNumeroTecleadoSoloSinNumeroNiAdeudo)
 {
-    const QString pregunta = "La declaracion G-5 tiene el numero de DEX 102/2024 que dio la Aduana.\n¿Reemplazarlo por "
-                             "el 103/2024? Hagalo solo si la Aduana le confirmo el 103/2024: el 102/2024 queda "
+    const QString pregunta = "La declaracion G-5 tiene el numero de DEX 102/2024 que dio DNA.\n¿Reemplazarlo por "
+                             "el 103/2024? Hágalo solo si DNA le confirmó el 103/2024: el 102/2024 queda "
                              "registrado como reemplazado, con su motivo y quien lo cambio.";
     const QString motivo = "Por que se cambia el numero 102/2024 por el 103/2024:";
     const struct {
@@ -669,7 +669,7 @@ TEST_P(VentanasDex, UnNumeroTecleadoSoloSinNumeroNiAdeudo)
         {"numerada, confirmada con motivo", 102, nullptr, {true}, {"la Aduana lo corrigio"}, {pregunta, motivo}, 103},
         {"su respuesta viene en camino", 0, "", {}, {},
          {"No se guarda el numero de DEX 103/2024 tecleado en la declaracion G-5: espera la respuesta de DNA a la "
-          "transaccion T-DEX, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo."},
+          "transaccion T-DEX, y DNA la tiene como se envio. Espere la respuesta de DNA y guarde de nuevo."},
          0},
         {"debe un numero guardado en Mensajes en Proceso", 0, "555/2024", {}, {},
          {"No se guarda el numero de DEX 103/2024 tecleado en la declaracion G-5: tiene el numero DNA 555/2024 de la "
@@ -680,6 +680,18 @@ TEST_P(VentanasDex, UnNumeroTecleadoSoloSinNumeroNiAdeudo)
         SCOPED_TRACE(c.caso);
         ejecuto("delete from ADEUDOS_DNA");
         ejecuto("delete from ADEUDOS_DNA_LIBERADOS");
+        // the earlier cases' declarations give their numbers back, as a
+        // number is one declaration's
+        QList<int> numeradas;
+        {
+            TQndQuery q(db.get());
+            for (abro_consulta(q, {"select codigo from DEX00001 where declaracionnumero > 0"}); !q.Eof(); q.Next())
+                numeradas << q.FieldByName("codigo").AsInteger();
+        }
+        for (int vieja : numeradas)
+            ejecuto_como_respuesta(TTipoAdeudo::dex, vieja,
+                                   QStringLiteral("update DEX00001 set declaracionnumero=0, declaracionano=0 where codigo=%1")
+                                       .arg(vieja));
         const int cod = declaracion("G-5", c.tiene, c.tiene ? 2024 : 0, {}, c.debe ? 1 : 0);
         if (c.debe)
             debe(TTipoAdeudo::dex, cod, "T-DEX", c.debe, "G-5");
@@ -735,7 +747,7 @@ TEST_P(VentanasDex, UnaDeclaracionQueEsperaRespuestaNoSeCambiaDesdeSuVentana)
     QTest::mouseClick(w.btnAceptar, Qt::LeftButton);
     EXPECT_EQ(Mensajes::textos(),
               QStringList({"No se guardaron los cambios de la declaracion G-6: espera la respuesta de DNA a la "
-                           "transaccion T-DEX6, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de "
+                           "transaccion T-DEX6, y DNA la tiene como se envio. Espere la respuesta de DNA y guarde de "
                            "nuevo."}));
     EXPECT_TRUE(w.isVisible());
     compruebo_columnas("DEX00001", "codigo=" + QString::number(cod),

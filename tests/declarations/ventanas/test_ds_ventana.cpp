@@ -17,6 +17,8 @@
 #include "frmDSDoc.h"
 #include "obj_planillaCalculo.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -334,11 +336,13 @@ TEST_P(VentanaDs, NumeradaQuedaEnUnoYModificadaYSuNumeroSeAceptaDeNuevo)
     EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("Numero Interno de DS ya existe")});
 }
 
-// A declaration whose answer is owed opens, even through "Modificar", with its
-// internal number and its message locked; a save that would change them is
-// refused with what to do, and a save of anything else keeps its transaction
-// and the state it was sent in, so that customs and the office hold the same.
-TEST_P(VentanaDs, UnaAdeudadaNoCambiaSuNumeroNiSuMensajeNiSuEstado)
+// A declaration whose answer is owed opens, even through "Modificar", with
+// every header field its message carries locked and the reason shown; a save
+// that would change one anyway (a paste by program, a window of before) is
+// refused naming the field; a save of the office's own client, or of nothing,
+// keeps all the message carried, its transaction and the state it was sent in,
+// so that customs and the office hold the same.
+TEST_P(VentanaDs, UnaAdeudadaNoCambiaLoQueLlevoSuMensaje)
 {
     TDS v(c());
     v.cargo_form(false);
@@ -349,17 +353,54 @@ TEST_P(VentanaDs, UnaAdeudadaNoCambiaSuNumeroNiSuMensajeNiSuEstado)
     const int id = c().Id;
     ejecuto(QStringLiteral("update ds000001 set estado=2, idtransaccion='T-DS' where id=%1").arg(id));
     debe(TTipoAdeudo::simplificada, id, QStringLiteral("T-DS"), QString(), QStringLiteral("MS-100"));
-    const QString rechazo = QStringLiteral(
-        "No se cambia el numero interno ni el mensaje de la declaracion simplificada MS-100: espera la respuesta de DNA "
-        "a la transaccion T-DS, y DNA la tiene como se envio. Espere la respuesta de Aduana y guarde de nuevo.");
+    const QString por_que = QStringLiteral(" de la declaracion simplificada MS-100: espera la respuesta de DNA a la "
+                                           "transaccion T-DS, y DNA la tiene como se envio. Espere la respuesta de DNA y "
+                                           "guarde de nuevo.");
+    const QStringList guardada{QStringLiteral("numero=MS-100"), QStringLiteral("ManDes=SAL123"), QStringLiteral("estado=2"),
+                               QStringLiteral("idtransaccion=T-DS"), QStringLiteral("NombreDcl=DESPACHANTE UNO"),
+                               QStringLiteral("MatTractor=")};
+    const QString donde = QStringLiteral("id=") + QString::number(id);
+    {
+        ASSERT_TRUE(c().Cargo(id));
+        TDS w(c());
+        w.cargo_form(true);
+        muestro(w);
+        EXPECT_FALSE(w.aviso_adeudo->isHidden());
+        EXPECT_EQ(w.aviso_adeudo->text(),
+                  QStringLiteral("No se cambia lo que el mensaje llevó a DNA en la declaracion simplificada MS-100: espera "
+                                 "la respuesta de DNA a la transaccion T-DS, y DNA la tiene como se envio. Espere la "
+                                 "respuesta de DNA y guarde de nuevo."));
+        for (QLineEdit* e : {w.numero, w.manifiesto, w.fecha_manif, w.mtractor, w.msemi, w.mzorra, w.txtIdTransaccion})
+            EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        for (QComboBox* b : {w.declarante, w.aduanas, w.tipo, w.transportistas, w.depositos, w.tipomodificacion,
+                             w.emp_destino, w.viaTransporte})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(w.cliente->isEnabled());
+        EXPECT_EQ(w.manifiesto->toolTip(), w.aviso_adeudo->text());
+        // and looks locked, as the lists' greyed fields do
+        EXPECT_EQ(w.manifiesto->palette().color(QPalette::Base), w.manifiesto->palette().color(QPalette::Window));
+        w.manifiesto->setFocus();
+        QTest::keyClicks(w.manifiesto, QStringLiteral("9"));
+        EXPECT_EQ(w.manifiesto->text(), QStringLiteral("SAL123"));
+    }
     const struct {
         const char* caso;
-        QString numero;
-        QString mensaje;
+        std::function<QWidget*(TDS&)> cambio;
+        const char* campo;
     } casos[] = {
-        {"el mensaje borrado", QStringLiteral("MS-100"), QString()},
-        {"el mensaje cambiado", QStringLiteral("MS-100"), QStringLiteral("T-OTRA")},
-        {"el numero interno cambiado", QStringLiteral("MS-101"), QStringLiteral("T-DS")},
+        {"el numero interno", [](TDS& w) { w.numero->setText(QStringLiteral("MS-101")); return w.numero; }, "el número interno"},
+        {"el manifiesto", [](TDS& w) { w.manifiesto->setText(QStringLiteral("SAL999")); return w.manifiesto; },
+         "el manifiesto de salida"},
+        {"el mensaje borrado", [](TDS& w) { w.txtIdTransaccion->clear(); return w.txtIdTransaccion; }, "la transacción"},
+        {"la fecha del manifiesto", [](TDS& w) { w.fecha_manif->setText(QStringLiteral("01/02/2030")); return w.fecha_manif; },
+         "la fecha del manifiesto de salida"},
+        {"el declarante",
+         [](TDS& w) {
+             w.declarante->addItem(QStringLiteral("OTRO DESPACHANTE"));
+             w.declarante->setCurrentIndex(w.declarante->count() - 1);
+             return static_cast<QWidget*>(nullptr);
+         },
+         "el declarante"},
     };
     for (const auto& k : casos) {
         SCOPED_TRACE(k.caso);
@@ -367,36 +408,45 @@ TEST_P(VentanaDs, UnaAdeudadaNoCambiaSuNumeroNiSuMensajeNiSuEstado)
         TDS w(c());
         w.cargo_form(true);
         muestro(w);
-        EXPECT_TRUE(w.txtIdTransaccion->isReadOnly());
-        EXPECT_TRUE(w.numero->isReadOnly());
-        EXPECT_EQ(w.txtIdTransaccion->toolTip(), rechazo);
         ASSERT_TRUE(w.botonOk->isEnabled());
-        // what a read-only field still lets through (a paste by program, a
-        // window of before) is refused by the save itself
-        w.numero->setText(k.numero);
-        w.txtIdTransaccion->setText(k.mensaje);
+        QWidget* campo = k.cambio(w);
         Mensajes::limpio();
         aceptar(w);
-        EXPECT_EQ(Mensajes::textos(), QStringList{rechazo});
+        EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("No se cambia ") + QString::fromUtf8(k.campo) + por_que});
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE((k.numero == QStringLiteral("MS-100") ? w.txtIdTransaccion : w.numero)->hasFocus());
-        compruebo_columnas(QStringLiteral("ds000001"), QStringLiteral("id=") + QString::number(id),
-                           {QStringLiteral("numero=MS-100"), QStringLiteral("estado=2"), QStringLiteral("idtransaccion=T-DS")});
+        if (campo)
+            EXPECT_TRUE(campo->hasFocus());
+        compruebo_columnas(QStringLiteral("ds000001"), donde, guardada);
     }
-    // anything else is stored, the message, the number and the state kept
+    // a save of nothing goes through, and the office's own client is stored
+    for (const bool cliente : {false, true}) {
+        SCOPED_TRACE(cliente);
+        ASSERT_TRUE(c().Cargo(id));
+        TDS w(c());
+        w.cargo_form(true);
+        muestro(w);
+        if (cliente) {
+            w.cliente->addItem(QStringLiteral("CLIENTE DOS"));
+            w.cliente->setCurrentIndex(w.cliente->count() - 1);
+        }
+        Mensajes::limpio();
+        aceptar(w);
+        EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        compruebo_columnas(QStringLiteral("ds000001"), donde,
+                           cliente ? guardada + QStringList{QStringLiteral("CLIENTE=CLIENTE DOS")} : guardada);
+    }
+    EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA where tipo='S' and documento=%1").arg(id)), 1);
+    // once it owes nothing, the window opens as ever
+    cancelo_adeudo(TTipoAdeudo::simplificada, id);
     ASSERT_TRUE(c().Cargo(id));
     TDS w(c());
     w.cargo_form(true);
     muestro(w);
-    w.manifiesto->setText(QStringLiteral("SAL999"));
-    Mensajes::limpio();
-    aceptar(w);
-    EXPECT_TRUE(Mensajes::textos().isEmpty()) << Mensajes::textos().join(QStringLiteral("|")).toStdString();
-    EXPECT_EQ(w.result(), QDialog::Accepted);
-    compruebo_columnas(QStringLiteral("ds000001"), QStringLiteral("id=") + QString::number(id),
-                       {QStringLiteral("numero=MS-100"), QStringLiteral("estado=2"), QStringLiteral("idtransaccion=T-DS"),
-                        QStringLiteral("ManDes=SAL999")});
-    EXPECT_EQ(entero(QStringLiteral("select count(*) from ADEUDOS_DNA where tipo='S' and documento=%1").arg(id)), 1);
+    EXPECT_TRUE(w.aviso_adeudo->isHidden());
+    EXPECT_FALSE(w.manifiesto->isReadOnly());
+    EXPECT_NE(w.manifiesto->palette().color(QPalette::Base), w.manifiesto->palette().color(QPalette::Window));
+    EXPECT_TRUE(w.declarante->isEnabled());
 }
 
 TEST_P(VentanaDs, UnGuardadoQueFallaDejaLaVentanaAbierta)
