@@ -18,6 +18,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <arpa/inet.h>
 #include <sys/stat.h>
 #include <vector>
@@ -424,6 +425,185 @@ struct Recursos {
     }
 };
 
+// What every request sets alike: its address, where its answer and headers
+// go, its bounds and the verification of certificates. The time-outs: to
+// connect, and for a transfer that stalls (the total one is watched while
+// the request runs).
+void preparo_transferencia(CURL* e, const QByteArray& url, char* error_curl, Recepcion& recibido,
+                           QList<QPair<QByteArray, QByteArray>>& encabezados, int tiempo_conexion, int tiempo_sin_datos)
+{
+    curl_easy_setopt(e, CURLOPT_URL, url.constData());
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_curl);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, escribo_salida);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &recibido);
+    // an answer that announces its size is refused before its body arrives
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(recibido.tope));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, escribo_encabezado);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &encabezados);
+    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(qMax(1, tiempo_conexion)));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(qMax(1, tiempo_sin_datos)));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+}
+
+// The proxy of the settings, or none: not even one from the environment.
+// libcurl keeps its own copy of each text.
+void pongo_proxy(CURL* e, const TProxyHttp& proxy)
+{
+    const QByteArray host = proxy.Host.trimmed().toUtf8();
+    if (host.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        return;
+    }
+    curl_easy_setopt(e, CURLOPT_PROXY, host.constData());
+    if (proxy.Port > 0)
+        curl_easy_setopt(e, CURLOPT_PROXYPORT, long(proxy.Port));
+    const QByteArray usuario = proxy.User.toUtf8(), clave = proxy.Pass.toUtf8();
+    if (!usuario.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, usuario.constData());
+        curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, clave.constData());
+    }
+    switch (proxy.Autenticacion) {
+    case 0: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_NONE)); break;
+    case 1: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC)); break;
+    case 2: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_DIGEST)); break;
+    case 3: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_NTLM)); break;
+    default: break; // libcurl's default
+    }
+}
+
+// The request's headers: the client's content type (of a body given whole,
+// `con_tipo`), SOAP action, authorization and further "Name: value" lines.
+curl_slist* encabezados_pedido(const THttpsClient& c, bool con_tipo)
+{
+    curl_slist* lista = nullptr;
+    auto agrego = [&lista](const QByteArray& linea) { lista = curl_slist_append(lista, linea.constData()); };
+    agrego("Expect:"); // no "100-continue" round before a body
+    if (!c.ContentType.isEmpty() && con_tipo)
+        agrego("Content-Type: " + c.ContentType.toUtf8());
+    if (!c.SoapAction.isEmpty())
+        agrego("SOAPAction: " + c.SoapAction.toUtf8());
+    if (!c.Authorization.isEmpty())
+        agrego("Authorization: " + c.Authorization.toUtf8());
+    for (const QString& linea : c.Headers) {
+        const qsizetype dos_puntos = linea.indexOf(QLatin1Char(':'));
+        if (dos_puntos <= 0)
+            continue;
+        const QString nombre = linea.left(dos_puntos).trimmed();
+        const QString valor = linea.mid(dos_puntos + 1).trimmed();
+        if (nombre.isEmpty())
+            continue;
+        // "Name;" is how libcurl sends a header with an empty value
+        agrego(valor.isEmpty() ? nombre.toUtf8() + ';' : nombre.toUtf8() + ": " + valor.toUtf8());
+    }
+    return lista;
+}
+
+// The form of a file's upload: the field "upload" and the file as `nombre`,
+// read from `archivo` or, without it, `datos`; `tipo` is the file's content
+// type (the form itself is multipart).
+curl_mime* formulario_de(CURL* e, const QString* archivo, const QByteArray& datos, const QByteArray& nombre, const QString& tipo)
+{
+    curl_mime* formulario = curl_mime_init(e);
+    curl_mimepart* campo = curl_mime_addpart(formulario);
+    curl_mime_name(campo, "upload");
+    curl_mime_data(campo, "Upload", CURL_ZERO_TERMINATED);
+    curl_mimepart* parte = curl_mime_addpart(formulario);
+    curl_mime_name(parte, nombre.constData());
+    if (archivo)
+        curl_mime_filedata(parte, QFile::encodeName(*archivo).constData());
+    else
+        curl_mime_data(parte, datos.constData(), size_t(datos.size()));
+    curl_mime_filename(parte, nombre.constData());
+    if (!tipo.isEmpty())
+        curl_mime_type(parte, tipo.toUtf8().constData());
+    return formulario;
+}
+
+// How a request's run ended: libcurl's result, or its total time run out.
+struct FinCorrida {
+    CURLcode resultado = CURLE_OK;
+    bool tiempo_total = false;
+};
+
+// Runs the request of `c` to its end within its total time (counted by
+// `reloj`), keeping the program's events moving (the user's input too when it
+// is Cancelable); its Progreso, told what came, stops it by answering false,
+// as `cancelar` set from an event does.
+FinCorrida corro(const THttpsClient& c, CURLM* multi, CURL* e, const Recepcion& recibido, bool& cancelar,
+                 const QElapsedTimer& reloj)
+{
+    curl_multi_add_handle(multi, e);
+    int corriendo = 1;
+    FinCorrida fin;
+    while (corriendo) {
+        if (reloj.hasExpired(qint64(qMax(1, c.TiempoTotal)) * 1000)) {
+            fin.tiempo_total = true;
+            fin.resultado = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        const CURLMcode mc = curl_multi_perform(multi, &corriendo);
+        if (mc != CURLM_OK) {
+            fin.resultado = CURLE_RECV_ERROR;
+            break;
+        }
+        if (!corriendo)
+            break;
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+        proceso_eventos(c.Cancelable);
+        if (c.Progreso && !c.Progreso(recibido.datos.size()))
+            cancelar = true;
+        if (cancelar) {
+            // once more through libcurl, whose progress callback ends it
+            // where it stands; a transfer stuck before its first call ends here
+            curl_multi_perform(multi, &corriendo);
+            fin.resultado = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+    }
+    int quedan = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi, &quedan))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == e)
+            fin.resultado = m->data.result;
+    return fin;
+}
+
+// Why a request that ran gave no answer, and libcurl's code for it; nothing
+// when an answer came whole. A time-out tells where the time went: the
+// program's set-up (`ms_programa`) or the server.
+struct FallaPeticion {
+    TFallaHttp tipo;
+    QString texto;
+    int codigo_curl = 0;
+};
+
+std::optional<FallaPeticion> falla_de(const FinCorrida& fin, bool cancelada, const Recepcion& recibido, const char* error_curl,
+                                      int segundos, qint64 ms_programa, qint64 ms_total)
+{
+    if (cancelada)
+        return FallaPeticion{TFallaHttp::Cancelada, QStringLiteral("envio cancelado por el usuario"), CURLE_ABORTED_BY_CALLBACK};
+    if (fin.tiempo_total)
+        return FallaPeticion{TFallaHttp::TiempoAgotado,
+                             QStringLiteral("la peticion supero su tiempo total de %1 segundos").arg(qMax(1, segundos))
+                                 + reparto_del_tiempo(ms_programa, ms_total),
+                             CURLE_OPERATION_TIMEDOUT};
+    if (recibido.excedida || fin.resultado == CURLE_FILESIZE_EXCEEDED)
+        return FallaPeticion{TFallaHttp::Transferencia,
+                             QStringLiteral("la respuesta supera los %1 MB que se admiten").arg(recibido.tope / (1024 * 1024)),
+                             CURLE_FILESIZE_EXCEEDED};
+    if (recibido.sin_memoria)
+        return FallaPeticion{TFallaHttp::Transferencia, QStringLiteral("no hay memoria suficiente para la respuesta")};
+    if (fin.resultado == CURLE_OK)
+        return std::nullopt;
+    QString detalle = detalle_en_castellano(fin.resultado, QString::fromUtf8(error_curl).trimmed());
+    if (fin.resultado == CURLE_OPERATION_TIMEDOUT)
+        detalle += reparto_del_tiempo(ms_programa, ms_total);
+    return FallaPeticion{clasifico(fin.resultado), detalle, int(fin.resultado)};
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- trusted authorities
@@ -743,29 +923,12 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
 
     char error_curl[CURL_ERROR_SIZE] = {0};
     CURL* e = r.easy;
-    curl_easy_setopt(e, CURLOPT_URL, url_bytes.constData());
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_curl);
     Recepcion recibido;
     recibido.tope = qMax<qint64>(0, TopeRespuesta);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, escribo_salida);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &recibido);
-    // an answer that announces its size is refused before its body arrives
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(recibido.tope));
     QList<QPair<QByteArray, QByteArray>> encabezados;
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, escribo_encabezado);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &encabezados);
-    curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-
-    // time-outs: to connect, and for a transfer that stalls; the total one is
-    // watched while the request runs
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, long(qMax(1, TiempoConexion)));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(qMax(1, TiempoSinDatos)));
+    preparo_transferencia(e, url_bytes, error_curl, recibido, encabezados, TiempoConexion, TiempoSinDatos);
 
     // certificates are verified; a configured file adds trusted authorities
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     QElapsedTimer preparacion;
     preparacion.start();
     std::shared_ptr<const Autoridades> autoridades;
@@ -788,59 +951,16 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
     const QByteArray agente = UserAgent.toUtf8();
     if (!agente.isEmpty())
         curl_easy_setopt(e, CURLOPT_USERAGENT, agente.constData());
-
     const QByteArray usuario = UserName.toUtf8(), clave = Password.toUtf8();
     if (!usuario.isEmpty()) {
         curl_easy_setopt(e, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(e, CURLOPT_PASSWORD, clave.constData());
     }
-
-    const QByteArray proxy_host = Proxy.Host.trimmed().toUtf8();
-    const QByteArray proxy_usuario = Proxy.User.toUtf8(), proxy_clave = Proxy.Pass.toUtf8();
-    if (proxy_host.isEmpty()) {
-        curl_easy_setopt(e, CURLOPT_PROXY, ""); // not even one from the environment
-    } else {
-        curl_easy_setopt(e, CURLOPT_PROXY, proxy_host.constData());
-        if (Proxy.Port > 0)
-            curl_easy_setopt(e, CURLOPT_PROXYPORT, long(Proxy.Port));
-        if (!proxy_usuario.isEmpty()) {
-            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy_usuario.constData());
-            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy_clave.constData());
-        }
-        switch (Proxy.Autenticacion) {
-        case 0: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_NONE)); break;
-        case 1: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC)); break;
-        case 2: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_DIGEST)); break;
-        case 3: curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_NTLM)); break;
-        default: break; // libcurl's default
-        }
-    }
-
-    // request headers
-    auto agrego = [&r](const QByteArray& linea) { r.encabezados = curl_slist_append(r.encabezados, linea.constData()); };
-    agrego("Expect:"); // no "100-continue" round before a body
-    if (!ContentType.isEmpty() && (cuerpo.tipo == Cuerpo::Datos))
-        agrego("Content-Type: " + ContentType.toUtf8());
-    if (!SoapAction.isEmpty())
-        agrego("SOAPAction: " + SoapAction.toUtf8());
-    if (!Authorization.isEmpty())
-        agrego("Authorization: " + Authorization.toUtf8());
-    for (const QString& linea : Headers) {
-        const qsizetype dos_puntos = linea.indexOf(QLatin1Char(':'));
-        if (dos_puntos <= 0)
-            continue;
-        const QString nombre = linea.left(dos_puntos).trimmed();
-        const QString valor = linea.mid(dos_puntos + 1).trimmed();
-        if (nombre.isEmpty())
-            continue;
-        // "Name;" is how libcurl sends a header with an empty value
-        agrego(valor.isEmpty() ? nombre.toUtf8() + ';' : nombre.toUtf8() + ": " + valor.toUtf8());
-    }
+    pongo_proxy(e, Proxy);
+    r.encabezados = encabezados_pedido(*this, cuerpo.tipo == Cuerpo::Datos);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.encabezados);
 
     // the body
-    const QByteArray archivo_local = QFile::encodeName(cuerpo.archivo);
-    const QByteArray nombre_parte = QFileInfo(cuerpo.archivo).fileName().toUtf8();
     switch (cuerpo.tipo) {
     case Cuerpo::Ninguno:
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -857,22 +977,11 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
             if (!reviso_elegido(cuerpo.archivo, kTopeImagen, rechazo))
                 return fallo(TFallaHttp::Transferencia, rechazo);
         }
+        const QByteArray nombre_parte = QFileInfo(cuerpo.archivo).fileName().toUtf8();
         if (nombre_parte.isEmpty())
             return fallo(TFallaHttp::Transferencia, QStringLiteral("Falta el nombre del archivo a enviar"));
-        r.formulario = curl_mime_init(e);
-        curl_mimepart* campo = curl_mime_addpart(r.formulario);
-        curl_mime_name(campo, "upload");
-        curl_mime_data(campo, "Upload", CURL_ZERO_TERMINATED);
-        curl_mimepart* parte = curl_mime_addpart(r.formulario);
-        curl_mime_name(parte, nombre_parte.constData());
-        if (cuerpo.tipo == Cuerpo::Archivo)
-            curl_mime_filedata(parte, archivo_local.constData());
-        else
-            curl_mime_data(parte, cuerpo.datos.constData(), size_t(cuerpo.datos.size()));
-        curl_mime_filename(parte, nombre_parte.constData());
-        // the form itself is multipart: the caller's content type is the file's
-        if (!ContentType.isEmpty())
-            curl_mime_type(parte, ContentType.toUtf8().constData());
+        r.formulario = formulario_de(e, cuerpo.tipo == Cuerpo::Archivo ? &cuerpo.archivo : nullptr, cuerpo.datos,
+                                     nombre_parte, ContentType);
         curl_easy_setopt(e, CURLOPT_MIMEPOST, r.formulario);
         break;
     }
@@ -885,69 +994,16 @@ QString THttpsClient::pido(const QString& url, const Cuerpo& cuerpo)
 
     // run it, keeping the program's events moving
     ocupado_ = true;
-    curl_multi_add_handle(r.multi, e);
-    int corriendo = 1;
-    CURLcode resultado = CURLE_OK;
     QElapsedTimer reloj;
     reloj.start();
-    bool tiempo_total = false;
-    while (corriendo) {
-        if (reloj.hasExpired(qint64(qMax(1, TiempoTotal)) * 1000)) {
-            tiempo_total = true;
-            resultado = CURLE_OPERATION_TIMEDOUT;
-            break;
-        }
-        const CURLMcode mc = curl_multi_perform(r.multi, &corriendo);
-        if (mc != CURLM_OK) {
-            resultado = CURLE_RECV_ERROR;
-            break;
-        }
-        if (!corriendo)
-            break;
-        curl_multi_poll(r.multi, nullptr, 0, 50, nullptr);
-        proceso_eventos(Cancelable);
-        if (Progreso && !Progreso(recibido.datos.size()))
-            cancelar_ = true;
-        if (cancelar_) {
-            // once more through libcurl, whose progress callback ends it
-            // where it stands; a transfer stuck before its first call ends here
-            curl_multi_perform(r.multi, &corriendo);
-            resultado = CURLE_ABORTED_BY_CALLBACK;
-            break;
-        }
-    }
-    int quedan = 0;
-    while (CURLMsg* m = curl_multi_info_read(r.multi, &quedan))
-        if (m->msg == CURLMSG_DONE && m->easy_handle == e)
-            resultado = m->data.result;
+    const FinCorrida fin = corro(*this, r.multi, e, recibido, cancelar_, reloj);
     ocupado_ = false;
     const bool cancelada = cancelar_;
     cancelar_ = false;
     enviada_ = peticion_entera(e, recibido.datos.size() > 0 || !encabezados.isEmpty());
-    if (cancelada) {
-        codigo_curl_ = CURLE_ABORTED_BY_CALLBACK;
-        return fallo(TFallaHttp::Cancelada, QStringLiteral("envio cancelado por el usuario"));
-    }
-    if (tiempo_total) {
-        codigo_curl_ = CURLE_OPERATION_TIMEDOUT;
-        return fallo(TFallaHttp::TiempoAgotado,
-                     QStringLiteral("la peticion supero su tiempo total de %1 segundos").arg(qMax(1, TiempoTotal))
-                         + reparto_del_tiempo(uso.ms, ms_antes + reloj.elapsed()));
-    }
-    if (recibido.excedida || resultado == CURLE_FILESIZE_EXCEEDED) {
-        codigo_curl_ = CURLE_FILESIZE_EXCEEDED;
-        return fallo(TFallaHttp::Transferencia, QStringLiteral("la respuesta supera los %1 MB que se admiten")
-                                                    .arg(recibido.tope / (1024 * 1024)));
-    }
-    if (recibido.sin_memoria)
-        return fallo(TFallaHttp::Transferencia, QStringLiteral("no hay memoria suficiente para la respuesta"));
-
-    if (resultado != CURLE_OK) {
-        codigo_curl_ = int(resultado);
-        QString detalle = detalle_en_castellano(resultado, QString::fromUtf8(error_curl).trimmed());
-        if (resultado == CURLE_OPERATION_TIMEDOUT)
-            detalle += reparto_del_tiempo(uso.ms, ms_antes + reloj.elapsed());
-        return fallo(clasifico(resultado), detalle);
+    if (const auto f = falla_de(fin, cancelada, recibido, error_curl, TiempoTotal, uso.ms, ms_antes + reloj.elapsed())) {
+        codigo_curl_ = f->codigo_curl;
+        return fallo(f->tipo, f->texto);
     }
     long estado = 0;
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &estado);

@@ -374,6 +374,76 @@ bool leo_numero(QStringView numero, double& v)
     return leo_ascii(numero, v);
 }
 
+namespace {
+
+inline bool es_palabra(QStringView palabra, const char* clave)
+{
+    return palabra.compare(QLatin1String(clave), Qt::CaseInsensitive) == 0;
+}
+
+// Whether the statement's first word is SELECT (`consulta`) or one that
+// writes rows (INSERT, UPDATE, DELETE, REPLACE); `i` is left where it starts.
+// False for any other statement.
+bool es_de_filas(const QString& s, qsizetype& i, bool& consulta)
+{
+    const qsizetype n = s.size();
+    while (i < n && s[i].isSpace())
+        ++i;
+    qsizetype j = i;
+    while (j < n && s[j].isLetter())
+        ++j;
+    const QStringView primera = QStringView(s).mid(i, j - i);
+    consulta = es_palabra(primera, "select");
+    return consulta || es_palabra(primera, "insert") || es_palabra(primera, "update") || es_palabra(primera, "delete")
+        || es_palabra(primera, "replace");
+}
+
+// The number written from `i`: where it ends, and whether it is a real (a
+// point, an exponent) or a hexadecimal one (never a value); `fin` is -1 when
+// a character of a name follows its digits.
+struct NumeroEscrito {
+    qsizetype fin;
+    bool real = false;
+    bool hexadecimal = false;
+};
+
+inline NumeroEscrito numero_en(const QString& s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    if (s[i] == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+        qsizetype j = i + 2;
+        while (j < n && es_de_nombre(s[j]))
+            ++j;
+        return {j, false, true};
+    }
+    NumeroEscrito r{i};
+    qsizetype& j = r.fin;
+    while (j < n && s[j].isDigit())
+        ++j;
+    if (j < n && s[j] == QLatin1Char('.')) {
+        r.real = true;
+        ++j;
+        while (j < n && s[j].isDigit())
+            ++j;
+    }
+    if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
+        qsizetype k = j + 1;
+        if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
+            ++k;
+        if (k < n && s[k].isDigit()) {
+            r.real = true;
+            j = k;
+            while (j < n && s[j].isDigit())
+                ++j;
+        }
+    }
+    if (j < n && es_de_nombre(s[j]))
+        j = -1;
+    return r;
+}
+
+} // namespace
+
 bool TSentenciaConValores::separo(const QString& s)
 {
     texto.clear();
@@ -383,15 +453,8 @@ bool TSentenciaConValores::separo(const QString& s)
     propios.clear();
     const qsizetype n = s.size();
     qsizetype i = 0;
-    while (i < n && s[i].isSpace())
-        ++i;
-    qsizetype j = i;
-    while (j < n && s[j].isLetter())
-        ++j;
-    const QStringView primera = QStringView(s).mid(i, j - i);
-    auto es = [](QStringView palabra, const char* clave) { return palabra.compare(QLatin1String(clave), Qt::CaseInsensitive) == 0; };
-    const bool consulta = es(primera, "select");
-    if (!consulta && !es(primera, "insert") && !es(primera, "update") && !es(primera, "delete") && !es(primera, "replace"))
+    bool consulta = false;
+    if (!es_de_filas(s, i, consulta))
         return false;
     bool activo = !consulta;
     bool parado = false;
@@ -456,11 +519,11 @@ bool TSentenciaConValores::separo(const QString& s)
                     return false;
             break;
         } else if (es_letra(c)) {
-            j = i + 1;
+            qsizetype j = i + 1;
             while (j < n && es_de_nombre(s[j]))
                 ++j;
             const QStringView palabra = QStringView(s).mid(i, j - i);
-            if (j < n && s[j] == QLatin1Char('\'') && es(palabra, "x")) {
+            if (j < n && s[j] == QLatin1Char('\'') && es_palabra(palabra, "x")) {
                 // a blob literal stays as it is
                 const qsizetype fin = cierro(s, j, QLatin1Char('\''));
                 if (fin < 0)
@@ -476,44 +539,18 @@ bool TSentenciaConValores::separo(const QString& s)
             }
             i = j;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
-            j = i;
-            bool real = false;
-            if (c == QLatin1Char('0') && i + 1 < n && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
-                j = i + 2;
-                while (j < n && es_de_nombre(s[j]))
-                    ++j;
-                i = j;
-                continue;
-            }
-            while (j < n && s[j].isDigit())
-                ++j;
-            if (j < n && s[j] == QLatin1Char('.')) {
-                real = true;
-                ++j;
-                while (j < n && s[j].isDigit())
-                    ++j;
-            }
-            if (j < n && (s[j] == QLatin1Char('e') || s[j] == QLatin1Char('E'))) {
-                qsizetype k = j + 1;
-                if (k < n && (s[k] == QLatin1Char('+') || s[k] == QLatin1Char('-')))
-                    ++k;
-                if (k < n && s[k].isDigit()) {
-                    real = true;
-                    j = k;
-                    while (j < n && s[j].isDigit())
-                        ++j;
-                }
-            }
-            if (j < n && es_de_nombre(s[j]))
+            const NumeroEscrito escrito = numero_en(s, i);
+            const qsizetype j = escrito.fin;
+            if (j < 0)
                 return false;
             const QStringView numero = QStringView(s).mid(i, j - i);
-            if (activo && real) {
+            if (activo && escrito.real) {
                 double v = 0;
                 if (leo_numero(numero, v) && std::isfinite(v)) {
                     valores.emplace_back(v);
                     hueco(i, j);
                 }
-            } else if (activo) {
+            } else if (activo && !escrito.hexadecimal) {
                 qint64 v = 0;
                 if (leo_numero(numero, v)) {
                     valores.emplace_back(v);

@@ -17,6 +17,7 @@
 #include <QIntValidator>
 #include <QTimer>
 #include <QToolTip>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -210,7 +211,7 @@ TEST(Controles, NombreEscritoSeCompletaSinAcentos)
     busqueda_sin_acentos(combo);
     combo->addItems({QString::fromUtf8("MARÍA ÑÚÑEZ"), QString::fromUtf8("JUAN PÉREZ"), QStringLiteral("ANA NUNES")});
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(prueba::activa(&d));
     combo->setFocus();
     combo->clearEditText();
     QTest::keyClicks(combo->lineEdit(), "nun");
@@ -220,7 +221,7 @@ TEST(Controles, NombreEscritoSeCompletaSinAcentos)
     for (int i = 0; c->setCurrentRow(i); ++i)
         ofrecidos << c->currentCompletion();
     EXPECT_EQ(ofrecidos, QStringList({QString::fromUtf8("MARÍA ÑÚÑEZ"), QStringLiteral("ANA NUNES")}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return c->popup()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->popup()->isVisible(); }, prueba::kEsperaMaxima));
     QTest::keyClick(c->popup(), Qt::Key_Down);
     QTest::keyClick(c->popup(), Qt::Key_Return);
     EXPECT_EQ(combo->currentText(), QString::fromUtf8("MARÍA ÑÚÑEZ"));
@@ -359,7 +360,7 @@ TEST(Controles, GuardaOfreceGuardarDescartarOSeguirYRecuerdaLoCargado)
 
     // minimised and restored, hidden and shown: the work is still work
     const QList<std::pair<const char*, std::function<void()>>> vueltas = {
-        {"minimizada", [&] { v.showMinimized(); QTest::qWait(20); v.showNormal(); }},
+        {"minimizada", [&] { v.showMinimized(); QApplication::processEvents(); v.showNormal(); }},
         {"oculta", [&] { v.hide(); v.show(); }},
     };
     for (const auto& [que, vuelta] : vueltas) {

@@ -203,7 +203,7 @@ TEST(HttpsClient, ServidorQueNoRespondeSeAbandonaSinBloquearEventos)
     EXPECT_GT(ticks, 0); // the event loop moved while waiting
     EXPECT_EQ(anidada, "");
     // the request did reach the server: a time-out is not "not sent"
-    EXPECT_EQ(s.peticiones().size(), 1);
+    EXPECT_EQ(s.espero_peticiones(1).size(), 1);
 }
 
 TEST(HttpsClient, CertificadoRechazadoSinLaAutoridadYAceptadoConElla)
@@ -389,18 +389,20 @@ TEST(HttpsClient, DistingueLoQueNoSeEnvioDeLoQueSeEnvioSinRespuestaEntera)
     for (const auto& c : casos) {
         s.olvido_peticiones();
         THttpsClient cliente;
-        cliente.TiempoTotal = 2;
+        // a short total time where it is what ends the request; any other
+        // ends within the client's own times
+        if (c.falla == TFallaHttp::TiempoAgotado)
+            cliente.TiempoTotal = 2;
         cliente.TopeRespuesta = qint64(2) << 20;
         cliente.PostFile(c.url, QByteArray(20000, 'a'), "COURIER.xml");
         EXPECT_EQ(cliente.UltimaFalla(), c.falla) << c.caso << " " << cliente.UltimoError().toStdString();
         EXPECT_EQ(cliente.respuesta_perdida(), c.perdida) << c.caso;
         if (c.url.startsWith(s.url("/")))
-            EXPECT_EQ(s.peticiones().size(), c.llego ? 1 : 0) << c.caso;
+            EXPECT_EQ(s.espero_peticiones(c.llego ? 1 : 0).size(), c.llego ? 1 : 0) << c.caso;
     }
     EXPECT_TRUE(https.peticiones().isEmpty());
     // a new call forgets what the one before lost
     THttpsClient cliente;
-    cliente.TiempoTotal = 2;
     cliente.Get(s.url("/corte"));
     EXPECT_TRUE(cliente.respuesta_perdida());
     cliente.Get(s.url("/ok"));

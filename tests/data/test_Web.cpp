@@ -25,7 +25,6 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTextBrowser>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -181,10 +180,13 @@ TEST_F(Web, CadaFallaDiceSuCausaYQueHacer)
     };
     for (const Caso& c : casos) {
         THttpsClient cliente;
-        // a server that never answers is given up on at once
         cliente.TiempoConexion = 10;
-        cliente.TiempoSinDatos = 1;
-        cliente.TiempoTotal = 2;
+        // a server that never answers is given up on at once; the others
+        // answer within the client's own times
+        if (c.host == colgado.host()) {
+            cliente.TiempoSinDatos = 1;
+            cliente.TiempoTotal = 2;
+        }
         cliente.Get(c.url);
         const QString texto = falla_servicio(cliente, c.host);
         EXPECT_TRUE(texto.startsWith(c.comienzo)) << c.que << ": " << texto.toStdString();
@@ -526,7 +528,8 @@ TEST_F(Web, UnaDescargaTieneUnTiempoTotalYSuBarraLaCancela)
     {
         TEsperaDescarga espera(&ventana, "los tipos de cambio", 2);
         EXPECT_FALSE(espera.descargo(cliente, url_tipo_cambio(QDate(2024, 3, 1)), bytes));
-        EXPECT_LT(reloj.elapsed(), 6000);
+        // the download's time ended it, not its request's own
+        EXPECT_LT(reloj.elapsed(), 1000 * cliente.TiempoTotal);
         EXPECT_TRUE(espera.motivo(cliente).startsWith("La descarga de los tipos de cambio superó sus 2 segundos: no se "
                                                       "completó.\nEl servidor " + s.host() + " no respondio a tiempo"))
             << espera.motivo(cliente).toStdString();
@@ -541,17 +544,13 @@ TEST_F(Web, UnaDescargaTieneUnTiempoTotalYSuBarraLaCancela)
 
     // the service's own function, within a bar of its own: Cancelar there
     s.colgar("/ws/tipocamb.exe/gettc");
-    QString etiqueta;
-    QTimer::singleShot(400, [&] {
-        if (QProgressDialog* b = barra_descarga()) {
-            etiqueta = b->labelText();
-            b->cancel();
-        }
-    });
-    reloj.restart();
-    QString texto, motivo;
-    EXPECT_FALSE(descargo_tipos_cambio(QDate(2024, 3, 1), texto, motivo));
-    EXPECT_LT(reloj.elapsed(), 5000);
+    QString etiqueta, texto, motivo;
+    {
+        const qsizetype antes = s.peticiones().size();
+        CanceloDescarga cancelo([&] { return s.peticiones().size() > antes; });
+        EXPECT_FALSE(descargo_tipos_cambio(QDate(2024, 3, 1), texto, motivo));
+        etiqueta = cancelo.etiqueta();
+    }
     EXPECT_EQ(etiqueta, "Descargando los tipos de cambio...");
     EXPECT_EQ(motivo, "Se canceló la descarga de los tipos de cambio.");
     EXPECT_TRUE(texto.isEmpty());

@@ -222,13 +222,13 @@ TEST_P(MotorTest, UnaConexionLeeMientrasOtraEscribe)
     auto lectora = otra_conexion();
     auto escritora = otra_conexion();
 
-    // a reading left open half-way does not hold the writer up
+    // a reading left open half-way does not hold the writer up (held, the
+    // write would wait out its busy time-out and fail: "database is locked")
     TQndQuery abierta(lectora.get());
     abierta.SQL << "select x from T order by x";
     abierta.Open();
     ASSERT_FALSE(abierta.Eof());
 
-    const auto inicio = std::chrono::steady_clock::now();
     {
         TTransaccion t(escritora.get());
         TQndQuery w(escritora.get());
@@ -241,8 +241,6 @@ TEST_P(MotorTest, UnaConexionLeeMientrasOtraEscribe)
         r.Close();
         t.commit();
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    EXPECT_LT(ms.count(), 2500) << "la escritura esperó a la lectura";
 
     // the open reading goes on over what it started with
     int filas = 0;

@@ -20,6 +20,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace korvanda::prueba {
 
+// How long a test waits at most for what it needs (a window shown or made
+// active, a request at the server, a row): only a bound that ends a test whose
+// fault never lets it come, never a measure of speed.
+inline constexpr int kEsperaMaxima = 60000;
+
 enum class Motor { SQLite, PostgreSQL };
 
 std::vector<Motor> motores();

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSaveFile>
+#include <QThread>
 #include <arpa/inet.h>
 #include <atomic>
 #include <netinet/in.h>
@@ -252,6 +253,17 @@ QJsonArray ServidorPrueba::peticiones() const
     QJsonArray r;
     for (qsizetype i = olvidadas_; i < todas.size(); ++i)
         r.append(todas.at(i));
+    return r;
+}
+
+QJsonArray ServidorPrueba::espero_peticiones(qsizetype n) const
+{
+    const QDeadlineTimer hasta(kEsperaMaxima);
+    QJsonArray r = peticiones();
+    while (r.size() < n && !hasta.hasExpired()) {
+        QThread::msleep(20);
+        r = peticiones();
+    }
     return r;
 }
 

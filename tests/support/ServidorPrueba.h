@@ -75,8 +75,9 @@ public:
     // registered with the next number from `desde` and answered "2472"; a
     // transaction registered before gets the same answer again (the
     // re-query), one never registered and without waybills "Transaccion
-    // inexistente". The answer comes after `demora` seconds; with `colgar`
-    // the message is registered and never answered.
+    // inexistente". The answer comes after `demora` seconds, or as soon as
+    // `ruta` is numbered again without one; with `colgar` the message is
+    // registered and never answered.
     void numera(const QString& ruta, int desde = 900001, double demora = 0, bool colgar = false);
     // What it registered: {transaction: {waybill: number}}.
     QJsonObject numeradas() const;
@@ -97,6 +98,10 @@ public:
 
     // Every request received so far, oldest first.
     QJsonArray peticiones() const;
+    // The same once at least `n` were received (at most kEsperaMaxima): a
+    // request its client gave up on (a time-out) may be recorded after the
+    // client returned.
+    QJsonArray espero_peticiones(qsizetype n) const;
     QJsonObject ultima_peticion() const;
     // Later calls of peticiones() leave out what was received until now.
     void olvido_peticiones();

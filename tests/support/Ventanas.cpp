@@ -1,17 +1,69 @@
 #include "Ventanas.h"
 
 #include "Controles.h"
+#include "Funciones_Web.h"
 #include "Mensajes.h"
 #include "tablas.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDialog>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTreeWidget>
 
 namespace korvanda::prueba {
+
+namespace {
+
+// Whether `w` is the active window. A window hidden and shown again is still
+// its platform's focus window, so the offscreen platform never makes it
+// active again: it is made so here, as a window system does.
+bool es_activa(QWidget* w)
+{
+    if (!w->isActiveWindow() && w->isVisible() && QGuiApplication::focusWindow() == w->windowHandle())
+        QApplication::setActiveWindow(w);
+    return w->isActiveWindow();
+}
+
+} // namespace
+
+bool activa(QWidget* ventana)
+{
+    QWidget* w = ventana->window();
+    if (!es_activa(w))
+        w->activateWindow();
+    // a window that closes itself once active (its work done) is not waited for
+    QTest::qWaitFor([w] { return es_activa(w) || !w->isVisible(); }, kEsperaMaxima);
+    return w->isActiveWindow();
+}
+
+CuandoSuceda::CuandoSuceda(std::function<bool()> condicion, std::function<void()> accion, const char* que)
+    : condicion_(std::move(condicion)), accion_(std::move(accion)), que_(que), hasta_(kEsperaMaxima)
+{
+    QObject::connect(&reloj_, &QTimer::timeout, [this] { miro(); });
+    reloj_.start(10);
+}
+
+CuandoSuceda::~CuandoSuceda()
+{
+    reloj_.stop();
+    if (!hecho_)
+        ADD_FAILURE() << "no sucedio: " << que_;
+}
+
+void CuandoSuceda::miro()
+{
+    if (hecho_)
+        return;
+    if (!condicion_()) {
+        if (!hasta_.hasExpired())
+            return;
+        ADD_FAILURE() << "no sucedio en " << kEsperaMaxima / 1000 << " s: " << que_;
+    }
+    hecho_ = true;
+    reloj_.stop();
+    accion_();
+}
 
 RespondoVentana::RespondoVentana(const QString& nombre, std::function<void(QDialog*)> accion)
     : RespondoVentana(nombre, QList<std::function<void(QDialog*)>>{std::move(accion)})
@@ -38,8 +90,21 @@ void RespondoVentana::miro()
     if (hechas_ >= acciones_.size() || en_accion_)
         return;
     auto* v = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (!v || v->objectName() != nombre_ || !v->isVisible())
+    if (!v || v->objectName() != nombre_ || !v->isVisible()) {
+        activa_hasta_ = QDeadlineTimer(QDeadlineTimer::Forever);
         return;
+    }
+    // shown, the window is made active by the platform as events go on (an
+    // action run before would type and look for the focus in a window
+    // without it)
+    if (!es_activa(v)) {
+        if (activa_hasta_.isForever())
+            activa_hasta_.setRemainingTime(kEsperaMaxima);
+        if (!activa_hasta_.hasExpired())
+            return;
+        ADD_FAILURE() << "la ventana " << nombre_.toStdString() << " no quedo activa en " << kEsperaMaxima / 1000 << " s";
+    }
+    activa_hasta_ = QDeadlineTimer(QDeadlineTimer::Forever);
     abrio_ = true;
     const auto accion = acciones_.at(hechas_++);
     if (hechas_ >= acciones_.size())
@@ -103,30 +168,28 @@ QProgressDialog* barra_descarga()
     return nullptr;
 }
 
-CanceloDescarga::CanceloDescarga(int ms) : ms_(ms)
+CanceloDescarga::CanceloDescarga(std::function<bool()> listo)
+    : cuando_([listo = std::move(listo)] { return barra_descarga() && listo(); },
+              [this] {
+                  QProgressDialog* b = barra_descarga();
+                  if (!b)
+                      return;
+                  etiqueta_ = b->labelText();
+                  titulo_ = b->windowTitle();
+                  cancelo_ = true;
+                  desde_cancelo_.start();
+                  b->cancel();
+              },
+              "la barra de una descarga cuya peticion llego al servidor, para cancelarla")
 {
-    reloj_.setInterval(50);
-    QObject::connect(&reloj_, &QTimer::timeout, [this] {
-        QProgressDialog* b = barra_descarga();
-        if (!b || cancelo_)
-            return;
-        const qint64 ahora = QDateTime::currentMSecsSinceEpoch();
-        if (vista_ms_ < 0)
-            vista_ms_ = ahora;
-        if (ahora - vista_ms_ < ms_)
-            return;
-        etiqueta_ = b->labelText();
-        titulo_ = b->windowTitle();
-        cancelo_ = true;
-        b->cancel();
-    });
-    reloj_.start();
 }
 
 CanceloDescarga::~CanceloDescarga()
 {
-    reloj_.stop();
-    EXPECT_TRUE(cancelo_) << "no se vio la barra de una descarga para cancelarla";
+    // heard at once: a Cancelar the download did not hear would end it only
+    // when its own time ran out, which no slowness of the machine comes near
+    if (cancelo_)
+        EXPECT_LT(desde_cancelo_.elapsed(), 1000 * kTiempoDescarga) << "la descarga siguio tras Cancelar hasta su tiempo";
 }
 
 QTreeWidgetItem* fila_con(const QTreeWidget* lista, const QString& texto, int columna)
@@ -176,6 +239,8 @@ void PruebaVentanas::muestro(QWidget& ventana)
 {
     ventana.show();
     QApplication::processEvents();
+    if (!activa(&ventana) && ventana.isVisible())
+        ADD_FAILURE() << ventana.objectName().toStdString() << " no quedo activa";
 }
 
 } // namespace korvanda::prueba

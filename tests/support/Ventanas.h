@@ -2,6 +2,8 @@
 // The window-test toolkit: every test that drives a window goes through it.
 // - RespondoVentana answers the next modal window of a name and fails the test
 //   when that window never opens; NingunaVentana fails it when one opens;
+// - activa waits until a window is the active one (a field has the focus only
+//   then); CuandoSuceda acts once something happened, not after a fixed time;
 // - barra_descarga finds the bar of a download the clerk waits for, and
 //   CanceloDescarga clicks its Cancelar;
 // - textos_columna / fila_con read a list as the user sees it;
@@ -14,6 +16,8 @@
 
 #include "BaseDePrueba.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -28,10 +32,44 @@ class QWidget;
 
 namespace korvanda::prueba {
 
+// Makes `ventana` the active window, as the user's click on it does, and waits
+// until the platform made it so: that comes with the events processed after
+// it is shown or asked for, and only then has a field of it the focus
+// (hasFocus, QApplication::focusWidget). False when it never became active
+// within kEsperaMaxima, or closed itself first.
+bool activa(QWidget* ventana);
+
+// While it lives, runs `accion` once, the first time `condicion` holds while
+// the program processes events (a click the user makes once the request
+// reached the server, not a fixed time after the command). When it has not
+// within kEsperaMaxima the test fails and `accion` runs all the same, so that
+// the test ends; at the end of its scope the test fails when it never ran.
+// `que` names what it waited for, in the failure.
+class CuandoSuceda {
+public:
+    CuandoSuceda(std::function<bool()> condicion, std::function<void()> accion, const char* que);
+    ~CuandoSuceda();
+    CuandoSuceda(const CuandoSuceda&) = delete;
+    CuandoSuceda& operator=(const CuandoSuceda&) = delete;
+
+    bool sucedio() const { return hecho_; }
+
+private:
+    void miro();
+
+    std::function<bool()> condicion_;
+    std::function<void()> accion_;
+    const char* que_;
+    QDeadlineTimer hasta_;
+    QTimer reloj_;
+    bool hecho_ = false;
+};
+
 // Waits for a modal window whose objectName is `nombre` (the windows carry
 // the original form names, the class name without its "T": "envio_dna" for
 // Tenvio_dna, "lista_err" for Tlista_err), runs `accion` on it once it is
-// shown and, when `accion` left it open, rejects it. Declare it before the
+// shown and active (what it types goes to its fields and they have the
+// focus) and, when `accion` left it open, rejects it. Declare it before the
 // call that opens the window; at the end of its scope the test fails when
 // the window never opened.
 //
@@ -57,6 +95,7 @@ private:
     QList<std::function<void(QDialog*)>> acciones_;
     qsizetype hechas_ = 0;
     QTimer reloj_;
+    QDeadlineTimer activa_hasta_{QDeadlineTimer::Forever}; // running while the window shown is not active yet
     bool abrio_ = false;
     bool en_accion_ = false;
 };
@@ -83,11 +122,13 @@ private:
 QProgressDialog* barra_descarga();
 
 // While it lives, the bar of a download is cancelled as its Cancelar would,
-// `ms` milliseconds after it was first seen; what it read and its title then
-// are kept. At the end of its scope the test fails when no bar was cancelled.
+// once it is up and `listo` holds (the request reached its server); what it
+// read and its title then are kept. At the end of its scope the test fails
+// when no bar was cancelled (see CuandoSuceda), or when the download went on
+// after Cancelar until its own time (kTiempoDescarga) ran out.
 class CanceloDescarga {
 public:
-    explicit CanceloDescarga(int ms = 400);
+    explicit CanceloDescarga(std::function<bool()> listo);
     ~CanceloDescarga();
     CanceloDescarga(const CanceloDescarga&) = delete;
     CanceloDescarga& operator=(const CanceloDescarga&) = delete;
@@ -97,11 +138,10 @@ public:
     QString titulo() const { return titulo_; }
 
 private:
-    int ms_;
-    QTimer reloj_;
-    qint64 vista_ms_ = -1;
     bool cancelo_ = false;
+    QElapsedTimer desde_cancelo_;
     QString etiqueta_, titulo_;
+    CuandoSuceda cuando_;
 };
 
 // A case of a window open while another station stores in its record.
@@ -142,7 +182,8 @@ class PruebaVentanas : public BaseDePrueba {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Shows a window as the program would and lets it paint.
+    // Shows a window as the program would, lets it paint and waits until it
+    // is active (or closed itself, its work done).
     static void muestro(QWidget& ventana);
 };
 

@@ -250,7 +250,11 @@ class Manejador(http.server.BaseHTTPRequestHandler):
             if n.get("colgar"):
                 _nunca.wait()
                 return
-            time.sleep(float(n.get("demora", 0)))
+            # held for its delay, or until the path is numbered again without one
+            fin = time.monotonic() + float(n.get("demora", 0))
+            while time.monotonic() < fin and \
+                    float(busco_respuesta(self.command, self.path).get("numera", {}).get("demora", 0)) > 0:
+                time.sleep(0.02)
             return self.envio(200, datos, {"Content-Type": "text/xml; charset=ISO-8859-1"})
         if "cuerpo_b64" in respuesta:
             datos = base64.b64decode(respuesta["cuerpo_b64"])

@@ -574,14 +574,35 @@ QString ins_tipo_envio(const QString& columnas, const QString& valores)
     return QStringLiteral("INSERT INTO TIPO_ENVIOS (") + columnas + QStringLiteral(") VALUES (") + valores + QLatin1Char(')');
 }
 
+// The steps write with a text as the database quotes it (s), statements run
+// whole (run) and one statement over every row (todas); te7 names the first
+// columns of the shipment types that several steps insert.
+struct Pasos {
+    TQndQuery* q;
+    const QString te7 = QStringLiteral("codigo,tipo,texto,codigoDNA,minimo,maximo,aplica_cliente");
+    QString s(const QString& x) const { return q->StrQuoted(x); }
+    void run(const QStringList& l) const { corro(q, l); }
+    void todas(const QString& sentencia) const { corro(q, {sentencia, QStringLiteral("where 1=1")}); }
+    void del_14_al_23(int n) const;
+    void del_24_al_37(int n) const;
+    void desde_38(int n) const;
+};
+
 } // namespace
 
 void corro_paso(int n, TQndQuery* q)
 {
-    auto s = [q](const QString& x) { return q->StrQuoted(x); };
-    auto run = [q](const QStringList& l) { corro(q, l); };
-    auto todas = [q](const QString& sentencia) { corro(q, {sentencia, QStringLiteral("where 1=1")}); };
-    const QString te7 = QStringLiteral("codigo,tipo,texto,codigoDNA,minimo,maximo,aplica_cliente");
+    const Pasos pasos{q};
+    if (n <= 23)
+        pasos.del_14_al_23(n);
+    else if (n <= 37)
+        pasos.del_24_al_37(n);
+    else
+        pasos.desde_38(n);
+}
+
+void Pasos::del_14_al_23(int n) const
+{
     switch (n) {
     case 14:
         run({QStringLiteral("insert into validaciones (campo,validar) values(") + s(QStringLiteral("EMBARQUE")) + QStringLiteral(",0)")});
@@ -665,6 +686,14 @@ void corro_paso(int n, TQndQuery* q)
              QStringLiteral("0,"), QStringLiteral("9999999,"), QStringLiteral("0,"), QStringLiteral("0,"), QStringLiteral("999999)")});
         break;
     }
+    default:
+        break;
+    }
+}
+
+void Pasos::del_24_al_37(int n) const
+{
+    switch (n) {
     case 24:
         run({QStringLiteral("ALTER TABLE BULTOS add granel int")});
         break;
@@ -766,6 +795,14 @@ void corro_paso(int n, TQndQuery* q)
              QStringLiteral("peso float,"), QStringLiteral("tipo_registro varchar(1),"), QStringLiteral("estado integer,"),
              QStringLiteral("numerado integer)")});
         break;
+    default:
+        break;
+    }
+}
+
+void Pasos::desde_38(int n) const
+{
+    switch (n) {
     case 38:
         run({QStringLiteral("ALTER TABLE CONFIGURACION ADD velmora INTEGER")});
         break;

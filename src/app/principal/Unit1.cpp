@@ -122,8 +122,64 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     auto* division = new QSplitter(Qt::Horizontal, central);
     division->setObjectName(QStringLiteral("Splitter1"));
 
-    // ---- the manifests
-    auto* izquierda = new QWidget(division);
+    QWidget* izquierda = creo_manifiestos(division);
+    QWidget* derecha = creo_guias(division);
+    division->addWidget(izquierda);
+    division->addWidget(derecha);
+    division->setStretchFactor(0, 0);
+    division->setStretchFactor(1, 1);
+    division->setSizes({250, 770});
+    v->addWidget(division, 1);
+
+    creo_operaciones();
+    v->addWidget(operaciones);
+    setCentralWidget(central);
+
+    creo_barra_estado();
+
+    creo_barra_herramientas();
+    creo_menus();
+
+    // ---- wiring
+    connect(tipo, &QComboBox::activated, this, [this] { tipoChange(); });
+    connect(master, &QComboBox::activated, this, [this] { masterChange(); });
+    connect(tipo_envio, &QComboBox::activated, this, [this] { masterChange(); });
+    connect(txtNumero, &QLineEdit::returnPressed, this, &TPrincipal::txtNumeroKeyPress);
+    connect(manif, &QTreeWidget::itemClicked, this, [this] { manifClick(); });
+    connect(manif->header(), &QHeaderView::sectionClicked, this, &TPrincipal::manifColumnClick);
+    connect(conocimientos->header(), &QHeaderView::sectionClicked, this, &TPrincipal::conocimientosColumnClick);
+    connect(conocimientos, &QTreeWidget::itemSelectionChanged, this, &TPrincipal::conocimientosSelectItem);
+    // a width or a place the user gives a column is the user's layout, kept
+    // from then on
+    for (auto senal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
+        connect(conocimientos->header(), senal, this, [this] {
+            if (!poniendo_anchos_ && columnas_puestas_)
+                anchos_fijados_ = true;
+        });
+    // opening the waybill is a command of its own; the row is checked first
+    connect(conocimientos, &QTreeWidget::itemDoubleClicked, this, [this] { menuModificarMSClick(); });
+    connect(manif, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { popmanif->popup(manif->viewport()->mapToGlobal(p)); });
+    connect(conocimientos, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { wmodal->popup(conocimientos->viewport()->mapToGlobal(p)); });
+
+    conecto_comandos();
+    pongo_atajos(menuBar());
+    // F10 opens the menu bar on its first menu, as on other desktops
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setObjectName(QStringLiteral("atajo_menu"));
+    connect(f10, &QShortcut::activated, this, [this] {
+        const QList<QAction*> menus = menuBar()->actions();
+        if (!menus.isEmpty())
+            menuBar()->setActiveAction(menus.first());
+    });
+    FormCreate();
+}
+
+// The manifests: the type of the operation above their list.
+QWidget* TPrincipal::creo_manifiestos(QWidget* padre)
+{
+    auto* izquierda = new QWidget(padre);
     auto* vi = new QVBoxLayout(izquierda);
     vi->setContentsMargins(0, 0, 0, 0);
     vi->setSpacing(4);
@@ -145,9 +201,14 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     manif->setItemDelegate(new TDelegadoImagen(icono_manifiesto, manif));
     manif->setContextMenuPolicy(Qt::CustomContextMenu);
     vi->addWidget(manif, 1);
+    return izquierda;
+}
 
-    // ---- the waybills
-    auto* derecha = new QWidget(division);
+// The waybills: the filters and the search by number above the bar of a
+// running process and their list.
+QWidget* TPrincipal::creo_guias(QWidget* padre)
+{
+    auto* derecha = new QWidget(padre);
     auto* vd = new QVBoxLayout(derecha);
     vd->setContentsMargins(0, 0, 0, 0);
     vd->setSpacing(2);
@@ -193,19 +254,12 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     conocimientos->setContextMenuPolicy(Qt::CustomContextMenu);
     ayuda_celdas_recortadas(conocimientos);
     vd->addWidget(conocimientos, 1);
+    return derecha;
+}
 
-    division->addWidget(izquierda);
-    division->addWidget(derecha);
-    division->setStretchFactor(0, 0);
-    division->setStretchFactor(1, 1);
-    division->setSizes({250, 770});
-    v->addWidget(division, 1);
-
-    creo_operaciones();
-    v->addWidget(operaciones);
-    setCentralWidget(central);
-
-    // ---- status bar: panel 0 is 300 wide, panel 1 takes the rest
+// The status bar: panel 0 is 300 wide, panel 1 takes the rest.
+void TPrincipal::creo_barra_estado()
+{
     barra = new QStatusBar(this);
     barra->setObjectName(QStringLiteral("barra"));
     barra->setSizeGripEnabled(false);
@@ -225,44 +279,6 @@ TPrincipal::TPrincipal(QWidget* parent) : QMainWindow(parent)
     barra->addPermanentWidget(barra_verif);
     barra_verif->hide();
     setStatusBar(barra);
-
-    creo_barra_herramientas();
-    creo_menus();
-
-    // ---- wiring
-    connect(tipo, &QComboBox::activated, this, [this] { tipoChange(); });
-    connect(master, &QComboBox::activated, this, [this] { masterChange(); });
-    connect(tipo_envio, &QComboBox::activated, this, [this] { masterChange(); });
-    connect(txtNumero, &QLineEdit::returnPressed, this, &TPrincipal::txtNumeroKeyPress);
-    connect(manif, &QTreeWidget::itemClicked, this, [this] { manifClick(); });
-    connect(manif->header(), &QHeaderView::sectionClicked, this, &TPrincipal::manifColumnClick);
-    connect(conocimientos->header(), &QHeaderView::sectionClicked, this, &TPrincipal::conocimientosColumnClick);
-    connect(conocimientos, &QTreeWidget::itemSelectionChanged, this, &TPrincipal::conocimientosSelectItem);
-    // a width or a place the user gives a column is the user's layout, kept
-    // from then on
-    for (auto senal : {&QHeaderView::sectionResized, &QHeaderView::sectionMoved})
-        connect(conocimientos->header(), senal, this, [this] {
-            if (!poniendo_anchos_ && columnas_puestas_)
-                anchos_fijados_ = true;
-        });
-    // opening the waybill is a command of its own; the row is checked first
-    connect(conocimientos, &QTreeWidget::itemDoubleClicked, this, [this] { menuModificarMSClick(); });
-    connect(manif, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { popmanif->popup(manif->viewport()->mapToGlobal(p)); });
-    connect(conocimientos, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { wmodal->popup(conocimientos->viewport()->mapToGlobal(p)); });
-
-    conecto_comandos();
-    pongo_atajos(menuBar());
-    // F10 opens the menu bar on its first menu, as on other desktops
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    f10->setObjectName(QStringLiteral("atajo_menu"));
-    connect(f10, &QShortcut::activated, this, [this] {
-        const QList<QAction*> menus = menuBar()->actions();
-        if (!menus.isEmpty())
-            menuBar()->setActiveAction(menus.first());
-    });
-    FormCreate();
 }
 
 QAction* TPrincipal::comando(const QMenu* menu, const QStringList& ruta) const

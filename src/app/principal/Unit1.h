@@ -311,6 +311,9 @@ protected:
 
 private:
     void FormCreate();
+    QWidget* creo_manifiestos(QWidget* padre);
+    QWidget* creo_guias(QWidget* padre);
+    void creo_barra_estado();
     void creo_menus();
     void creo_barra_herramientas();
     void creo_operaciones();

@@ -462,42 +462,42 @@ bool TfrmDex::falla(QWidget* campo, const QString& mensaje)
     return true;
 }
 
-void TfrmDex::btnAceptarClick()
+bool TfrmDex::campos_completos()
 {
     // 1. one of name and waybill typed: the other takes it, and the user
     // goes on from the sender
     if (!guia->text().isEmpty() && nombre->text().isEmpty()) {
         nombre->setText(guia->text());
         falla(remitentes, {});
-        return;
+        return false;
     }
     if (!nombre->text().isEmpty() && guia->text().isEmpty()) {
         guia->setText(nombre->text());
         falla(remitentes, {});
-        return;
+        return false;
     }
     if (nombre->text().trimmed().isEmpty() && falla(nombre, QString::fromUtf8("Falta ingresar un nombre para la operación")))
-        return;
+        return false;
     if (guia->text().trimmed().isEmpty() && falla(guia, QString::fromUtf8("Falta ingresar el numero de Guía")))
-        return;
+        return false;
     if (remitentes->currentIndex() < 0 && falla(remitentes, QStringLiteral("No fue seleccionado el remitente")))
-        return;
+        return false;
     if (paises->currentIndex() < 0 && falla(paises, QStringLiteral("No seleccionado el pais")))
-        return;
+        return false;
     if (nombredest->currentText().trimmed().isEmpty() && falla(nombredest, QStringLiteral("Falta ingresar el destinatario")))
-        return;
+        return false;
     if (direcciondest->text().trimmed().isEmpty()
         && falla(direcciondest, QStringLiteral("Falta ingresar la direccion del destinatario")))
-        return;
+        return false;
     if (leo(bultos) == 0.0 && falla(bultos, QStringLiteral("Faltan la cantidad de bultos")))
-        return;
+        return false;
     const QString tipo = g::bultos ? g::bultos->doy_codigo(tipobultos->currentText()) : QString();
     if (tipo.isEmpty() && falla(tipobultos, QStringLiteral("No seleccionado el tipo de bulto")))
-        return;
+        return false;
     if (leo(peso) == 0.0 && falla(peso, QStringLiteral("Falta ingresar el peso")))
-        return;
+        return false;
     if (dex_.Mercaderias.Count() == 0 && falla(peso, QStringLiteral("Falta ingresar las mercaderias")))
-        return;
+        return false;
     for (int i = 0; i < dex_.Mercaderias.Count(); ++i) {
         const QString falta = falta_en_linea(*dex_.Mercaderias.get_item(i), i + 1);
         if (falta.isEmpty())
@@ -506,8 +506,15 @@ void TfrmDex::btnAceptarClick()
         if (QTreeWidgetItem* fila = listaMercaderias->topLevelItem(i))
             listaMercaderias->setCurrentItem(fila, 0, QItemSelectionModel::NoUpdate);
         falla(listaMercaderias, falta);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TfrmDex::btnAceptarClick()
+{
+    if (!campos_completos())
+        return;
     bool ok_numero = false;
     bool ok_ano = false;
     const int nro = txtNumero->text().trimmed().toInt(&ok_numero);
@@ -575,6 +582,7 @@ void TfrmDex::btnAceptarClick()
         motivo_cambio = QStringLiteral("reemplazado por el numero %1 por decision del usuario: %2").arg(nuevo, dijo.trimmed());
     }
 
+    const QString tipo = g::bultos ? g::bultos->doy_codigo(tipobultos->currentText()) : QString();
     dex_.Nombre = nombre->text();
     dex_.NumeroGuia = guia->text();
     dex_.Remitente = objeto_combo(remitentes);

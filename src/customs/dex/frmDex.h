@@ -80,6 +80,10 @@ private:
     void lleno_remitentes(int seleccionado);
     void muestro_saca();
     bool falla(QWidget* campo, const QString& mensaje);
+    // The fields a declaration needs, in the window's order: false, with the
+    // first one missing named and given the focus. A name or a waybill typed
+    // alone is copied to the other first, and the user goes on from the sender.
+    bool campos_completos();
     // the customs number and year the window was filled with
     int numero_cargado_ = 0;
     int ano_cargado_ = 0;

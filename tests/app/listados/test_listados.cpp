@@ -24,8 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QProgressDialog>
-#include <QTimer>
 #include <QUrlQuery>
 
 using namespace korvanda;
@@ -287,15 +285,11 @@ TEST_P(Listados, GuiasRetenidas)
         grabo_valor_programa("HOST_SERVICIOS", s.host());
         s.colgar("/ws/axwscamic.exe");
         Mensajes::limpio();
-        QTimer::singleShot(400, [] {
-            for (QWidget* w : QApplication::allWidgets())
-                if (auto* b = qobject_cast<QProgressDialog*>(w); b && b->objectName() == QLatin1String("espera_descarga"))
-                    b->cancel();
-        });
-        QElapsedTimer reloj;
-        reloj.start();
-        QTest::mouseClick(v.btnProcesar, Qt::LeftButton);
-        EXPECT_LT(reloj.elapsed(), 10000);
+        {
+            const qsizetype antes = s.peticiones().size();
+            CanceloDescarga cancelo([&] { return s.peticiones().size() > antes; });
+            QTest::mouseClick(v.btnProcesar, Qt::LeftButton);
+        }
         EXPECT_EQ(Mensajes::textos(), QStringList{"No se pudieron obtener las guias retenidas del manifiesto AV100.\n"
                                                   "Se canceló la descarga de las guias retenidas."});
         EXPECT_EQ(imagen_fila(v.listaManif->topLevelItem(0)), 0);

@@ -60,8 +60,7 @@ TEST_P(Principal, NuevoManifiestoDesdeElMenuElTecladoYShiftF10)
         RespondoVentana r("TfrmManifiesto", [](QDialog*) {});
         nuevo->trigger();
     }
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(activa(&w));
     {
         RespondoVentana r("TfrmManifiesto", [](QDialog*) {});
         QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
@@ -478,8 +477,7 @@ TEST_P(Principal, MenusDesdeElTeclado)
     // the commands are still found by their captions
     EXPECT_EQ(w.comando(nullptr, {"Archivo", "Salir"}), w.menSalir);
 
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(activa(&w));
     QMenu* archivo = w.menuBar()->actions().first()->menu();
     QTest::keyClick(&w, Qt::Key_F10);
     QTRY_COMPARE(QApplication::activePopupWidget(), archivo);
@@ -487,8 +485,7 @@ TEST_P(Principal, MenusDesdeElTeclado)
     QTest::keyClick(w.menuBar(), Qt::Key_Escape);
     QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
 
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(activa(&w));
     QMenu* listados = w.comando(nullptr, {"Listados"})->menu();
     ASSERT_NE(listados, nullptr);
     const QString letra = letra_atajo(listados->menuAction()->text());

@@ -128,7 +128,7 @@ TEST_P(PrincipalEnvio, EnviarADnaSoloConElManifiestoEnEstadoDos)
         elijo_en_fila(w.manif, w.popmanif, fila_con(w.manif, "Pendientes"), "Enviar a dna");
     }
     // a manifest with nothing to send says so; "Pendientes" is none
-    const QString nada = QString::fromUtf8("no tiene nada para enviar a DNA: ninguna guia ni el manifiesto estan marcados "
+    const QString nada = QString::fromUtf8("no tiene nada para enviar a DNA: ninguna guía ni el manifiesto están marcados "
                                            "para enviar. Para enviar una guía corregida, elíjala en la lista de guías y, "
                                            "con el botón derecho, use \"Marcar como... > A enviar a DNA\"; luego vuelva a "
                                            "\"Aduana\".");

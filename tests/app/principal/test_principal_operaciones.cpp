@@ -958,8 +958,8 @@ TEST_P(PrincipalOperaciones, MarcarYActaDejanElManifiestoParaEnviarYEnviarADnaSi
         elijo(w.manif, w.popmanif, {"Enviar a dna"});
     }
     EXPECT_EQ(Mensajes::textos(),
-              QStringList({QString::fromUtf8("El manifiesto NUM1 no tiene nada para enviar a DNA: ninguna guia ni el "
-                                             "manifiesto estan marcados para enviar. DNA rechazó la guía N2. Para enviar "
+              QStringList({QString::fromUtf8("El manifiesto NUM1 no tiene nada para enviar a DNA: ninguna guía ni el "
+                                             "manifiesto están marcados para enviar. DNA rechazó la guía N2. Para enviar "
                                              "una guía corregida, elíjala en la lista de guías y, con el botón derecho, "
                                              "use \"Marcar como... > A enviar a DNA\"; luego vuelva a \"Aduana\".")}));
     // marked to send, the waybill takes its manifest with it

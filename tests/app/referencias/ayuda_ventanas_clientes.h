@@ -60,8 +60,7 @@ protected:
     static void activo(QWidget& v)
     {
         v.show();
-        v.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+        ASSERT_TRUE(activa(&v));
     }
 
     // Presses Tab from the focused control `n` times and gives the object

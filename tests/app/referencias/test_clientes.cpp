@@ -16,6 +16,7 @@
 #include "ob_tipodoc.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -56,7 +57,7 @@ protected:
     // Chooses a document type by typing its first letters, as the user does.
     static void elijo_tipo(QComboBox* c, const QString& nombre)
     {
-        QTest::qWait(QApplication::keyboardInputInterval() + 20); // a new search, not the last one continued
+        c->view()->keyboardSearch(QString()); // a new search, not the last one continued
         c->setFocus();
         QTest::keyClicks(c, nombre);
         ASSERT_EQ(c->currentText(), nombre);

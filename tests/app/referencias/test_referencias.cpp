@@ -14,6 +14,7 @@
 #include "obj_Paises.h"
 #include "referencias.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QJsonObject>
@@ -31,7 +32,7 @@ namespace {
 // Chooses an item of a drop-down list by typing its first letters.
 void elijo(QComboBox* c, const QString& texto)
 {
-    QTest::qWait(QApplication::keyboardInputInterval() + 20); // a new search, not the last one continued
+    c->view()->keyboardSearch(QString()); // a new search, not the last one continued
     c->setFocus();
     QTest::keyClicks(c, texto);
     ASSERT_EQ(c->currentText(), texto);
@@ -122,7 +123,6 @@ TEST_P(Referencias, SelectorDePais)
     int pais = -1;
     {
         RespondoVentana r(QStringLiteral("TFormSelPais"), [](QDialog* d) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
             auto* aceptar = d->findChild<QPushButton*>(QStringLiteral("btnAceptar"));
             QTest::mouseClick(aceptar, Qt::LeftButton);
             EXPECT_EQ(Mensajes::textos(), QStringList{QStringLiteral("Debe seleccionar Pais")});

@@ -19,9 +19,9 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -476,8 +476,10 @@ TEST_P(EnvioDex, UnEnvioFallidoLoDiceLaFilaYLaVentana)
         auto w = ventana(1);
         w->DesmarcarTodos1->trigger();
         fila_con(w->Lista, guia)->setCheckState(colDexNombre, Qt::Checked);
+        std::optional<CuandoSuceda> cancelo;
         if (c.cancelo)
-            QTimer::singleShot(400, [&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); });
+            cancelo.emplace([&] { return !posts(*relay, kCamino).isEmpty(); },
+                            [&] { QTest::mouseClick(w->BitBtn2, Qt::LeftButton); }, "el post del envio en el relay");
         QTest::mouseClick(w->enviows, Qt::LeftButton);
         EXPECT_TRUE(w->isVisible());
         const QString texto = fila_con(w->Lista, guia)->text(colDexRespuesta);

@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace korvanda;
@@ -340,22 +339,18 @@ TEST_P(TuExportas, EnviarALaWebSeDetieneConCancelarYDiceQueFueDelMensaje)
         const int b = entrada(20, {{"T2", 1}});
         auto w = ventana();
         // stopped once the service holds the first post, whatever the machine's pace
-        QTimer reloj;
-        bool detenido = false;
-        QObject::connect(&reloj, &QTimer::timeout, [&] {
-            if (detenido || posts(*servicios, camino_web).isEmpty())
-                return;
-            detenido = true;
-            EXPECT_FALSE(w->btnEnviarWeb->isEnabled());
-            EXPECT_TRUE(w->BitBtn2->isEnabled());
-            EXPECT_TRUE(w->fin_envio->isVisible());
-            EXPECT_EQ(w->fin_envio->text(), "Enviando el DUA 10/2024 (1 de 2)... \"Cancelar\" o Escape lo detienen.");
-            c.detengo(*w);
-        });
-        reloj.start(50);
+        CuandoSuceda detengo([&] { return !posts(*servicios, camino_web).isEmpty(); },
+                             [&] {
+                                 EXPECT_FALSE(w->btnEnviarWeb->isEnabled());
+                                 EXPECT_TRUE(w->BitBtn2->isEnabled());
+                                 EXPECT_TRUE(w->fin_envio->isVisible());
+                                 EXPECT_EQ(w->fin_envio->text(),
+                                           "Enviando el DUA 10/2024 (1 de 2)... \"Cancelar\" o Escape lo detienen.");
+                                 c.detengo(*w);
+                             },
+                             "el primer post en el servicio");
         QTest::mouseClick(w->btnEnviarWeb, Qt::LeftButton);
-        reloj.stop();
-        ASSERT_TRUE(detenido) << w->fin_envio->text().toStdString();
+        ASSERT_TRUE(detengo.sucedio()) << w->fin_envio->text().toStdString();
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(posts(*servicios, camino_web).size(), 1);
         const QString causa = "Envio cancelado por el usuario esperando la respuesta de " + servicios->host();

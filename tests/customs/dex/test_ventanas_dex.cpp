@@ -253,9 +253,6 @@ TEST_P(VentanasDex, LineaDeMercaderiaCanceladaNoQuedaYAceptadaSeLista)
         RespondoVentana r("TfrmDetalleMercaderiaDex", [](QDialog* d) {
             auto* v = qobject_cast<TfrmDetalleMercaderiaDex*>(d);
             ASSERT_NE(v, nullptr);
-            // the focus checks below need the dialog to be the active window,
-            // which a busy machine may take a moment to make it
-            ASSERT_TRUE(QTest::qWaitFor([d] { return d->isActiveWindow(); }, 60000));
             EXPECT_EQ(objeto_combo(v->cmbMonedas), 840);
             EXPECT_EQ(v->cmbUnidadComercial->currentText(), "UNIDAD");
             QTest::mouseClick(v->btnAceptar, Qt::LeftButton);

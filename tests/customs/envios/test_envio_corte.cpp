@@ -24,7 +24,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QThread>
-#include <QTimer>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -625,21 +624,25 @@ TEST_P(CorteEnvio, MuertoTrasUnGuardadoRechazado)
 // renumber a waybill of the message; the answer then stores every number.
 TEST_P(CorteEnvio, OtraEstacionNoTocaLasGuiasMientrasLaRespuestaViene)
 {
-    relay->numera(kCourier, 900001, 2.0);
+    // the answer is held until the other station tried
+    relay->numera(kCourier, 900001, kEsperaMaxima / 1000.0);
     auto otra = otra_conexion();
     QStringList rechazos;
-    QTimer::singleShot(700, [&] {
-        TQndQuery q(otra.get());
-        for (const QString& sql : {QStringLiteral("delete from CONOCIMIENTOS where id=%1"),
-                                   QStringLiteral("update CONOCIMIENTOS set manifiesto=0 where id=%1"),
-                                   QStringLiteral("update CONOCIMIENTOS set numero='G999' where id=%1")}) {
-            try {
-                ejecuto_sentencia(q, {sql.arg(guias.at(2))});
-            } catch (const EDatabaseError& e) {
-                rechazos << e.Message;
-            }
-        }
-    });
+    CuandoSuceda intento([&] { return !posts(kCourier).isEmpty(); },
+                         [&] {
+                             TQndQuery q(otra.get());
+                             for (const QString& sql : {QStringLiteral("delete from CONOCIMIENTOS where id=%1"),
+                                                        QStringLiteral("update CONOCIMIENTOS set manifiesto=0 where id=%1"),
+                                                        QStringLiteral("update CONOCIMIENTOS set numero='G999' where id=%1")}) {
+                                 try {
+                                     ejecuto_sentencia(q, {sql.arg(guias.at(2))});
+                                 } catch (const EDatabaseError& e) {
+                                     rechazos << e.Message;
+                                 }
+                             }
+                             relay->numera(kCourier);
+                         },
+                         "el post del envio en el relay");
     Mensajes::proximo_texto(kClaveCert);
     Tenvio_dna w;
     ASSERT_TRUE(w.cargoform(id_manif));

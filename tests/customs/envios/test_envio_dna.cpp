@@ -48,11 +48,11 @@
 #include <QStatusBar>
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace korvanda;
 using namespace korvanda::prueba;
@@ -1038,6 +1038,7 @@ TEST_P(EnvioDna, UnaRespuestaPerdidaDejaLaTransaccionEnProceso)
 {
     preparo_certificado();
     preparo_relay();
+    const int tiempo_total = g::SoapDNA->pag->TiempoTotal;
     for (const bool colgado : {true, false}) {
         vacio_guias();
         ejecuto("delete from PENDIENTES");
@@ -1047,13 +1048,15 @@ TEST_P(EnvioDna, UnaRespuestaPerdidaDejaLaTransaccionEnProceso)
             relay->colgar(kCourier);
         else
             relay->corte(kCourier, "<?xml version=\"1.0\"?><RespuestaDAE><Respuestas>", 4000);
-        g::SoapDNA->pag->TiempoTotal = 2;
+        // a short total time where it is what ends the post
+        g::SoapDNA->pag->TiempoTotal = colgado ? 2 : tiempo_total;
         relay->olvido_peticiones();
         Mensajes::limpio();
         auto w = ventana();
         w->MarcarTodos1->trigger();
         Mensajes::proximo_texto(kClaveCert);
         QTest::mouseClick(w->enviows, Qt::LeftButton);
+        relay->espero_peticiones(1);
         ASSERT_EQ(posts().size(), 1);
         const QString transaccion = valor("select idtransaccion from PENDIENTES");
         ASSERT_FALSE(transaccion.isEmpty());
@@ -1733,20 +1736,24 @@ TEST_P(EnvioDna, UnEnvioFallidoTerminaDiciendoloYQuedaEnElLog)
         ASSERT_EQ(w->lista->topLevelItemCount(), 2);
         bool apagada = false;
         QElapsedTimer reloj;
+        std::optional<CuandoSuceda> cancelo;
         if (c.cancelo)
-            QTimer::singleShot(400, [&] {
-                // while the post waits only "Cancelar" is alive
-                apagada = !w->lista->isEnabled() && !w->agrupa->isEnabled() && w->BitBtn2->isEnabled();
-                reloj.start();
-                QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
-            });
+            cancelo.emplace([&] { return !posts().isEmpty(); },
+                            [&] {
+                                // while the post waits only "Cancelar" is alive
+                                apagada = !w->lista->isEnabled() && !w->agrupa->isEnabled() && w->BitBtn2->isEnabled();
+                                reloj.start();
+                                QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+                            },
+                            "el post del envio en el relay");
         // the key's password is asked the first time only
         if (k == 1)
             Mensajes::proximo_texto(kClaveCert);
         QTest::mouseClick(w->enviows, Qt::LeftButton);
         if (c.cancelo) {
             EXPECT_TRUE(apagada);
-            EXPECT_LT(reloj.elapsed(), 5000); // at once, not at the end of a time-out
+            // at once, not when the relay's time-out ran out
+            EXPECT_LT(reloj.elapsed(), 1000 * g::SoapDNA->pag->TiempoSinDatos);
             EXPECT_TRUE(w->isVisible()); // the click stopped the send, it did not close the window
             EXPECT_TRUE(w->lista->isEnabled());
         }

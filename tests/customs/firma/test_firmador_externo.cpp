@@ -11,7 +11,6 @@
 #include "x509cert.h"
 
 #include <QJsonArray>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -183,15 +182,12 @@ TEST_F(FirmadorExterno, UnFirmadorQueNoRespondeSeCancelaDesdeLaBarra)
     };
     for (const auto& c : casos) {
         servidor.olvido_peticiones();
-        QElapsedTimer reloj;
-        reloj.start();
         QString mensaje;
         {
-            CanceloDescarga cancelo;
+            CanceloDescarga cancelo([&] { return !servidor.peticiones().isEmpty(); });
             mensaje = mensaje_de([&] { c.firmo(firmador, c.direccion); });
             EXPECT_EQ(cancelo.etiqueta(), "Descargando la firma del firmador externo " + c.direccion + "...") << c.que;
         }
-        EXPECT_LT(reloj.elapsed(), 10000) << c.que;
         EXPECT_EQ(mensaje, "El firmador externo " + c.direccion + " no firmo el documento: Se canceló la descarga de la "
                            "firma del firmador externo " + c.direccion + ".")
             << c.que;

@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QThread>
@@ -472,7 +471,7 @@ TEST(SoapDNA, RelayQueNoRespondeConElCursorDelRelay)
     EXPECT_EQ(soap.RequestSoapDna("COURIER", {"<DAE/>"}, "u", "c", false), "");
     EXPECT_EQ(soap.httpRes, 0);
     EXPECT_EQ(soap.pag->UltimaFalla(), TFallaHttp::TiempoAgotado);
-    EXPECT_EQ(relay.servidor.peticiones().size(), 1); // it did reach the relay
+    EXPECT_EQ(relay.servidor.espero_peticiones(1).size(), 1); // it did reach the relay
     EXPECT_EQ(forma, int(Qt::SizeAllCursor));
     EXPECT_EQ(anidada, "");
     EXPECT_TRUE(QFile::exists(doy_dir_intercambio() + "/COURIER_OU.xml"));
@@ -552,9 +551,10 @@ TEST(SoapDNA, UnaRespuestaQueElLectorRechazaDiceDeQuienYPorQue)
 // A send window reads the relay's answer on its own thread, the one that
 // paints it: an answer made to keep a reader busy (markup in an encoding the
 // measure of start tags cannot see, 250 nested elements of 250 prefixes each,
-// thousands of attributes) is refused, and the reason told, in well under a
-// second and within a bounded memory, as the window reads it.
-TEST(SoapDNA, UnaRespuestaHostilSeRechazaEnElHiloDeLaVentanaEnMenosDeUnSegundo)
+// thousands of attributes) is refused, and the reason told, within a bounded
+// memory and processor time, as the window reads it (bench_respuestas_hostiles
+// measures that it takes well under a second).
+TEST(SoapDNA, UnaRespuestaHostilSeRechazaEnElHiloDeLaVentana)
 {
     Relay relay;
     ASSERT_TRUE(relay.inicio()) << relay.error();
@@ -582,17 +582,14 @@ TEST(SoapDNA, UnaRespuestaHostilSeRechazaEnElHiloDeLaVentanaEnMenosDeUnSegundo)
             if (QThread::currentThread() != QCoreApplication::instance()->thread())
                 return 2;
             // what a send window does with it: reads it, and tells why it was no answer
-            QElapsedTimer reloj;
-            reloj.start();
             const TRespuestaLeida leida = leo_respuesta_dna(respuesta, 1);
             const QString motivo = leida.sin_respuesta();
-            const qint64 ms = reloj.elapsed();
             if (leida.es_xml)
                 return 3;
             if (!motivo.startsWith("La respuesta del relay " + relay.servidor.host() + " no se pudo leer: El documento XML ")
                 || !motivo.contains(QString::fromUtf8(c.motivo)))
                 return 4;
-            return ms < 1000 ? 0 : 5;
+            return 0;
         });
         EXPECT_EQ(r, 0) << c.que << ": " << que_paso(r);
     }
@@ -611,8 +608,7 @@ TEST(SoapDNA, CadaFallaDelTransporteTieneSuTexto)
     const QString ca = leo_valor_programa("CA_FILE");
     delete g::SoapDNA;
     g::SoapDNA = new TSoapDNA();
-    g::SoapDNA->pag->TiempoConexion = 2;
-    g::SoapDNA->pag->TiempoSinDatos = 1;
+    const int sin_datos = g::SoapDNA->pag->TiempoSinDatos;
 
     struct Caso {
         const char* nombre;
@@ -633,6 +629,9 @@ TEST(SoapDNA, CadaFallaDelTransporteTieneSuTexto)
     for (const Caso& c : casos) {
         grabo_valor_programa("HOST_RELAY", c.host);
         grabo_valor_programa("CA_FILE", c.archivo_ca);
+        // a short time without data where it is what ends the request; any
+        // other ends within the relay's own times
+        g::SoapDNA->pag->TiempoSinDatos = QLatin1String(c.tipo) == QLatin1String("DEX") ? 1 : sin_datos;
         EXPECT_EQ(g::SoapDNA->RequestSoapDna(c.tipo, {"<DAE/>"}, "u", "c", false), "") << c.nombre;
         const QString texto = texto_sin_respuesta();
         EXPECT_TRUE(texto.contains(c.esperado)) << c.nombre << ": " << texto.toStdString();

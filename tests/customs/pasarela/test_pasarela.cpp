@@ -15,7 +15,6 @@
 #include "x509cert.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -479,14 +478,11 @@ TEST(PasarelaSinBase, UnWsdlQueNoLlegaSeCancelaDesdeLaBarra)
     soap.WSDLLocation = servidor.url("/ws/aduana.wsdl?wsdl");
     TPeticionWeb peticion;
     peticion.Authorization = "Basic " + QString::fromLatin1(QByteArray("u:c").toBase64());
-    QElapsedTimer reloj;
-    reloj.start();
     {
-        CanceloDescarga cancelo;
+        CanceloDescarga cancelo([&] { return !servidor.peticiones().isEmpty(); });
         s.setSoapuserPass(soap, &peticion);
         EXPECT_EQ(cancelo.etiqueta(), "Descargando el WSDL de DNA...");
     }
-    EXPECT_LT(reloj.elapsed(), 10000);
     EXPECT_FALSE(s.userok);
     EXPECT_EQ(s.pag->UltimaFalla(), TFallaHttp::Cancelada);
     EXPECT_EQ(s.pag->TiempoTotal, tiempo);

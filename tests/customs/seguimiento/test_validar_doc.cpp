@@ -249,15 +249,12 @@ TEST_P(ValidarDoc, UnRelayQueNoRespondeSeCancelaDesdeLaBarra)
         auto w = ventana();
         relay->olvido_peticiones();
         const qsizetype antes = avisos().size();
-        QElapsedTimer reloj;
-        reloj.start();
         {
-            CanceloDescarga cancelo;
+            CanceloDescarga cancelo([&] { return !posts(kCedula).isEmpty(); });
             QTest::mouseClick(alta ? w->btnAltaDoc : w->btnValidarDoc, Qt::LeftButton);
             EXPECT_EQ(cancelo.etiqueta(), "Descargando la verificacion de los documentos en DNA (0 de 2)...");
             EXPECT_EQ(cancelo.titulo(), "Chequeos consignatarios");
         }
-        EXPECT_LT(reloj.elapsed(), 10000) << alta;
         EXPECT_EQ(barra_descarga(), nullptr);
         EXPECT_EQ(posts(kCedula).size(), 1) << alta;
         EXPECT_EQ(textos_columna(w->lista, 5), QStringList({cancelada, ""})) << alta;
