@@ -26,7 +26,7 @@ void BM_RespuestaHostil(benchmark::State& estado, const QByteArray& cuerpo)
 {
     const QString respuesta = texto_de_xml(cuerpo);
     for (auto _ : estado) {
-        const TRespuestaLeida leida = leo_respuesta_dna(respuesta);
+        const TRespuestaLeida leida = leo_respuesta_dna(respuesta, 1);
         TXmlDoc motivo;
         if (leida.es_xml || motivo.cargo_texto(respuesta)) {
             estado.SkipWithError("la respuesta hostil se leyo");

@@ -220,7 +220,12 @@ bool misma_maquina(const TTenedor& t, const TTenedor& y)
 {
     if (t.equipo.isEmpty() || t.equipo != y.equipo)
         return false;
-    return t.maquina.isEmpty() || y.maquina.isEmpty() || t.maquina == y.maquina;
+    // a lock of a version that wrote neither id says only the host name
+    if (t.maquina.isEmpty() && t.arranque.isEmpty())
+        return true;
+    // otherwise the ids must agree: a machine that has no id (a container, a
+    // minimal system) is not one that has one, whatever its name
+    return t.maquina == y.maquina;
 }
 
 // A holder of this machine that is no longer there: the machine started

@@ -121,6 +121,10 @@ TEST_F(CerrojoTest, UnTenedorQueYaNoEstaSeReemplazaYUnoVivoNo)
          "lo tiene tomado Korvanda en el puesto PC-OFICINA2 (proceso 4242, usuario oficina) desde el "},
         {"otro puesto con el mismo nombre", [&] { dejo_cerrojo(yo, "otra", "otro", 4242, 0s); }, false,
          "en el puesto " + yo},
+        // a machine with no id (a container) is another than one with it,
+        // whose boot would otherwise be taken for this machine's last
+        {"otro puesto con el mismo nombre, uno de ellos sin identificador",
+         [&] { dejo_cerrojo(yo, mi_maquina().isEmpty() ? "otra" : "", "otro", 4242, 0s); }, false, "en el puesto " + yo},
         {"un programa de este puesto que termino",
          [&] { dejo_cerrojo(yo, mi_maquina(), mi_arranque(), proceso_terminado(), 0s); }, true, {}},
         {"este puesto antes de arrancar de nuevo", [&] { dejo_cerrojo(yo, mi_maquina(), "otro-arranque", getppid(), 0s); },
