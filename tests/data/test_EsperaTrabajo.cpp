@@ -58,7 +58,7 @@ TEST(EsperaTrabajo, CancelarDetieneElTrabajoQueNoTerminariaSolo)
     int vueltas = 0;
     bool detenido = false;
     {
-        const CanceloDescarga cancelo(0);
+        const CanceloDescarga cancelo([] { return true; });
         // work that goes on until it is told to stop (an hour at most, so a
         // failure cannot hold the run)
         EXPECT_FALSE(espera.corro([&](const TAvanceTrabajo& avance) {

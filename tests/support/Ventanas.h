@@ -129,6 +129,8 @@ QProgressDialog* barra_descarga();
 class CanceloDescarga {
 public:
     explicit CanceloDescarga(std::function<bool()> listo);
+    // (a time is no condition: 0 would be taken for an empty one)
+    CanceloDescarga(int) = delete;
     ~CanceloDescarga();
     CanceloDescarga(const CanceloDescarga&) = delete;
     CanceloDescarga& operator=(const CanceloDescarga&) = delete;

@@ -298,9 +298,9 @@ bool Tenvio_dna::cargoform(int id)
     g::manifiesto->muestro_conocimientos_a_enviar(lista, id);
     // a waybill listed here may have been answered in a message still in
     // process: "Mensajes en Proceso" is to be asked first (a transaction
-    // that owes nothing any more is no longer in process, whoever left it)
-    (void)guardo(QLatin1String(kModulo), QStringLiteral("Lectura de los mensajes en proceso"),
-                 [] { limpio_en_proceso_saldados(); });
+    // that owes nothing any more is no longer in process, whoever left it).
+    // A failure goes up as the look-up's own would: the window does not open
+    limpio_en_proceso_saldados();
     en_proceso->setVisible(g::manifiesto->tiene_en_proceso(id));
     // every row gets a box, ticked or not, before the boxes are applied
     for (int i = 0; i < lista->topLevelItemCount(); ++i) {

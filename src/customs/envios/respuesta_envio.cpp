@@ -137,6 +137,77 @@ TReferencias::TReferencias(const TRespuestaDna& r)
         guia_dna = 0;
 }
 
+// Customs numbered (or took the change of) waybill `c`: its fields as the
+// answer leaves them, in `cambio`. False, with `resultado` told and logged,
+// when the answer cannot be taken as it stands.
+bool numero_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c, bool envio, TCambioEntrada& cambio,
+                 TEntradaAplicada& resultado)
+{
+    const QString op = c.operacion.trimmed();
+    const QString letra = c.tipo_registro.trimmed();
+    const bool sin_letra = letra.isEmpty() || letra == QLatin1String("N");
+    // a waybill without a letter is sent as new: its answer, first or
+    // asked again, numbers it as such
+    const bool numera = !op.isEmpty() ? op == QLatin1String("P") || op == QLatin1String("E")
+                                      : sin_letra || letra == QLatin1String("A") || letra == QLatin1String("M");
+    if (numera && ref.guia_dna <= 0) {
+        // numbered under a number that does not exist, the waybill
+        // would never be sent again: it stays to be sent, and the
+        // manifest keeps the state it had
+        resultado.texto = QLatin1String(TEXTO_NUMERO_DNA_NO_VALIDO) + ref.guia_dna_texto;
+        resultado.rechazada = true;
+        agrego_al_log_respuestas(ref.guia, r, resultado.texto);
+        return false;
+    }
+    if (numera && c.NumeroDNA > 0 && c.NumeroDNA != ref.guia_dna) {
+        // a number stored is never replaced unasked: the new one stays
+        // owed, and the re-query asks the user naming both
+        resultado.texto = QStringLiteral("DNA dio el numero %1 a la guia, que ya tiene guardado el %2: no se "
+                                         "cambio; consulte la transaccion en Mensajes en Proceso")
+                              .arg(ref.guia_dna)
+                              .arg(c.NumeroDNA);
+        resultado.no_guardada = true;
+        resultado.dna = ref.guia_dna;
+        agrego_al_log_respuestas(ref.guia, r, resultado.texto);
+        return false;
+    }
+    if (!op.isEmpty()) {
+        if (op == QLatin1String("P") || op == QLatin1String("E")) {
+            c.estado = 3;
+            c.Numerado = true;
+            c.NumeroDNA = ref.guia_dna;
+            c.operacion.clear();
+            cambio.guia = true;
+            cambio.dna = ref.guia_dna;
+            cambio.texto = op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
+                                                    : QStringLiteral("Endoso realizado OK");
+        }
+    } else {
+        if (sin_letra || letra == QLatin1String("A") || letra == QLatin1String("M")) {
+            c.estado = 3;
+            c.Numerado = true;
+            c.NumeroDNA = ref.guia_dna;
+            c.tipo_registro.clear();
+            if (envio && letra == QLatin1String("A"))
+                c.validoFecha = 1;
+            cambio.guia = true;
+            cambio.dna = ref.guia_dna;
+            cambio.texto = letra == QLatin1String("A")
+                               ? QStringLiteral("Numerado OK - Dna: ") + QString::number(ref.guia_dna)
+                           : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
+                                                         : QStringLiteral("Modificacion de Datos Adicionales OK");
+        } else if (letra == QLatin1String("B")) {
+            c.estado = 0;
+            c.Numerado = false;
+            c.NumeroDNA = 0;
+            c.tipo_registro.clear();
+            cambio.guia = true;
+            cambio.texto = QStringLiteral("Baja de Conocimiento OK");
+        }
+    }
+    return true;
+}
+
 TEntradaAplicada aplico_entrada_guia(const TRespuestaDna& r, const TReferencias& ref, __conocimiento& c,
                                      __manifiesto& m, int nro_envio, TModoRespuesta modo)
 {
@@ -164,68 +235,8 @@ TEntradaAplicada aplico_entrada_guia(const TRespuestaDna& r, const TReferencias&
             cambio.manifiesto = true;
         } else if (ref.prefijo == QLatin1String("G")) {
             al_log = true;
-            const QString op = c.operacion.trimmed();
-            const QString letra = c.tipo_registro.trimmed();
-            const bool sin_letra = letra.isEmpty() || letra == QLatin1String("N");
-            // a waybill without a letter is sent as new: its answer, first or
-            // asked again, numbers it as such
-            const bool numera = !op.isEmpty() ? op == QLatin1String("P") || op == QLatin1String("E")
-                                              : sin_letra || letra == QLatin1String("A") || letra == QLatin1String("M");
-            if (numera && ref.guia_dna <= 0) {
-                // numbered under a number that does not exist, the waybill
-                // would never be sent again: it stays to be sent, and the
-                // manifest keeps the state it had
-                resultado.texto = QLatin1String(TEXTO_NUMERO_DNA_NO_VALIDO) + ref.guia_dna_texto;
-                resultado.rechazada = true;
-                agrego_al_log_respuestas(ref.guia, r, resultado.texto);
+            if (!numero_guia(r, ref, c, envio, cambio, resultado))
                 return resultado;
-            }
-            if (numera && c.NumeroDNA > 0 && c.NumeroDNA != ref.guia_dna) {
-                // a number stored is never replaced unasked: the new one stays
-                // owed, and the re-query asks the user naming both
-                resultado.texto = QStringLiteral("DNA dio el numero %1 a la guia, que ya tiene guardado el %2: no se "
-                                                 "cambio; consulte la transaccion en Mensajes en Proceso")
-                                      .arg(ref.guia_dna)
-                                      .arg(c.NumeroDNA);
-                resultado.no_guardada = true;
-                resultado.dna = ref.guia_dna;
-                agrego_al_log_respuestas(ref.guia, r, resultado.texto);
-                return resultado;
-            }
-            if (!op.isEmpty()) {
-                if (op == QLatin1String("P") || op == QLatin1String("E")) {
-                    c.estado = 3;
-                    c.Numerado = true;
-                    c.NumeroDNA = ref.guia_dna;
-                    c.operacion.clear();
-                    cambio.guia = true;
-                    cambio.dna = ref.guia_dna;
-                    cambio.texto = op == QLatin1String("P") ? QStringLiteral("Cambio de Master realizado OK")
-                                                            : QStringLiteral("Endoso realizado OK");
-                }
-            } else {
-                if (sin_letra || letra == QLatin1String("A") || letra == QLatin1String("M")) {
-                    c.estado = 3;
-                    c.Numerado = true;
-                    c.NumeroDNA = ref.guia_dna;
-                    c.tipo_registro.clear();
-                    if (envio && letra == QLatin1String("A"))
-                        c.validoFecha = 1;
-                    cambio.guia = true;
-                    cambio.dna = ref.guia_dna;
-                    cambio.texto = letra == QLatin1String("A")
-                                       ? QStringLiteral("Numerado OK - Dna: ") + QString::number(ref.guia_dna)
-                                   : letra == QLatin1String("M") ? QStringLiteral("Modificacion de Conocimiento OK")
-                                                                 : QStringLiteral("Modificacion de Datos Adicionales OK");
-                } else if (letra == QLatin1String("B")) {
-                    c.estado = 0;
-                    c.Numerado = false;
-                    c.NumeroDNA = 0;
-                    c.tipo_registro.clear();
-                    cambio.guia = true;
-                    cambio.texto = QStringLiteral("Baja de Conocimiento OK");
-                }
-            }
             m.estado = 3;
             cambio.manifiesto = true;
             cambio.salda = cambio.guia;
