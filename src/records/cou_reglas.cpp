@@ -651,13 +651,32 @@ QString definicion(const TRegla& g, bool postgres)
     return postgres ? disparador(g, true) + QLatin1Char('\n') + cuerpo_postgres(g) : disparador(g, false);
 }
 
-// The statements that make a rule (again), each to be run on its own.
-QStringList sentencias_regla(const TRegla& g, bool postgres)
+// A rule's condition is one expression over the row's columns: planned for
+// the values of each row, it folds to a constant and the server plans it
+// again at every row (several times the rule's own work on a waybill's
+// save). Its functions keep one plan, where the server can (12 on).
+constexpr char kPlanRegla[] = "plan_cache_mode=force_generic_plan";
+
+// What a rule's function sets while it runs ("" nothing), as pg_proc keeps it.
+QString config_reglas_postgres(TQndQuery& q)
+{
+    abro_consulta(q, {QStringLiteral("select current_setting('server_version_num') as version")});
+    const int version = q.FieldByName(QStringLiteral("version")).AsString().trimmed().toInt();
+    q.Close();
+    return version >= 120000 ? QString::fromLatin1(kPlanRegla) : QString();
+}
+
+// The statements that make a rule (again), each to be run on its own; on
+// PostgreSQL its function sets `config` (config_reglas_postgres).
+QStringList sentencias_regla(const TRegla& g, bool postgres, const QString& config = {})
 {
     if (postgres)
         return {QStringLiteral("CREATE OR REPLACE FUNCTION ") + g.nombre +
-                    QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $regla$") + cuerpo_postgres(g) +
-                    QStringLiteral("$regla$"),
+                    QStringLiteral("() RETURNS trigger LANGUAGE plpgsql ") +
+                    (config.isEmpty() ? QString()
+                                      : QStringLiteral("SET ") + QString(config).replace(QLatin1Char('='), QStringLiteral(" = ")) +
+                                            QLatin1Char(' ')) +
+                    QStringLiteral("AS $regla$") + cuerpo_postgres(g) + QStringLiteral("$regla$"),
                 QStringLiteral("DROP TRIGGER IF EXISTS ") + g.nombre + QStringLiteral(" ON ") + g.tabla,
                 disparador(g, true)};
     return {QStringLiteral("DROP TRIGGER IF EXISTS main.") + g.nombre, disparador(g, false)};
@@ -736,12 +755,14 @@ struct THecha {
     QString definicion;
 };
 
-QHash<QString, THecha> reglas_hechas(TQndQuery& q, bool postgres)
+QHash<QString, THecha> reglas_hechas(TQndQuery& q, bool postgres, const QString& config)
 {
+    // a function that sets anything else (a search path) is not the rule's
     q.SQL = QStringList{
         postgres ? QStringLiteral(
                        "select t.tgname as nombre, c.relname as tabla, n.nspname as esquema, p.prosrc as cuerpo, "
-                       "case when t.tgenabled = 'O' and p.pronamespace = c.relnamespace and p.proconfig is null and "
+                       "case when t.tgenabled = 'O' and p.pronamespace = c.relnamespace and "
+                       "coalesce(array_to_string(p.proconfig, ','), '') = ") + q.StrQuoted(config) + QStringLiteral(" and "
                        "l.lanname = 'plpgsql' then pg_get_triggerdef(t.oid) else '' end as definicion "
                        "from pg_trigger t join pg_class c on c.oid = t.tgrelid join pg_namespace n on n.oid = c.relnamespace "
                        "join pg_proc p on p.oid = t.tgfoid join pg_language l on l.oid = p.prolang "
@@ -769,7 +790,8 @@ QHash<QString, THecha> reglas_hechas(TQndQuery& q, bool postgres)
 void hago_reglas(TQndQuery& q, const QList<TRegla>& todas, bool postgres)
 {
     const QSet<QString> tablas = nombres_de_la_oficina(q, postgres, "table");
-    const QHash<QString, THecha> hechas = reglas_hechas(q, postgres);
+    const QString config = postgres ? config_reglas_postgres(q) : QString();
+    const QHash<QString, THecha> hechas = reglas_hechas(q, postgres, config);
     QSet<QString> propias;
     for (const TRegla& g : todas) {
         if (!tablas.contains(g.tabla.toUpper()))
@@ -778,7 +800,7 @@ void hago_reglas(TQndQuery& q, const QList<TRegla>& todas, bool postgres)
         const auto hecha = hechas.constFind(g.nombre.toUpper());
         if (hecha != hechas.cend() && hecha->definicion == definicion(g, postgres))
             continue;
-        for (const QString& sql : sentencias_regla(g, postgres))
+        for (const QString& sql : sentencias_regla(g, postgres, config))
             ejecuto_sentencia(q, {sql});
     }
     for (auto it = hechas.cbegin(); it != hechas.cend(); ++it)

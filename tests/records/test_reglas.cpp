@@ -568,6 +568,8 @@ TEST_P(ReglasTest, UnInicioRehaceLasReglasBorradasCambiadasODesactivadas)
         ejecuto("create or replace function KV_CONOCIMIENTOS_BN() returns trigger language plpgsql as $v$ begin return "
                 "new; end $v$");
         ejecuto("alter table CONOCIMIENTOS disable trigger KV_CONOCIMIENTOS_BU");
+        // a function that runs with another search path is not the rule's
+        ejecuto("alter function KV_PARTIDAS_ARANC_CI() set search_path = public");
         ejecuto("create trigger KV_VIEJA before update on CONOCIMIENTOS for each row execute function "
                 "KV_CONOCIMIENTOS_BN()");
         ejecuto("create schema otra_oficina");
@@ -587,6 +589,13 @@ TEST_P(ReglasTest, UnInicioRehaceLasReglasBorradasCambiadasODesactivadas)
         aseguro_reglas_adeudos(q);
     }
     EXPECT_EQ(reglas_en_la_oficina(), hechas);
+    // each rule's function keeps one plan (planned again at every row, the
+    // rules cost a waybill's save several times their work) and sets nothing else
+    if (es_postgres())
+        EXPECT_EQ(valor("select string_agg(p.proname || ' ' || coalesce(array_to_string(p.proconfig, ','), '-'), '; ') "
+                        "from pg_proc p join pg_namespace n on n.oid=p.pronamespace where n.nspname=current_schema() and "
+                        "p.proname like 'kv\\_%' and p.proconfig is distinct from '{plan_cache_mode=force_generic_plan}'"),
+                  QString());
     // what each rule keeps, asked as another program on the file would (the
     // program's own connections carry the rules besides), or as another
     // station on the server

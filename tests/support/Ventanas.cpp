@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QTest>
 #include <QTreeWidget>
@@ -190,6 +191,24 @@ CanceloDescarga::~CanceloDescarga()
     // when its own time ran out, which no slowness of the machine comes near
     if (cancelo_)
         EXPECT_LT(desde_cancelo_.elapsed(), 1000 * kTiempoDescarga) << "la descarga siguio tras Cancelar hasta su tiempo";
+}
+
+void capturo(QWidget* w, const QString& nombre)
+{
+    const QString carpeta = qEnvironmentVariable("KORVANDA_CAPTURAS");
+    if (carpeta.isEmpty() || !w)
+        return;
+    // painted, and shown by the window system, before the picture
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+    const QString archivo = carpeta + QLatin1Char('/') + (nombre.isEmpty() ? w->objectName() : nombre) +
+                            QStringLiteral(".png");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        w->grab().save(archivo);
+    else
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), archivo});
 }
 
 QTreeWidgetItem* fila_con(const QTreeWidget* lista, const QString& texto, int columna)

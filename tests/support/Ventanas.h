@@ -117,6 +117,12 @@ private:
     bool abrio_ = false;
 };
 
+// With KORVANDA_CAPTURAS naming a folder, keeps a picture there under
+// `nombre` (by default the widget's object name), to look at a window as a
+// user would: of the whole screen under a display (run under Xvfb on the xcb
+// platform), of the widget alone on the offscreen platform. Otherwise nothing.
+void capturo(QWidget* w, const QString& nombre = {});
+
 // The bar of a download the clerk waits for (TEsperaDescarga), found among
 // the windows (it is modal to the whole program); nullptr when none is up.
 QProgressDialog* barra_descarga();

@@ -170,17 +170,6 @@ protected:
 };
 KORVANDA_MOTORES(PrincipalOperaciones);
 
-// With KORVANDA_CAPTURAS naming a folder, keeps a picture of the widget there
-// (to look at the window as a user would); otherwise nothing.
-void capturo(QWidget* w, const char* nombre)
-{
-    const QString dir = qEnvironmentVariable("KORVANDA_CAPTURAS");
-    if (dir.isEmpty() || !w)
-        return;
-    QApplication::processEvents();
-    w->grab().save(dir + "/" + QLatin1String(nombre) + ".png");
-}
-
 TEST_P(PrincipalOperaciones, TodosLosComandosHabilitados)
 {
     TPrincipal& w = abro();

@@ -57,25 +57,6 @@ QStringList fila(const QTreeWidget* lista, int i)
     return r;
 }
 
-// With KORVANDA_CAPTURAS naming a folder, keeps a picture of the screen there
-// under the window's name: run under Xvfb on the xcb platform to look at the
-// window as a user would.
-void capturo(QWidget& w)
-{
-    const QString carpeta = qEnvironmentVariable("KORVANDA_CAPTURAS");
-    if (carpeta.isEmpty())
-        return;
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(50);
-    }
-    const QString archivo = carpeta + QLatin1Char('/') + w.objectName() + QStringLiteral(".png");
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        w.grab().save(archivo);
-    else
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), archivo});
-}
-
 // The place window stood in for by a function; the table gets back what it had.
 class LugarDePrueba {
 public:
@@ -699,8 +680,8 @@ TEST_P(GenerarStock, LaVentanaDespuesDeUnaCorridaConErrores)
     EXPECT_TRUE(v.isVisible());
     EXPECT_FALSE(v.lista_errores->isHidden());
     EXPECT_GT(v.lista_errores->height(), 60);
-    capturo(v);
-    RespondoVentana r(QStringLiteral("ds_nuevo_mov"), [](QDialog* d) { capturo(*d); });
+    capturo(&v);
+    RespondoVentana r(QStringLiteral("ds_nuevo_mov"), [](QDialog* d) { capturo(d); });
     clic_fila(v.lista, v.lista->topLevelItem(3));
     v.Modificar1Click();
 }
