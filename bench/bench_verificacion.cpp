@@ -110,6 +110,18 @@ double segundos(std::chrono::steady_clock::time_point desde)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
 }
 
+// The workbook's rows as the window reads them; false, the benchmark skipped
+// saying why, when it cannot.
+bool leo_libro(benchmark::State& st, const QString& libro, QList<TFilaVerificacion>& filas)
+{
+    QString error;
+    const auto hoja = abro_planilla(libro, error);
+    if (hoja && leo_filas_verificacion(*hoja, QStringLiteral("AB"), filas, error))
+        return true;
+    st.SkipWithError(error.toStdString().c_str());
+    return false;
+}
+
 void verificacion(benchmark::State& st, const QString& alias, const QString& libro)
 {
     auto db = conecto(alias);
@@ -126,13 +138,9 @@ void verificacion(benchmark::State& st, const QString& alias, const QString& lib
                                              "numerado,estado,operacion,archivado,partida) values "
                                              "(1,1,0,'M1','20240315',0,1,'A',0,'US MIA')")});
     }
-    QString error;
-    const auto hoja = abro_planilla(libro, error);
     QList<TFilaVerificacion> filas;
-    if (!hoja || !leo_filas_verificacion(*hoja, QStringLiteral("AB"), filas, error)) {
-        st.SkipWithError(error.toStdString().c_str());
+    if (!leo_libro(st, libro, filas))
         return;
-    }
     double primera = 0, segunda = 0, salvos = 0;
     for (auto _ : st) {
         TVerificacion v(conoc, manif, lugares, tipos, monedas);
@@ -177,13 +185,9 @@ void texto_compartido(benchmark::State& st, const QString& libro)
     double leer = 0;
     for (auto _ : st) {
         const auto t = std::chrono::steady_clock::now();
-        QString error;
-        const auto hoja = abro_planilla(libro, error);
         QList<TFilaVerificacion> filas;
-        if (!hoja || !leo_filas_verificacion(*hoja, QStringLiteral("AB"), filas, error)) {
-            st.SkipWithError(error.toStdString().c_str());
+        if (!leo_libro(st, libro, filas))
             return;
-        }
         leer = segundos(t);
         benchmark::DoNotOptimize(filas);
     }
