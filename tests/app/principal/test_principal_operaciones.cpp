@@ -387,15 +387,12 @@ TEST_P(PrincipalOperaciones, Acta)
     };
     ejecuto("insert into MANIFIESTOS (id,tipo_transporte,tipo_manif,numero_manif,fecha,numerado,estado,operacion,archivado) "
             "values (1,1,0,'AA100','20240301',1,3,'A',0)");
-    int id = 0;
-    for (const Caso& c : casos) {
-        ++id;
-        guia({.id = id, .manifiesto = 1, .numero = QStringLiteral("N%1").arg(id), .bultos = 5, .peso = 10, .estado = 3,
-              .numerado = 1, .dna = 10 + id});
-    }
+    for (int i = 1; i <= int(std::size(casos)); ++i)
+        guia({.id = i, .manifiesto = 1, .numero = QStringLiteral("N%1").arg(i), .bultos = 5, .peso = 10, .estado = 3,
+              .numerado = 1, .dna = 10 + i});
     TPrincipal& w = abro();
     clic_manifiesto("AA100");
-    id = 0;
+    int id = 0;
     for (const Caso& c : casos) {
         ++id;
         SCOPED_TRACE(id);
