@@ -37,18 +37,20 @@ const TAdeudo* busco(const QList<TAdeudo>& adeudos, TTipoAdeudo tipo, int docume
     return nullptr;
 }
 
-// This program answered or released the transaction: a record in process of
-// it that owes nothing is no longer in process.
+// This program answered or released transaction `transaccion` (SQL): a
+// record in process of it that owes nothing is no longer in process.
+QString respondida_aqui(const QString& transaccion)
+{
+    return QStringLiteral("(exists (select 1 from RESPUESTAS_DNA r where r.idtransaccion=") + transaccion +
+           QStringLiteral(") or exists (select 1 from ADEUDOS_DNA_LIBERADOS l where l.idtransaccion=") + transaccion +
+           QStringLiteral("))");
+}
+
 bool es_de_este_programa(TQndQuery& q, const QString& idTransaccion)
 {
-    const QString donde = QStringLiteral("where idtransaccion=") + q.StrQuoted(idTransaccion);
-    for (const char* tabla : {"RESPUESTAS_DNA", "ADEUDOS_DNA_LIBERADOS"}) {
-        const bool hay = abro_consulta(q, {QStringLiteral("select idtransaccion from ") + QLatin1String(tabla), donde});
-        q.Close();
-        if (hay)
-            return true;
-    }
-    return false;
+    const bool hay = abro_consulta(q, {QStringLiteral("select 1 as hay where ") + respondida_aqui(q.StrQuoted(idTransaccion))});
+    q.Close();
+    return hay;
 }
 
 } // namespace
@@ -125,8 +127,7 @@ int limpio_en_proceso_saldados()
         TQndQuery q(g::base_datos);
         q.SQL << QStringLiteral("select p.idtransaccion from PENDIENTES p")
               << QStringLiteral("where not exists (select 1 from ADEUDOS_DNA a where a.idtransaccion=p.idtransaccion)")
-              << QStringLiteral("and (exists (select 1 from RESPUESTAS_DNA r where r.idtransaccion=p.idtransaccion)")
-              << QStringLiteral("or exists (select 1 from ADEUDOS_DNA_LIBERADOS l where l.idtransaccion=p.idtransaccion))");
+              << QStringLiteral("and ") + respondida_aqui(QStringLiteral("p.idtransaccion"));
         for (q.Open(); !q.Eof(); q.Next())
             saldadas << q.FieldByName(QStringLiteral("idtransaccion")).AsString().trimmed();
     }
